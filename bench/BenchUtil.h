@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Median wall time in seconds of `runs` calls of fn.
+double MedianSeconds(const std::function<void()>& fn, int runs = 5);
+
+// Median wall time of an outside command (program and arguments, no shell);
+// its standard output goes to `output` from the last run when given.
+double MedianCommandSeconds(const QString& program, const QStringList& args, int runs = 5,
+                            QByteArray* output = nullptr);
+
+// Prints "name ours_s ref_s ratio target".
+void PrintResult(const char* name, double ours, double ref, double target);

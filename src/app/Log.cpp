@@ -1,0 +1,32 @@
+#include "app/Log.h"
+
+#include "app/Reporting.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<I_RJReportManager*> g_logger{nullptr};
+}
+
+void SetProcessLogger(I_RJReportManager* logger)
+{
+    g_logger.store(logger, std::memory_order_release);
+}
+
+I_RJReportManager* ProcessLogger()
+{
+    return g_logger.load(std::memory_order_acquire);
+}
+
+bool LogEnabled(int level)
+{
+    I_RJReportManager* logger = ProcessLogger();
+    return logger && logger->GetLevel() >= level;
+}
+
+void LogText(int level, const QString& text)
+{
+    I_RJReportManager* logger = ProcessLogger();
+    if (logger && logger->GetLevel() >= level)
+        logger->Log(text, level);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class I_RJReportManager;
+
+// Process-wide access to the logger, so that code that does not know the
+// application centre can log. Levels: 1 error, 2 normal, 3 and 4 detail.
+void SetProcessLogger(I_RJReportManager* logger);   // not owned; null detaches
+I_RJReportManager* ProcessLogger();
+
+// True when a line of this level would be written: build the text only then.
+bool LogEnabled(int level);
+void LogText(int level, const QString& text);

@@ -1,0 +1,47 @@
+#include "platform/Clock.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+
+namespace plat {
+namespace {
+
+class SystemClock final : public Clock {
+public:
+    SystemClock() { m_timer.start(); }
+    QDateTime Now() override { return QDateTime::currentDateTime(); }
+    void Sleep(int ms) override
+    {
+        if (ms > 0)
+            QThread::msleep(static_cast<unsigned long>(ms));
+    }
+    qint64 MonotonicMs() override { return m_timer.elapsed(); }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+SystemClock& systemClock()
+{
+    static SystemClock clock;
+    return clock;
+}
+
+std::atomic<Clock*> g_clock{nullptr};
+
+} // namespace
+
+Clock& GetClock()
+{
+    Clock* c = g_clock.load(std::memory_order_acquire);
+    return c ? *c : systemClock();
+}
+
+void SetClock(Clock* clock)
+{
+    g_clock.store(clock, std::memory_order_release);
+}
+
+} // namespace plat

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace plat {
+
+// The program's view of time. Every date function and every wait goes through
+// it, so tests can run timers and retries in virtual time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime Now() = 0;          // local date and time
+    virtual void Sleep(int ms) = 0;       // blocks the calling thread
+    virtual qint64 MonotonicMs() = 0;     // never goes back; for elapsed times
+};
+
+// The clock in force: the system clock unless a test set another one.
+Clock& GetClock();
+// Replaces the clock (not owned); null restores the system clock.
+void SetClock(Clock* clock);
+
+inline QDateTime Now() { return GetClock().Now(); }
+inline void Sleep(int ms) { GetClock().Sleep(ms); }
+inline qint64 MonotonicMs() { return GetClock().MonotonicMs(); }
+
+} // namespace plat

@@ -1,0 +1,52 @@
+#include "support/FakeClock.h"
+
+FakeClock::FakeClock(const QDateTime& start)
+    : m_now(start)
+{
+    plat::SetClock(this);
+}
+
+FakeClock::~FakeClock()
+{
+    plat::SetClock(nullptr);
+}
+
+QDateTime FakeClock::Now()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_now;
+}
+
+void FakeClock::Sleep(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_sleeps;
+    m_now = m_now.addMSecs(ms);
+    m_mono += ms;
+}
+
+qint64 FakeClock::MonotonicMs()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_mono;
+}
+
+void FakeClock::Advance(qint64 ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_now = m_now.addMSecs(ms);
+    m_mono += ms;
+}
+
+void FakeClock::Set(const QDateTime& now)
+{
+    QMutexLocker lock(&m_mutex);
+    m_mono += qMax<qint64>(0, m_now.msecsTo(now));
+    m_now = now;
+}
+
+int FakeClock::SleepCalls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sleeps;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QMutex>
+
+// A clock in virtual time: Sleep advances it at once. Installs itself for the
+// lifetime of the object.
+class FakeClock final : public plat::Clock {
+public:
+    explicit FakeClock(const QDateTime& start = QDateTime(QDate(2026, 1, 5), QTime(10, 0, 0)));
+    ~FakeClock() override;
+
+    QDateTime Now() override;
+    void Sleep(int ms) override;
+    qint64 MonotonicMs() override;
+
+    void Advance(qint64 ms);
+    void Set(const QDateTime& now);
+    int SleepCalls() const;
+
+private:
+    mutable QMutex m_mutex;
+    QDateTime m_now;
+    qint64 m_mono = 0;
+    int m_sleeps = 0;
+};

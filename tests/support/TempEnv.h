@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Points SOLVANTA_HOME, SOLVANTA_PLATFORM_ROOT, HOME and XDG_* at folders of a
+// fresh temporary tree, so no test touches the real home or program folder.
+class TempEnv {
+public:
+    TempEnv();
+    ~TempEnv();
+
+    QString Root() const;          // ends with '/'
+    QString Home() const;          // SOLVANTA_HOME (the program folder)
+    QString PlatformRoot() const;  // SOLVANTA_PLATFORM_ROOT
+    QString UserHome() const;      // HOME
+    QString Path(const QString& relative) const { return Root() + relative; }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Base fixture that gives every test its own TempEnv.
+class TempEnvTest : public ::testing::Test {
+protected:
+    TempEnv env;
+};
+
+// Reads and writes whole files in tests.
+QByteArray ReadAll(const QString& path);
+void WriteAll(const QString& path, const QByteArray& bytes);
