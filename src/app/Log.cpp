@@ -30,3 +30,19 @@ void LogText(int level, const QString& text)
     if (logger && logger->GetLevel() >= level)
         logger->Log(text, level);
 }
+
+QString MaskSecret(const QString& key, const QString& value)
+{
+    static const char* const secretKeys[] = {"proxypass", "certif_pass", "clef1", "clef2", "PHPSESSID"};
+    for (const char* secret : secretKeys) {
+        if (key.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("***");
+    }
+    // Any other password or pass phrase, whatever its key's spelling.
+    static const char* const secretParts[] = {"pass", "pwd", "phrase"};
+    for (const char* part : secretParts) {
+        if (key.contains(QLatin1String(part), Qt::CaseInsensitive))
+            return QStringLiteral("***");
+    }
+    return value;
+}

@@ -12,3 +12,7 @@ I_RJReportManager* ProcessLogger();
 // True when a line of this level would be written: build the text only then.
 bool LogEnabled(int level);
 void LogText(int level, const QString& text);
+
+// The value as a log line may show it: "***" for passwords, pass phrases,
+// cipher keys and session identifiers, the value itself for anything else.
+QString MaskSecret(const QString& key, const QString& value);
