@@ -1,7 +1,14 @@
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
+    // The discovered tests' ENVIRONMENT property keeps only its first entry
+    // (the list is flattened), so the two folders come from the build and
+    // apply however the test is started.
+    setenv("SOLVANTA_TEST_BIN_DIR", SOLVANTA_TEST_BIN_DIR_DEFAULT, 0);
+    setenv("SOLVANTA_SOURCE_DIR", SOLVANTA_SOURCE_DIR_DEFAULT, 0);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
