@@ -1,0 +1,53 @@
+#include "ServiceFixture.h"
+
+#include <QFile>
+
+std::string ServiceFixture::CertsDir()
+{
+    return SOLVANTA_TEST_CERTS_DIR;
+}
+
+std::string ServiceFixture::CertPass()
+{
+    return SOLVANTA_TEST_CERT_PASS;
+}
+
+std::string ServiceFixture::ServiceDir() const
+{
+    return m_service->options().dir;
+}
+
+void ServiceFixture::SetUp()
+{
+    const QString home = env.Home();
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"ca.pem", "cacert.pem"},
+                                   {"service_pub.pem", "service_pub.pem"},
+                                   {"service_priv.pem", "service_priv.pem"}}) {
+        QFile::remove(home + to);
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(Cert(from)), home + to)) << from;
+    }
+    svc::Options options;
+    options.dir = env.Path("service").toStdString();
+    options.certsDir = CertsDir();
+    m_service = std::make_unique<svc::ServiceStandIn>(options);
+    ASSERT_TRUE(m_service->Start());
+}
+
+void ServiceFixture::TearDown()
+{
+    if (m_service)
+        m_service->Stop();
+}
+
+std::unique_ptr<svc::ServiceStandIn> ServiceFixture::StartExtra(
+    const std::function<void(svc::Options&)>& adjust)
+{
+    svc::Options options;
+    options.dir = env.Path("service-extra" + QString::number(++m_extra)).toStdString();
+    options.certsDir = CertsDir();
+    adjust(options);
+    auto extra = std::make_unique<svc::ServiceStandIn>(options);
+    if (!extra->Start())
+        return nullptr;
+    return extra;
+}

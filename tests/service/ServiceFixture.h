@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ServiceStandIn.h"
+#include "support/TempEnv.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A stand-in of the service in the test's own folders, on a free loopback port.
+// The program folder gets the test CA as "cacert.pem" and the service pair
+// ("service_pub.pem", "service_priv.pem").
+class ServiceFixture : public TempEnvTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    svc::ServiceStandIn& service() { return *m_service; }
+    std::string Url(const std::string& path) const { return m_service->BaseUrl() + path; }
+    std::string ServiceDir() const;   // the stand-in's storage folder
+
+    // Another stand-in on a free port in its own folder, options changed by `adjust`.
+    std::unique_ptr<svc::ServiceStandIn> StartExtra(const std::function<void(svc::Options&)>& adjust);
+
+    static std::string CertsDir();    // the build's test certificates
+    static std::string CertPass();    // pass phrase of their client keys
+    static std::string Cert(const std::string& name) { return CertsDir() + "/" + name; }
+
+private:
+    std::unique_ptr<svc::ServiceStandIn> m_service;
+    int m_extra = 0;
+};

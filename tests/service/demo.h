@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace svc {
+
+// Prepares the storage folder for the local demo: account DEMO0001
+// (provision=1) when missing. Endpoint groups add their demo settings here.
+void SetUpDemo(const std::string& dir);
+
+} // namespace svc

@@ -1,0 +1,10 @@
+#include "routes.h"
+
+namespace svc {
+
+void RegisterRoutes(ServiceStandIn& service)
+{
+    RegisterTest(service);
+}
+
+} // namespace svc
