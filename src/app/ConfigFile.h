@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <deque>
+
+// A settings store: an ordered list of key=value entries kept in memory and
+// saved as UTF-8 lines "key=value\n", plainly or as an enciphered buffer.
+// Entries are never removed and keep their place. Every operation takes the
+// store's lock, and references from Value stay valid while entries are added.
+class C_RJConfigFile {
+public:
+    explicit C_RJConfigFile(const QString& fileName = QString());
+
+    // The value of key; a missing key is added with an empty value first (and
+    // is then saved as "key="). Keys compare case-sensitively.
+    QString& Value(const QString& key);
+    QString Get(const QString& key) const;                   // a copy; "" for a missing key, not added
+    void Set(const QString& key, const QString& value);
+
+    void SetFileName(const QString& fileName);
+    QString FileName() const;
+
+    // Writes the file through a temporary file renamed into place. Refuses
+    // (false, file unchanged) a key holding '=' or a line break, a value
+    // holding a line break, and an empty enciphered store.
+    bool Save(bool enciphered);
+    // Reads the file over the present entries; keys it does not name keep their
+    // values. A file that cannot be read or deciphered is renamed aside to
+    // "<name>.bad-yyyyMMdd-HHmmss" and false is returned.
+    bool Load(bool enciphered);
+    // The parsing half of Load, on bytes already read: false when enciphered
+    // bytes do not decipher.
+    bool LoadFromBytes(const QByteArray& bytes, bool enciphered);
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+
+    QString& ValueLocked(const QString& key);
+    bool SaveLocked(bool enciphered);
+    bool LoadLocked(bool enciphered);
+    bool ParseLocked(const QByteArray& bytes, bool enciphered);
+    void KeepAside(const QString& why);
+
+    mutable QMutex m_mutex;
+    std::deque<Entry> m_entries;                             // node-stable: Value's references survive appends
+    QHash<QString, Entry*> m_index;
+    QString m_fileName;
+};
