@@ -1,0 +1,95 @@
+// The input bytes form an archive: read every entry, extract each to one file,
+// then unpack the whole archive with the export, and check that nothing was
+// written outside the sandbox's two output folders.
+#include "tarlib/RJTar.h"
+#include "tarlib/TarArchive.h"
+#include "tarlib/TarError.h"
+
+#include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace {
+
+std::string Root()
+{
+    static const std::string root = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-tar-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }();
+    return root;
+}
+
+std::set<std::string> List(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.insert(n);
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+void Expect(bool ok)
+{
+    if (!ok)
+        __builtin_trap();
+}
+
+int RemoveOne(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string box = Root() + "/box";
+    const std::string archive = box + "/in.tar";
+    ::mkdir(box.c_str(), 0700);
+    ::mkdir((box + "/one").c_str(), 0700);
+    if (FILE* f = std::fopen(archive.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+
+    try {
+        TTarArchive reader(archive);
+        TTarDirRec rec;
+        while (reader.NextEntry(rec)) {
+            try {
+                reader.ExtractToFile(box + "/one/out");
+            } catch (const TarError&) {
+            }
+        }
+    } catch (const TarError&) {
+    }
+    RJuntar(archive.c_str(), (box + "/all").c_str());
+
+    // Only the regular files that extraction makes, and only in the two
+    // output folders; the export creates no sub-folder.
+    Expect(List(Root()) == std::set<std::string>{"box"});
+    const std::set<std::string> top = List(box);
+    Expect(top == std::set<std::string>{"in.tar", "one", "all"}
+           || top == std::set<std::string>{"in.tar", "one"});
+    const std::set<std::string> one = List(box + "/one");
+    Expect(one.empty() || one == std::set<std::string>{"out"});
+    for (const std::string& name : List(box + "/all")) {
+        struct stat st {};
+        Expect(::lstat((box + "/all/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode));
+    }
+
+    ::nftw(box.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "tarlib/RJTar.h"
+
+#include "tarlib/TarArchive.h"
+#include "tarlib/TarError.h"
+#include "tarlib/TarNames.h"
+#include "tarlib/TarPaths.h"
+#include "tarlib/TarWriter.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace tarlib;
+
+namespace {
+
+// Runs an export body: any error becomes 0.
+template <typename Body>
+unsigned char Guarded(Body body) noexcept
+{
+    try {
+        return body() ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool EnsureFolderOf(const std::string& path)
+{
+    const std::string folder = FolderPart(path);
+    return IsFolder(folder) || MakeFolders(folder);
+}
+
+// Writes an archive through `fill`; when writing fails the partial archive is
+// removed, so no half-written package is ever taken for a good one.
+template <typename Fill>
+bool WriteArchive(const std::string& archive, Fill fill)
+{
+    std::unique_ptr<TTarWriter> writer = std::make_unique<TTarWriter>(archive);
+    try {
+        const bool added = fill(*writer);
+        writer->Close();
+        return added;
+    } catch (...) {
+        writer.reset();
+        ::unlink(archive.c_str());
+        throw;
+    }
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+} // namespace
+
+extern "C" {
+
+unsigned char RJuntar(const char* archive, const char* folder)
+{
+    return Guarded([&] {
+        if (!archive || !folder || !IsFile(archive))
+            return false;
+        const std::string target = folder;
+        if (!IsFolder(target) && !MakeFolders(target))
+            return false;
+        const auto realTarget = RealPath(target);
+        if (!realTarget)
+            return false;
+        TTarArchive reader(archive);
+        bool extracted = false;
+        TTarDirRec rec;
+        while (reader.NextEntry(rec)) {
+            const auto dest = EntryDestination(*realTarget, TarNameToUtf8(rec.Name));
+            if (!dest)
+                continue;
+            try {
+                reader.ExtractToFile(*dest);
+                extracted = true;
+            } catch (const TarError&) {
+                // This entry cannot be written here; the others still can.
+            }
+        }
+        return extracted;
+    });
+}
+
+unsigned char RJuntar_file(const char* archive, const char* output, unsigned char overwrite)
+{
+    return Guarded([&] {
+        if (!archive || !output || !IsFile(archive) || !EnsureFolderOf(output))
+            return false;
+        if (!overwrite && IsFile(output))
+            return false;
+        TTarArchive reader(archive);
+        TTarDirRec rec;
+        if (!reader.NextEntry(rec))
+            return false;
+        reader.ExtractToFile(output);
+        return true;
+    });
+}
+
+unsigned char RJtar_file(const char* source, const char* archive)
+{
+    return Guarded([&] {
+        if (!source || !archive || !EnsureFolderOf(archive))
+            return false;
+        const std::string src = source;
+        return WriteArchive(archive, [&](TTarWriter& writer) {
+            if (!IsFile(src))
+                return false;
+            writer.AppendFile(src, "Fic");
+            return true;
+        });
+    });
+}
+
+unsigned char RJaddtar(const char* archive, const char* folder)
+{
+    return Guarded([&] {
+        if (!archive || !folder)
+            return false;
+        const std::string dir = WithTrailingSlash(folder);
+        if (!IsFolder(dir)) {
+            if (IsFile(archive))
+                ::unlink(archive);
+            return false;
+        }
+        if (!EnsureFolderOf(archive))
+            return false;
+        std::unique_ptr<DIR, DirCloser> listing(::opendir(dir.c_str()));
+        if (!listing)
+            return false;
+        return WriteArchive(archive, [&](TTarWriter& writer) {
+            bool added = false;
+            while (const dirent* entry = ::readdir(listing.get())) {
+                // Regular files only: links, FIFOs, sockets and devices are skipped.
+                if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+                    continue;
+                try {
+                    writer.AppendFile(dir + entry->d_name, entry->d_name);
+                    added = true;
+                } catch (const TarOpenError&) {
+                    // Not a regular file after all, or not readable: skipped.
+                }
+            }
+            return added;
+        });
+    });
+}
+
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The exports of libRJTar.so. Paths are NUL-terminated UTF-8 strings owned by
+// the caller; every function returns 1 for success and 0 for failure, writes
+// no log and lets no exception out.
+
+#define RJTAR_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+
+// Extracts every entry of the archive into the folder (created when missing).
+// 1 when at least one entry was extracted.
+RJTAR_EXPORT unsigned char RJuntar(const char* archive, const char* folder);
+// Extracts the archive's first entry to `output`; an existing output is kept
+// when `overwrite` is 0. 1 when the entry was extracted.
+RJTAR_EXPORT unsigned char RJuntar_file(const char* archive, const char* output, unsigned char overwrite);
+// Packs one file under the entry name "Fic". 1 when the file was added.
+RJTAR_EXPORT unsigned char RJtar_file(const char* source, const char* archive);
+// Packs the regular files directly inside the folder under their bare names.
+// 1 when at least one file was added.
+RJTAR_EXPORT unsigned char RJaddtar(const char* archive, const char* folder);
+
+}
+
+// Types of the exports, for binding them at run time.
+using RJuntarFn = unsigned char (*)(const char*, const char*);
+using RJuntarFileFn = unsigned char (*)(const char*, const char*, unsigned char);
+using RJtarFileFn = unsigned char (*)(const char*, const char*);
+using RJaddtarFn = unsigned char (*)(const char*, const char*);

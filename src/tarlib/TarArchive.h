@@ -1,0 +1,29 @@
+#pragma once
+
+#include "tarlib/TarFile.h"
+#include "tarlib/TarRecord.h"
+
+#include <string>
+
+// Reads an archive entry by entry. The archive is held with a shared lock, so
+// a writer elsewhere cannot change it meanwhile. Errors raise TarError.
+class TTarArchive {
+public:
+    explicit TTarArchive(const std::string& path);
+
+    void Rewind();
+    // Reads the next header into rec, skipping the unread data of the
+    // previous entry. False at a zero block, a short block or a size beyond 63 bits.
+    bool NextEntry(TTarDirRec& rec);
+    // Copies the pending data of the current entry. An archive that ends
+    // before the data does raises TarError.
+    void ExtractToStream(TTarFile& out);
+    // Writes the pending data to a new temporary file in the folder of `path`
+    // and renames it over `path` only once it is complete; on failure the
+    // temporary file is removed and `path` is left as it was.
+    void ExtractToFile(const std::string& path);
+
+private:
+    TTarFile m_file;
+    int64_t m_pending = 0;
+};

@@ -1,0 +1,82 @@
+#include "tarlib/TarWriter.h"
+
+#include "tarlib/TarError.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+TTarWriter::TTarWriter(const std::string& path)
+    : m_file(TTarFile::CreateArchive(path))
+{
+}
+
+TTarWriter::~TTarWriter()
+{
+    try {
+        Close();
+    } catch (const TarError&) {
+        // Close reports failures to callers that ask; a destructor cannot.
+    }
+}
+
+void TTarWriter::AppendFile(const std::string& path, const std::string& entryName)
+{
+    TTarFile source = TTarFile::OpenSource(path);
+    const struct stat st = source.Stat();
+    AppendStream(source, entryName.empty() ? path : entryName, st.st_mtim.tv_sec);
+}
+
+void TTarWriter::AppendStream(TTarFile& source, const std::string& entryName, int64_t mtime)
+{
+    const int64_t length = source.Stat().st_size;
+    const int64_t size = length > source.Position() ? length - source.Position() : 0;
+
+    TTarDirRec rec;
+    rec.Name = entryName;
+    rec.Size = size;
+    rec.MTime = mtime;
+    rec.Permissions = 0777;
+    rec.Kind = tkRegular;
+    rec.CheckSumOk = true;
+    rec.Magic = "ustar";
+    WriteTarHeader(m_file, rec);
+
+    std::vector<char> buffer(TTarFile::kBufferSize);
+    uint64_t left = static_cast<uint64_t>(size);
+    while (left > 0) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
+        const size_t got = source.Read(buffer.data(), want);
+        m_file.Write(buffer.data(), got);
+        left -= got;
+        if (got < want)
+            break;
+    }
+    const uint64_t padding = (kTarBlock - static_cast<uint64_t>(size) % kTarBlock) % kTarBlock;
+    m_file.WriteZeros(static_cast<size_t>(left + padding));
+    if (left > 0)
+        throw TarError("the file " + entryName + " shrank while it was added");
+}
+
+void TTarWriter::WriteEndBlock()
+{
+    m_file.WriteZeros(kTarBlock);
+    m_ended = true;
+}
+
+void TTarWriter::Close()
+{
+    if (!m_file.IsOpen())
+        return;
+    if (!m_ended)
+        WriteEndBlock();
+    m_file.Close();
+}
+
+int64_t FileLastWriteTime(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return 0;
+    return st.st_mtim.tv_sec;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tarlib/TarFile.h"
+#include "tarlib/TarRecord.h"
+
+#include <string>
+
+// Creates an archive: entries of kind '0', mode 0777, owner and group 0 with
+// empty names, magic "ustar". Close (or the destructor) ends it with one zero
+// block. Errors raise TarError.
+class TTarWriter {
+public:
+    explicit TTarWriter(const std::string& path);
+    ~TTarWriter();
+
+    // Adds a regular file; an empty entry name stands for the path itself.
+    // Raises TarOpenError, with nothing written, when the file cannot be opened.
+    void AppendFile(const std::string& path, const std::string& entryName);
+    // Adds the bytes of `source` from its position to its end. A source that
+    // yields fewer bytes than announced is padded with zeros, so the archive
+    // stays well formed, and TarError is raised.
+    void AppendStream(TTarFile& source, const std::string& entryName, int64_t mtime);
+    void WriteEndBlock();
+    // Writes the end block when missing, flushes and closes; raises on failure.
+    void Close();
+
+private:
+    TTarFile m_file;
+    bool m_ended = false;
+};
+
+// Last-write time of a file in whole seconds (UTC); 0 when the name denotes
+// nothing or a folder.
+int64_t FileLastWriteTime(const std::string& path);
