@@ -1,9 +1,9 @@
 #include "data/StringFile.h"
 
 #include "app/Log.h"
+#include "app/Utils.h"
 #include "platform/ProgramFolder.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <atomic>
@@ -35,8 +35,6 @@ int openFile(const QString& path, int flags)
 {
     return ::open(fileName(path).constData(), flags | O_CLOEXEC, 0600);
 }
-
-void removeFile(const QString& path) { ::unlink(fileName(path).constData()); }
 
 quint64 fileLength(int fd)
 {
@@ -177,8 +175,8 @@ StringFile::~StringFile()
     const QString indexName = m_name + QStringLiteral(".idx");
     if (m_deleteAtClose) {
         CloseFiles();
-        removeFile(m_name);
-        removeFile(indexName);
+        RemoveFile(m_name);
+        RemoveFile(indexName);
         return;
     }
     if (m_data >= 0 && m_index >= 0 && FlushPending()) {
@@ -207,15 +205,15 @@ void StringFile::CloseFiles()
 void StringFile::OpenKept(bool create)
 {
     const QString indexName = m_name + QStringLiteral(".idx");
-    const int slash = m_name.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0)
-        QDir().mkpath(m_name.left(slash + 1));
+    const QString folder = GetDirPart(m_name);
+    if (!folder.isEmpty() && !DirExists(folder))
+        MkPath(folder);
 
-    const bool exists = QFile::exists(m_name);
+    const bool exists = FileExists(m_name);
     if (create || !exists) {
         if (create) {
-            removeFile(m_name);
-            removeFile(indexName);
+            RemoveFile(m_name);
+            RemoveFile(indexName);
         }
         m_data = openFile(m_name, O_RDWR | O_CREAT | O_TRUNC);
         m_index = openFile(indexName, O_RDWR | O_CREAT | O_TRUNC);
@@ -272,11 +270,12 @@ void StringFile::Recover(quint64 indexLength)
 void StringFile::OpenTemporary()
 {
     const QString folder = TempFolder();
-    QDir().mkpath(folder);
+    if (!DirExists(folder))
+        MkPath(folder);
     m_name = folder + QLatin1Char('S') + QString::number(g_tempCounter.fetch_add(1));
     const QString indexName = m_name + QStringLiteral(".idx");
-    removeFile(m_name);
-    removeFile(indexName);
+    RemoveFile(m_name);
+    RemoveFile(indexName);
     m_data = openFile(m_name, O_RDWR | O_CREAT | O_TRUNC);
     m_index = openFile(indexName, O_RDWR | O_CREAT | O_TRUNC);
 }

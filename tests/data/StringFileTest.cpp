@@ -1,7 +1,7 @@
 #include "data/StringFile.h"
 
 #include "DataTestUtil.h"
-#include "LogCapture.h"
+#include "support/RecordingSink.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
@@ -41,7 +41,8 @@ protected:
         return u[0] | u[1] << 8 | u[2] << 16 | quint32(u[3]) << 24;
     }
 
-    LogCapture log;
+    RecordingLogger log;
+    int Logged(const QString& part) const { return int(log.Lines().filter(part).size()); }
 };
 
 TEST_F(StringFileTest, KeptListLayoutAcrossReopen)
@@ -73,7 +74,7 @@ TEST_F(StringFileTest, KeptListLayoutAcrossReopen)
         EXPECT_EQ(ReadAll(path + ".idx").size(), 0);
     }
     EXPECT_EQ(ReadAll(path + ".idx"), QByteArray(4, '\0'));
-    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join('\n').toStdString();
 }
 
 TEST_F(StringFileTest, KeptListCreatesItsFolderAndHonoursFlagAtClose)
@@ -175,8 +176,9 @@ TEST_F(StringFileTest, Operations)
                 c.op(list);
                 EXPECT_EQ(Entries(list), c.expected) << c.what << " (reopened)";
             }
-            if (reopen)
+            if (reopen) {
                 EXPECT_EQ(Dumped(path), c.expected) << c.what;
+            }
         }
     }
 }
@@ -195,8 +197,8 @@ TEST_F(StringFileTest, OversizedAndZeroBytes)
         EXPECT_EQ(list.Get(1).size(), 65535);
         EXPECT_EQ(list.Get(2), QStringLiteral("nul"));
     }
-    ASSERT_EQ(log.Count("Erreur StringFile.Add("), 1);
-    EXPECT_EQ(log.lines.first(),
+    ASSERT_EQ(Logged("Erreur StringFile.Add("), 1);
+    EXPECT_EQ(log.Lines().first(),
               QStringLiteral("-Error-Erreur StringFile.Add(") + QString(200, QLatin1Char('x')) + ") (taille)");
     EXPECT_EQ(ReadAll(path).size(), 6 + 65535 + 3);
     EXPECT_EQ(Dumped(path).size(), 3);
@@ -236,8 +238,8 @@ TEST_F(StringFileTest, ReopensAListThatWasNeverClosed)
             ASSERT_EQ(list.Get(i), text(int(i))) << i;
         list.Add(QStringLiteral("after the crash"));
     }
-    EXPECT_EQ(log.Count(QStringLiteral("-Error-StringFile Idx corrompu : ") + path), 1);
-    EXPECT_EQ(log.Count("Lecture index"), 0);
+    EXPECT_EQ(Logged(QStringLiteral("-Error-StringFile Idx corrompu : ") + path), 1);
+    EXPECT_EQ(Logged("Lecture index"), 0);
     const QStringList dumped = Dumped(path);
     ASSERT_EQ(quint32(dumped.size()), count + 1);
     EXPECT_EQ(dumped.last(), QStringLiteral("after the crash"));
@@ -255,7 +257,7 @@ TEST_F(StringFileTest, RecordOutsideTheDataFileReadsEmpty)
     EXPECT_EQ(list.Get(0), QStringLiteral("abc"));
     EXPECT_EQ(list.Get(1), QString());
     EXPECT_EQ(list.Get(2), QStringLiteral("def"));
-    EXPECT_EQ(log.Count("-Error-Erreur StringFile.Get Lecture index 1"), 1);
+    EXPECT_EQ(Logged("-Error-Erreur StringFile.Get Lecture index 1"), 1);
     list.Sort(true);  // the broken record sorts as an empty text
     EXPECT_EQ(list.Get(0), QString());
     EXPECT_EQ(list.Get(2), QStringLiteral("def"));

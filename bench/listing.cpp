@@ -1,0 +1,80 @@
+// Indexing and sorting the service's listing, against GNU sort on the same keys.
+#include "BenchUtil.h"
+
+#include "data/RJBackVaultFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 1000000;
+
+// File lines of 11 fields: a tenth of the paths have several stored versions.
+QByteArray makeListing(std::mt19937& rng)
+{
+    static const char* cats[] = {"0", "0", "0", "2", "4"};
+    static const char* exts[] = {"txt", "doc", "jpg", "pdf", "xls"};
+    QByteArray out;
+    out.reserve(kLines * 110);
+    int i = 0;
+    while (i < kLines) {
+        const QByteArray path = QByteArray(rng() % 2 ? "C:/Users/Jean/" : "D:/Archives/") + "dir"
+                                + QByteArray::number(rng() % 500) + "/Sub" + QByteArray::number(rng() % 50) + "/file"
+                                + QByteArray::number(rng() % 100000) + "." + exts[rng() % 5];
+        const int versions = rng() % 10 == 0 ? 2 + int(rng() % 3) : 1;
+        const char* cat = cats[rng() % 5];
+        for (int v = 0; v < versions && i < kLines; ++v, ++i) {
+            char date[32];
+            std::snprintf(date, sizeof date, "20%02u-%02u-%02u %02u:%02u:%02u", unsigned(5 + rng() % 5), unsigned(1 + rng() % 12),
+                          unsigned(1 + rng() % 28), unsigned(rng() % 24), unsigned(rng() % 60), unsigned(rng() % 60));
+            out += "0|" + QByteArray(cat) + "|" + path + "|" + QByteArray::number(rng()) + "|"
+                   + QByteArray::number(rng() % 10000000) + "|x|y|z|" + QByteArray::number(rng() % 2) + "|" + date
+                   + "|2\n";
+        }
+    }
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    std::mt19937 rng(42);
+    const QByteArray listing = makeListing(rng);
+    const QString orig = dir.path() + "/orig";
+    const QString path = dir.path() + "/listvault";
+    writeFile(orig, listing);
+
+    std::vector<double> ours;
+    for (int run = 0; run < 5; ++run) {
+        writeFile(path, listing);
+        QElapsedTimer t;
+        t.start();
+        {
+            RJBackVaultFile list(path);
+            list.Sort(true);
+        }
+        ours.push_back(t.nsecsElapsed() / 1e9);
+    }
+    std::sort(ours.begin(), ours.end());
+    const double ref = MedianCommandSeconds(
+        "env", {"LC_ALL=C", "sort", "--parallel=1", "-s", "-t|", "-k1,1", "-k2,2", "-k3,3", "-k10,10r", "-k5,5",
+                "-o", "/dev/null", orig});
+    PrintResult("listing_index_sort", ours[2], ref, 1.5);
+    return 0;
+}
