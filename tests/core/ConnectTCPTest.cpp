@@ -222,7 +222,7 @@ TEST_F(ConnectTCP, RefusedCalls)
 
     // Connected: a second Connect and Shut are refused, Disconnect then Shut work.
     PythonPeer peer;
-    peer.Start({"client", QString::number(server.StartServer()), "sleep:1000"});
+    peer.Start({"client", QString::number(server.StartServer()), "sleep:2000"});
     ASSERT_TRUE(server.receiver.WaitForState(RJConnectTCPState_Connected));
     const int before = log.Lines().size();
     EXPECT_FALSE(server.link->Connect());

@@ -69,8 +69,8 @@ def decode(frame):
     return 'id=%d ans=%d code=%d fields=[%s]' % (ident, flag >> 7, flag & 0x7F, ', '.join(fields))
 
 
-def encode_field(spec):
-    kind, _, value = spec.partition(':')
+def encode_field(field):
+    kind, _, value = field.partition(':')
     if kind == 'str':
         return b'\x08' + value.encode('utf-8').split(b'\x00')[0] + b'\x00'
     if kind == 'bin':
@@ -87,11 +87,11 @@ def encode_field(spec):
 def encode(args):
     ident = int(args[0], 0)
     flag = 0
-    specs = args[1:]
-    if specs[:1] == ['--answer']:
-        flag = 0x80 | (int(specs[1], 0) & 0x7F)
-        specs = specs[2:]
-    return HEADER + bytes([flag]) + struct.pack('>I', ident) + b''.join(encode_field(s) for s in specs)
+    fields = args[1:]
+    if fields[:1] == ['--answer']:
+        flag = 0x80 | (int(fields[1], 0) & 0x7F)
+        fields = fields[2:]
+    return HEADER + bytes([flag]) + struct.pack('>I', ident) + b''.join(encode_field(s) for s in fields)
 
 
 def main(argv):
