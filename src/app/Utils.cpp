@@ -19,11 +19,12 @@
 
 // ---- Texts and numbers ----
 
-QStringList SplitEscaped(const QString& text, QChar separator)
+QStringList SplitEscaped(QStringView text, QChar separator)
 {
     QStringList items;
+    items.reserve(text.count(separator) + 1);
     QString item;                       // holds an item only while it has an escaped separator
-    const QChar* d = text.constData();
+    const QChar* d = text.data();
     const qsizetype n = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {

@@ -17,7 +17,7 @@
 
 // Splits at every separator; a doubled separator is one literal separator
 // inside an item. "" gives one empty item, "a|" gives "a" and "".
-QStringList SplitEscaped(const QString& text, QChar separator);
+QStringList SplitEscaped(QStringView text, QChar separator);
 QString ReplaceAll(const QString& text, const QString& from, const QString& to);
 QString TrimSpaces(const QString& text);               // ' ' only, both ends
 QString StripTrailingNewlines(QString& text);          // in place; returns the result

@@ -1,6 +1,11 @@
 #include "app/Crypt.h"
 
 #include "support/RecordingSink.h"
+#include "support/TempEnv.h"
+
+#include <QProcess>
+
+#include <solvanta_build_settings.h>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,25 @@ TEST(CryptBufferTest, TextRoundTripAndFailure)
     EXPECT_EQ(DeCryptText(CryptText(text)), text);
     EXPECT_EQ(DeCryptText(QByteArray("RJ\x06\x02\x00\x00\x00\x20garbage!", 16)), QString());
     EXPECT_EQ(DeCryptText(QByteArray()), QString());
+}
+
+TEST(CryptBufferTest, OpensslDeciphersOurBuffers)
+{
+    TempEnv env;
+    for (int size : {1, 8, 9, 1000}) {
+        const QByteArray plain = pattern(size);
+        const QString file = env.Path(QStringLiteral("buffer.bin"));
+        WriteAll(file, CryptBuffer(plain));
+        QProcess openssl;
+        openssl.start(QStringLiteral("sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("tail -c +9 \"$1\" | openssl enc -d -des-ede-ecb -K \"$2\" -nopad | head -c \"$3\""),
+                       QStringLiteral("sh"), file, QStringLiteral(SOLVANTA_BUFFER_KEY1 SOLVANTA_BUFFER_KEY2),
+                       QString::number(size)});
+        ASSERT_TRUE(openssl.waitForFinished(20000));
+        EXPECT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+        EXPECT_TRUE(openssl.readAllStandardOutput() == plain) << size;
+    }
 }
 
 } // namespace
