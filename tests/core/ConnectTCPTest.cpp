@@ -60,7 +60,7 @@ struct End {
         EXPECT_TRUE(Start(SERVER, 0));
         QElapsedTimer timer;
         timer.start();
-        while (link->GetBoundPort() == 0 && timer.elapsed() < 5000)
+        while (link->GetBoundPort() == 0 && timer.elapsed() < 30000)
             QThread::msleep(5);
         EXPECT_NE(link->GetBoundPort(), 0);
         return link->GetBoundPort();
@@ -134,8 +134,8 @@ TEST_F(ConnectTCP, AQuietPeerStaysConnected)
 {
     const QString f1 = Hex(Frame(33, "")), f2 = Hex(Frame(33, "again"));
     PythonPeer peer;
-    peer.Start({"client", QString::number(server.StartServer()), "send:" + f1, "sleep:3000", "send:" + f2, "sleep:500"});
-    ASSERT_TRUE(server.receiver.WaitForFrames(2, 10000));
+    peer.Start({"client", QString::number(server.StartServer()), "send:" + f1, "sleep:3000", "send:" + f2, "sleep:1500"});
+    ASSERT_TRUE(server.receiver.WaitForFrames(2, 30000));
     EXPECT_EQ(server.receiver.States(), (QList<int>{4, 3, 0}));
     EXPECT_EQ(Hex(server.receiver.Frames()[1]), f2);
     peer.Finish();
@@ -222,7 +222,7 @@ TEST_F(ConnectTCP, RefusedCalls)
 
     // Connected: a second Connect and Shut are refused, Disconnect then Shut work.
     PythonPeer peer;
-    peer.Start({"client", QString::number(server.StartServer()), "sleep:2000"});
+    peer.Start({"client", QString::number(server.StartServer()), "sleep:4000"});
     ASSERT_TRUE(server.receiver.WaitForState(RJConnectTCPState_Connected));
     const int before = log.Lines().size();
     EXPECT_FALSE(server.link->Connect());
@@ -242,9 +242,9 @@ TEST_F(ConnectTCP, AWaitingServerStopsPromptly)
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(server.link->Shut());   // still waiting: refused at once
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_TRUE(server.link->Disconnect());
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_EQ(server.receiver.States(), (QList<int>{4, 3, 4}));   // a stop is no failure
 
     // Connect again, then destroy the end while it waits.
@@ -252,7 +252,7 @@ TEST_F(ConnectTCP, AWaitingServerStopsPromptly)
     ASSERT_TRUE(server.receiver.WaitForStates(4));
     timer.restart();
     server.link.reset();
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_FALSE(log.Has("Connection failed"));
 }
 

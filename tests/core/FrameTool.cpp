@@ -1,5 +1,7 @@
 #include "FrameTool.h"
 
+#include "support/Process.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@ QString RunFrameTool(const QStringList& arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PYTHONIOENCODING", "utf-8");
     process.setProcessEnvironment(environment);
-    process.start("python3", QStringList{script} + arguments);
+    process.start(PythonProgram(), QStringList{script} + arguments);
     const bool ended = process.waitForFinished(30000);
     EXPECT_TRUE(ended);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();

@@ -1,5 +1,7 @@
 #include "PythonPeer.h"
 
+#include "support/Process.h"
+
 #include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
@@ -16,7 +18,7 @@ void PythonPeer::Start(const QStringList& arguments)
 {
     const QString script = qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/tools/rjpeer.py";
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start("python3", QStringList{script} + arguments);
+    m_process.start(PythonProgram(), QStringList{script} + arguments);
     ASSERT_TRUE(m_process.waitForStarted(10000));
 }
 

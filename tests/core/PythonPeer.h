@@ -10,9 +10,9 @@ public:
     ~PythonPeer();
     void Start(const QStringList& arguments);
     // The next line it prints ("" after timeoutMs).
-    QString ReadLine(int timeoutMs = 10000);
+    QString ReadLine(int timeoutMs = 30000);
     // Waits for its end; the lines it printed since the last ReadLine.
-    QStringList Finish(int timeoutMs = 20000);
+    QStringList Finish(int timeoutMs = 60000);
 
 private:
     QProcess m_process;

@@ -33,15 +33,15 @@ public:
     QList<QThread*> StateThreads() const { QMutexLocker lock(&m_mutex); return m_stateThreads; }
 
     // True once count frames arrived, false after timeoutMs without them.
-    bool WaitForFrames(int count, int timeoutMs = 5000)
+    bool WaitForFrames(int count, int timeoutMs = 30000)
     {
         return WaitUntil([&] { return m_frames.size() >= count; }, timeoutMs);
     }
-    bool WaitForStates(int count, int timeoutMs = 5000)
+    bool WaitForStates(int count, int timeoutMs = 30000)
     {
         return WaitUntil([&] { return m_states.size() >= count; }, timeoutMs);
     }
-    bool WaitForState(int state, int timeoutMs = 5000)
+    bool WaitForState(int state, int timeoutMs = 30000)
     {
         return WaitUntil([&] { return m_states.contains(state); }, timeoutMs);
     }

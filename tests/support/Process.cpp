@@ -1,5 +1,6 @@
 #include "support/Process.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 ProgramResult RunProgram(const QString& program, const QStringList& args, const QByteArray& input)
@@ -18,7 +19,13 @@ ProgramResult RunProgram(const QString& program, const QStringList& args, const 
     return r;
 }
 
+QString PythonProgram()
+{
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo(system).isExecutable() ? system : QStringLiteral("python3");
+}
+
 ProgramResult RunPython(const QString& script, const QStringList& args)
 {
-    return RunProgram(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
+    return RunProgram(PythonProgram(), QStringList{QStringLiteral("-c"), script} + args);
 }

@@ -12,5 +12,10 @@ struct ProgramResult {
 };
 ProgramResult RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {});
 
+// The Python 3 of the system (installed by scripts/install-deps), else the
+// first python3 on PATH. A version manager's wrapper on PATH can take seconds
+// to start on a loaded machine.
+QString PythonProgram();
+
 // Runs a Python 3 script given as text, with the arguments after it.
 ProgramResult RunPython(const QString& script, const QStringList& args = {});
