@@ -94,6 +94,8 @@ void C_RJConnectSocket::ThreadConnect()
 
 void C_RJConnectSocket::ThreadReceive()
 {
+    if (m_stop)   // stopped while the connection was being made
+        return;
     SetState(RJConnectTCPState_Connected);
     const int socket = m_connectionSocket;
     C_RJEnvelopeReader reader;
