@@ -1,3 +1,3 @@
 sv_add_fuzzer(tar_reader
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tar_reader.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tar_reader.cpp
   LIBS sv_tarlib RJTar)

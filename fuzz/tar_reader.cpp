@@ -5,6 +5,8 @@
 #include "tarlib/TarArchive.h"
 #include "tarlib/TarError.h"
 
+#include "FuzzFiles.h"
+
 #include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -17,17 +19,7 @@
 
 namespace {
 
-std::string Root()
-{
-    static const std::string root = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-tar-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
-    return root;
-}
+const std::string& Root() { return FuzzFolder(); }
 
 std::set<std::string> List(const std::string& folder)
 {
@@ -59,10 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string archive = box + "/in.tar";
     ::mkdir(box.c_str(), 0700);
     ::mkdir((box + "/one").c_str(), 0700);
-    if (FILE* f = std::fopen(archive.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    WriteFuzzFile(archive, data, size);
 
     try {
         TTarArchive reader(archive);

@@ -1,0 +1,101 @@
+#include "data/FileIO.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+C_RJInputFile::~C_RJInputFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool C_RJInputFile::Open(const QString& path)
+{
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return m_fd >= 0;
+}
+
+int64_t C_RJInputFile::Read(void* buffer, size_t size)
+{
+    char* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(m_fd, out + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<int64_t>(done);
+}
+
+C_RJOutputFile::~C_RJOutputFile() { Discard(); }
+
+bool C_RJOutputFile::Open(const QString& destination)
+{
+    Discard();
+    m_destination = destination;
+    const QString folder = destination.left(destination.lastIndexOf(QLatin1Char('/')) + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temporary = folder + QStringLiteral(".sv-%1.part")
+                                   .arg(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 12, 16,
+                                        QLatin1Char('0'));
+        m_fd = ::open(QFile::encodeName(m_temporary).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    m_temporary.clear();
+    return false;
+}
+
+bool C_RJOutputFile::Write(const void* data, size_t size)
+{
+    const char* in = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t put = ::write(m_fd, in, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        in += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+bool C_RJOutputFile::Commit()
+{
+    if (m_fd < 0)
+        return false;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0
+        || ::rename(QFile::encodeName(m_temporary).constData(),
+                    QFile::encodeName(m_destination).constData()) != 0) {
+        ::unlink(QFile::encodeName(m_temporary).constData());
+        m_temporary.clear();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+void C_RJOutputFile::Discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlink(QFile::encodeName(m_temporary).constData());
+    m_temporary.clear();
+}

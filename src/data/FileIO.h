@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+// A source file read in whole chunks: Read fills the buffer unless the file
+// ends, so only the last chunk can be short.
+class C_RJInputFile {
+public:
+    C_RJInputFile() = default;
+    ~C_RJInputFile();
+    C_RJInputFile(const C_RJInputFile&) = delete;
+    C_RJInputFile& operator=(const C_RJInputFile&) = delete;
+
+    bool Open(const QString& path);
+    // Bytes read (0 at the end of the file), or -1 on a read error.
+    int64_t Read(void* buffer, size_t size);
+
+private:
+    int m_fd = -1;
+};
+
+// New content for a destination: written to a new file (O_EXCL) beside it and
+// renamed over it by Commit, only after every write and the close succeeded.
+// Anything not committed is removed, so a failure or a cancel leaves no
+// partial file.
+class C_RJOutputFile {
+public:
+    C_RJOutputFile() = default;
+    ~C_RJOutputFile();
+    C_RJOutputFile(const C_RJOutputFile&) = delete;
+    C_RJOutputFile& operator=(const C_RJOutputFile&) = delete;
+
+    bool Open(const QString& destination);
+    // False on a failed or short write.
+    bool Write(const void* data, size_t size);
+    bool Commit();
+    void Discard();
+
+private:
+    int m_fd = -1;
+    QString m_destination;
+    QString m_temporary;
+};

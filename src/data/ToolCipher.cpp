@@ -1,0 +1,140 @@
+#include "data/ToolCipher.h"
+
+#include "app/Log.h"
+#include "app/Utils.h"
+#include "data/CipherFillers.h"
+#include "data/FileIO.h"
+
+#include <mbedtls/des.h>
+#include <mbedtls/platform_util.h>
+
+#include <array>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr size_t kChunk = 32768;
+constexpr size_t kBlock = 8;
+
+std::array<unsigned char, kBlock> KeyBytes(const QString& text, unsigned char filler)
+{
+    std::array<unsigned char, kBlock> key;
+    for (size_t i = 0; i < kBlock; ++i) {
+        const int at = static_cast<int>(i);
+        if (at >= text.size())
+            key[i] = filler;
+        else
+            key[i] = text[at].unicode() <= 0xFF ? static_cast<unsigned char>(text[at].unicode()) : 0;
+    }
+    return key;
+}
+
+// The two keys and the prepared schedule, wiped when the run ends.
+class CipherKeys {
+public:
+    CipherKeys(bool encipher, const QString& key1, const QString& key2)
+        : m_key1(KeyBytes(key1, kCipherFiller1))
+    {
+        unsigned char both[2 * kBlock];
+        const auto k2 = KeyBytes(key2, kCipherFiller2);
+        std::copy(m_key1.begin(), m_key1.end(), both);
+        std::copy(k2.begin(), k2.end(), both + kBlock);
+        mbedtls_des3_init(&m_ctx);
+        if (encipher)
+            mbedtls_des3_set2key_enc(&m_ctx, both);
+        else
+            mbedtls_des3_set2key_dec(&m_ctx, both);
+        mbedtls_platform_zeroize(both, sizeof both);
+    }
+    ~CipherKeys()
+    {
+        mbedtls_des3_free(&m_ctx);
+        mbedtls_platform_zeroize(m_key1.data(), m_key1.size());
+    }
+    void Block(unsigned char* block) { mbedtls_des3_crypt_ecb(&m_ctx, block, block); }
+    unsigned char Key1(size_t i) const { return m_key1[i]; }
+
+private:
+    mbedtls_des3_context m_ctx;
+    std::array<unsigned char, kBlock> m_key1;
+};
+
+} // namespace
+
+bool C_RJToolCipher::Run(Direction direction, const QString& source, const QString& destination,
+                         const QString& key1, const QString& key2, bool progress, const char* where)
+{
+    const auto logError = [where](const QString& text) {
+        LogText(1, QStringLiteral("-Error-") + QLatin1String(where) + QStringLiteral(" > ") + text);
+    };
+    try {
+        qint64 total = 0;
+        FileSize(source, total);
+        CipherKeys keys(direction == Direction::Encipher, key1, key2);
+        const uint32_t progressId =
+            direction == Direction::Encipher ? CMD_PROGRESS_CRYPT : CMD_PROGRESS_DECRYPT;
+
+        if (FileExists(destination))
+            RemoveFile(destination);
+        C_RJInputFile in;
+        C_RJOutputFile out;
+        if (!in.Open(source) || !out.Open(destination))
+            return false;
+
+        std::vector<unsigned char> buffer(kChunk);
+        uint64_t done = 0;
+        for (;;) {
+            const int64_t got = in.Read(buffer.data(), buffer.size());
+            if (got < 0) {
+                logError(QStringLiteral("Erreur de lecture ") + source);
+                return false;
+            }
+            if (got == 0)
+                break;
+            const size_t count = static_cast<size_t>(got);
+            if (IsCancelled())
+                return false;
+            const size_t whole = count / kBlock * kBlock;
+            for (size_t p = 0; p < whole; p += kBlock) {
+                if (IsCancelled())
+                    return false;
+                keys.Block(buffer.data() + p);
+            }
+            done += count;
+            if (progress)
+                SendProgress(progressId, done, static_cast<uint64_t>(total));
+            for (size_t p = whole; p < count; ++p)
+                buffer[p] ^= keys.Key1(p % kBlock);
+            if (!out.Write(buffer.data(), count)) {
+                logError(QStringLiteral("Erreur d'écriture ") + destination);
+                return false;
+            }
+        }
+        if (!out.Commit()) {
+            logError(QStringLiteral("Erreur d'écriture ") + destination);
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc& e) {
+        logError(QString::fromLatin1(e.what()));
+        return false;
+    }
+}
+
+bool C_RJToolCrypt::Crypt(const QString& source, const QString& destination, const QString& key1,
+                          const QString& key2, bool progress)
+{
+    // An empty key would encipher the upload under the public filler bytes.
+    if (key1.isEmpty() || key2.isEmpty()) {
+        LogText(1, QStringLiteral("-Error-C_RJToolCrypt::Crypt() > Clé de chiffrement vide"));
+        return false;
+    }
+    return Run(Direction::Encipher, source, destination, key1, key2, progress, "C_RJToolCrypt::Crypt()");
+}
+
+bool C_RJToolDeCrypt::DeCrypt(const QString& source, const QString& destination, const QString& key1,
+                              const QString& key2, bool progress)
+{
+    return Run(Direction::Decipher, source, destination, key1, key2, progress, "C_RJToolDeCrypt::DeCrypt()");
+}

@@ -1,0 +1,44 @@
+#include "data/ToolTar.h"
+
+#include "app/Log.h"
+#include "platform/ProgramFolder.h"
+#include "tarlib/RJTar.h"
+
+C_RJTarLibrary::C_RJTarLibrary()
+{
+    if (!m_library.Load(plat::ProgramFolder() + QStringLiteral("libRJTar.so")))
+        LogText(1, QStringLiteral("-Error-Impossible de charger RJTar.dll"));
+}
+
+C_RJToolTar::C_RJToolTar()
+    : m_addtar(reinterpret_cast<RJaddtarFn>(m_library.Bind("RJaddtar"))),
+      m_tarFile(reinterpret_cast<RJtarFileFn>(m_library.Bind("RJtar_file")))
+{
+}
+
+bool C_RJToolTar::AddTar(const QString& archive, const QString& folder)
+{
+    return m_addtar && m_addtar(archive.toUtf8().constData(), folder.toUtf8().constData()) != 0;
+}
+
+bool C_RJToolTar::TarFile(const QString& file, const QString& archive)
+{
+    return m_tarFile && m_tarFile(file.toUtf8().constData(), archive.toUtf8().constData()) != 0;
+}
+
+C_RJToolUnTar::C_RJToolUnTar()
+    : m_untarFile(reinterpret_cast<RJuntarFileFn>(m_library.Bind("RJuntar_file"))),
+      m_untar(reinterpret_cast<RJuntarFn>(m_library.Bind("RJuntar")))
+{
+}
+
+bool C_RJToolUnTar::UnTarFile(const QString& archive, const QString& output, bool overwrite)
+{
+    return m_untarFile
+           && m_untarFile(archive.toUtf8().constData(), output.toUtf8().constData(), overwrite ? 1 : 0) != 0;
+}
+
+bool C_RJToolUnTar::UnTar(const QString& archive, const QString& folder)
+{
+    return m_untar && m_untar(archive.toUtf8().constData(), folder.toUtf8().constData()) != 0;
+}

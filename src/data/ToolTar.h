@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/FileTool.h"
+#include "platform/SharedLibrary.h"
+#include "tarlib/RJTar.h"
+
+#include <QString>
+
+// libRJTar.so loaded from the program folder for one tool object. A library
+// that cannot be loaded is logged once, at construction.
+class C_RJTarLibrary {
+public:
+    C_RJTarLibrary();
+    // The export of that name, or null.
+    void* Bind(const char* name) const { return m_library.Symbol(name); }
+
+private:
+    plat::SharedLibrary m_library;
+};
+
+// Packs files into tar archives through libRJTar.so. A call runs to its end:
+// the cancel flag is kept but never read, and no progress is sent.
+class C_RJToolTar : public C_RJFileTool {
+public:
+    C_RJToolTar();
+    // Every regular file directly inside the folder, under its bare name.
+    bool AddTar(const QString& archive, const QString& folder);
+    // One file under the entry name "Fic".
+    bool TarFile(const QString& file, const QString& archive);
+
+private:
+    C_RJTarLibrary m_library;
+    RJaddtarFn m_addtar;
+    RJtarFileFn m_tarFile;
+};
+
+// Unpacks tar archives through libRJTar.so, in the same way as C_RJToolTar.
+class C_RJToolUnTar : public C_RJFileTool {
+public:
+    C_RJToolUnTar();
+    // The archive's first entry into `output`; an existing output is only
+    // replaced with `overwrite`.
+    bool UnTarFile(const QString& archive, const QString& output, bool overwrite);
+    // Every entry into the folder.
+    bool UnTar(const QString& archive, const QString& folder);
+
+private:
+    C_RJTarLibrary m_library;
+    RJuntarFileFn m_untarFile;
+    RJuntarFn m_untar;
+};

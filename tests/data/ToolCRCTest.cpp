@@ -1,0 +1,67 @@
+#include "data/ToolCRC.h"
+
+#include "ToolTestUtil.h"
+#include "support/Process.h"
+#include "support/RecordingSink.h"
+
+#include <unistd.h>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CRCTest : public TempEnvTest {};
+
+TEST_F(CRCTest, TextsOfKnownFiles)
+{
+    WriteAll(env.Path("empty"), "");
+    WriteAll(env.Path("abc"), "abc");
+    C_RJToolCRC crc;
+    EXPECT_EQ(QStringLiteral("0"), crc.CRC(env.Path("missing"), false));
+    EXPECT_EQ(QStringLiteral("$00000000"), crc.CRC(env.Path("empty"), false));
+    EXPECT_EQ(QStringLiteral("$352441C2"), crc.CRC(env.Path("abc"), false));
+    EXPECT_EQ(QStringLiteral("0"), crc.CRC(env.Root(), false));   // a folder is no file
+}
+
+TEST_F(CRCTest, SameValueAsGzipTrailer)
+{
+    const QString trailer = QStringLiteral(
+        "import struct,sys;print('$%08X'%struct.unpack('<I',sys.stdin.buffer.read()[-8:-4])[0])");
+    C_RJToolCRC crc;
+    for (const int size : {0, 1, 65535, 65536, 65537, 3 << 20}) {
+        const QString path = env.Path("f");
+        WriteAll(path, MixedBytes(size));
+        const ProgramResult gz = RunProgram("gzip", {"-1", "-c", path});
+        const ProgramResult ref = RunProgram("python3", {"-c", trailer}, gz.out);
+        EXPECT_EQ(QString::fromLatin1(ref.out.trimmed()), crc.CRC(path, false)) << size;
+    }
+}
+
+TEST_F(CRCTest, ProgressCancelAndUnreadableFile)
+{
+    WriteAll(env.Path("f"), MixedBytes(65537));
+    ProgressRecorder rec;
+    C_RJToolCRC crc;
+    crc.SetReceiver(&rec);
+    const QString value = crc.CRC(env.Path("f"), true);
+    EXPECT_EQ((std::vector<ProgressRecorder::Entry>{{10001, 65536, 65537}, {10001, 65537, 65537}}), rec.entries);
+
+    rec.entries.clear();
+    rec.onEach = [&] { std::thread([&] { crc.Cancel(7); }).join(); };
+    EXPECT_TRUE(crc.CRC(env.Path("f"), true).isNull());
+    EXPECT_EQ(1u, rec.entries.size());
+    EXPECT_TRUE(crc.CRC(env.Path("f"), false).isNull());
+    EXPECT_EQ(QStringLiteral("0"), crc.CRC(env.Path("missing"), false));
+    crc.ResetCancel();
+    EXPECT_EQ(value, crc.CRC(env.Path("f"), false));
+
+    // A file that exists but cannot be read: a null text and the log line.
+    RecordingLogger log;
+    ASSERT_EQ(0, ::symlink("/proc/self/mem", env.Path("mem").toUtf8().constData()));
+    EXPECT_TRUE(crc.CRC(env.Path("mem"), false).isNull());   // reading offset 0 of it fails
+    EXPECT_TRUE(log.Has("-Error-Impossible d'ouvrir " + env.Path("mem") + " en lecture pour calcul CRC32"));
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "data/ToolGzip.h"
+#include "data/ToolUnGzip.h"
+
+#include "ToolTestUtil.h"
+#include "support/FileSizeLimit.h"
+#include "support/Process.h"
+#include "support/RecordingSink.h"
+
+#include <QFile>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GzipTest : public TempEnvTest {
+protected:
+    QString Src(const QByteArray& bytes, const QString& name = QStringLiteral("src.bin"))
+    {
+        WriteAll(env.Path(name), bytes);
+        return env.Path(name);
+    }
+    QByteArray GzipDc(const QString& path)
+    {
+        const ProgramResult r = RunProgram("gzip", {"-dc", path});
+        EXPECT_EQ(0, r.exitCode) << r.err.constData();
+        return r.out;
+    }
+    RecordingLogger log;
+};
+
+TEST_F(GzipTest, OutsideGzipReadsOursAndWeReadItsOutput)
+{
+    for (const int size : {0, 1, 131072, 131073, 1 << 20}) {
+        const QByteArray data = MixedBytes(size);
+        const QString src = Src(data), gz = env.Path("out.gz"), back = env.Path("back.bin");
+        C_RJToolGzip gzip;
+        ASSERT_TRUE(gzip.gzip(src, gz, false)) << size;
+        EXPECT_EQ(0, RunProgram("gzip", {"-t", gz}).exitCode) << size;
+        EXPECT_EQ(data, GzipDc(gz)) << size;
+
+        const ProgramResult ref = RunProgram("gzip", {"-9", "-c", src});
+        const QString refGz = Src(ref.out, "ref.gz");
+        C_RJToolUnGzip gunzip;
+        ASSERT_TRUE(gunzip.ungzip(refGz, back, size)) << size;
+        EXPECT_EQ(data, ReadAll(back)) << size;
+    }
+    EXPECT_TRUE(PartialFiles(env.Root()).isEmpty());
+}
+
+TEST_F(GzipTest, DamagedInputFailsAsGzipTestDoes)
+{
+    const QByteArray data = MixedBytes(200000);
+    const QByteArray ref = RunProgram("gzip", {"-9", "-c", Src(data)}).out;
+    QByteArray flipped = ref;
+    flipped[ref.size() / 2] = static_cast<char>(flipped[ref.size() / 2] ^ 0x40);
+    QByteArray badCrc = ref;
+    badCrc[ref.size() - 6] = static_cast<char>(badCrc[ref.size() - 6] ^ 1);
+    const QByteArray other = RunProgram("gzip", {"-c", Src("second member\n", "b.txt")}).out;
+    const struct { const char* what; QByteArray bytes; bool ok; QByteArray expanded; } cases[] = {
+        {"whole", ref, true, data},
+        {"truncated", ref.left(ref.size() - 10), false, {}},
+        {"flipped", flipped, false, {}},
+        {"bad crc", badCrc, false, {}},
+        {"plain text", "just some text\n", false, {}},
+        {"empty", "", false, {}},
+        {"two members", ref + other, true, data + "second member\n"},
+        {"trailing zeros", ref + QByteArray(7, '\0'), true, data},
+        {"second member cut", ref + other.left(15), false, {}},
+    };
+    for (const auto& c : cases) {
+        const QString gz = Src(c.bytes, "in.gz");
+        const QString out = env.Path("out.bin");
+        WriteAll(out, "older");
+        C_RJToolUnGzip gunzip;
+        EXPECT_EQ(c.ok, gunzip.ungzip(gz, out, 0)) << c.what;
+        if (std::string(c.what) != "trailing zeros") {   // gzip -t warns there, with status 2
+            EXPECT_EQ(c.ok, RunProgram("gzip", {"-t", gz}).exitCode == 0) << c.what;
+        }
+        if (c.ok) {
+            EXPECT_EQ(c.expanded, ReadAll(out)) << c.what;
+            EXPECT_EQ(c.expanded, GzipDc(gz)) << c.what;
+        } else {
+            EXPECT_FALSE(QFile::exists(out)) << c.what;
+            EXPECT_TRUE(log.Has("-Error-C_RJToolUnGzip::ungzip() > Données compressées invalides : " + gz)) << c.what;
+        }
+        EXPECT_TRUE(PartialFiles(env.Root()).isEmpty()) << c.what;
+    }
+}
+
+TEST_F(GzipTest, ProgressCommands)
+{
+    ProgressRecorder rec;
+    C_RJToolGzip gzip;
+    gzip.SetReceiver(&rec);
+    ASSERT_TRUE(gzip.gzip(Src(QByteArray(131072, 'a')), env.Path("a.gz"), true));
+    EXPECT_EQ((std::vector<ProgressRecorder::Entry>{{10004, 131072, 131072}}), rec.entries);
+
+    rec.entries.clear();
+    ASSERT_TRUE(gzip.gzip(Src(QByteArray(131072, 'a')), env.Path("a.gz"), false));
+    ASSERT_TRUE(gzip.gzip(Src(""), env.Path("e.gz"), true));
+    EXPECT_TRUE(rec.entries.empty());
+    C_RJToolGzip silent;
+    ASSERT_TRUE(silent.gzip(Src(QByteArray(131072, 'a')), env.Path("a.gz"), true));
+
+    // One per 128 KiB written, and one after the end.
+    ASSERT_TRUE(gzip.gzip(Src(MixedBytes(300000)), env.Path("m.gz"), false));
+    C_RJToolUnGzip gunzip;
+    gunzip.SetReceiver(&rec);
+    ASSERT_TRUE(gunzip.ungzip(env.Path("m.gz"), env.Path("m.bin"), 300001));
+    EXPECT_EQ((std::vector<ProgressRecorder::Entry>{{10005, 131072, 300001},
+                                                    {10005, 262144, 300001},
+                                                    {10005, 300000, 300001},
+                                                    {10005, 300000, 300001}}),
+              rec.entries);
+}
+
+TEST_F(GzipTest, CancelStopsUntilReset)
+{
+    const QString src = Src(MixedBytes(1 << 20));
+    const QString gz = env.Path("a.gz");
+    ProgressRecorder rec;
+    C_RJToolGzip gzip;
+    gzip.SetReceiver(&rec);
+    gzip.Cancel(3);
+    EXPECT_TRUE(gzip.gzip(Src("", "empty"), env.Path("e.gz"), true));   // nothing to read, no check
+    WriteAll(gz, "older");
+    EXPECT_FALSE(gzip.gzip(src, gz, true));
+    EXPECT_FALSE(QFile::exists(gz));
+    EXPECT_FALSE(gzip.gzip(src, gz, true));
+    EXPECT_TRUE(rec.entries.empty());
+    gzip.ResetCancel();
+    ASSERT_TRUE(gzip.gzip(src, gz, false));
+
+    C_RJToolUnGzip gunzip;
+    gunzip.SetReceiver(&rec);
+    gunzip.Cancel(0);
+    EXPECT_FALSE(gunzip.ungzip(gz, env.Path("out"), 1));
+    EXPECT_TRUE(rec.entries.empty());
+    EXPECT_FALSE(QFile::exists(env.Path("out")));
+    gunzip.ResetCancel();
+    EXPECT_TRUE(gunzip.ungzip(gz, env.Path("out"), 1));
+
+    // A cancel from another thread stops the run at the next chunk.
+    for (C_RJFileTool* tool : std::initializer_list<C_RJFileTool*>{&gzip, &gunzip}) {
+        rec.entries.clear();
+        rec.onEach = [&] { std::thread([tool] { tool->Cancel(1); }).join(); };
+        const bool ok = tool == &gzip ? gzip.gzip(src, env.Path("t.gz"), true)
+                                      : gunzip.ungzip(gz, env.Path("t.bin"), 1 << 20);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(1u, rec.entries.size());
+        EXPECT_TRUE(PartialFiles(env.Root()).isEmpty());
+        tool->ResetCancel();
+    }
+}
+
+TEST_F(GzipTest, FullDiskAndMissingFilesFailWithTheirLogLines)
+{
+    const QString src = Src(RandomBytes(1 << 20));
+    const QString gz = env.Path("a.gz");
+    ASSERT_TRUE(C_RJToolGzip().gzip(src, gz, false));
+    const QString out = env.Path("out.bin");
+    // The child answers 0 for a failure with its log line.
+    EXPECT_EQ(0, RunWithFileSizeLimit(200000, [&] {
+        if (C_RJToolGzip().gzip(src, env.Path("b.gz"), false))
+            return 1;
+        return log.Has("-Error-gzip - Impossible d'écrire dans " + env.Path("b.gz")) ? 0 : 2;
+    }));
+    EXPECT_EQ(0, RunWithFileSizeLimit(200000, [&] {
+        if (C_RJToolUnGzip().ungzip(gz, out, 0))
+            return 1;
+        return log.Has("-Error-C_RJToolUnGzip::ungzip() > Impossible d'écrire dans " + out) ? 0 : 2;
+    }));
+    EXPECT_FALSE(QFile::exists(env.Path("b.gz")));
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(PartialFiles(env.Root()).isEmpty());
+
+    EXPECT_FALSE(C_RJToolGzip().gzip(env.Path("missing"), gz, false));
+    EXPECT_TRUE(log.Has("-Error-gzip - Impossible d'ouvrir " + env.Path("missing")));
+    EXPECT_FALSE(C_RJToolGzip().gzip(src, env.Path("nofolder/a.gz"), false));
+    EXPECT_TRUE(log.Has("-Error-gzip - Impossible d'ouvrir " + env.Path("nofolder/a.gz")));
+    EXPECT_FALSE(C_RJToolUnGzip().ungzip(env.Path("missing"), out, 0));
+    EXPECT_EQ((std::pair<int, QString>(2, "C_RJToolUnGzip::ungzip() > Impossible d'ouvrir " + env.Path("missing"))),
+              log.Entries().back());
+}
+
+} // namespace
