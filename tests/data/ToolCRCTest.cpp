@@ -27,16 +27,24 @@ TEST_F(CRCTest, TextsOfKnownFiles)
 
 TEST_F(CRCTest, SameValueAsGzipTrailer)
 {
-    const QString trailer = QStringLiteral(
-        "import struct,sys;print('$%08X'%struct.unpack('<I',sys.stdin.buffer.read()[-8:-4])[0])");
+    const QString trailers = QStringLiteral(
+        "import struct,sys\n"
+        "for p in sys.argv[1:]: print('$%08X' % struct.unpack('<I', open(p, 'rb').read()[-8:-4])[0])");
+    const int sizes[] = {0, 1, 65535, 65536, 65537, 3 << 20};
+    QStringList gzipped, ours;
     C_RJToolCRC crc;
-    for (const int size : {0, 1, 65535, 65536, 65537, 3 << 20}) {
-        const QString path = env.Path("f");
+    for (const int size : sizes) {
+        const QString path = env.Path(QStringLiteral("f%1").arg(size));
         WriteAll(path, MixedBytes(size));
         const ProgramResult gz = RunProgram("gzip", {"-1", "-c", path});
-        const ProgramResult ref = RunProgram("python3", {"-c", trailer}, gz.out);
-        EXPECT_EQ(QString::fromLatin1(ref.out.trimmed()), crc.CRC(path, false)) << size;
+        ASSERT_EQ(0, gz.exitCode);
+        WriteAll(path + ".gz", gz.out);
+        gzipped << path + ".gz";
+        ours << crc.CRC(path, false);
     }
+    const ProgramResult ref = RunPython(trailers, gzipped);
+    ASSERT_EQ(0, ref.exitCode) << ref.err.constData();
+    EXPECT_EQ(QString::fromLatin1(ref.out).split('\n', Qt::SkipEmptyParts), ours);
 }
 
 TEST_F(CRCTest, ProgressCancelAndUnreadableFile)

@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <vector>
+
 void ProgressRecorder::CommandReceive(I_RJCommand* command)
 {
     Entry e{command->GetId(), 0, 0};
@@ -23,11 +25,9 @@ QStringList PartialFiles(const QString& folder)
 
 QByteArray RandomBytes(int size)
 {
-    QByteArray b(size, '\0');
-    QRandomGenerator gen(size);
-    for (char& c : b)
-        c = static_cast<char>(gen.generate());
-    return b;
+    std::vector<quint32> words(static_cast<size_t>(size) / 4 + 1);
+    QRandomGenerator(size).fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.data()), size);
 }
 
 QByteArray MixedBytes(int size)

@@ -5,6 +5,8 @@
 
 #include <QRandomGenerator>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,10 +15,9 @@ class TarOutsideToolsTest : public TempEnvTest {
 protected:
     QByteArray RandomBytes(int n)
     {
-        QByteArray b(n, '\0');
-        for (char& c : b)
-            c = static_cast<char>(QRandomGenerator::global()->generate());
-        return b;
+        std::vector<quint32> words(static_cast<size_t>(n) / 4 + 1);
+        QRandomGenerator::global()->fillRange(words.data(), words.size());
+        return QByteArray(reinterpret_cast<const char*>(words.data()), n);
     }
 };
 
