@@ -2,6 +2,9 @@
 
 #include "app/Reporting.h"
 
+#include <QList>
+#include <QStringView>
+
 #include <atomic>
 
 namespace {
@@ -33,7 +36,8 @@ void LogText(int level, const QString& text)
 
 QString MaskSecret(const QString& key, const QString& value)
 {
-    static const char* const secretKeys[] = {"proxypass", "certif_pass", "clef1", "clef2", "PHPSESSID"};
+    static const char* const secretKeys[] = {"proxypass", "certif_pass", "clef1", "clef2", "PHPSESSID",
+                                               "cert_private"};
     for (const char* secret : secretKeys) {
         if (key.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0)
             return QStringLiteral("***");
@@ -45,4 +49,17 @@ QString MaskSecret(const QString& key, const QString& value)
             return QStringLiteral("***");
     }
     return value;
+}
+
+QString MaskSecretReply(const QString& reply)
+{
+    for (const QStringView line : QStringView(reply).split(QLatin1Char('\n'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed().toString();
+        if (MaskSecret(key, QStringLiteral("x")) != QLatin1String("x"))
+            return QStringLiteral("***");
+    }
+    return reply;
 }

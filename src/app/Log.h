@@ -16,3 +16,7 @@ void LogText(int level, const QString& text);
 // The value as a log line may show it: "***" for passwords, pass phrases,
 // cipher keys and session identifiers, the value itself for anything else.
 QString MaskSecret(const QString& key, const QString& value);
+
+// A service reply (key=value lines) as a log line may show it: "***" as a
+// whole when any line's key is secret, the reply itself otherwise.
+QString MaskSecretReply(const QString& reply);

@@ -1,5 +1,7 @@
 #include "ServiceFixture.h"
 
+#include "net/Net.h"
+
 #include <QFile>
 
 std::string ServiceFixture::CertsDir()
@@ -26,11 +28,22 @@ void ServiceFixture::SetUp()
         QFile::remove(home + to);
         ASSERT_TRUE(QFile::copy(QString::fromStdString(Cert(from)), home + to)) << from;
     }
+    ASSERT_TRUE(C_RJNet::GlobalInit());
+    UseServicePair();
     svc::Options options;
     options.dir = env.Path("service").toStdString();
     options.certsDir = CertsDir();
     m_service = std::make_unique<svc::ServiceStandIn>(options);
     ASSERT_TRUE(m_service->Start());
+}
+
+void ServiceFixture::UseServicePair()
+{
+    const QString home = env.Home();
+    C_RJNet::SetCaInfo(home + "cacert.pem");
+    C_RJNet::SetSslCert(home + "service_pub.pem");
+    C_RJNet::SetSslKey(home + "service_priv.pem");
+    C_RJNet::SetSslKeyPassword(QString::fromStdString(CertPass()));
 }
 
 void ServiceFixture::TearDown()

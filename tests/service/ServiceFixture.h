@@ -9,13 +9,15 @@
 
 // A stand-in of the service in the test's own folders, on a free loopback port.
 // The program folder gets the test CA as "cacert.pem" and the service pair
-// ("service_pub.pem", "service_priv.pem").
+// ("service_pub.pem", "service_priv.pem"), and C_RJNet's TLS settings point at them.
 class ServiceFixture : public TempEnvTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     svc::ServiceStandIn& service() { return *m_service; }
+    // Points C_RJNet's TLS settings at the program folder's CA and service pair.
+    void UseServicePair();
     std::string Url(const std::string& path) const { return m_service->BaseUrl() + path; }
     std::string ServiceDir() const;   // the stand-in's storage folder
 

@@ -24,7 +24,7 @@ void RegisterTest(ServiceStandIn& service)
 {
     service.Route("", "/echo", [](Call&, httplib::Response& res) { res.set_content("OK", "text/plain"); });
 
-    service.Route("GET", "/blob/([0-9]{1,12})", [](Call& call, httplib::Response&) {
+    service.Route("", "/blob/([0-9]{1,12})", [](Call& call, httplib::Response&) {
         call.Stream(std::stoull(call.matches[0]), "application/octet-stream",
                     [](uint64_t offset, char* buffer, size_t count) {
                         for (size_t i = 0; i < count; ++i)

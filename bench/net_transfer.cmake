@@ -1,0 +1,4 @@
+sv_add_bench(net_transfer SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_transfer.cpp LIBS sv_net solvanta_service)
+target_compile_definitions(bench_net_transfer PRIVATE
+  SOLVANTA_TEST_CERTS_DIR="${CMAKE_BINARY_DIR}/service-certs"
+  SOLVANTA_TEST_CERT_PASS="${SOLVANTA_CERTIF_PASS_DEFAULT}")

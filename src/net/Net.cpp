@@ -1,0 +1,535 @@
+#include "net/Net.h"
+
+#include "app/Log.h"
+#include "core/Command.h"
+#include "core/CommandReceive.h"
+#include "net/NetCookies.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// Process-wide settings. Every text is a Latin-1 copy; nullopt means "never set",
+// which differs from an empty text.
+struct S_NetSettings {
+    std::optional<QByteArray> userAgent;
+    std::optional<QByteArray> proxyAuth;     // user:password
+    std::optional<QByteArray> proxy;         // host:port
+    std::optional<QByteArray> sslCert;
+    std::optional<QByteArray> sslKey;
+    std::optional<QByteArray> caInfo;
+    std::optional<QByteArray> keyPassword;
+    QByteArray sessionId;                    // empty: none held
+    bool useProxy = false;
+    double maxBandwidth = 0;
+    int stallLimit = 300;
+};
+
+std::mutex g_settingsMutex;
+S_NetSettings g_settings;
+
+S_NetSettings Snapshot()
+{
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    return g_settings;
+}
+
+template <typename Fn>
+void Update(Fn fn)
+{
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    fn(g_settings);
+}
+
+const char* Str(const std::optional<QByteArray>& text)
+{
+    return text->constData();
+}
+
+// libcurl's names of the codes 1 to 67 in the release in use.
+const char* const kCurlCodeNames[] = {
+    "CURLE_OK", "CURLE_UNSUPPORTED_PROTOCOL", "CURLE_FAILED_INIT", "CURLE_URL_MALFORMAT",
+    "CURLE_NOT_BUILT_IN", "CURLE_COULDNT_RESOLVE_PROXY", "CURLE_COULDNT_RESOLVE_HOST",
+    "CURLE_COULDNT_CONNECT", "CURLE_WEIRD_SERVER_REPLY", "CURLE_REMOTE_ACCESS_DENIED",
+    "CURLE_FTP_ACCEPT_FAILED", "CURLE_FTP_WEIRD_PASS_REPLY", "CURLE_FTP_ACCEPT_TIMEOUT",
+    "CURLE_FTP_WEIRD_PASV_REPLY", "CURLE_FTP_WEIRD_227_FORMAT", "CURLE_FTP_CANT_GET_HOST",
+    "CURLE_HTTP2", "CURLE_FTP_COULDNT_SET_TYPE", "CURLE_PARTIAL_FILE", "CURLE_FTP_COULDNT_RETR_FILE",
+    "CURLE_OBSOLETE20", "CURLE_QUOTE_ERROR", "CURLE_HTTP_RETURNED_ERROR", "CURLE_WRITE_ERROR",
+    "CURLE_OBSOLETE24", "CURLE_UPLOAD_FAILED", "CURLE_READ_ERROR", "CURLE_OUT_OF_MEMORY",
+    "CURLE_OPERATION_TIMEDOUT", "CURLE_OBSOLETE29", "CURLE_FTP_PORT_FAILED",
+    "CURLE_FTP_COULDNT_USE_REST", "CURLE_OBSOLETE32", "CURLE_RANGE_ERROR", "CURLE_HTTP_POST_ERROR",
+    "CURLE_SSL_CONNECT_ERROR", "CURLE_BAD_DOWNLOAD_RESUME", "CURLE_FILE_COULDNT_READ_FILE",
+    "CURLE_LDAP_CANNOT_BIND", "CURLE_LDAP_SEARCH_FAILED", "CURLE_OBSOLETE40",
+    "CURLE_FUNCTION_NOT_FOUND", "CURLE_ABORTED_BY_CALLBACK", "CURLE_BAD_FUNCTION_ARGUMENT",
+    "CURLE_OBSOLETE44", "CURLE_INTERFACE_FAILED", "CURLE_OBSOLETE46", "CURLE_TOO_MANY_REDIRECTS",
+    "CURLE_UNKNOWN_OPTION", "CURLE_SETOPT_OPTION_SYNTAX", "CURLE_OBSOLETE50", "CURLE_OBSOLETE51",
+    "CURLE_GOT_NOTHING", "CURLE_SSL_ENGINE_NOTFOUND", "CURLE_SSL_ENGINE_SETFAILED",
+    "CURLE_SEND_ERROR", "CURLE_RECV_ERROR", "CURLE_OBSOLETE57", "CURLE_SSL_CERTPROBLEM",
+    "CURLE_SSL_CIPHER", "CURLE_PEER_FAILED_VERIFICATION", "CURLE_BAD_CONTENT_ENCODING",
+    "CURLE_OBSOLETE62", "CURLE_FILESIZE_EXCEEDED", "CURLE_USE_SSL_FAILED", "CURLE_SEND_FAIL_REWIND",
+    "CURLE_SSL_ENGINE_INITFAILED", "CURLE_LOGIN_DENIED",
+};
+static_assert(sizeof(kCurlCodeNames) / sizeof(kCurlCodeNames[0]) == 68, "codes 0 to 67");
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* file)
+{
+    return std::fwrite(data, 1, size * count, static_cast<FILE*>(file));
+}
+
+size_t WriteToBytes(char* data, size_t size, size_t count, void* bytes)
+{
+    static_cast<QByteArray*>(bytes)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+FILE* OpenDestination(const QString& path)
+{
+    return std::fopen(QFile::encodeName(path).constData(), "wb");
+}
+
+void LogMissingCertificate(const std::optional<QByteArray>& path)
+{
+    if (!QFileInfo::exists(QFile::decodeName(*path)))
+        LogText(1, "-Error-SSL certificate " + QString::fromLatin1(*path) + " does not exist");
+}
+
+// Everything libcurl holds for one request, freed in one place.
+struct S_Transfer {
+    CURL* handle = curl_easy_init();
+    curl_mime* mime = nullptr;
+    curl_slist* headers = nullptr;
+    ~S_Transfer()
+    {
+        curl_easy_cleanup(handle);   // before the form it may still point to
+        curl_mime_free(mime);
+        curl_slist_free_all(headers);
+    }
+};
+
+void SendProgress(I_RJCommandReceive* receiver, quint32 id, quint64 done, quint64 total)
+{
+    C_RJCommand command(id);
+    command.AddUInt64(done);
+    command.AddUInt64(total);
+    receiver->CommandReceive(&command);
+}
+
+} // namespace
+
+C_RJNet::C_RJNet() = default;
+
+C_RJNet::~C_RJNet()
+{
+    m_receiver = nullptr;
+}
+
+void C_RJNet::SetReceiver(I_RJCommandReceive* receiver)
+{
+    m_receiver = receiver;
+    m_hasReceiver = receiver != nullptr;
+}
+
+void C_RJNet::Cancel(int32_t)
+{
+    m_cancel = true;
+}
+
+void C_RJNet::ResetCancel()
+{
+    m_cancel = false;
+}
+
+bool C_RJNet::GlobalInit()
+{
+    return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+}
+
+void C_RJNet::GlobalCleanup()
+{
+    curl_global_cleanup();
+}
+
+void C_RJNet::SetUserAgent(const QString& agent)
+{
+    Update([&](S_NetSettings& s) { s.userAgent = agent.toLatin1(); });
+}
+
+void C_RJNet::SetProxyAuth(const QString& user, const QString& password)
+{
+    Update([&](S_NetSettings& s) { s.proxyAuth = (user + ':' + password).toLatin1(); });
+}
+
+void C_RJNet::SetProxy(const QString& host, const QString& port)
+{
+    Update([&](S_NetSettings& s) { s.proxy = (host + ':' + port).toLatin1(); });
+}
+
+void C_RJNet::SetSslCert(const QString& path)
+{
+    Update([&](S_NetSettings& s) { s.sslCert = path.toLatin1(); });
+}
+
+void C_RJNet::SetSslKey(const QString& path)
+{
+    Update([&](S_NetSettings& s) { s.sslKey = path.toLatin1(); });
+}
+
+void C_RJNet::SetCaInfo(const QString& path)
+{
+    Update([&](S_NetSettings& s) { s.caInfo = path.toLatin1(); });
+}
+
+void C_RJNet::SetSslKeyPassword(const QString& passPhrase)
+{
+    Update([&](S_NetSettings& s) { s.keyPassword = passPhrase.toLatin1(); });
+}
+
+void C_RJNet::SetUseProxy(bool on)
+{
+    Update([&](S_NetSettings& s) { s.useProxy = on; });
+}
+
+bool C_RJNet::UseProxy()
+{
+    return Snapshot().useProxy;
+}
+
+void C_RJNet::SetMaxBandwidth(double bytesPerMs)
+{
+    Update([&](S_NetSettings& s) { s.maxBandwidth = bytesPerMs; });
+}
+
+double C_RJNet::MaxBandwidth()
+{
+    return Snapshot().maxBandwidth;
+}
+
+void C_RJNet::SetStallLimit(int seconds)
+{
+    Update([&](S_NetSettings& s) { s.stallLimit = seconds; });
+}
+
+int C_RJNet::StallLimit()
+{
+    return Snapshot().stallLimit;
+}
+
+int C_RJNet::ResultOfCurlCode(int code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return NET_OK;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return NET_BAD_URL;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return NET_PROXY_UNRESOLVED;
+    case CURLE_WRITE_ERROR:
+        return NET_WRITE_ERROR;
+    case CURLE_OPERATION_TIMEDOUT:
+        return NET_TIMEOUT;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return NET_CANCELLED;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+        return NET_TLS_ERROR;
+    default:
+        return NET_ERROR;
+    }
+}
+
+QString C_RJNet::CurlCodeText(int code)
+{
+    if (code == CURLE_OPERATION_TIMEDOUT)
+        return QStringLiteral("result   CURLE_OPERATION_TIMEOUTED");
+    if (code == 29)
+        return QStringLiteral("result   CURLE_FTP_COULDNT_SET_ASCII");
+    if (code < 1 || code > 67)
+        return QString();
+    return QStringLiteral("result = ") + QLatin1String(kCurlCodeNames[code]);
+}
+
+int C_RJNet::ProgressCallback(void* self, long long, long long dlNow, long long ulTotal, long long ulNow)
+{
+    return static_cast<C_RJNet*>(self)->OnProgress(dlNow, ulTotal, ulNow);
+}
+
+int C_RJNet::OnProgress(long long dlNow, long long ulTotal, long long ulNow)
+{
+    if (m_progress != E_Progress::None && m_hasReceiver) {
+        if (m_progress == E_Progress::Upload) {
+            ApplyCap(static_cast<double>(ulNow));
+            if (m_receiver)
+                SendProgress(m_receiver, CMD_PROGRESS_UPLOAD, quint64(ulNow), quint64(ulTotal));
+        } else {
+            ApplyCap(static_cast<double>(dlNow));
+            if (m_receiver)
+                SendProgress(m_receiver, CMD_PROGRESS_DOWNLOAD, quint64(dlNow), quint64(m_expectedSize.load()));
+        }
+    }
+    return m_cancel ? 1 : 0;
+}
+
+// Sleeps until the average rate since the transfer clock started is back at
+// the cap. The sleep is cut into slices so that a cancel is seen soon.
+void C_RJNet::ApplyCap(double bytesSoFar)
+{
+    const qint64 elapsed = m_transferClock.elapsed();
+    if (m_cap <= 0 || elapsed <= 0 || m_cap >= bytesSoFar / double(elapsed))
+        return;
+    qint64 wait = static_cast<qint64>(bytesSoFar / m_cap) - elapsed;
+    while (wait > 0 && !m_cancel) {
+        const qint64 slice = std::min<qint64>(wait, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+        wait -= slice;
+    }
+}
+
+int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files,
+                         const QMap<QString, QString>* texts, const QString& dest, QString* reply,
+                         const QString& body)
+{
+    LogText(2, QStringLiteral("C_RJNet::RequestForm()"));
+
+    // 2. One request at a time: wait a second once for the running one.
+    std::unique_lock<std::mutex> lock(m_requestMutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        LogText(2, QStringLiteral("C_RJNet::RequestForm() > wait for unlock ..."));
+        plat::Sleep(1000);
+        if (!lock.try_lock()) {
+            LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > fail, function locked"));
+            return NET_BUSY;
+        }
+        LogText(2, QStringLiteral("C_RJNet::RequestForm() > ok, unlocked"));
+    }
+
+    // 3.
+    m_cancel = false;
+    const bool hasDest = !dest.isEmpty();
+    const bool hasFiles = files && !files->isEmpty();
+    const qint64 start = plat::MonotonicMs();
+    const S_NetSettings settings = Snapshot();
+
+    // 4.-5.
+    if (url.length() < 8) {
+        LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > url length < 8"));
+        return NET_BAD_URL;
+    }
+    if (reply)
+        reply->clear();
+
+    // 6. The destination keeps whatever arrived, whatever the result.
+    std::unique_ptr<FILE, int (*)(FILE*)> destFile(nullptr, &std::fclose);
+    if (hasDest) {
+        destFile.reset(OpenDestination(dest));
+        if (!destFile) {
+            plat::Sleep(500);
+            destFile.reset(OpenDestination(dest));
+        }
+        if (!destFile) {
+            LogText(1, "-Error-C_RJNet::RequestForm() > _wfopen() failed : " + dest);
+            return NET_WRITE_ERROR;
+        }
+    }
+
+    // 7.
+    S_Transfer t;
+    CURL* h = t.handle;
+    if (!h)
+        return NET_ERROR;
+    char errorText[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    if (settings.userAgent)
+        curl_easy_setopt(h, CURLOPT_USERAGENT, Str(settings.userAgent));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 45L);
+    // A stalled server ends the request; the progress function sees every cancel.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(settings.stallLimit));
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &C_RJNet::ProgressCallback);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+    // 8.
+    if (settings.useProxy) {
+        curl_easy_setopt(h, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+        if (settings.proxyAuth)
+            curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, Str(settings.proxyAuth));
+        if (settings.proxy)
+            curl_easy_setopt(h, CURLOPT_PROXY, Str(settings.proxy));
+    }
+
+    // 9. HTTPS always verifies the server and presents the client certificate.
+    if (url.length() > 4 && (url[4] == 's' || url[4] == 'S')) {
+        const auto fileSet = [](const std::optional<QByteArray>& f) { return f && !f->isEmpty(); };
+        if (!fileSet(settings.sslCert) || !fileSet(settings.sslKey) || !fileSet(settings.caInfo) ||
+            !settings.keyPassword) {
+            LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > incomplete SSL settings, request refused"));
+            return NET_TLS_ERROR;
+        }
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "PEM");
+        LogMissingCertificate(settings.sslCert);
+        curl_easy_setopt(h, CURLOPT_SSLCERT, Str(settings.sslCert));
+        curl_easy_setopt(h, CURLOPT_SSLKEYTYPE, "PEM");
+        LogMissingCertificate(settings.sslKey);
+        curl_easy_setopt(h, CURLOPT_SSLKEY, Str(settings.sslKey));
+        curl_easy_setopt(h, CURLOPT_KEYPASSWD, Str(settings.keyPassword));
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        LogMissingCertificate(settings.caInfo);
+        curl_easy_setopt(h, CURLOPT_CAINFO, Str(settings.caInfo));
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    }
+
+    // 10. Every byte of the reply is kept.
+    QByteArray replyBytes;
+    if (hasDest && !m_cancel) {
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, destFile.get());
+    } else {
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToBytes);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &replyBytes);
+    }
+
+    // 11.-13. The form: the session first, then texts, then files, each in key order.
+    bool isLogin = false;
+    bool hasParts = false;
+    const auto addPart = [&](const QByteArray& name) {
+        if (!t.mime)
+            t.mime = curl_mime_init(h);
+        curl_mimepart* part = curl_mime_addpart(t.mime);
+        curl_mime_name(part, name.constData());
+        hasParts = true;
+        return part;
+    };
+    QByteArray sessionId;
+    if (texts && !m_cancel) {
+        isLogin = texts->value(QStringLiteral("command")) == QLatin1String("CHECK_LOGIN");
+        if (isLogin)
+            Update([](S_NetSettings& s) { s.sessionId.clear(); });
+        else
+            sessionId = settings.sessionId;
+        if (!sessionId.isEmpty()) {
+            LogText(2, "C_RJNet::RequestForm() > PHPSESSID : " + MaskSecret("PHPSESSID", sessionId));
+            curl_mime_data(addPart("PHPSESSID"), sessionId.constData(), size_t(sessionId.size()));
+        }
+        for (auto it = texts->cbegin(); it != texts->cend(); ++it) {
+            const QByteArray value = it.value().toUtf8();
+            curl_mime_data(addPart(it.key().toUtf8()), value.constData(), size_t(value.size()));
+        }
+    }
+    if (hasFiles && !m_cancel) {
+        for (auto it = files->cbegin(); it != files->cend(); ++it)
+            curl_mime_filedata(addPart(it.key().toUtf8()), it.value().toUtf8().constData());
+    }
+    const QByteArray bodyBytes = body.toUtf8();
+    const bool sendBody = !body.isEmpty() && !m_cancel;
+    if ((hasParts || sendBody) && !m_cancel) {
+        // No wait for a 100-continue answer.
+        t.headers = curl_slist_append(nullptr, "Expect:");
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, t.headers);
+    }
+    if (hasParts && !m_cancel)
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, t.mime);
+
+    // 14.
+    m_progress = E_Progress::None;
+    m_cap = settings.maxBandwidth;
+    if (m_hasReceiver) {
+        if (hasDest)
+            m_progress = E_Progress::Download;
+        else if (hasFiles)
+            m_progress = E_Progress::Upload;
+        m_transferClock.restart();
+    }
+
+    // 15.
+    if (sendBody) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, bodyBytes.constData());
+    }
+
+    // 16.-17. A login's session cookie stays in libcurl's memory.
+    const QByteArray urlBytes = url.toLatin1();
+    plat::Sleep(5);
+    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
+    if (isLogin)
+        curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+
+    // 18.-19.
+    CURLcode code = CURLE_OK;
+    if (!m_cancel)
+        code = curl_easy_perform(h);
+    const QString elapsed = QStringLiteral("dt=%1ms").arg(plat::MonotonicMs() - start);
+    int result = m_cancel ? NET_CANCELLED : NET_OK;
+    if (code != CURLE_OK) {
+        result = ResultOfCurlCode(code);
+        LogText(1, "-Error-" + CurlCodeText(code) + " : " + elapsed);
+        if (errorText[0] && LogEnabled(3))
+            LogText(3, "C_RJNet::RequestForm() > " + QString::fromLatin1(errorText));
+    } else {
+        LogText(2, "C_RJNet::RequestForm() > result HTTP = CURLE_OK : " + elapsed);
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 400 && result == NET_OK) {
+            LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > HTTP status %1 : ").arg(status) + elapsed);
+            result = NET_ERROR;
+        }
+    }
+
+    // 21. The session of a login reply, or none.
+    if (isLogin) {
+        QList<QByteArray> lines;
+        curl_slist* cookies = nullptr;
+        if (curl_easy_getinfo(h, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
+            for (curl_slist* c = cookies; c; c = c->next)
+                lines.append(QByteArray(c->data));
+            curl_slist_free_all(cookies);
+        }
+        const QByteArray session = SessionFromCookieList(lines);
+        if (!session.isEmpty())
+            Update([&](S_NetSettings& s) { s.sessionId = session; });
+    }
+
+    // 22.
+    if (reply)
+        *reply = QString::fromLatin1(replyBytes);
+    if (LogEnabled(2))
+        LogText(2, "C_RJNet::RequestForm() > Result string is:" + MaskSecretReply(QString::fromLatin1(replyBytes)));
+
+    // 23.
+    if (hasDest) {
+        destFile.reset();
+        if (LogEnabled(2)) {
+            QFile file(dest);
+            if (file.open(QIODevice::ReadOnly)) {
+                LogText(2, "Downloaded file (name=" + dest + QString::asprintf(" size=%d) is:", int(file.size())));
+                LogText(2, MaskSecretReply(QString::fromLatin1(file.read(256))));
+                LogText(2, QStringLiteral("... End of downloaded file"));
+            }
+        }
+    }
+    m_progress = E_Progress::None;
+    return result;
+}

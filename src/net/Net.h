@@ -1,0 +1,93 @@
+#pragma once
+
+#include "data/Tool.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+class I_RJCommandReceive;
+
+// Transfer results of C_RJNet::RequestForm.
+enum E_RJNetResult : int {
+    NET_OK = 0,
+    NET_ERROR = 1,
+    NET_CANCELLED = 2,
+    NET_BAD_URL = 3,            // malformed URL, unknown host, or fewer than 8 characters
+    NET_TIMEOUT = 4,            // includes a stalled transfer
+    NET_WRITE_ERROR = 5,        // destination not writable
+    NET_TLS_ERROR = 6,
+    NET_PROXY_UNRESOLVED = 7,
+    NET_BUSY = 8,               // another request of the same object still runs
+};
+
+// Sends one HTTP(S) request per call through libcurl: a multipart form of text
+// and file parts, a plain body, or a bodiless GET; the reply goes into a string
+// or a file. One request at a time per object; objects on different threads
+// run in parallel. The settings shared by all requests are process-wide.
+class C_RJNet : public I_RJTool {
+public:
+    C_RJNet();
+    void SetReceiver(I_RJCommandReceive* receiver) override;
+    void Cancel(int32_t code) override;
+    void ResetCancel() override;
+    ~C_RJNet() override;
+
+    // files: part name -> local file path; texts: part name -> text (both may be
+    // null). dest empty: the reply goes to *reply (Latin-1), else into that file.
+    // body: sent as given (callers join and encode it). Returns E_RJNetResult.
+    int RequestForm(const QString& url, const QMap<QString, QString>* files,
+                    const QMap<QString, QString>* texts, const QString& dest, QString* reply,
+                    const QString& body);
+
+    // Owners switch progress, the bandwidth cap and in-transfer reports on and
+    // off without changing the receiver.
+    void SetHasReceiver(bool on) { m_hasReceiver = on; }
+    bool HasReceiver() const { return m_hasReceiver; }
+    // Echoed in download progress (10011).
+    void SetExpectedSize(qint64 size) { m_expectedSize = size; }
+    qint64 ExpectedSize() const { return m_expectedSize; }
+
+    static bool GlobalInit();
+    static void GlobalCleanup();
+
+    // Process-wide settings; each request takes a copy when it starts.
+    static void SetUserAgent(const QString& agent);
+    static void SetProxyAuth(const QString& user, const QString& password);
+    static void SetProxy(const QString& host, const QString& port);
+    static void SetSslCert(const QString& path);
+    static void SetSslKey(const QString& path);
+    static void SetCaInfo(const QString& path);
+    static void SetSslKeyPassword(const QString& passPhrase);
+    static void SetUseProxy(bool on);
+    static bool UseProxy();
+    static void SetMaxBandwidth(double bytesPerMs);   // 0 or less: no cap
+    static double MaxBandwidth();
+    static void SetStallLimit(int seconds);            // below 1 byte/s for this long ends a transfer
+    static int StallLimit();
+
+    // The transfer result and the log text of a libcurl code.
+    static int ResultOfCurlCode(int code);
+    static QString CurlCodeText(int code);
+
+private:
+    enum class E_Progress { None, Upload, Download };
+    static int ProgressCallback(void* self, long long dlTotal, long long dlNow, long long ulTotal,
+                                long long ulNow);
+    int OnProgress(long long dlNow, long long ulTotal, long long ulNow);
+    void ApplyCap(double bytesSoFar);
+
+    I_RJCommandReceive* m_receiver = nullptr;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_hasReceiver{false};
+    std::atomic<qint64> m_expectedSize{0};
+    std::mutex m_requestMutex;
+
+    // State of the running request, used by the progress callback.
+    QElapsedTimer m_transferClock;
+    E_Progress m_progress = E_Progress::None;
+    double m_cap = 0;
+};

@@ -1,0 +1,119 @@
+// Streams, progress, the bandwidth cap, cancel from the receiver, and what the log shows.
+#include "NetTestUtil.h"
+
+namespace {
+
+class NetTransferTest : public NetTest {
+protected:
+    QString MakeFile(const char* name, int size)
+    {
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char((i * 131) >> 5);
+        WriteAll(env.Path(name), bytes);
+        return env.Path(name);
+    }
+
+    RecordingReceiver receiver;
+};
+
+TEST_F(NetTransferTest, UploadProgressClimbsToTheTotal)
+{
+    const QMap<QString, QString> files{{"fichier", MakeFile("up.bin", 3 << 20)}};
+    net.SetReceiver(&receiver);
+    ASSERT_EQ(net.RequestForm(QUrl("/sink?discard=1"), &files, nullptr, {}, nullptr, {}), 0);
+    const auto entries = receiver.Entries();
+    ASSERT_FALSE(entries.empty());
+    quint64 last = 0;
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.id, CMD_PROGRESS_UPLOAD);
+        EXPECT_GE(e.first, last);
+        last = e.first;
+    }
+    EXPECT_EQ(entries.back().first, entries.back().second);
+    EXPECT_GT(entries.back().second, quint64(3 << 20));   // the whole form
+
+    net.SetHasReceiver(false);
+    ASSERT_EQ(net.RequestForm(QUrl("/sink?discard=1"), &files, nullptr, {}, nullptr, {}), 0);
+    EXPECT_EQ(receiver.Entries().size(), entries.size());
+}
+
+TEST_F(NetTransferTest, DownloadIsExactAndEchoesTheExpectedSize)
+{
+    net.SetReceiver(&receiver);
+    net.SetExpectedSize(777);
+    const QMap<QString, QString> files{{"fichier", MakeFile("small.bin", 1000)}};
+    ASSERT_EQ(net.RequestForm(QUrl("/blob/1048576"), &files, nullptr, env.Path("blob.bin"), nullptr, {}), 0);
+    WriteAll(env.Path("expected.bin"), Blob(1048576));
+    EXPECT_EQ(RunTool("cmp", {env.Path("blob.bin"), env.Path("expected.bin")}).exitCode, 0);
+
+    const auto entries = receiver.Entries();
+    ASSERT_FALSE(entries.empty());
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.id, CMD_PROGRESS_DOWNLOAD);   // files and a destination: download only
+        EXPECT_EQ(e.second, 777u);
+    }
+    EXPECT_EQ(entries.back().first, 1048576u);
+    EXPECT_TRUE(logger.Has("Downloaded file (name=" + env.Path("blob.bin") + " size=1048576) is:"));
+    EXPECT_TRUE(logger.Has("... End of downloaded file"));
+}
+
+TEST_F(NetTransferTest, ReplyKeepsEveryByte)
+{
+    service().Route("GET", "/bytes", [](svc::Call&, httplib::Response& res) {
+        res.set_content(std::string("a\0b\xE9" "c", 5), "application/octet-stream");
+    });
+    QString reply;
+    ASSERT_EQ(Get("/bytes", &reply), 0);
+    EXPECT_EQ(reply, QString::fromLatin1(QByteArray("a\0b\xE9" "c", 5)));
+}
+
+TEST_F(NetTransferTest, CapHoldsTheAverageRate)
+{
+    const QMap<QString, QString> files{{"fichier", MakeFile("capped.bin", 4 << 20)}};
+    C_RJNet::SetMaxBandwidth(2000.0);
+    net.SetReceiver(&receiver);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(net.RequestForm(QUrl("/sink?discard=1"), &files, nullptr, {}, nullptr, {}), 0);
+    EXPECT_GE(timer.elapsed(), 1900);
+    EXPECT_LT(timer.elapsed(), 20000);
+}
+
+TEST_F(NetTransferTest, CancelFromTheReceiverEndsTheTransfer)
+{
+    const QMap<QString, QString> files{{"fichier", MakeFile("big.bin", 8 << 20)}};
+    C_RJNet::SetMaxBandwidth(1000.0);   // slow enough that the cancel lands mid-transfer
+    receiver.onCommand = [this](const RecordingReceiver::Entry& e) {
+        if (e.first > 0)
+            net.Cancel(0);
+    };
+    net.SetReceiver(&receiver);
+    EXPECT_EQ(net.RequestForm(QUrl("/sink"), &files, nullptr, {}, nullptr, {}), 2);
+    EXPECT_TRUE(logger.Has("-Error-result = CURLE_ABORTED_BY_CALLBACK : dt="));
+    // The flag is cleared when the next request starts.
+    receiver.onCommand = nullptr;
+    EXPECT_EQ(Get("/echo"), 0);
+}
+
+TEST_F(NetTransferTest, LogShowsNeitherSessionNorKeys)
+{
+    service().Route("POST", "/secret", [](svc::Call&, httplib::Response& res) {
+        res.set_content("result=1\nclef1=K3yV4lue\nserial=TEST0001\n", "text/plain");
+    });
+    const QMap<QString, QString> login{{"command", "CHECK_LOGIN"}};
+    const QMap<QString, QString> form{{"command", "INIT"}};
+    ASSERT_EQ(net.RequestForm(QUrl("/login"), nullptr, &login, {}, nullptr, {}), 0);
+    QString reply;
+    ASSERT_EQ(net.RequestForm(QUrl("/secret"), nullptr, &form, {}, &reply, {}), 0);
+    EXPECT_TRUE(reply.contains("clef1=K3yV4lue"));
+    const std::string session = service().log().Requests().back().parts.at(0).head;
+    ASSERT_EQ(session.size(), 32u);
+
+    EXPECT_TRUE(logger.Has("C_RJNet::RequestForm() > Result string is:***"));
+    EXPECT_TRUE(logger.Has("C_RJNet::RequestForm() > Result string is:1"));
+    EXPECT_FALSE(logger.Has("K3yV4lue"));
+    EXPECT_FALSE(logger.Has(QString::fromStdString(session)));
+}
+
+} // namespace
