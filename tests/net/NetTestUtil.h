@@ -67,7 +67,7 @@ public:
         m_process.start(program, args);
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 15000 && m_process.state() != QProcess::NotRunning) {
+        while (timer.elapsed() < 60000 && m_process.state() != QProcess::NotRunning) {
             QFile file(portFile);
             if (file.open(QIODevice::ReadOnly) && (m_port = file.readAll().trimmed().toInt()) > 0)
                 return;
