@@ -5,6 +5,7 @@
 #include "core/CommandReceive.h"
 #include "net/Net.h"
 #include "routes.h"
+#include "support/Process.h"
 #include "support/RecordingSink.h"
 
 #include <QElapsedTimer>
@@ -19,24 +20,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-// Result of an outside program.
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-inline ToolRun RunTool(const QString& program, const QStringList& args, const QByteArray& input = {})
-{
-    QProcess p;
-    p.start(program, args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
 
 inline QString ToolPath(const QString& name)
 {

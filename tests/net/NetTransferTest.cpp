@@ -45,7 +45,7 @@ TEST_F(NetTransferTest, DownloadIsExactAndEchoesTheExpectedSize)
     const QMap<QString, QString> files{{"fichier", MakeFile("small.bin", 1000)}};
     ASSERT_EQ(net.RequestForm(QUrl("/blob/1048576"), &files, nullptr, env.Path("blob.bin"), nullptr, {}), 0);
     WriteAll(env.Path("expected.bin"), Blob(1048576));
-    EXPECT_EQ(RunTool("cmp", {env.Path("blob.bin"), env.Path("expected.bin")}).exitCode, 0);
+    EXPECT_EQ(RunProgram("cmp", {env.Path("blob.bin"), env.Path("expected.bin")}).exitCode, 0);
 
     const auto entries = receiver.Entries();
     ASSERT_FALSE(entries.empty());

@@ -42,7 +42,7 @@ protected:
                     const QString& body)
     {
         const QString out = env.Path("capture.raw");
-        PortProcess server("python3",
+        PortProcess server(PythonProgram(),
                            {ToolPath("capture_server.py"), "--out", out, "--cert",
                             QString::fromStdString(Cert("server.pem")), "--key",
                             QString::fromStdString(Cert("server.key")), "--ca",
@@ -82,7 +82,7 @@ TEST_F(NetWireTest, MethodBodyAgentAndNoExpect)
         EXPECT_EQ(r.peerCn, "service");
     }
 
-    const ToolRun parsed = RunTool("python3", {"-c", kBodyScript, Capture(nullptr, nullptr, body)});
+    const ProgramResult parsed = RunPython(kBodyScript, {Capture(nullptr, nullptr, body)});
     EXPECT_EQ(parsed.out.trimmed(), "[('commande', 'NOOP'), ('x', ''), ('y', 'a b'), ('z', 'caf\xc3\xa9 1')]")
         << parsed.err.toStdString();
 }
@@ -106,7 +106,7 @@ TEST_F(NetWireTest, FormPartsInOrderWithBaseNames)
         {"annexe", "a.txt", QByteArray("line\r\n").toHex()},
         {"fichier", "my file.bin", binary.toHex()},
     };
-    const ToolRun parsed = RunTool("python3", {"-c", kPartsScript, Capture(&files, &texts, {})});
+    const ProgramResult parsed = RunPython(kPartsScript, {Capture(&files, &texts, {})});
     const QJsonArray parts = QJsonDocument::fromJson(parsed.out).array();
     ASSERT_EQ(parts.size(), expected.size()) << parsed.err.toStdString();
     for (int i = 0; i < parts.size(); ++i)
@@ -159,7 +159,7 @@ TEST_F(NetWireTest, LoginSessionLeadsTheNextForms)
 TEST_F(NetWireTest, ProxyTunnelWithBasicCredentials)
 {
     const QString record = env.Path("proxy.record");
-    PortProcess proxy("python3", {ToolPath("connect_proxy.py"), "--record", record}, env.Path("proxy.port"));
+    PortProcess proxy(PythonProgram(), {ToolPath("connect_proxy.py"), "--record", record}, env.Path("proxy.port"));
     ASSERT_GT(proxy.Port(), 0);
     C_RJNet::SetUseProxy(true);
     C_RJNet::SetProxy("127.0.0.1", QString::number(proxy.Port()));
@@ -174,9 +174,9 @@ TEST_F(NetWireTest, ProxyTunnelWithBasicCredentials)
     ASSERT_EQ(fields.size(), 2);
     EXPECT_EQ(fields[0], QString("CONNECT 127.0.0.1:%1 HTTP/1.1").arg(service().Port()).toLatin1());
     ASSERT_TRUE(fields[1].startsWith("Basic "));
-    const ToolRun decoded = RunTool(
-        "python3", {"-c", "import base64,sys; sys.stdout.buffer.write(base64.b64decode(sys.argv[1]))",
-                    QString::fromLatin1(fields[1].mid(6))});
+    const ProgramResult decoded =
+        RunPython("import base64,sys; sys.stdout.buffer.write(base64.b64decode(sys.argv[1]))",
+                  {QString::fromLatin1(fields[1].mid(6))});
     EXPECT_EQ(decoded.out, QString::fromUtf8("user:pa:ss w\xc3\xa9rd").toLatin1());
 }
 

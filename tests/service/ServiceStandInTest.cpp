@@ -2,6 +2,7 @@
 #include "ServiceFixture.h"
 #include "ServiceProcess.h"
 #include "routes.h"
+#include "support/Process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,23 +16,6 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun RunTool(const QString& program, const QStringList& args, const QByteArray& input = {})
-{
-    QProcess p;
-    p.start(program, args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
-
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -40,7 +24,7 @@ QString Q(const std::string& s)
 class StandInTest : public ServiceFixture {
 protected:
     // curl with the test CA and, unless `cert` is empty, a client pair of the build.
-    ToolRun Curl(const std::string& path, QStringList extra = {}, const std::string& cert = "service",
+    ProgramResult Curl(const std::string& path, QStringList extra = {}, const std::string& cert = "service",
              const svc::ServiceStandIn* on = nullptr)
     {
         QStringList args{"-sS", "--max-time", "30", "--cacert", Q(Cert("ca.pem"))};
@@ -48,7 +32,7 @@ protected:
             args << "--cert" << Q(Cert(cert + "_pub.pem")) << "--key" << Q(Cert(cert + "_priv.pem"))
                  << "--pass" << Q(CertPass());
         args << extra << Q((on ? on : &service())->BaseUrl() + path);
-        return RunTool("curl", args);
+        return RunProgram("curl", args);
     }
 
     QByteArray Blob(uint64_t n)
@@ -62,7 +46,7 @@ protected:
 
 TEST_F(StandInTest, AnswersOnlyClientsWithCertificateOfItsCa)
 {
-    ToolRun ok = Curl("/echo");
+    ProgramResult ok = Curl("/echo");
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     EXPECT_EQ(ok.out, "OK");
     EXPECT_NE(Curl("/echo", {}, "").exitCode, 0);
@@ -76,7 +60,7 @@ TEST_F(StandInTest, AnswersOnlyClientsWithCertificateOfItsCa)
     EXPECT_EQ(records[0].status, 200);
     EXPECT_TRUE(records[0].tlsVersion == "TLSv1.3" || records[0].tlsVersion == "TLSv1.2");
 
-    ToolRun s = RunTool("openssl", {"s_client", "-connect", Q("127.0.0.1:" + std::to_string(service().Port())),
+    ProgramResult s = RunProgram("openssl", {"s_client", "-connect", Q("127.0.0.1:" + std::to_string(service().Port())),
                                 "-CAfile", Q(Cert("ca.pem")), "-verify_ip", "127.0.0.1",
                                 "-verify_return_error", "-cert", Q(Cert("service_pub.pem")), "-key",
                                 Q(Cert("service_priv.pem")), "-pass", Q("pass:" + CertPass())});
@@ -159,7 +143,7 @@ TEST_F(StandInTest, PlainBodyKeptByteForByteBeyondFormLimit)
     std::string body = "command=CHECK_LOGIN&v=a+b%2B";
     body += "&pad=" + std::string(20000, 'x');
     ASSERT_EQ(Curl("/login", {"--data-binary", Q(body), "-D", "-"}).exitCode, 0);
-    ToolRun bare = Curl("/login?nocookie=1", {"--data-binary", "command=CHECK_LOGIN", "-D", "-"});
+    ProgramResult bare = Curl("/login?nocookie=1", {"--data-binary", "command=CHECK_LOGIN", "-D", "-"});
     EXPECT_TRUE(bare.out.endsWith("\r\n\r\n1"));
     EXPECT_FALSE(bare.out.toLower().contains("set-cookie"));
 
@@ -167,14 +151,14 @@ TEST_F(StandInTest, PlainBodyKeptByteForByteBeyondFormLimit)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].body, body);
     EXPECT_EQ(records[0].Header("content-type"), "application/x-www-form-urlencoded");
-    ToolRun login = Curl("/login", {"--data-binary", "command=CHECK_LOGIN", "-D", "-"});
+    ProgramResult login = Curl("/login", {"--data-binary", "command=CHECK_LOGIN", "-D", "-"});
     EXPECT_TRUE(login.out.contains("Set-Cookie: PHPSESSID=")) << login.out.toStdString();
     EXPECT_TRUE(login.out.contains("; path=/"));
 }
 
 TEST_F(StandInTest, BlobIsDeterministicWithItsLength)
 {
-    ToolRun r = Curl("/blob/1048576", {"-D", env.Path("headers.txt"), "-o", env.Path("blob.bin")});
+    ProgramResult r = Curl("/blob/1048576", {"-D", env.Path("headers.txt"), "-o", env.Path("blob.bin")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(ReadAll(env.Path("blob.bin")), Blob(1048576));
     EXPECT_TRUE(ReadAll(env.Path("headers.txt")).contains("Content-Length: 1048576"));
@@ -198,7 +182,7 @@ TEST_F(StandInTest, FaultSwitches)
     };
     for (const Case& c : cases) {
         service().faults().Add(c.fault);
-        ToolRun r = Curl(c.path, {"-o", env.Path("out.bin"), "-w", "%{http_code}"});
+        ProgramResult r = Curl(c.path, {"-o", env.Path("out.bin"), "-w", "%{http_code}"});
         EXPECT_EQ(r.exitCode, c.curlExit) << c.path << " " << r.err.toStdString();
         EXPECT_EQ(r.out, c.code) << c.path;
         EXPECT_EQ(Curl(c.path, {"-o", "/dev/null"}).exitCode, 0) << "count 1 is used up";
@@ -256,7 +240,7 @@ TEST_F(StandInTest, ExecutableServesLogsAppliesFaultsAndEndsOnSigterm)
     const QStringList tls{"-sS", "--cacert", Q(Cert("ca.pem")), "--cert", Q(Cert("service_pub.pem")),
                           "--key", Q(Cert("service_priv.pem")), "--pass", Q(CertPass())};
     const QString url = Q(proc.BaseUrl() + "/echo");
-    EXPECT_EQ(RunTool("curl", QStringList(tls) << url).out, "OK");
+    EXPECT_EQ(RunProgram("curl", QStringList(tls) << url).out, "OK");
 
     auto demo = svc::ReadAccount(args.dir, "DEMO0001");
     ASSERT_TRUE(demo);
@@ -264,14 +248,14 @@ TEST_F(StandInTest, ExecutableServesLogsAppliesFaultsAndEndsOnSigterm)
 
     WriteAll(Q(args.dir + "/faults.txt"), "status /echo code=418 count=1\nbogus line\n");
     QThread::msleep(600);
-    EXPECT_EQ(RunTool("curl", QStringList(tls) << "-w" << "%{http_code}" << "-o" << "/dev/null" << url).out,
+    EXPECT_EQ(RunProgram("curl", QStringList(tls) << "-w" << "%{http_code}" << "-o" << "/dev/null" << url).out,
               "418");
     WriteAll(Q(args.dir + "/faults.txt"), "refuse\n");
     QThread::msleep(600);
-    EXPECT_EQ(RunTool("curl", QStringList(tls) << url).exitCode, 7);
+    EXPECT_EQ(RunProgram("curl", QStringList(tls) << url).exitCode, 7);
     WriteAll(Q(args.dir + "/faults.txt"), "");
     QThread::msleep(600);
-    EXPECT_EQ(RunTool("curl", QStringList(tls) << url).out, "OK");
+    EXPECT_EQ(RunProgram("curl", QStringList(tls) << url).out, "OK");
 
     EXPECT_EQ(proc.Stop(), 0);
     const QList<QByteArray> lines = ReadAll(Q(args.logFile)).trimmed().split('\n');
