@@ -265,6 +265,33 @@ TEST_F(StandInTest, ExecutableServesLogsAppliesFaultsAndEndsOnSigterm)
     EXPECT_TRUE(lines[2].contains("\"peer_cn\":\"service\""));
 }
 
+// The build's certificates, checked with the openssl command.
+TEST(TestCertificates, ChainsNamesAndEncryptedKeys)
+{
+    const QString dir = SOLVANTA_TEST_CERTS_DIR "/";
+    const ProgramResult good = RunProgram("openssl", {"verify", "-CAfile", dir + "ca.pem", dir + "server.pem",
+                                                      dir + "service_pub.pem", dir + "user_TEST0001_pub.pem",
+                                                      dir + "user_TEST0002_pub.pem", dir + "user_DEMO0001_pub.pem"});
+    EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
+    for (const char* rogue : {"rogue_client_pub.pem", "rogue_server.pem"})
+        EXPECT_NE(RunProgram("openssl", {"verify", "-CAfile", dir + "ca.pem", dir + rogue}).exitCode, 0) << rogue;
+    EXPECT_EQ(RunProgram("openssl", {"verify", "-CAfile", dir + "rogue_ca.pem", dir + "rogue_server.pem"}).exitCode, 0);
+
+    const QByteArray san =
+        RunProgram("openssl", {"x509", "-noout", "-ext", "subjectAltName", "-in", dir + "server.pem"}).out;
+    EXPECT_TRUE(san.contains("DNS:localhost")) << san.toStdString();
+    EXPECT_TRUE(san.contains("IP Address:127.0.0.1")) << san.toStdString();
+    const QByteArray subject =
+        RunProgram("openssl", {"x509", "-noout", "-subject", "-in", dir + "user_TEST0001_pub.pem"}).out;
+    EXPECT_TRUE(subject.contains("CN = TEST0001")) << subject.toStdString();
+
+    EXPECT_TRUE(ReadAll(dir + "service_priv.pem").startsWith("-----BEGIN ENCRYPTED PRIVATE KEY-----"));
+    EXPECT_NE(RunProgram("openssl", {"pkey", "-in", dir + "service_priv.pem", "-passin", "pass:wrong",
+                                     "-noout"}).exitCode, 0);
+    EXPECT_EQ(RunProgram("openssl", {"pkey", "-in", dir + "service_priv.pem", "-passin",
+                                     "pass:" SOLVANTA_TEST_CERT_PASS, "-noout"}).exitCode, 0);
+}
+
 TEST(FaultFile, Lines)
 {
     const svc::FaultFile f = svc::ParseFaultFile(
