@@ -1,6 +1,7 @@
 #include "app/Log.h"
 
 #include "app/Reporting.h"
+#include "platform/LogHook.h"
 
 #include <QList>
 #include <QStringView>
@@ -14,6 +15,8 @@ std::atomic<I_RJReportManager*> g_logger{nullptr};
 void SetProcessLogger(I_RJReportManager* logger)
 {
     g_logger.store(logger, std::memory_order_release);
+    // The platform layer logs through the same logger.
+    plat::SetLogHook(logger ? &LogEnabled : nullptr, logger ? &LogText : nullptr);
 }
 
 I_RJReportManager* ProcessLogger()

@@ -1,3 +1,5 @@
+#include "support/PlatformSeeds.h"
+
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -10,5 +12,8 @@ int main(int argc, char** argv)
     setenv("SOLVANTA_TEST_BIN_DIR", SOLVANTA_TEST_BIN_DIR_DEFAULT, 0);
     setenv("SOLVANTA_SOURCE_DIR", SOLVANTA_SOURCE_DIR_DEFAULT, 0);
     ::testing::InitGoogleMock(&argc, argv);
+    // No test may switch the machine off: the real power seam fails the test.
+    static ForbiddenPower forbidden;
+    plat::SetPower(&forbidden);
     return RUN_ALL_TESTS();
 }

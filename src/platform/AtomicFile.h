@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace plat {
+
+// Replaces the file with the bytes so that a crash leaves the old or the new
+// content, never a torn one: a temporary file beside it, fsync, rename, fsync
+// of the folder. The file gets the mode given. False when any step fails; the
+// old file is then untouched.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned mode = 0600);
+
+// Creates the folder and its missing parents; new folders get the mode given.
+bool MakeFolders(const QString& path, unsigned mode = 0700);
+
+} // namespace plat
