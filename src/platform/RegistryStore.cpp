@@ -199,12 +199,12 @@ bool RegistryHive::HasKey(const QString& key) const
 std::optional<QStringList> RegistryHive::SubKeys(const QString& key) const
 {
     const QString folded = Fold(key);
-    const auto it = m_keys.find(folded);
-    if (it == m_keys.end())
+    if (m_keys.find(folded) == m_keys.end())
         return std::nullopt;
     QStringList names;
+    // The keys below share the prefix, so they lie together in the ordered map.
     const QString prefix = folded.isEmpty() ? QString() : folded + kSep;
-    for (auto sub = std::next(it); sub != m_keys.end() && sub->first.startsWith(prefix); ++sub) {
+    for (auto sub = m_keys.upper_bound(prefix); sub != m_keys.end() && sub->first.startsWith(prefix); ++sub) {
         const QString rest = sub->first.mid(prefix.size());
         if (!rest.isEmpty() && !rest.contains(kSep))
             names << sub->second.path.section(kSep, -1);

@@ -84,13 +84,16 @@ TEST_F(RegistryFiles, RegistryKeysEnumerateAndDelete)
 {
     RegistryStore store;
     for (const char* key : {"Software\\App\\Beta", "Software\\App\\alpha\\Deep", "Software\\App\\Gamma",
-                            "Software\\Other"})
+                            "Software\\Other", "Software\\App Data", "Software\\App-1"})
         ASSERT_EQ(store.CreateKey(kHkcu, QString::fromLatin1(key)), RegistryResult::Ok);
     QStringList names;
     ASSERT_EQ(store.SubKeys(kHkcu, QStringLiteral("software\\app"), &names), RegistryResult::Ok);
     EXPECT_EQ(names, (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")}));
     ASSERT_EQ(store.SubKeys(kHkcu, QString(), &names), RegistryResult::Ok);
     EXPECT_EQ(names, QStringList{QStringLiteral("Software")});
+    ASSERT_EQ(store.SubKeys(kHkcu, QStringLiteral("Software"), &names), RegistryResult::Ok);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("App"), QStringLiteral("App Data"), QStringLiteral("App-1"),
+                                  QStringLiteral("Other")}));
     EXPECT_EQ(store.SubKeys(kHkcu, QStringLiteral("Software\\Nothing"), &names), RegistryResult::NotFound);
 
     EXPECT_EQ(store.DeleteKey(kHkcu, QStringLiteral("Software\\App\\Alpha")), RegistryResult::AccessDenied)
