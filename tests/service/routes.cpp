@@ -5,6 +5,7 @@ namespace svc {
 void RegisterRoutes(ServiceStandIn& service)
 {
     RegisterTest(service);
+    RegisterDebug(service);
 }
 
 } // namespace svc

@@ -12,6 +12,9 @@ void RegisterRoutes(ServiceStandIn& service);
 // routes_test.cpp: /echo, /blob/<n>, /sink, /login.
 void RegisterTest(ServiceStandIn& service);
 
+// routes_debug.cpp: /debug.php, the problem reports.
+void RegisterDebug(ServiceStandIn& service);
+
 // Byte i of the deterministic content of /blob/<n>.
 inline unsigned char BlobByte(uint64_t i)
 {

@@ -1,0 +1,33 @@
+#include "app/AutoStart.h"
+
+#include "app/Log.h"
+#include "app/Registry.h"
+#include "app/Shortcuts.h"
+#include "platform/AutostartEntry.h"
+
+namespace {
+const char kHive[] = "HKEY_CURRENT_USER";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+} // namespace
+
+void AutoStart(bool on)
+{
+    if (LogEnabled(2))
+        LogText(2, QStringLiteral("AutoStart()"));
+    const QString program = GetInstallPath() + GetExeName();
+    Registry registry;
+    registry.SetReportErrors(true);
+    if (!on) {
+        registry.DeleteValue(QLatin1String(kHive), QLatin1String(kRunKey), GetAppName());
+        plat::RemoveAutostartEntry();
+        return;
+    }
+    // The file-backed registry starts without the Run key: create it when missing.
+    RegKey key;
+    if (registry.CreateKey(QLatin1String(kHive), QLatin1String(kRunKey), key)) {
+        const QByteArray data = (QLatin1Char('"') + program + QStringLiteral("\" /delayed")).toLatin1();
+        registry.WriteValue(key, GetAppName(), QStringLiteral("REG_SZ"), data.constData());
+        registry.CloseKey(key);
+    }
+    plat::WriteAutostartEntry(program);
+}

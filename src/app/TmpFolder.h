@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The temporary folder holds the marker file ".solvanta-tmp" once the program
+// has adopted it; only then, and only the program's own content, is ever
+// removed from it: "Backup/", "Download/", "pqt/" and the string-list files
+// "S<n>" and "S<n>.idx".
+extern const char kTmpMarkerName[];
+
+// Why the folder may not be the temporary folder, or "" when it may. Refused:
+// a relative path, "/", a mount root, any of the protected folders (home,
+// program folder, data folder, special folders) or a parent of one, and an
+// existing non-empty folder without the marker. `ownDefault` (the program
+// folder's "Tmp/") is accepted even unmarked. Links are resolved first.
+QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFolders,
+                         const QString& ownDefault);
+
+// Writes the marker into the folder; true when it is there afterwards.
+bool MarkTmpFolder(const QString& folder);
+bool IsMarkedTmpFolder(const QString& folder);
+
+// Removes the program's own content from a marked folder; an unmarked folder
+// is left alone. Links found there are removed, never followed.
+void CleanTmpFolder(const QString& folder);

@@ -1,0 +1,179 @@
+#include "CentreFixture.h"
+
+#include "app/Shortcuts.h"
+#include "app/TmpFolder.h"
+#include "support/PlatformSeeds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QFile::Permissions ModeOf(const QString& path)
+{
+    return QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                            | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
+void Touch(const QString& path)
+{
+    WriteAll(path, "x");
+}
+
+} // namespace
+
+TEST(NormalizeDirPath, TurnsBackslashesAndEndsWithSlash)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\a\\b", "C:/a/b/"}, {"/a/b/", "/a/b/"}, {"/a/b", "/a/b/"}, {"", "/"}};
+    for (const auto& [in, out] : cases) {
+        QString path = QString::fromLatin1(in);
+        NormalizeDirPath(path);
+        EXPECT_EQ(path, QString::fromLatin1(out)) << in;
+    }
+}
+
+TEST_F(CentreTest, StartGivesTheFoldersAndNamesEachPrivate)
+{
+    StartCentre();
+    const QString home = env.Home();
+    EXPECT_EQ(GetInstallPath(), home);
+    EXPECT_EQ(GetTmpPath(), home + "Tmp/");
+    EXPECT_EQ(GetBackupPath(), home + "Tmp/Backup/");
+    EXPECT_EQ(GetPqtPath(), home + "Tmp/pqt/");
+    EXPECT_EQ(center->GetDownloadPath(), home + "Tmp/Download/");
+    EXPECT_EQ(center->GetLogPath(), home + "Log/");
+    EXPECT_EQ(GetInstallerPath(), home + "Installer/");
+    EXPECT_EQ(GetUserDataPath(), DataFolder());
+    EXPECT_EQ(GetLogsPath(), DataFolder() + "logs/");
+    EXPECT_EQ(center->GetDataPrefix(), ":/Data/");
+    EXPECT_EQ(GetAppName(), "Solvanta");
+    EXPECT_EQ(GetExeName(), "Solvanta");
+    EXPECT_EQ(GetServiceExeName(), "Solvanta");
+    EXPECT_EQ(GetVersion(), "4.0.6.1199");
+    EXPECT_EQ(GetReleaseId(), "KTPR7HV4_0_0");
+    for (const QString& folder : {GetUserDataPath(), GetTmpPath(), GetBackupPath(), center->GetLogPath(),
+                                  center->GetDownloadPath(), GetPqtPath(), GetLogsPath()}) {
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+        EXPECT_EQ(ModeOf(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) << folder.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(GetInstallerPath()));
+    EXPECT_TRUE(IsMarkedTmpFolder(GetTmpPath()));
+    EXPECT_NE(center->GetReportManager(), nullptr);
+}
+
+TEST_F(CentreTest, DangerousTemporaryFoldersAreRefusedAndNothingIsDeleted)
+{
+    // A mount point of its own, from the mount table.
+    const QString mount = env.Path("mnt/");
+    QDir().mkpath(mount);
+    const ScopedMountsText mounts("/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + mount.chopped(1).toUtf8() + " ext4 rw 0 0\n");
+    const QString unmarked = env.Path("busy/");
+    Touch(unmarked + "mine.txt");
+    StartCentre();
+    const QString parentOfProgram = QFileInfo(env.Home().chopped(1)).path() + "/";
+    const QString refused[] = {QStringLiteral("/"), env.UserHome(), env.UserHome().chopped(1), env.Home(),
+                               DataFolder(), Documents(), parentOfProgram, QStringLiteral("relative/tmp/"),
+                               unmarked, mount};
+    // Something of the user's in each, so that any removal shows.
+    for (const QString& folder : refused) {
+        if (folder.startsWith('/') && folder != "/" && QFileInfo(folder).isDir())
+            Touch(folder + "keep.txt");
+    }
+    const QString before = GetTmpPath();
+    for (const QString& folder : refused) {
+        center->SetTmpPath(folder);
+        EXPECT_EQ(GetTmpPath(), before) << folder.toStdString();
+    }
+    for (const QString& folder : refused) {
+        if (folder.startsWith('/') && folder != "/") {
+            EXPECT_TRUE(QFile::exists(folder + "keep.txt")) << folder.toStdString();
+        }
+    }
+    EXPECT_TRUE(QFile::exists(unmarked + "mine.txt"));
+    EXPECT_FALSE(QFile::exists(unmarked + kTmpMarkerName));
+    EXPECT_GE(CoreLog().count("-Error-C_RJAppCenter::SetTmpPath() > refused "), 9) << CoreLog().toStdString();
+}
+
+TEST_F(CentreTest, SwitchingCleansOnlyTheProgramsOwnContent)
+{
+    StartCentre();
+    const QString old = GetTmpPath();
+    const QString outside = env.Path("outside/");
+    Touch(outside + "precious.txt");
+    for (const char* name : {"Backup/a/b.tar", "Download/x", "pqt/p.gz", "S0", "S0.idx", "S12", "journal",
+                             "journal.idx", "user.txt", "Sx", "S1.tmp"})
+        Touch(old + name);
+    ASSERT_TRUE(QFile::link(outside.chopped(1), old + "Backup/link"));
+
+    const QString chosen = env.Path("chosen");
+    center->SetTmpPath(chosen);
+    EXPECT_EQ(GetTmpPath(), chosen + "/");
+    EXPECT_EQ(GetBackupPath(), chosen + "/Backup/");
+    EXPECT_TRUE(IsMarkedTmpFolder(chosen + "/"));
+    for (const char* sub : {"Backup", "Download", "pqt"})
+        EXPECT_TRUE(QFileInfo(chosen + "/" + sub).isDir()) << sub;
+
+    for (const char* gone : {"Backup", "Download", "pqt", "S0", "S0.idx", "S12"})
+        EXPECT_FALSE(QFileInfo::exists(old + gone)) << gone;
+    for (const char* kept : {"journal", "journal.idx", "user.txt", "Sx", "S1.tmp"})
+        EXPECT_TRUE(QFile::exists(old + kept)) << kept;
+    EXPECT_TRUE(QFile::exists(outside + "precious.txt"));
+
+    // The same folder again: nothing is cleaned.
+    Touch(GetBackupPath() + "in-use");
+    center->SetTmpPath(chosen + "/");
+    EXPECT_TRUE(QFile::exists(GetBackupPath() + "in-use"));
+
+    // Back to a marked folder that holds files: accepted.
+    center->SetTmpPath(old);
+    EXPECT_EQ(GetTmpPath(), old);
+    EXPECT_FALSE(QFileInfo::exists(chosen + "/Backup/in-use"));
+}
+
+TEST(CleanTmpFolder, LeavesAnUnmarkedFolderAlone)
+{
+    TempEnv env;
+    const QString folder = env.Path("plain/");
+    Touch(folder + "Backup/f");
+    Touch(folder + "S0");
+    CleanTmpFolder(folder);
+    EXPECT_TRUE(QFile::exists(folder + "Backup/f"));
+    EXPECT_TRUE(QFile::exists(folder + "S0"));
+}
+
+TEST_F(CentreTest, ReadersSeeWholeFoldersDuringSwitches)
+{
+    StartCentre();
+    const QString a = env.Path("a/");
+    const QString b = env.Path("b/");
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const QString tmp = GetTmpPath();
+                const QString backup = GetBackupPath();
+                if ((tmp != a && tmp != b && tmp != env.Home() + "Tmp/")
+                    || (backup != a + "Backup/" && backup != b + "Backup/" && backup != env.Home() + "Tmp/Backup/"))
+                    ++bad;
+            }
+        });
+    }
+    for (int i = 0; i < 1000; ++i)
+        center->SetTmpPath(i % 2 ? a : b);
+    done = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(GetTmpPath(), a);
+}

@@ -1,0 +1,225 @@
+#include "CentreFixture.h"
+
+#include "app/ConfigFile.h"
+#include "app/CoreConfig.h"
+#include "app/Header.h"
+#include "app/PathAliases.h"
+#include "app/Shortcuts.h"
+#include "app/TmpFolder.h"
+#include "support/PlatformSeeds.h"
+
+#include <solvanta_build_settings.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The keys of an enciphered settings file, in file order, deciphered by openssl.
+QStringList KeysByOpenssl(const QString& path)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                       QStringLiteral("tail -c +9 \"$1\" | openssl enc -d -des-ede-ecb -K " SOLVANTA_BUFFER_KEY1
+                                                      SOLVANTA_BUFFER_KEY2 " -nopad | tr -d '\\000' | cut -d= -f1"),
+                                       QStringLiteral("sh"), path});
+    EXPECT_TRUE(shell.waitForFinished(20000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    return QString::fromUtf8(shell.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList DefaultKeys()
+{
+    QStringList keys;
+    for (std::size_t i = 0; i < kCoreDefaultCount; ++i)
+        keys << QString::fromLatin1(kCoreDefaults[i].key);
+    return keys;
+}
+
+// The previous version's cipher stand-in: hex of each byte XOR 0x5A.
+QByteArray OldCipher(const QByteArray& clear)
+{
+    QByteArray out;
+    for (char c : clear)
+        out += QByteArray(1, static_cast<char>(c ^ 0x5A)).toHex();
+    return out;
+}
+
+const char kOldKey[] = "SOFTWARE\\Rojanvel\\rjback\\";
+
+class CoreConfigTest : public CentreTest {
+protected:
+    void Load()
+    {
+        core = std::make_unique<C_RJConfigFile>();
+        userFolders = std::make_unique<C_RJConfigFile>();
+        LoadCoreConfig(*core, *userFolders);
+    }
+    // One program start: centre, then the core settings.
+    void Start()
+    {
+        StopCentre();
+        StartCentre();
+        Load();
+    }
+    QString ConfigPath() const { return env.Home() + "config.cfg"; }
+    void SeedOldSettings(const QByteArray& tempPath)
+    {
+        const QString hive = QStringLiteral("HKEY_CURRENT_USER");
+        const QString key = QString::fromLatin1(kOldKey);
+        SeedRegistryValue(hive, key, "proxyhost", "REG_SZ", "proxy.example");
+        SeedRegistryValue(hive, key, "proxyport", "REG_SZ", "3128");
+        SeedRegistryValue(hive, key, "proxyuser", "REG_SZ", "bob");
+        SeedRegistryValue(hive, key, "proxypass", "REG_SZ", OldCipher("s3cr&t"));
+        SeedRegistryValue(hive, key, "use_http_proxy", "REG_SZ", "1");
+        SeedRegistryValue(hive, key, "TempPath", "REG_SZ", tempPath);
+    }
+
+    std::unique_ptr<C_RJConfigFile> core;
+    std::unique_ptr<C_RJConfigFile> userFolders;
+};
+
+} // namespace
+
+TEST(CoreDefaults, TableHoldsTheKeysInOrderWithLocalOnlyFlags)
+{
+    ASSERT_EQ(kCoreDefaultCount, 54u);
+    EXPECT_STREQ(kCoreDefaults[0].key, "auto_start");
+    EXPECT_STREQ(kCoreDefaults[10].key, "certif_pass");
+    EXPECT_STREQ(kCoreDefaults[10].value, SOLVANTA_CERTIF_PASS_DEFAULT);
+    EXPECT_STREQ(kCoreDefaults[44].value, "1,1,1,1,1,1,1");
+    EXPECT_STREQ(kCoreDefaults[53].key, "tmp_path");
+    for (const char* local : {"tmp_path", "auto_start", "use_http_proxy", "proxyhost", "proxyport", "proxyuser",
+                              "proxypass"})
+        EXPECT_FALSE(IsServiceSettableKey(QString::fromLatin1(local))) << local;
+    for (const char* settable : {"serial", "clef1", "url_cgi_gonogo", "cron_schedule", "last-seen"})
+        EXPECT_TRUE(IsServiceSettableKey(QString::fromLatin1(settable))) << settable;
+}
+
+TEST_F(CoreConfigTest, FirstStartWritesTheDefaultsInOrder)
+{
+    StartCentre();
+    Load();
+    EXPECT_EQ(KeysByOpenssl(ConfigPath()), DefaultKeys() << "login" << "url_update");
+    EXPECT_EQ(core->Get("tmp_path"), env.Home() + "Tmp/");
+    EXPECT_EQ(core->Get("certif_pass"), SOLVANTA_CERTIF_PASS_DEFAULT);
+    EXPECT_EQ(core->Get("url_update"), "https://127.0.0.1:1/current_c.cgi");
+    EXPECT_EQ(core->Get("login"), "");
+    EXPECT_EQ(core->Get("proxypass"), "");
+    EXPECT_EQ(GetFrameHeader(), C_RJHeader(2, 0).GetWord());
+    // Without "bdat.lhc" the program folder holds the user's data, and the
+    // user's folders are unknown.
+    EXPECT_EQ(GetUserDataPath(), env.Home());
+    EXPECT_EQ(GetMyDocumentsPath(), "");
+    EXPECT_EQ(GetDesktopPath(), "");
+
+    const QString uninstall = env.Home() + "uninstall.cfg";
+    EXPECT_EQ(KeysByOpenssl(uninstall), QStringList({"ExeName", "USER_PATH", "RunRegistry"}));
+    C_RJConfigFile written(uninstall);
+    ASSERT_TRUE(written.Load(true));
+    EXPECT_EQ(written.Get("ExeName"), "Solvanta");
+    EXPECT_EQ(written.Get("RunRegistry"), "Solvanta");
+    EXPECT_FALSE(CoreLog().contains(SOLVANTA_CERTIF_PASS_DEFAULT));
+
+    // Never rewritten, even when the folders changed.
+    const QByteArray before = ReadAll(uninstall);
+    C_RJConfigFile bdat(env.Home() + "bdat.lhc");
+    bdat.Set("UP", env.Path("elsewhere/"));
+    ASSERT_TRUE(bdat.Save(true));
+    Start();
+    EXPECT_EQ(ReadAll(uninstall), before);
+    EXPECT_EQ(GetUserDataPath(), env.Path("elsewhere/"));
+}
+
+TEST_F(CoreConfigTest, LaterStartsKeepValuesRestoreMissingKeysAndForceLogin)
+{
+    StartCentre();
+    Load();
+    // A file without some keys, with a key of its own and a stale login.
+    C_RJConfigFile edited(ConfigPath());
+    edited.Set("serial", "TEST0001");
+    edited.Set("email", "a@b.c");
+    edited.Set("login", "someone-else");
+    edited.Set("zz_extra", "kept");
+    ASSERT_TRUE(edited.Save(true));
+
+    Start();
+    EXPECT_EQ(core->Get("login"), "TEST0001");
+    EXPECT_EQ(core->Get("email"), "a@b.c");
+    EXPECT_EQ(core->Get("zz_extra"), "kept");
+    EXPECT_EQ(KeysByOpenssl(ConfigPath()), DefaultKeys() << "login" << "zz_extra" << "url_update")
+        << "table keys keep their place; the file's own keys follow in its order";
+}
+
+TEST_F(CoreConfigTest, UndecipherableFileIsKeptAsideAndStartGoesOn)
+{
+    WriteAll(ConfigPath(), "RJ\x06\x02not a settings file at all");
+    StartCentre();
+    Load();
+    const QStringList aside = QDir(env.Home()).entryList({"config.cfg.bad-*"});
+    EXPECT_EQ(aside.size(), 1);
+    EXPECT_EQ(core->Get("cron_getconfig"), "180");
+    EXPECT_EQ(KeysByOpenssl(ConfigPath()), DefaultKeys() << "login" << "url_update");
+    EXPECT_TRUE(CoreLog().contains("config.cfg.bad-")) << CoreLog().toStdString();
+}
+
+TEST_F(CoreConfigTest, MigratesThePreviousVersionWithItsCipherLibrary)
+{
+    ASSERT_TRUE(QFile::copy(SOLVANTA_RJDCRYPT_LIB, env.Home() + "libRJDCrypt.so"));
+    QString old = env.Path("old/");
+    QDir().mkpath(old);
+    SeedOldSettings(old.replace('/', '\\').toUtf8());
+    StartCentre();
+    Load();
+    EXPECT_EQ(core->Get("proxyhost"), "proxy.example");
+    EXPECT_EQ(core->Get("proxyport"), "3128");
+    EXPECT_EQ(core->Get("proxyuser"), "bob");
+    EXPECT_EQ(core->Get("proxypass"), "s3cr&t");
+    EXPECT_EQ(core->Get("use_http_proxy"), "1");
+    EXPECT_EQ(core->Get("tmp_path"), env.Path("old/Tmp/"));
+    EXPECT_EQ(GetTmpPath(), env.Path("old/Tmp/"));
+    EXPECT_FALSE(CoreLog().contains("s3cr&t"));
+}
+
+TEST_F(CoreConfigTest, WithoutTheCipherLibraryTheProxyPasswordStaysEmpty)
+{
+    SeedOldSettings("C:\\no\\such\\folder");
+    StartCentre();
+    Load();
+    EXPECT_EQ(core->Get("proxyhost"), "proxy.example");
+    EXPECT_EQ(core->Get("proxypass"), "");
+    EXPECT_TRUE(CoreLog().contains("proxypass not migrated")) << CoreLog().toStdString();
+    // "C:/no/such/folderTmp/" is no absolute path: refused, and the folder in force is saved.
+    EXPECT_EQ(core->Get("tmp_path"), env.Home() + "Tmp/");
+    C_RJConfigFile saved(ConfigPath());
+    ASSERT_TRUE(saved.Load(true));
+    EXPECT_EQ(saved.Get("tmp_path"), env.Home() + "Tmp/");
+}
+
+TEST_F(CoreConfigTest, EachStartEmptiesTheDefaultFolderButNotAChosenOne)
+{
+    StartCentre();
+    Load();
+    const QString defaultTmp = env.Home() + "Tmp/";
+    WriteAll(defaultTmp + "Backup/left", "x");
+    WriteAll(defaultTmp + "S3", "x");
+    WriteAll(defaultTmp + "journal", "x");
+    Start();
+    EXPECT_FALSE(QFile::exists(defaultTmp + "Backup/left"));
+    EXPECT_FALSE(QFile::exists(defaultTmp + "S3"));
+    EXPECT_TRUE(QFile::exists(defaultTmp + "journal"));
+    EXPECT_TRUE(QFileInfo(defaultTmp + "Backup").isDir());
+
+    const QString chosen = env.Path("chosen/");
+    core->Set("tmp_path", chosen);
+    ASSERT_TRUE(core->Save(true));
+    Start();
+    EXPECT_EQ(GetTmpPath(), chosen);
+    WriteAll(chosen + "Backup/running", "x");
+    Start();
+    EXPECT_TRUE(QFile::exists(chosen + "Backup/running"));
+}
