@@ -163,9 +163,10 @@ struct Walk {
 _Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void* arg)
 {
     Walk* walk = static_cast<Walk*>(arg);
-    if (walk->count >= kMaxFrames)
+    const unsigned long long ip = _Unwind_GetIP(context);
+    if (walk->count >= kMaxFrames || ip == 0)
         return _URC_END_OF_STACK;
-    walk->frames[walk->count].ip = _Unwind_GetIP(context);
+    walk->frames[walk->count].ip = ip;
     walk->frames[walk->count].cfa = _Unwind_GetCFA(context);
     ++walk->count;
     return _URC_NO_REASON;
