@@ -7,13 +7,13 @@
 #include "app/Shortcuts.h"
 #include "app/TmpFolder.h"
 #include "support/PlatformSeeds.h"
+#include "support/Process.h"
 
 #include <solvanta_build_settings.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,14 @@ namespace {
 // The keys of an enciphered settings file, in file order, deciphered by openssl.
 QStringList KeysByOpenssl(const QString& path)
 {
-    QProcess shell;
-    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                       QStringLiteral("tail -c +9 \"$1\" | openssl enc -d -des-ede-ecb -K " SOLVANTA_BUFFER_KEY1
-                                                      SOLVANTA_BUFFER_KEY2 " -nopad | tr -d '\\000' | cut -d= -f1"),
-                                       QStringLiteral("sh"), path});
-    EXPECT_TRUE(shell.waitForFinished(20000));
-    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
-    return QString::fromUtf8(shell.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const ProgramResult shell = RunProgram(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("tail -c +9 \"$1\" | openssl enc -d -des-ede-ecb -K " SOLVANTA_BUFFER_KEY1 SOLVANTA_BUFFER_KEY2
+                        " -nopad | tr -d '\\000' | cut -d= -f1"),
+         QStringLiteral("sh"), path});
+    EXPECT_EQ(shell.exitCode, 0) << shell.err.toStdString();
+    return QString::fromUtf8(shell.out).split('\n', Qt::SkipEmptyParts);
 }
 
 QStringList DefaultKeys()

@@ -2,9 +2,9 @@
 
 #include "app/NewsHtml.h"
 #include "app/Shortcuts.h"
+#include "support/Process.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -68,16 +68,15 @@ TEST_F(NewsHtmlTest, NamesMatchWhatAnHtmlParserFinds)
                             "<table><tr><td background=\"cell_bg.jpg\">x</td></tr></table>\n"
                             "</body></html>\n";
     const QStringList names = Rewrite(page);
-    QProcess python;
-    python.start("python3", {"-c", "import sys, html.parser\n"
-                                   "class P(html.parser.HTMLParser):\n"
-                                   "    def handle_starttag(self, tag, attrs):\n"
-                                   "        for k, v in attrs:\n"
-                                   "            if k in ('src', 'background'): print(v)\n"
-                                   "P().feed(open(sys.argv[1]).read())\n",
-                             news + "index.html.tmp"});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    QStringList parsed = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const ProgramResult python = RunPython("import sys, html.parser\n"
+                                           "class P(html.parser.HTMLParser):\n"
+                                           "    def handle_starttag(self, tag, attrs):\n"
+                                           "        for k, v in attrs:\n"
+                                           "            if k in ('src', 'background'): print(v)\n"
+                                           "P().feed(open(sys.argv[1]).read())\n",
+                                           {news + "index.html.tmp"});
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    QStringList parsed = QString::fromUtf8(python.out).split('\n', Qt::SkipEmptyParts);
     QStringList sortedNames = names;
     sortedNames.sort();
     parsed.sort();

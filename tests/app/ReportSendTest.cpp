@@ -6,10 +6,11 @@
 #include "app/ReportManager.h"
 #include "app/Shortcuts.h"
 #include "net/Net.h"
+#include "support/Process.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -19,12 +20,10 @@ namespace {
 
 QByteArray RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
+    const ProgramResult result = RunProgram(program, args);
     if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return p.readAllStandardOutput();
+        *exitCode = result.exitCode;
+    return result.out;
 }
 
 // A part as the stand-in stored it.
