@@ -5,6 +5,8 @@
 #include "app/Log.h"
 #include "app/ReportManager.h"
 #include "app/Shortcuts.h"
+#include "app/Utils.h"
+#include "net/NetTestUtil.h"
 #include "net/Net.h"
 #include "support/Process.h"
 
@@ -18,7 +20,7 @@
 
 namespace {
 
-QByteArray RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
+QByteArray Output(const QString& program, const QStringList& args, int* exitCode = nullptr)
 {
     const ProgramResult result = RunProgram(program, args);
     if (exitCode)
@@ -69,7 +71,7 @@ protected:
         std::sort(parts.begin(), parts.end(), [](const StoredPart& a, const StoredPart& b) { return a.name < b.name; });
         return parts;
     }
-    static QString UserName() { return QString::fromLocal8Bit(RunTool("id", {"-un"})).trimmed(); }
+    static QString UserName() { return QString::fromLocal8Bit(Output("id", {"-un"})).trimmed(); }
     I_RJReportManager& Logger() { return *center->GetReportManager(); }
 
     std::unique_ptr<C_RJAppCenter> center;
@@ -100,9 +102,9 @@ TEST_F(ReportSendTest, ReportReachesTheServiceWithEncodedQueryAndItsFiles)
     EXPECT_TRUE(text.contains("\n\n-------- " + LogFolder().toLatin1() + "Core.log --------\n\n"));
     EXPECT_TRUE(text.contains("\n\n-------- InstallLog --------\n\n"));
     int gzipStatus = -1;
-    RunTool("gzip", {"-t", report + ".gz"}, &gzipStatus);
+    Output("gzip", {"-t", report + ".gz"}, &gzipStatus);
     EXPECT_EQ(gzipStatus, 0);
-    EXPECT_EQ(RunTool("gunzip", {"-c", report + ".gz"}), text);
+    EXPECT_EQ(Output("gunzip", {"-c", report + ".gz"}), text);
 
     // Only the compressed report: no dump was there.
     const auto view = View(reports[0]);
@@ -128,7 +130,7 @@ TEST_F(ReportSendTest, ReportReachesTheServiceWithEncodedQueryAndItsFiles)
     // curl posting the same files gives the stand-in the same view.
     int curlStatus = -1;
     const std::string pass = CertPass();
-    RunTool("curl", {"-sS", "--cacert", env.Home() + "cacert.pem", "--cert", env.Home() + "service_pub.pem", "--key",
+    Output("curl", {"-sS", "--cacert", env.Home() + "cacert.pem", "--cert", env.Home() + "service_pub.pem", "--key",
                  env.Home() + "service_priv.pem", "--pass", QString::fromStdString(pass), "-F",
                  "tmp_name=@" + report + ".gz", "-F", "dump=@" + LogFolder() + "dump.dmp", DebugUrl()},
         &curlStatus);
@@ -253,10 +255,49 @@ TEST_F(ReportSendTest, DiskLinesAgreeWithStat)
                                                  "Temporary Disk \\((/.*)\\) :([0-9.]+) Go / ([0-9.]+) Go\n$"));
     const auto match = line.match(report);
     ASSERT_TRUE(match.hasMatch()) << report.toStdString();
-    const QStringList stat = QString::fromLatin1(RunTool("stat", {"-f", "-c", "%a %b %S", match.captured(1)})).split(' ');
+    const QStringList stat = QString::fromLatin1(Output("stat", {"-f", "-c", "%a %b %S", match.captured(1)})).split(' ');
     ASSERT_EQ(stat.size(), 3);
     const double gb = 1073741824.0;
     const double blockSize = stat[2].toDouble();
     EXPECT_NEAR(match.captured(2).toDouble(), stat[0].toDouble() * blockSize / gb, 0.05);
     EXPECT_NEAR(match.captured(3).toDouble(), stat[1].toDouble() * blockSize / gb, 0.001);
+}
+
+TEST_F(ReportSendTest, RawFormParsedByPythonHoldsTheTwoFiles)
+{
+    center = StartTestCentre(DebugUrl());
+    WriteAll(LogFolder() + "dump.dmp", QByteArray(5000, 'd'));
+    const QString raw = env.Path("capture.raw");
+    PortProcess server(PythonProgram(),
+                       {ToolPath("capture_server.py"), "--out", raw, "--cert", QString::fromStdString(Cert("server.pem")),
+                        "--key", QString::fromStdString(Cert("server.key")), "--ca",
+                        QString::fromStdString(Cert("ca.pem"))},
+                       env.Path("capture.port"));
+    ASSERT_GT(server.Port(), 0);
+    Logger().SetName("BadInstallPath");
+    Logger().SendLog(LogFolder(), QString("https://127.0.0.1:%1/debug.php").arg(server.Port()));
+    ASSERT_TRUE(server.WaitForExit(30000));
+
+    const ProgramResult parsed = RunPython(R"(
+import email.parser, email.policy, sys
+raw = open(sys.argv[1], 'rb').read()
+head, _, body = raw.partition(b'\r\n\r\n')
+lines = head.split(b'\r\n')
+print(lines[0].decode())
+ctype = [l.split(b':', 1)[1].strip() for l in lines[1:] if l.lower().startswith(b'content-type:')][0]
+msg = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(b'Content-Type: ' + ctype + b'\r\n\r\n' + body)
+for p in msg.iter_parts():
+    print(p.get_param('name', header='content-disposition'), len(p.get_payload(decode=True)))
+)",
+                                           {raw});
+    ASSERT_EQ(parsed.exitCode, 0) << parsed.err.toStdString();
+    const QStringList lines = QString::fromUtf8(parsed.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << parsed.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("POST /debug.php?src=RJBACK&id=RJ_BadInstallPath_WIN_")) << lines[0].toStdString();
+    qint64 packed = 0;
+    ASSERT_TRUE(FileSize(LogFolder() + "sendLog.log.gz", packed));
+    QStringList expected = {QStringLiteral("dump 5000"), QStringLiteral("tmp_name %1").arg(packed)};
+    QStringList parts = lines.mid(1);
+    parts.sort();
+    EXPECT_EQ(parts, expected);
 }
