@@ -81,10 +81,12 @@ QStringList RewriteNewsHtml(const QString& path)
 
     const QByteArray newsFolder = QFile::encodeName(GetUserDataPath() + QStringLiteral("news/"));
     QStringList names;
+    QByteArray buffer(kMaxLinePiece + 1, '\0');   // one piece of a line and its NUL
     for (;;) {
-        const QByteArray line = input.readLine(kMaxLinePiece + 1);
-        if (line.isEmpty())
+        const qint64 n = input.readLine(buffer.data(), buffer.size());
+        if (n <= 0)
             break;
+        const QByteArray line(buffer.constData(), n);
         QByteArray rewritten = RewriteAttribute(line, "src=\"", newsFolder, names);
         rewritten = RewriteAttribute(rewritten, "background=\"", newsFolder, names);
         output.write(rewritten);
