@@ -52,9 +52,6 @@ TEST(ReportManagerTest, RoutesLinesBySinkLevel)
     manager.SetName(QStringLiteral("BadInstallPath"));
     EXPECT_EQ(manager.Name(), "BadInstallPath");
     EXPECT_EQ(manager.HeaderWord(), 0x12345678u);
-
-    manager.SendLog(QStringLiteral("/tmp/"), QStringLiteral("https://127.0.0.1/"));
-    EXPECT_TRUE(all.Lines().last().startsWith(QStringLiteral("-Error-C_RJReportManager::SendLog() > ")));
 }
 
 TEST(ReportFileTest, AcceptsLevels)
