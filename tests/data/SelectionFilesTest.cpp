@@ -12,14 +12,17 @@ namespace {
 
 class SelectionFilesTest : public TempEnvTest {
 protected:
-    // Writes the file with printf, as an outside writer would.
-    QString Printf(const QString& name, const QString& format, const QStringList& args = {})
+    // Writes the file with printf, as an outside writer would: the tag once,
+    // then each line and LF.
+    QString Printf(const QString& name, const QStringList& lines)
     {
         const QString path = env.Path(name);
         const ProgramResult r = RunPython(
             QStringLiteral("import subprocess,sys\n"
-                           "with open(sys.argv[1],'wb') as f: subprocess.run(['printf']+sys.argv[2:],stdout=f,check=True)"),
-            QStringList{path, format} + args);
+                           "with open(sys.argv[1],'wb') as f:\n"
+                           "  subprocess.run(['printf','RJ\\\\001\\\\001'],stdout=f,check=True)\n"
+                           "  subprocess.run(['printf','%s\\n']+sys.argv[2:],stdout=f,check=True)"),
+            QStringList{path} + lines);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return path;
     }
@@ -139,18 +142,18 @@ TEST_F(SelectionFilesTest, FilterSelectionEmpty)
 {
     EXPECT_TRUE(IsFilterSelectionEmpty(env.Path(QStringLiteral("missing.txt"))));
 
-    const QString noneIncluded = Printf(QStringLiteral("a.txt"), QStringLiteral("RJ\\001\\001%s\\n"),
+    const QString noneIncluded = Printf(QStringLiteral("a.txt"),
                                         {QStringLiteral("0Images|0.jpg|2.tmp"), QStringLiteral("-filtres persos-"),
                                          QStringLiteral("2Mine|2.bak")});
     EXPECT_TRUE(IsFilterSelectionEmpty(noneIncluded));
 
-    const QString laterLine = Printf(QStringLiteral("b.txt"), QStringLiteral("RJ\\001\\001%s\\n"),
+    const QString laterLine = Printf(QStringLiteral("b.txt"),
                                      {QStringLiteral("0Images|0.jpg"), QStringLiteral("-filtres persos-"),
                                       QStringLiteral("0Mine|2.bak|1.odt")});
     EXPECT_FALSE(IsFilterSelectionEmpty(laterLine));
 
     // The tag is read as part of the first line.
-    const QString firstLine = Printf(QStringLiteral("c.txt"), QStringLiteral("RJ\\001\\001%s\\n"),
+    const QString firstLine = Printf(QStringLiteral("c.txt"),
                                      {QStringLiteral("1Images|1.jpg")});
     EXPECT_FALSE(IsFilterSelectionEmpty(firstLine));
 
