@@ -1,12 +1,8 @@
 #include "tarlib/TarArchive.h"
 
 #include "tarlib/TarError.h"
-#include "tarlib/TarPaths.h"
+#include "tarlib/TarOutputFile.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -15,7 +11,7 @@ uint64_t PaddingAfter(uint64_t size) { return (kTarBlock - size % kTarBlock) % k
 } // namespace
 
 TTarArchive::TTarArchive(const std::string& path)
-    : m_file(TTarFile::OpenArchive(path))
+    : m_file(TTarFile::OpenArchive(path)), m_copy(new char[TTarFile::kBufferSize])
 {
 }
 
@@ -51,12 +47,11 @@ void TTarArchive::ExtractToStream(TTarFile& out)
         return;
     const uint64_t size = static_cast<uint64_t>(m_pending);
     m_pending = 0;
-    std::vector<char> buffer(TTarFile::kBufferSize);
     uint64_t left = size;
     while (left > 0) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-        const size_t got = m_file.Read(buffer.data(), want);
-        out.Write(buffer.data(), got);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(left, TTarFile::kBufferSize));
+        const size_t got = m_file.Read(m_copy.get(), want);
+        out.Write(m_copy.get(), got);
         if (got < want)
             throw TarError("the archive ends inside an entry");
         left -= got;
@@ -66,15 +61,7 @@ void TTarArchive::ExtractToStream(TTarFile& out)
 
 void TTarArchive::ExtractToFile(const std::string& path)
 {
-    std::string tempName;
-    TTarFile out = TTarFile::CreateTemporary(tarlib::FolderPart(path), tempName);
-    try {
-        ExtractToStream(out);
-        out.Close();
-        if (::rename(tempName.c_str(), path.c_str()) != 0)
-            throw TarError("cannot rename over " + path);
-    } catch (...) {
-        ::unlink(tempName.c_str());
-        throw;
-    }
+    TTarOutputFile out(path);
+    ExtractToStream(out.File());
+    out.Commit();
 }

@@ -3,6 +3,7 @@
 #include "tarlib/TarFile.h"
 #include "tarlib/TarRecord.h"
 
+#include <memory>
 #include <string>
 
 // Reads an archive entry by entry. The archive is held with a shared lock, so
@@ -18,12 +19,13 @@ public:
     // Copies the pending data of the current entry. An archive that ends
     // before the data does raises TarError.
     void ExtractToStream(TTarFile& out);
-    // Writes the pending data to a new temporary file in the folder of `path`
-    // and renames it over `path` only once it is complete; on failure the
-    // temporary file is removed and `path` is left as it was.
+    // Writes the pending data to a new file in the folder of `path` that takes
+    // the name `path` only once it is complete; on failure `path` is left as
+    // it was and nothing else remains.
     void ExtractToFile(const std::string& path);
 
 private:
     TTarFile m_file;
+    std::unique_ptr<char[]> m_copy;   // one chunk of entry data on its way out
     int64_t m_pending = 0;
 };

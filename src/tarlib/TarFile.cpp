@@ -44,8 +44,8 @@ int OpenRegular(const std::string& path, int flags, bool isSource)
 
 } // namespace
 
-TTarFile::TTarFile(int fd, Mode mode)
-    : m_fd(fd), m_mode(mode), m_buf(kBufferSize)
+TTarFile::TTarFile(int fd, Mode mode, size_t bufferSize)
+    : m_fd(fd), m_mode(mode), m_buf(bufferSize ? new char[bufferSize] : nullptr), m_cap(bufferSize)
 {
 }
 
@@ -58,6 +58,7 @@ TTarFile& TTarFile::operator=(TTarFile&& other) noexcept
         m_fd = std::exchange(other.m_fd, -1);
         m_mode = other.m_mode;
         m_buf = std::move(other.m_buf);
+        m_cap = other.m_cap;
         m_begin = other.m_begin;
         m_end = other.m_end;
         m_pos = other.m_pos;
@@ -77,7 +78,7 @@ void TTarFile::Release() noexcept
 
 TTarFile TTarFile::OpenArchive(const std::string& path)
 {
-    TTarFile f(OpenRegular(path, O_RDONLY, false), Mode::Read);
+    TTarFile f(OpenRegular(path, O_RDONLY, false), Mode::Read, kBufferSize);
     if (::flock(f.m_fd, LOCK_SH | LOCK_NB) != 0)
         throw TarError(SysError("archive in use:", path));
     return f;
@@ -85,7 +86,7 @@ TTarFile TTarFile::OpenArchive(const std::string& path)
 
 TTarFile TTarFile::OpenSource(const std::string& path)
 {
-    return TTarFile(OpenRegular(path, O_RDONLY, true), Mode::Read);
+    return TTarFile(OpenRegular(path, O_RDONLY, true), Mode::Read, 0);
 }
 
 TTarFile TTarFile::CreateArchive(const std::string& path)
@@ -93,7 +94,7 @@ TTarFile TTarFile::CreateArchive(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         throw TarError(SysError("cannot create", path));
-    TTarFile f(fd, Mode::Write);
+    TTarFile f(fd, Mode::Write, kBufferSize);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         throw TarError(SysError("archive in use:", path));
     if (::ftruncate(fd, 0) != 0)
@@ -101,25 +102,36 @@ TTarFile TTarFile::CreateArchive(const std::string& path)
     return f;
 }
 
+std::string TTarFile::TemporaryName(const std::string& folder)
+{
+    // Names differ between processes by the seed and within one by the counter.
+    static const uint64_t seed = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull
+                                 ^ static_cast<uint64_t>(
+                                       std::chrono::steady_clock::now().time_since_epoch().count());
+    static std::atomic<uint64_t> counter{0};
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".rjtar-%012llx",
+                  static_cast<unsigned long long>((seed + counter++ * 0x2545F4914F6CDD1Dull) & 0xFFFFFFFFFFFFull));
+    return folder + suffix;
+}
+
 TTarFile TTarFile::CreateTemporary(const std::string& folder, std::string& name)
 {
-    static std::atomic<uint64_t> counter{0};
-    const uint64_t seed = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull
-                          ^ static_cast<uint64_t>(
-                                std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".rjtar-%012llx",
-                      static_cast<unsigned long long>((seed + counter++ * 0x2545F4914F6CDD1Dull)
-                                                      & 0xFFFFFFFFFFFFull));
-        name = folder + suffix;
+        name = TemporaryName(folder);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
-            return TTarFile(fd, Mode::Write);
+            return TTarFile(fd, Mode::Write, 0);
         if (errno != EEXIST)
             break;
     }
     throw TarError(SysError("cannot create a temporary file in", folder));
+}
+
+TTarFile TTarFile::CreateUnnamed(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return fd >= 0 ? TTarFile(fd, Mode::Write, 0) : TTarFile();
 }
 
 struct stat TTarFile::Stat() const
@@ -134,14 +146,13 @@ size_t TTarFile::Read(void* buffer, size_t n)
 {
     char* out = static_cast<char*>(buffer);
     size_t done = 0;
-    while (done < n) {
+    while (done < n && !(m_begin == m_end && m_eof)) {
         if (m_begin == m_end) {
-            if (m_eof)
-                break;
-            // Large reads go straight to the caller's buffer.
-            char* target = (n - done >= m_buf.size()) ? out + done : m_buf.data();
-            const size_t want = (target == m_buf.data()) ? m_buf.size() : n - done;
-            const ssize_t got = ::read(m_fd, target, want);
+            // Large reads, and every read of an unbuffered file, go straight
+            // to the caller's buffer.
+            const bool direct = n - done >= m_cap;
+            char* target = direct ? out + done : m_buf.get();
+            const ssize_t got = ::read(m_fd, target, direct ? n - done : m_cap);
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -151,7 +162,7 @@ size_t TTarFile::Read(void* buffer, size_t n)
                 m_eof = true;
                 break;
             }
-            if (target != m_buf.data()) {
+            if (direct) {
                 done += static_cast<size_t>(got);
                 m_pos += got;
                 continue;
@@ -160,7 +171,7 @@ size_t TTarFile::Read(void* buffer, size_t n)
             m_end = static_cast<size_t>(got);
         }
         const size_t take = std::min(n - done, m_end - m_begin);
-        std::memcpy(out + done, m_buf.data() + m_begin, take);
+        std::memcpy(out + done, m_buf.get() + m_begin, take);
         m_begin += take;
         done += take;
         m_pos += static_cast<int64_t>(take);
@@ -195,31 +206,41 @@ void TTarFile::Rewind()
     m_eof = false;
 }
 
-void TTarFile::FlushOutput()
+void TTarFile::WriteDirect(const char* data, size_t n)
 {
     size_t done = 0;
-    while (done < m_end) {
-        const ssize_t put = ::write(m_fd, m_buf.data() + done, m_end - done);
+    while (done < n) {
+        const ssize_t put = ::write(m_fd, data + done, n - done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
             throw TarError(SysError("write error", ""));
         done += static_cast<size_t>(put);
     }
+}
+
+void TTarFile::FlushOutput()
+{
+    WriteDirect(m_buf.get(), m_end);
     m_end = 0;
 }
 
 void TTarFile::Write(const void* data, size_t n)
 {
     const char* in = static_cast<const char*>(data);
+    if (m_cap == 0) {
+        WriteDirect(in, n);
+        m_pos += static_cast<int64_t>(n);
+        return;
+    }
     while (n > 0) {
-        const size_t take = std::min(n, m_buf.size() - m_end);
-        std::memcpy(m_buf.data() + m_end, in, take);
+        const size_t take = std::min(n, m_cap - m_end);
+        std::memcpy(m_buf.get() + m_end, in, take);
         m_end += take;
         in += take;
         n -= take;
         m_pos += static_cast<int64_t>(take);
-        if (m_end == m_buf.size())
+        if (m_end == m_cap)
             FlushOutput();
     }
 }

@@ -4,11 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
-// A file descriptor with a 64 KiB buffer, used either for reading or for
-// writing. Every failed system call raises TarError; Close reports a failed
+// A file descriptor used either for reading or for writing, with a 64 KiB
+// buffer for archives; files to add and extracted files are copied in large
+// chunks and go unbuffered. Every failed system call raises TarError; Close reports a failed
 // flush or close, the destructor only releases the descriptor.
 class TTarFile {
 public:
@@ -24,6 +25,11 @@ public:
     // Creates a new file (O_EXCL) with an unused name in `folder` (ending
     // with '/'); its name is returned in `name`.
     static TTarFile CreateTemporary(const std::string& folder, std::string& name);
+    // Creates a file without a name in `folder` (O_TMPFILE); a closed file
+    // when the file system cannot.
+    static TTarFile CreateUnnamed(const std::string& folder);
+    // An unused-looking name in `folder` for a file of our own.
+    static std::string TemporaryName(const std::string& folder);
 
     TTarFile() = default;
     TTarFile(TTarFile&& other) noexcept;
@@ -33,6 +39,7 @@ public:
     ~TTarFile();
 
     bool IsOpen() const { return m_fd >= 0; }
+    int Descriptor() const { return m_fd; }
     struct stat Stat() const;
 
     // Reads up to n bytes; fewer only at the end of the file.
@@ -50,13 +57,15 @@ public:
 
 private:
     enum class Mode { Read, Write };
-    TTarFile(int fd, Mode mode);
+    TTarFile(int fd, Mode mode, size_t bufferSize);
+    void WriteDirect(const char* data, size_t n);
     void FlushOutput();
     void Release() noexcept;
 
     int m_fd = -1;
     Mode m_mode = Mode::Read;
-    std::vector<char> m_buf;
+    std::unique_ptr<char[]> m_buf;
+    size_t m_cap = 0;     // buffer size; 0 for an unbuffered file
     size_t m_begin = 0;   // reading: first unread byte of the buffer
     size_t m_end = 0;     // reading: end of the buffered bytes; writing: bytes pending
     int64_t m_pos = 0;    // logical position in the file

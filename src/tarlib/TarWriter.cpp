@@ -4,10 +4,8 @@
 
 #include <sys/stat.h>
 
-#include <vector>
-
 TTarWriter::TTarWriter(const std::string& path)
-    : m_file(TTarFile::CreateArchive(path))
+    : m_file(TTarFile::CreateArchive(path)), m_copy(new char[TTarFile::kBufferSize])
 {
 }
 
@@ -42,12 +40,11 @@ void TTarWriter::AppendStream(TTarFile& source, const std::string& entryName, in
     rec.Magic = "ustar";
     WriteTarHeader(m_file, rec);
 
-    std::vector<char> buffer(TTarFile::kBufferSize);
     uint64_t left = static_cast<uint64_t>(size);
     while (left > 0) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-        const size_t got = source.Read(buffer.data(), want);
-        m_file.Write(buffer.data(), got);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(left, TTarFile::kBufferSize));
+        const size_t got = source.Read(m_copy.get(), want);
+        m_file.Write(m_copy.get(), got);
         left -= got;
         if (got < want)
             break;

@@ -3,6 +3,7 @@
 #include "tarlib/TarFile.h"
 #include "tarlib/TarRecord.h"
 
+#include <memory>
 #include <string>
 
 // Creates an archive: entries of kind '0', mode 0777, owner and group 0 with
@@ -26,6 +27,7 @@ public:
 
 private:
     TTarFile m_file;
+    std::unique_ptr<char[]> m_copy;   // one chunk of a source on its way in
     bool m_ended = false;
 };
 
