@@ -95,12 +95,21 @@ int main()
 
     C_RJToolCRC crc;
     const double ourCrc = MedianSeconds([&] { Check(!crc.CRC(src, false).isEmpty(), "crc"); });
-    const double refCrc = MedianToFile(
-        "python3",
-        {"-c", "import sys, zlib\nc = 0\nwith open(sys.argv[1], 'rb') as f:\n"
-               "    for b in iter(lambda: f.read(1 << 20), b''):\n        c = zlib.crc32(b, c)\nprint(c)",
-         src},
-        QString());
+    // Python times its own loop, so that its start-up is not counted.
+    std::vector<double> refCrcTimes;
+    for (int i = 0; i < 5; ++i) {
+        QByteArray out;
+        MedianCommandSeconds(
+            "python3",
+            {"-c", "import sys, time, zlib\nt = time.perf_counter()\nc = 0\nwith open(sys.argv[1], 'rb') as f:\n"
+                   "    for b in iter(lambda: f.read(1 << 20), b''):\n        c = zlib.crc32(b, c)\n"
+                   "print(time.perf_counter() - t)",
+             src},
+            1, &out);
+        refCrcTimes.push_back(out.trimmed().toDouble());
+    }
+    std::sort(refCrcTimes.begin(), refCrcTimes.end());
+    const double refCrc = refCrcTimes[2];
     PrintResult("crc32_256MiB", ourCrc, refCrc, 1.0);
 
     const QString enc = dir.filePath("enc"), dec = dir.filePath("dec");

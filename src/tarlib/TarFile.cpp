@@ -23,7 +23,7 @@ std::string SysError(const char* what, const std::string& path)
 int OpenRegular(const std::string& path, int flags, bool isSource)
 {
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
-    // check below then refuses it.
+    // check below then refuses it. On a regular file it changes nothing.
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const std::string msg = SysError("cannot open", path);
@@ -38,7 +38,6 @@ int OpenRegular(const std::string& path, int flags, bool isSource)
             throw TarOpenError("not a regular file: " + path);
         throw TarError("not a regular file: " + path);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

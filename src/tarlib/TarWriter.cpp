@@ -22,14 +22,17 @@ void TTarWriter::AppendFile(const std::string& path, const std::string& entryNam
 {
     TTarFile source = TTarFile::OpenSource(path);
     const struct stat st = source.Stat();
-    AppendStream(source, entryName.empty() ? path : entryName, st.st_mtim.tv_sec);
+    AppendData(source, entryName.empty() ? path : entryName, st.st_mtim.tv_sec, st.st_size);
 }
 
 void TTarWriter::AppendStream(TTarFile& source, const std::string& entryName, int64_t mtime)
 {
     const int64_t length = source.Stat().st_size;
-    const int64_t size = length > source.Position() ? length - source.Position() : 0;
+    AppendData(source, entryName, mtime, length > source.Position() ? length - source.Position() : 0);
+}
 
+void TTarWriter::AppendData(TTarFile& source, const std::string& entryName, int64_t mtime, int64_t size)
+{
     TTarDirRec rec;
     rec.Name = entryName;
     rec.Size = size;

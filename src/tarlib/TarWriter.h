@@ -26,6 +26,8 @@ public:
     void Close();
 
 private:
+    void AppendData(TTarFile& source, const std::string& entryName, int64_t mtime, int64_t size);
+
     TTarFile m_file;
     std::unique_ptr<char[]> m_copy;   // one chunk of a source on its way in
     bool m_ended = false;
