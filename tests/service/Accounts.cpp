@@ -15,6 +15,34 @@ std::string AccountsDir(const std::string& dir)
     return dir + "/accounts/";
 }
 
+// UTF-8 key=value lines, split at the first '='.
+std::map<std::string, std::string> ReadValues(const QString& path)
+{
+    std::map<std::string, std::string> values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    for (QByteArray line : file.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const int eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        values[line.left(eq).toStdString()] = line.mid(eq + 1).toStdString();
+    }
+    return values;
+}
+
+bool WriteValues(const QString& path, const std::map<std::string, std::string>& values)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const auto& [key, value] : values)
+        file.write(QByteArray::fromStdString(key + "=" + value + "\n"));
+    return file.commit();
+}
+
 } // namespace
 
 std::string Account::Value(const std::string& key) const
@@ -40,17 +68,10 @@ std::optional<Account> ReadAccount(const std::string& dir, const std::string& se
     Account account;
     account.serial = serial;
     account.folder = AccountsDir(dir) + serial + "/";
-    QFile file(QString::fromStdString(account.folder + "account.cfg"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = QString::fromStdString(account.folder + "account.cfg");
+    if (!QFile::exists(path))
         return std::nullopt;
-    for (QByteArray line : file.readAll().split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const int eq = line.indexOf('=');
-        if (eq <= 0)
-            continue;
-        account.values[line.left(eq).toStdString()] = line.mid(eq + 1).toStdString();
-    }
+    account.values = ReadValues(path);
     return account;
 }
 
@@ -61,12 +82,18 @@ bool WriteAccount(const std::string& dir, const Account& account)
     const QString folder = QString::fromStdString(AccountsDir(dir) + account.serial + "/");
     if (!QDir().mkpath(folder))
         return false;
-    QSaveFile file(folder + "account.cfg");
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const auto& [key, value] : account.values)
-        file.write(QByteArray::fromStdString(key + "=" + value + "\n"));
-    return file.commit();
+    return WriteValues(folder + "account.cfg", account.values);
+}
+
+std::map<std::string, std::string> ReadSettings(const Account& account)
+{
+    return ReadValues(QString::fromStdString(account.folder + "settings.cfg"));
+}
+
+bool WriteSettings(const Account& account, const std::map<std::string, std::string>& settings)
+{
+    const QString folder = QString::fromStdString(account.folder);
+    return QDir().mkpath(folder) && WriteValues(folder + "settings.cfg", settings);
 }
 
 std::optional<Account> ProvisionAccount(const std::string& dir)

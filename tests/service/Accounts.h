@@ -20,6 +20,11 @@ struct Account {
 bool IsValidSerial(const std::string& serial);
 
 std::optional<Account> ReadAccount(const std::string& dir, const std::string& serial);
+
+// The settings the service hands out for an account: settings.cfg in its folder,
+// the same format as account.cfg (which keeps what is private to the service).
+std::map<std::string, std::string> ReadSettings(const Account& account);
+bool WriteSettings(const Account& account, const std::map<std::string, std::string>& settings);
 // Writes account.cfg (temporary name, then rename); creates the folder.
 bool WriteAccount(const std::string& dir, const Account& account);
 // The account with provision=1, if any (the lowest serial when several).

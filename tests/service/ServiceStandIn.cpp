@@ -1,6 +1,9 @@
 #include "ServiceStandIn.h"
 
 #include "routes.h"
+#include "routes_logs.h"
+#include "routes_script.h"
+#include "routes_transfer.h"
 
 #include <QDir>
 #include <QString>
@@ -153,8 +156,11 @@ private:
         m_crc = crc32(0L, Z_NULL, 0);
         m_text.clear();
         if (!part.fileName.empty() && !m_discard) {
-            const std::string path = m_service.m_options.dir + "/incoming/" +
-                                     std::to_string(m_call.record.seq) + "-" +
+            // An account's files go to its own folder.
+            const std::string folder = m_call.account ? m_call.account->folder + "incoming/"
+                                                      : m_service.m_options.dir + "/incoming/";
+            QDir().mkpath(QString::fromStdString(folder));
+            const std::string path = folder + std::to_string(m_call.record.seq) + "-" +
                                      std::to_string(m_call.record.parts.size());
             m_file = std::fopen(path.c_str(), "wb");
             if (!m_file)
@@ -235,7 +241,9 @@ private:
 
 // ---- Server ---------------------------------------------------------------
 
-ServiceStandIn::ServiceStandIn(Options options) : m_options(std::move(options)), m_port(m_options.port)
+ServiceStandIn::ServiceStandIn(Options options)
+    : m_options(std::move(options)), m_port(m_options.port), m_script(std::make_unique<ScriptRegistry>()),
+      m_uploads(std::make_unique<UploadIntake>()), m_logs(std::make_unique<LogArchive>())
 {
     RegisterRoutes(*this);
 }
@@ -385,6 +393,8 @@ void ServiceStandIn::Dispatch(const httplib::Request& req, httplib::Response& re
 
     const std::optional<Fault> fault = m_faults.Take(req.path);
     Call call{req, *this, rec, {}, {}, {}, 0, {}, {}};
+    const Peer peer = IdentifyPeer(m_options.dir, rec.peerCn);
+    call.account = peer.account;
     if (reader && !BodyReader(*this, call, fault).Read(*reader)) {
         m_log.Add(rec);
         return;
@@ -405,12 +415,10 @@ void ServiceStandIn::Answer(Call& call, httplib::Response& res, const std::optio
         SetStatusPage(res, fault->status);
         return;
     }
-    const Peer peer = IdentifyPeer(m_options.dir, call.record.peerCn);
-    if (!peer.allowed) {
+    if (!IdentifyPeer(m_options.dir, call.record.peerCn).allowed) {
         SetStatusPage(res, 403);
         return;
     }
-    call.account = peer.account;
 
     Handler handler;
     {

@@ -29,6 +29,9 @@ struct Options {
 };
 
 class ServiceStandIn;
+class LogArchive;
+class ScriptRegistry;
+class UploadIntake;
 
 // What a route handler sees of one request. The body has been read: file parts
 // are on disk (unless dropped with ?discard=1), text parts and the pairs of a
@@ -80,6 +83,9 @@ public:
 
     RequestLog& log() { return m_log; }
     FaultList& faults() { return m_faults; }
+    ScriptRegistry& script() { return *m_script; }    // the words of "gonogo.cgi"
+    UploadIntake& uploads() { return *m_uploads; }    // what happens to uploaded files
+    LogArchive& logs() { return *m_logs; }            // what "stats.cgi" serves
     // Closes the listening port (true) and later opens the same port again (false).
     bool Refuse(bool refuse);
 
@@ -105,6 +111,9 @@ private:
     int m_port = 0;
     RequestLog m_log;
     FaultList m_faults;
+    std::unique_ptr<ScriptRegistry> m_script;
+    std::unique_ptr<UploadIntake> m_uploads;
+    std::unique_ptr<LogArchive> m_logs;
 
     std::mutex m_routesMutex;
     std::vector<RouteEntry> m_routes;

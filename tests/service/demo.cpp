@@ -6,12 +6,21 @@ namespace svc {
 
 void SetUpDemo(const std::string& dir)
 {
-    if (!ReadAccount(dir, "DEMO0001")) {
-        Account demo;
-        demo.serial = "DEMO0001";
-        demo.values["provision"] = "1";
-        WriteAccount(dir, demo);
-    }
+    if (ReadAccount(dir, "DEMO0001"))
+        return;
+    Account demo;
+    demo.serial = "DEMO0001";
+    demo.values["provision"] = "1";
+    // The file cipher keys are handed out once, with the account's certificates.
+    demo.values["clef1"] = "demo-clef-1-7c41e2";
+    demo.values["clef2"] = "demo-clef-2-95ab03";
+    if (!WriteAccount(dir, demo))
+        return;
+    if (const auto account = ReadAccount(dir, "DEMO0001"))
+        WriteSettings(*account, {{"maxsize", "10737418240"},
+                                 {"usedsize", "0"},
+                                 {"cron_getconfig", "180"},
+                                 {"url_stats", "{base}/cgi/stats.cgi"}});
 }
 
 } // namespace svc

@@ -6,6 +6,9 @@ void RegisterRoutes(ServiceStandIn& service)
 {
     RegisterTest(service);
     RegisterDebug(service);
+    RegisterScript(service);
+    RegisterTransfer(service);
+    RegisterLogs(service);
 }
 
 } // namespace svc

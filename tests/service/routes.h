@@ -15,6 +15,15 @@ void RegisterTest(ServiceStandIn& service);
 // routes_debug.cpp: /debug.php, the problem reports.
 void RegisterDebug(ServiceStandIn& service);
 
+// routes_script.cpp: /cgi/gonogo.cgi, the command script (words INIT, GET_CONFIG).
+void RegisterScript(ServiceStandIn& service);
+
+// routes_transfer.cpp: /cgi/uploadv4.cgi, /cgi/download.cgi, /cgi/getlist.cgi.
+void RegisterTransfer(ServiceStandIn& service);
+
+// routes_logs.cpp: /cgi/stats.cgi, the log archive.
+void RegisterLogs(ServiceStandIn& service);
+
 // Byte i of the deterministic content of /blob/<n>.
 inline unsigned char BlobByte(uint64_t i)
 {

@@ -1,0 +1,111 @@
+#include "Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace svc {
+
+bool ReadFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    bytes = text.str();
+    return true;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes)
+{
+    const QString name = QString::fromStdString(path);
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return file.commit();
+}
+
+std::string FileStamp(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ino);
+}
+
+bool Gunzip(const std::string& packed, std::string& plain)
+{
+    plain.clear();
+    z_stream z {};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    char out[65536];
+    bool ended = false;
+    while (true) {
+        z.next_out = reinterpret_cast<Bytef*>(out);
+        z.avail_out = sizeof out;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        plain.append(out, sizeof out - z.avail_out);
+        if (rc == Z_STREAM_END) {
+            ended = true;
+            if (z.avail_in == 0)
+                break;
+            inflateReset(&z);     // a further member follows
+            ended = false;
+            continue;
+        }
+        if (rc != Z_OK || (z.avail_in == 0 && z.avail_out != 0))
+            break;
+    }
+    inflateEnd(&z);
+    return ended && !packed.empty();
+}
+
+void StreamFile(Call& call, httplib::Response& res, const std::string& path, const std::string& type)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        SetStatusPage(res, 404);
+        return;
+    }
+    auto file = std::shared_ptr<int>(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
+    if (st.st_size == 0) {
+        res.set_content("", type);
+        return;
+    }
+    call.Stream(static_cast<uint64_t>(st.st_size), type, [file](uint64_t offset, char* buffer, size_t count) {
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(*file, buffer + done, count - done, static_cast<off_t>(offset + done));
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        std::memset(buffer + done, 0, count - done);
+    });
+}
+
+} // namespace svc

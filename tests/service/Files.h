@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ServiceStandIn.h"
+
+#include <string>
+
+namespace svc {
+
+// Small file helpers of the endpoints.
+bool ReadFile(const std::string& path, std::string& bytes);
+// Writes through a temporary name and a rename, creating the folder.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+// "" when the file is missing; otherwise changes whenever its size or time stamp does.
+std::string FileStamp(const std::string& path);
+// Unpacks gzip data (one or more members); false for anything that is not a
+// complete gzip stream.
+bool Gunzip(const std::string& packed, std::string& plain);
+// Answers with the bytes of a file, streamed with its length; 404 when it cannot be opened.
+void StreamFile(Call& call, httplib::Response& res, const std::string& path, const std::string& type);
+
+} // namespace svc
