@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +19,8 @@ namespace {
 constexpr int kFieldsForSort = 10;
 constexpr quint32 kShortLine = 1;   // sort mark: fewer than 10 fields
 constexpr int kSlow = 2;            // "decide on the decoded texts"
-constexpr size_t kIoChunk = 1 << 20;
+constexpr size_t kReadChunk = 1 << 16;
+constexpr size_t kWriteChunk = 1 << 18;
 
 QByteArray fileName(const QString& path) { return QFile::encodeName(path); }
 
@@ -219,11 +222,8 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
     if (copy < 0 || index < 0)
         return fail(systemReason());
 
-    std::vector<char> input(kIoChunk), out;
-    out.reserve(kIoChunk + kPieceBytes + 1);
-    std::vector<char> records;
-    records.reserve(6 * 65536);
-    std::vector<char> piece;
+    std::unique_ptr<char[]> input(new char[kReadChunk]);
+    std::vector<char> out, records, piece;
     piece.reserve(kPieceBytes);
     quint64 offset = 0;
     quint32 count = 0;
@@ -249,12 +249,12 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
         return true;
     };
     auto flushOut = [&](bool all) -> bool {
-        if (out.size() >= kIoChunk || (all && !out.empty())) {
+        if (out.size() >= kWriteChunk || (all && !out.empty())) {
             if (!writeAll(copy, out.data(), out.size()))
                 return false;
             out.clear();
         }
-        if (records.size() >= 6 * 65536 || (all && !records.empty())) {
+        if (records.size() >= kWriteChunk || (all && !records.empty())) {
             if (!writeAll(index, records.data(), records.size()))
                 return false;
             records.clear();
@@ -264,7 +264,7 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
 
     int pieceRead = 0;  // bytes read into the current piece, zero bytes and after included
     for (;;) {
-        const ssize_t got = ::read(in, input.data(), input.size());
+        const ssize_t got = ::read(in, input.get(), kReadChunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -272,7 +272,7 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
         if (got == 0)
             break;
         for (ssize_t i = 0; i < got; ++i) {
-            const char c = input[size_t(i)];
+            const char c = input[i];
             if (c == '\0')
                 nul = true;
             if (!nul)

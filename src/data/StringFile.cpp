@@ -23,7 +23,7 @@ constexpr int kRecord = 6;
 constexpr quint64 kMaxData = quint64(1) << 32;
 constexpr int kFlushData = 1 << 20;          // write-behind sizes
 constexpr int kFlushIndex = 6 * 8192;
-constexpr quint32 kSortChunk = 8192;         // records per read or write while sorting
+constexpr quint32 kSortChunk = 512;          // records per read or write while sorting
 
 std::atomic<quint32> g_tempCounter{0};
 std::mutex g_tempSourceLock;
@@ -193,6 +193,7 @@ StringFile::~StringFile()
 
 void StringFile::CloseFiles()
 {
+    UnmapFiles();
     if (m_data >= 0)
         ::close(m_data);
     if (m_index >= 0)
@@ -303,10 +304,43 @@ bool StringFile::FlushPending()
     return ok;
 }
 
+void StringFile::UnmapFiles()
+{
+    for (Map* m : {&m_dataMap, &m_indexMap}) {
+        if (m->data)
+            ::munmap(const_cast<char*>(m->data), size_t(m->size));
+        *m = Map();
+    }
+}
+
+// Maps what the two files hold now. A map never covers more than the file, and
+// the files only grow while this object has them.
+void StringFile::MapFiles()
+{
+    UnmapFiles();
+    m_readsPastMap = 0;
+    const std::pair<int, quint64> files[] = {{m_data, m_dataEnd}, {m_index, quint64(m_flushedCount) * kRecord}};
+    Map* maps[] = {&m_dataMap, &m_indexMap};
+    for (int k = 0; k < 2; ++k) {
+        if (files[k].first < 0 || files[k].second == 0)
+            continue;
+        void* p = ::mmap(nullptr, size_t(files[k].second), PROT_READ, MAP_SHARED, files[k].first, 0);
+        if (p != MAP_FAILED)
+            *maps[k] = Map{static_cast<const char*>(p), files[k].second};
+    }
+}
+
 bool StringFile::ReadRecord(quint32 index, quint32& offset, quint32& length)
 {
+    const quint64 at = quint64(index) * kRecord;
+    if (at + kRecord <= m_indexMap.size) {
+        getRecord(m_indexMap.data + at, offset, length);
+        return true;
+    }
+    if (++m_readsPastMap >= 64)
+        MapFiles();
     char rec[kRecord];
-    if (!readAt(m_index, rec, kRecord, quint64(index) * kRecord)) {
+    if (!readAt(m_index, rec, kRecord, at)) {
         logError(QStringLiteral("Erreur StringFile._Get (") + systemReason() + QLatin1Char(')'));
         return false;
     }
@@ -321,22 +355,48 @@ bool StringFile::WriteRecord(quint32 index, quint32 offset, quint32 length)
     return writeAt(m_index, rec, kRecord, quint64(index) * kRecord);
 }
 
-QString StringFile::Get(quint32 index)
+bool StringFile::ReadData(quint32 offset, quint32 length, char* out)
 {
+    if (quint64(offset) + length > m_dataEnd)
+        return false;
+    if (length == 0)
+        return true;
+    if (quint64(offset) + length <= m_dataMap.size) {
+        std::memcpy(out, m_dataMap.data + offset, length);
+        return true;
+    }
+    return readAt(m_data, out, length, offset);
+}
+
+bool StringFile::ReadBytes(quint32 index, QByteArray& out)
+{
+    out.resize(0);
     if (m_data < 0 || m_index < 0 || index >= m_count || !FlushPending())
-        return QString();
+        return false;
     quint32 offset, length;
     if (!ReadRecord(index, offset, length))
-        return QString();
-    QByteArray bytes;
-    if (quint64(offset) + length <= m_dataEnd) {
-        bytes.resize(int(length));
-        if (readAt(m_data, bytes.data(), length, offset))
-            return decode(bytes.constData(), bytes.size());
+        return false;
+    out.resize(int(length));
+    if (ReadData(offset, length, out.data())) {
+        out.truncate(int(qstrnlen(out.constData(), uint(length))));
+        return true;
     }
+    out.resize(0);
     logError(QStringLiteral("Erreur StringFile.Get Lecture index ") + QString::number(index)
              + QStringLiteral("(hors du fichier ") + m_name + QLatin1Char(')'));
-    return QString();
+    return false;
+}
+
+QByteArray StringFile::GetBytes(quint32 index)
+{
+    QByteArray bytes;
+    ReadBytes(index, bytes);
+    return bytes;
+}
+
+QString StringFile::Get(quint32 index)
+{
+    return QString::fromUtf8(GetBytes(index));
 }
 
 void StringFile::Add(const QString& text)
@@ -413,25 +473,14 @@ void StringFile::Sort(bool caseSensitive)
         return;
     }
 
-    if (m_dataEnd > 0) {
-        void* map = ::mmap(nullptr, size_t(m_dataEnd), PROT_READ, MAP_PRIVATE, m_data, 0);
-        if (map != MAP_FAILED) {
-            m_map = static_cast<const char*>(map);
-            m_mapSize = m_dataEnd;
-            ::madvise(map, size_t(m_dataEnd), MADV_WILLNEED);
-        }
-    }
+    if (m_dataMap.size < m_dataEnd)
+        MapFiles();
     try {
         SortRange(0, m_count - 1, caseSensitive);
     } catch (const std::exception& e) {
         logError(QStringLiteral("Erreur durant le tri StringFile (") + QString::fromLocal8Bit(e.what())
                  + QLatin1Char(')'));
     }
-    if (m_map)
-        ::munmap(const_cast<char*>(m_map), size_t(m_mapSize));
-    m_map = nullptr;
-    m_mapSize = 0;
-
     QByteArray chunk(int(kSortChunk * kRecord), Qt::Uninitialized);
     for (quint32 at = 0; at < m_count; at += kSortChunk) {
         const quint32 n = qMin(kSortChunk, m_count - at);
@@ -449,10 +498,10 @@ void StringFile::Sort(bool caseSensitive)
 StringFile::Bytes StringFile::SlotBytes(Slot s, int which)
 {
     const quint32 offset = SlotOffset(s), length = SlotLength(s);
-    if (quint64(offset) + length > m_dataEnd)
+    if (length == 0 || quint64(offset) + length > m_dataEnd)
         return {"", 0};
-    if (m_map && quint64(offset) + length <= m_mapSize)
-        return {m_map + offset, int(length)};
+    if (quint64(offset) + length <= m_dataMap.size)
+        return {m_dataMap.data + offset, int(length)};
     QByteArray& buf = m_readBuf[which & 1];
     if (buf.size() < kMaxEntryBytes)
         buf.resize(kMaxEntryBytes);

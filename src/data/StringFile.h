@@ -35,6 +35,11 @@ public:
 
     quint32 GetCount() const { return m_count; }
     QString Get(quint32 index);
+    // The entry's UTF-8 bytes (up to a zero byte); empty as Get is.
+    QByteArray GetBytes(quint32 index);
+    // The same into a buffer that the caller reuses; false when Get is empty
+    // for want of an entry.
+    bool ReadBytes(quint32 index, QByteArray& out);
     QString At(quint32 index) { return Get(index); }
     void Add(const QString& text);
     // Adds, then pushes both files to the system, for a reader of the same files.
@@ -82,14 +87,15 @@ protected:
     StringFile(NoFiles, const QString& name);
     void Attach(int dataFd, int indexFd, quint32 count, quint64 dataSize);
 
-    const QString& Name() const { return m_name; }
-
 private:
     void OpenKept(bool create);
     void OpenTemporary();
     void Recover(quint64 indexLength);
     bool FlushPending();
     bool ReadRecord(quint32 index, quint32& offset, quint32& length);
+    bool ReadData(quint32 offset, quint32 length, char* out);
+    void MapFiles();
+    void UnmapFiles();
     bool WriteRecord(quint32 index, quint32 offset, quint32 length);
     void CloseFiles();
 
@@ -106,8 +112,14 @@ private:
 
     std::vector<Slot> m_sort;
     std::vector<Slot> m_scratch;
-    const char* m_map = nullptr;  // the data file while a sort runs
-    quint64 m_mapSize = 0;
+    // Read-only maps of both files (bytes once written never change): reads
+    // inside them need no system call. Refreshed after enough reads past them.
+    struct Map {
+        const char* data = nullptr;
+        quint64 size = 0;
+    };
+    Map m_dataMap, m_indexMap;
+    int m_readsPastMap = 0;
     QByteArray m_readBuf[2];
 };
 

@@ -183,6 +183,30 @@ TEST_F(StringFileTest, Operations)
     }
 }
 
+// Reads go through maps of the files that are refreshed as the list grows;
+// every entry must read back whatever the order of adds, reads and swaps.
+TEST_F(StringFileTest, InterleavedAddsAndReads)
+{
+    StringFile list(true);
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString text = i % 7 == 0 ? QString() : QStringLiteral("entry-%1").arg(i);
+        list.Add(text);
+        expected << text;
+        ASSERT_EQ(list.Get(quint32(i)), text) << i;
+        if (i % 50 == 49) {
+            list.Swap(0, quint32(i));
+            expected.swapItemsAt(0, i);
+        }
+    }
+    EXPECT_EQ(Entries(list), expected);
+    EXPECT_EQ(list.GetBytes(1), QByteArray("entry-1"));
+    list.Sort(true);
+    std::stable_sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(list), expected);
+    EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join('\n').toStdString();
+}
+
 TEST_F(StringFileTest, OversizedAndZeroBytes)
 {
     const QString path = ListPath();
