@@ -1,22 +1,7 @@
-#include "app/Header.h"
-#include "app/Log.h"
-#include "app/ReportFile.h"
-#include "app/ReportManager.h"
-#include "app/Utils.h"
-#include "platform/ProgramFolder.h"
+#include "ProgramParts.h"
 
-#include <solvanta_build_settings.h>
-
-int main()
+int main(int argc, char** argv)
 {
-    const QString logFolder = plat::ProgramFolder() + QStringLiteral("Log/");
-    MkPath(logFolder);
-    C_RJReportManager logger;
-    C_RJReportFile coreLog(logFolder + QStringLiteral("Core.log"), 4, false);
-    logger.SetId(GetFrameHeader(), QString());
-    logger.AddReporter(&coreLog);
-    SetProcessLogger(&logger);
-    LogText(2, QStringLiteral("Starting RJBack version " SOLVANTA_VERSION_TEXT));
-    SetProcessLogger(nullptr);
-    return 0;
+    C_RJProgramParts parts;
+    return RunProgram(argc, argv, parts);
 }

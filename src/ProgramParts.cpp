@@ -1,0 +1,36 @@
+#include "ProgramParts.h"
+
+#include "app/Core.h"
+#include "core/CoreParts.h"
+#include "gui/BackGUI.h"
+
+#include <QApplication>
+
+std::unique_ptr<QCoreApplication> C_RJProgramParts::NewApplication(int& argc, char** argv)
+{
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+I_RJModule* C_RJProgramParts::NewCore(QCoreApplication& app)
+{
+    return new C_RJCore(&app, std::make_unique<C_RJCoreParts>());
+}
+
+I_RJModule* C_RJProgramParts::NewGui(QCoreApplication& app)
+{
+    m_gui = new C_RJBackGUI(qobject_cast<QApplication*>(&app));
+    return m_gui;
+}
+
+void C_RJProgramParts::HideGuiAtStart()
+{
+    m_gui->GetGuiStore().Set(QStringLiteral("hidden_gui"), QStringLiteral("1"));
+}
+
+void C_RJProgramParts::ExchangeLinkConfigs()
+{
+    I_RJConnectConfig* core = C_RJCore::GetConnectConfig();
+    I_RJConnectConfig* gui = C_RJBackGUI::GetConnectConfig();
+    C_RJCore::SetConnectConfig(gui);
+    C_RJBackGUI::SetConnectConfig(core);
+}

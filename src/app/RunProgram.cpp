@@ -1,0 +1,67 @@
+#include "app/RunProgram.h"
+
+#include "app/InstanceGuard.h"
+#include "app/Module.h"
+#include "platform/Clock.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+const QString kProgramName = QStringLiteral("Solvanta");
+
+namespace {
+
+constexpr int kDelayedStartMs = 15000;
+
+// Each "/delayed" (exactly) waits once more; nothing else is read.
+bool WaitForDelayedStart(int argc, char** argv)
+{
+    bool delayed = false;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && qstrcmp(argv[i], "/delayed") == 0) {
+            plat::Sleep(kDelayedStartMs);
+            delayed = true;
+        }
+    }
+    return delayed;
+}
+
+} // namespace
+
+int RunProgram(int argc, char** argv, I_RJProgramParts& parts)
+{
+    const bool delayed = WaitForDelayedStart(argc, argv);
+
+    C_RJInstanceGuard guard(kProgramName);
+    if (!guard.IsOnlyInstance())
+        return 0;
+
+    std::unique_ptr<QCoreApplication> app = parts.NewApplication(argc, argv);
+    I_RJModule* core = parts.NewCore(*app);
+    I_RJModule* gui = parts.NewGui(*app);
+
+    // Nothing reads the launch events once the ModuleInit calls have returned.
+    C_RJLaunchEvent coreLaunch(C_RJLaunchEvent::IN_PROCESS);
+    C_RJLaunchEvent guiLaunch(C_RJLaunchEvent::IN_PROCESS);
+    const bool ready = core && core->ModuleInit(&coreLaunch) && gui && gui->ModuleInit(&guiLaunch);
+
+    int result = 1;
+    if (ready) {
+        if (delayed)
+            parts.HideGuiAtStart();
+        parts.ExchangeLinkConfigs();
+        core->ModuleRun();
+        gui->ModuleRun();
+        // Without a window nothing could end the loop: a failed start ends here.
+        result = app->exec();
+    }
+
+    if (gui)
+        gui->ModuleShut();
+    if (core)
+        core->ModuleShut();
+    delete gui;
+    delete core;
+    app.reset();
+    return result;
+}

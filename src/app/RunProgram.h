@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QCoreApplication;
+class I_RJModule;
+
+// What the entry point builds and the module-specific steps it triggers.
+// main hands in the production parts; tests hand in fakes.
+class I_RJProgramParts {
+public:
+    virtual ~I_RJProgramParts() = default;
+    virtual std::unique_ptr<QCoreApplication> NewApplication(int& argc, char** argv) = 0;
+    virtual I_RJModule* NewCore(QCoreApplication& app) = 0;   // owned by the caller; null allowed
+    virtual I_RJModule* NewGui(QCoreApplication& app) = 0;
+    // "hidden_gui" = "1" in the GUI's store: a delayed start keeps the window hidden.
+    virtual void HideGuiAtStart() = 0;
+    // Each module's link end is given the other module's configuration.
+    virtual void ExchangeLinkConfigs() = 0;
+};
+
+// The program's name: the instance lock and the window-message socket use it.
+extern const QString kProgramName;
+
+// The program's life: delayed start, single-instance guard, modules built,
+// initialised, run around the event loop, shut and deleted. Returns the exit
+// code: 0 when another instance runs, 1 when a module is missing or its
+// ModuleInit fails, otherwise the event loop's result.
+int RunProgram(int argc, char** argv, I_RJProgramParts& parts);

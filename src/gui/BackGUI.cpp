@@ -1,0 +1,190 @@
+#include "gui/BackGUI.h"
+
+#include "app/IAppCenter.h"
+#include "app/Log.h"
+#include "app/PathAliases.h"
+#include "app/RunProgram.h"
+#include "app/Utils.h"
+#include "core/ConnectConfig.h"
+#include "core/ConnectEmpty.h"
+#include "core/ConnectTCP.h"
+#include "gui/Behavior.h"
+#include "platform/Clock.h"
+#include "platform/WindowMessages.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+
+C_RJBackGUI* g_gui = nullptr;
+I_RJConnectConfig* g_connectConfig = nullptr;
+
+const QString kHiddenGui = QStringLiteral("hidden_gui");
+
+} // namespace
+
+C_RJBackGUI::C_RJBackGUI(QApplication* app)
+    : QMainWindow(nullptr), m_app(app), m_windowMessages(new plat::WindowMessages(this))
+{
+    PinUserFolders();
+    setWindowTitle(GetAppCenter()->GetAppName());
+    m_windowMessages->Listen(kProgramName, [this](int code) { OnWindowMessage(code); });
+    g_gui = this;
+}
+
+// The folders of the user who first ran the program stay in force for every
+// later start, whoever runs it.
+void C_RJBackGUI::PinUserFolders()
+{
+    I_RJAppCenter* center = GetAppCenter();
+    C_RJConfigFile folders(center->GetInstallPath() + QStringLiteral("bdat.lhc"));
+    if (!folders.Load(true)) {
+        folders.Set(QStringLiteral("UP"), center->GetUserDataPath());
+        folders.Set(QStringLiteral("MDP"), GetMyDocumentsPath());
+        folders.Set(QStringLiteral("DKP"), GetDesktopPath());
+        folders.Set(QStringLiteral("FVP"), GetFavoritesPath());
+        folders.Set(QStringLiteral("CKP"), GetCookiesPath());
+        folders.Save(true);
+    }
+    center->SetUserDataPath(folders.Get(QStringLiteral("UP")));
+    SetMyDocumentsPath(folders.Get(QStringLiteral("MDP")));
+    SetDesktopPath(folders.Get(QStringLiteral("DKP")));
+    SetFavoritesPath(folders.Get(QStringLiteral("FVP")));
+    SetCookiesPath(folders.Get(QStringLiteral("CKP")));
+    MkPath(center->GetUserDataPath());
+}
+
+C_RJBackGUI::~C_RJBackGUI()
+{
+    if (g_gui == this)
+        g_gui = nullptr;
+    if (g_connectConfig == m_linkConfig)
+        g_connectConfig = nullptr;
+    delete m_link;
+    delete m_linkConfig;
+    delete m_behavior;
+}
+
+bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
+{
+    m_launchEvent = event;
+    const bool inProcess = event && event->GetCode() == C_RJLaunchEvent::IN_PROCESS;
+    I_RJAppCenter* center = GetAppCenter();
+    m_coreStore.SetFileName(center->GetInstallPath() + QStringLiteral("config.cfg"));
+    m_guiStore.SetFileName(center->GetUserDataPath() + QStringLiteral("config.cfg"));
+
+    // Defaults first: a key the file holds wins.
+    m_guiStore.Set(QStringLiteral("tree_view_hidden"), QStringLiteral("0"));
+    m_guiStore.Set(QStringLiteral("tree_view_file"), QStringLiteral("1"));
+    m_guiStore.Set(QStringLiteral("auto_start"), QStringLiteral("1"));
+    m_guiStore.Set(QStringLiteral("calculate_date"), plat::Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    m_guiStore.Set(QStringLiteral("calculate_nbf"), QStringLiteral("0"));
+    m_guiStore.Set(QStringLiteral("calculate_nbm"), QStringLiteral("0"));
+    m_guiStore.Set(QStringLiteral("calculate_size"), QStringLiteral("0"));
+    m_guiStore.Set(QStringLiteral("restore_path"), QDir::homePath());
+    m_guiStore.Set(QStringLiteral("restore_overwrite"), QStringLiteral("0"));
+    m_guiStore.Set(QStringLiteral("restore_origin"), QStringLiteral("0"));
+
+    m_coreStore.Load(true);
+    if (FileExists(m_guiStore.FileName()))
+        m_guiStore.Load(true);
+    m_guiStore.Save(true);
+
+    LogText(2, QStringLiteral("Install path : ") + center->GetInstallPath());
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Init Start."));
+
+    m_behavior = new C_RJBehavior(this);
+    m_behavior->Init();
+    QCoreApplication::processEvents();
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Behavior / State Ok."));
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Config Ok."));
+
+    if (inProcess) {
+        m_linkConfig = new C_RJConnectConfigEmpty(m_behavior);
+        m_link = new C_RJConnectEmpty;
+    } else {
+        m_linkConfig = new C_RJConnectConfigTCP(m_behavior, C_RJConnectConfigTCP::MODE_CLIENT,
+                                                QStringLiteral("127.0.0.1"), C_RJConnectConfigTCP::DEFAULT_PORT);
+        m_link = new C_RJConnectTCP;
+    }
+    g_connectConfig = m_linkConfig;
+
+    m_initialised = true;
+    QCoreApplication::processEvents();
+    return true;
+}
+
+int C_RJBackGUI::ModuleRun()
+{
+    if (m_app)
+        QObject::connect(m_app, &QGuiApplication::lastWindowClosed, this, [this] { Quit(); });
+    if (!m_link)
+        return 0;
+    m_link->Init(g_connectConfig);
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleRun() > Init Connect."));
+    if (!m_link->Connect())
+        LogText(2, QStringLiteral("C_RJBackGUI::ModuleRun() > No Connect."));
+    return 0;
+}
+
+bool C_RJBackGUI::ModuleShut()
+{
+    m_initialised = false;
+    // Before ShowAtStart the stored choice stands: a delayed start that ends
+    // early stays hidden next time.
+    if (m_shownAtStart)
+        m_guiStore.Set(kHiddenGui, isVisible() ? QStringLiteral("0") : QStringLiteral("1"));
+    if (!m_guiStore.FileName().isEmpty())
+        m_guiStore.Save(true);
+    hide();
+    if (m_link) {
+        m_link->Disconnect();
+        m_link->Shut();
+    }
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > Connect Shut."));
+    if (m_behavior) {
+        m_behavior->Shut();
+        m_behavior->setParent(nullptr);
+    }
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > behavior Shut."));
+    return true;
+}
+
+I_RJConnectConfig* C_RJBackGUI::GetConnectConfig() { return g_connectConfig; }
+
+void C_RJBackGUI::SetConnectConfig(I_RJConnectConfig* config) { g_connectConfig = config; }
+
+void C_RJBackGUI::ShowAtStart()
+{
+    m_shownAtStart = true;
+    if (m_guiStore.Get(kHiddenGui) == QLatin1String("1")) {
+        hide();
+        return;
+    }
+    show();
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    raise();
+    activateWindow();
+}
+
+void C_RJBackGUI::Quit()
+{
+    QCoreApplication::exit(0);
+}
+
+// Only a process of the same user reaches the socket, and only these two codes
+// arrive here.
+void C_RJBackGUI::OnWindowMessage(int code)
+{
+    if (code == plat::WindowMessages::kShowWindow) {
+        // Shown and raised as it stands; the window manager may refuse to raise it.
+        show();
+        raise();
+        activateWindow();
+    } else if (code == plat::WindowMessages::kQuit) {
+        Quit();
+    }
+}
+
+C_RJBackGUI* GetBackGUI() { return g_gui; }

@@ -1,0 +1,177 @@
+#include "app/Module.h"
+#include "app/RunProgram.h"
+#include "platform/InstanceLock.h"
+#include "platform/WindowMessages.h"
+#include "support/FakeClock.h"
+#include "support/TempEnv.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class FakeModule : public I_RJModule {
+public:
+    FakeModule(const QString& name, QStringList& calls, bool initResult, bool endsLoop)
+        : m_name(name), m_calls(calls), m_initResult(initResult), m_endsLoop(endsLoop) {}
+    ~FakeModule() override { m_calls << QStringLiteral("delete ") + m_name; }
+
+    bool ModuleInit(C_RJLaunchEvent* event) override
+    {
+        m_calls << m_name + QStringLiteral(" init ") + QString::number(event->GetCode());
+        return m_initResult;
+    }
+    int ModuleRun() override
+    {
+        m_calls << m_name + QStringLiteral(" run");
+        if (m_endsLoop) {
+            QStringList* calls = &m_calls;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [calls] {
+                    *calls << QStringLiteral("loop");
+                    QCoreApplication::exit(7);
+                },
+                Qt::QueuedConnection);
+        }
+        return 0;
+    }
+    bool ModuleShut() override
+    {
+        m_calls << m_name + QStringLiteral(" shut");
+        return true;
+    }
+
+private:
+    QString m_name;
+    QStringList& m_calls;
+    bool m_initResult;
+    bool m_endsLoop;
+};
+
+struct FakeParts : I_RJProgramParts {
+    QStringList calls;
+    bool coreInit = true;
+    bool guiInit = true;
+    bool makeCore = true;
+    bool makeGui = true;
+
+    std::unique_ptr<QCoreApplication> NewApplication(int& argc, char** argv) override
+    {
+        calls << QStringLiteral("app");
+        return std::make_unique<QCoreApplication>(argc, argv);
+    }
+    I_RJModule* NewCore(QCoreApplication&) override
+    {
+        return makeCore ? new FakeModule(QStringLiteral("core"), calls, coreInit, false) : nullptr;
+    }
+    I_RJModule* NewGui(QCoreApplication&) override
+    {
+        return makeGui ? new FakeModule(QStringLiteral("gui"), calls, guiInit, true) : nullptr;
+    }
+    void HideGuiAtStart() override { calls << QStringLiteral("hidden_gui"); }
+    void ExchangeLinkConfigs() override { calls << QStringLiteral("exchange"); }
+};
+
+int StartWith(FakeParts& parts, std::vector<const char*> args)
+{
+    std::vector<char*> argv{const_cast<char*>("Solvanta")};
+    for (const char* a : args)
+        argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    return RunProgram(int(argv.size() - 1), argv.data(), parts);
+}
+
+const QStringList kFullRun = {"app",      "core init 5", "gui init 5", "exchange",    "core run",
+                              "gui run",  "loop",        "gui shut",   "core shut",   "delete gui",
+                              "delete core"};
+
+} // namespace
+
+class RunProgramTest : public TempEnvTest {
+protected:
+    FakeClock clock;
+};
+
+TEST_F(RunProgramTest, DelayedSwitchWaitsAndHidesOnlyWhenExact)
+{
+    struct Case {
+        std::vector<const char*> args;
+        qint64 waitMs;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {{}, 0, false},
+        {{"/delayed"}, 15000, true},
+        {{"/delayed", "/delayed"}, 30000, true},
+        {{"/DELAYED"}, 0, false},
+        {{"/delayed2"}, 0, false},
+        {{"x/delayed"}, 0, false},
+        {{"other", "/delayed"}, 15000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no argument" : c.args.back());
+        FakeParts parts;
+        const qint64 before = clock.MonotonicMs();
+        EXPECT_EQ(StartWith(parts, c.args), 7);
+        EXPECT_EQ(clock.MonotonicMs() - before, c.waitMs);
+        QStringList expected = kFullRun;
+        if (c.hidden)
+            expected.insert(3, QStringLiteral("hidden_gui"));
+        EXPECT_EQ(parts.calls, expected);
+    }
+}
+
+TEST_F(RunProgramTest, FailedOrMissingModuleEndsInOrderWithoutLoop)
+{
+    struct Case {
+        const char* name;
+        bool makeCore, makeGui, coreInit, guiInit;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"core init fails", true, true, false, true,
+         {"app", "core init 5", "gui shut", "core shut", "delete gui", "delete core"}},
+        {"gui init fails", true, true, true, false,
+         {"app", "core init 5", "gui init 5", "gui shut", "core shut", "delete gui", "delete core"}},
+        {"no gui", true, false, true, true, {"app", "core init 5", "core shut", "delete core"}},
+        {"no core", false, true, true, true, {"app", "gui shut", "delete gui"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeParts parts;
+        parts.makeCore = c.makeCore;
+        parts.makeGui = c.makeGui;
+        parts.coreInit = c.coreInit;
+        parts.guiInit = c.guiInit;
+        EXPECT_EQ(StartWith(parts, {"/delayed"}), 1);
+        EXPECT_EQ(parts.calls, c.expected);
+    }
+}
+
+TEST_F(RunProgramTest, SecondInstanceShowsTheFirstAndBuildsNothing)
+{
+    int argc = 1;
+    char name[] = "first";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    plat::InstanceLock first(kProgramName);
+    ASSERT_TRUE(first.Held());
+    plat::WindowMessages listener;
+    QList<int> codes;
+    ASSERT_TRUE(listener.Listen(kProgramName, [&codes](int code) { codes << code; }));
+
+    FakeParts parts;
+    EXPECT_EQ(RunProgram(1, argv, parts), 0);
+    EXPECT_TRUE(parts.calls.isEmpty());
+
+    QElapsedTimer waited;
+    waited.start();
+    while (codes.isEmpty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(codes, QList<int>{plat::WindowMessages::kShowWindow});
+}

@@ -1,0 +1,55 @@
+#include "GuiFixture.h"
+
+#include "core/CoreParts.h"
+
+#include <QProcess>
+
+#include <solvanta_build_settings.h>
+
+GuiTest::GuiTest() : app(std::make_unique<QApplication>(argc, argv)) {}
+
+GuiTest::~GuiTest()
+{
+    StopModules();
+}
+
+void GuiTest::StartModules()
+{
+    core = std::make_unique<C_RJCore>(app.get(), std::make_unique<C_RJCoreParts>());
+    gui = std::make_unique<C_RJBackGUI>(app.get());
+}
+
+void GuiTest::StopModules()
+{
+    gui.reset();
+    core.reset();
+}
+
+void GuiTest::InitGui()
+{
+    C_RJLaunchEvent launch(5);
+    ASSERT_TRUE(gui->ModuleInit(&launch));
+}
+
+QByteArray OpensslDecipher(const QString& file)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("tail -c +9 \"$1\" | openssl enc -d -des-ede-ecb -K \"$2\" -nopad"),
+                   QStringLiteral("sh"), file, QStringLiteral(SOLVANTA_BUFFER_KEY1 SOLVANTA_BUFFER_KEY2)});
+    if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0)
+        return {};
+    return openssl.readAllStandardOutput();
+}
+
+QStringList KeysOf(const QByteArray& text)
+{
+    QStringList keys;
+    for (const QByteArray& line : text.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            keys << QString::fromUtf8(line.left(eq));
+    }
+    return keys;
+}

@@ -1,0 +1,140 @@
+#include "ProgramParts.h"
+#include "app/IAppCenter.h"
+#include "app/RunProgram.h"
+#include "gui/BackGUI.h"
+#include "platform/WindowMessages.h"
+#include "support/TempEnv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QString ProgramPath()
+{
+    return qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR") + QStringLiteral("/Solvanta");
+}
+
+QString CoreLogText(const TempEnv& env)
+{
+    return QString::fromLatin1(ReadAll(env.Home() + QStringLiteral("Log/Core.log")));
+}
+
+// Lines a running instance writes on its own, whatever else happens.
+QString WithoutPings(const QString& log)
+{
+    QStringList lines = log.split(QLatin1Char('\n'));
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString& l) { return l.contains(QLatin1String("ID : 33")); }),
+                lines.end());
+    return lines.join(QLatin1Char('\n'));
+}
+
+template <typename Pred>
+bool WaitFor(Pred pred, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// The production program, with a check that runs once the event loop does
+// (the modules' start lets pending events run before that).
+class CheckedParts : public C_RJProgramParts {
+public:
+    explicit CheckedParts(std::function<void()> check) : m_check(std::move(check)) {}
+    void ExchangeLinkConfigs() override
+    {
+        C_RJProgramParts::ExchangeLinkConfigs();
+        QTimer::singleShot(0, m_check);
+    }
+
+private:
+    std::function<void()> m_check;
+};
+
+} // namespace
+
+class ProgramTest : public TempEnvTest {};
+
+TEST_F(ProgramTest, SecondStartShowsTheFirstWindowAndEnds)
+{
+    int childExit = -1;
+    qint64 childMs = -1;
+    bool shown = false;
+    bool addedToLog = true;
+    CheckedParts parts([&] {
+        const QString logBefore = WithoutPings(CoreLogText(env));
+        EXPECT_FALSE(GetBackGUI()->isVisible());   // nothing answered the core yet
+        QProcess second;
+        QElapsedTimer timer;
+        timer.start();
+        second.start(ProgramPath(), QStringList());
+        if (second.waitForFinished(30000) && second.exitStatus() == QProcess::NormalExit)
+            childExit = second.exitCode();
+        childMs = timer.elapsed();
+        shown = WaitFor([] { return GetBackGUI()->isVisible(); }, 5000);
+        addedToLog = WithoutPings(CoreLogText(env)) != logBefore;
+        GetBackGUI()->Quit();
+    });
+    int argc = 1;
+    char name[] = "Solvanta";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(RunProgram(argc, argv, parts), 0);
+    EXPECT_EQ(childExit, 0);
+    // The second instance builds nothing: it is quick even under the sanitizers.
+    EXPECT_LT(childMs, 1000);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(addedToLog);
+    EXPECT_TRUE(CoreLogText(env).contains("C_RJBackGUI::ModuleShut() > Connect Shut."));
+}
+
+TEST_F(ProgramTest, QuitMessageEndsTheProgramThroughBothShutSteps)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QProcess program;
+    program.start(ProgramPath(), QStringList());
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([&] { return CoreLogText(env).contains("C_RJBackGUI::ModuleRun() > Init Connect."); },
+                        60000));
+
+    // The runtime folder is private to the user while the program runs.
+    QProcess stat;
+    stat.start(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a %u"),
+                                        qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/solvanta")});
+    ASSERT_TRUE(stat.waitForFinished(20000));
+    EXPECT_EQ(stat.readAllStandardOutput().trimmed(), "700 " + QByteArray::number(::getuid()));
+
+    const QString guiStore = env.UserHome() + QStringLiteral(".local/share/Solvanta/config.cfg");
+    ASSERT_TRUE(QFileInfo::exists(guiStore));
+    QFile::remove(guiStore);
+
+    ASSERT_TRUE(plat::WindowMessages::Post(QStringLiteral("Solvanta"), plat::WindowMessages::kQuit));
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QString log = CoreLogText(env);
+    EXPECT_TRUE(log.contains("C_RJBackGUI::ModuleShut() > Connect Shut."));
+    EXPECT_TRUE(log.contains("C_RJBackGUI::ModuleShut() > behavior Shut."));
+    EXPECT_TRUE(QFileInfo::exists(guiStore));
+}
