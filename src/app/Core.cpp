@@ -78,6 +78,7 @@ C_RJCore::~C_RJCore()
         // The process is ending: an action thread still uses these.
         m_config.release();
         m_userFolders.release();
+        m_parts.release();
         m_center.release();
         return;
     }

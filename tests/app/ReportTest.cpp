@@ -180,18 +180,4 @@ TEST_F(ReportFileFixture, AppendToCopiesTheTail)
     EXPECT_TRUE(bigReport.data() == header + big.right(C_RJReportFile::kReportTail));
 }
 
-TEST(ProgramEntryTest, WritesTheStartLine)
-{
-    TempEnv env;
-    QProcess program;
-    program.start(qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR") + QStringLiteral("/Solvanta"), QStringList());
-    ASSERT_TRUE(program.waitForFinished(30000)) << program.errorString().toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    const QByteArray log = ReadAll(env.Home() + QStringLiteral("Log/Core.log"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d : Starting RJBack version 4\\.0\\.6\\.1199\\r\\n$"))
-                    .match(QString::fromLatin1(log)).hasMatch())
-        << log.toStdString();
-}
-
 } // namespace

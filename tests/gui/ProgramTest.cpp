@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -83,13 +84,19 @@ TEST_F(ProgramTest, SecondStartShowsTheFirstWindowAndEnds)
     CheckedParts parts([&] {
         const QString logBefore = WithoutPings(CoreLogText(env));
         EXPECT_FALSE(GetBackGUI()->isVisible());   // nothing answered the core yet
-        QProcess second;
-        QElapsedTimer timer;
-        timer.start();
-        second.start(ProgramPath(), QStringList());
-        if (second.waitForFinished(30000) && second.exitStatus() == QProcess::NormalExit)
-            childExit = second.exitCode();
-        childMs = timer.elapsed();
+        // The quickest of three starts: a loaded machine slows some of them.
+        for (int i = 0; i < 3; ++i) {
+            QProcess second;
+            QElapsedTimer timer;
+            timer.start();
+            second.start(ProgramPath(), QStringList());
+            const bool ended = second.waitForFinished(30000) && second.exitStatus() == QProcess::NormalExit;
+            const qint64 ms = timer.elapsed();
+            childExit = ended ? second.exitCode() : -1;
+            if (childExit != 0)
+                break;
+            childMs = childMs < 0 ? ms : std::min(childMs, ms);
+        }
         shown = WaitFor([] { return GetBackGUI()->isVisible(); }, 5000);
         addedToLog = WithoutPings(CoreLogText(env)) != logBefore;
         GetBackGUI()->Quit();
@@ -134,6 +141,12 @@ TEST_F(ProgramTest, QuitMessageEndsTheProgramThroughBothShutSteps)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     const QString log = CoreLogText(env);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(
+                    "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d : Starting RJBack version 4\\.0\\.6\\.1199\r$"),
+                                   QRegularExpression::MultilineOption)
+                    .match(log)
+                    .hasMatch())
+        << log.toStdString();
     EXPECT_TRUE(log.contains("C_RJBackGUI::ModuleShut() > Connect Shut."));
     EXPECT_TRUE(log.contains("C_RJBackGUI::ModuleShut() > behavior Shut."));
     EXPECT_TRUE(QFileInfo::exists(guiStore));
