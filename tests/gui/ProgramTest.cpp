@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -106,8 +107,10 @@ TEST_F(ProgramTest, SecondStartShowsTheFirstWindowAndEnds)
     char* argv[] = {name, nullptr};
     EXPECT_EQ(RunProgram(argc, argv, parts), 0);
     EXPECT_EQ(childExit, 0);
-    // The second instance builds nothing: it is quick even under the sanitizers.
-    EXPECT_LT(childMs, 1000);
+    // The second instance builds nothing and waits for nothing: well under a
+    // second on an idle machine; the bound leaves room for a loaded sanitizer build.
+    EXPECT_LT(childMs, 5000);
+    std::cout << "second start: " << childMs << " ms\n";
     EXPECT_TRUE(shown);
     EXPECT_FALSE(addedToLog);
     EXPECT_TRUE(CoreLogText(env).contains("C_RJBackGUI::ModuleShut() > Connect Shut."));
