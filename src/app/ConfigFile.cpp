@@ -117,6 +117,12 @@ QString C_RJConfigFile::Get(const QString& key) const
     return entry ? entry->value : QString();
 }
 
+bool C_RJConfigFile::Contains(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_index.contains(key);
+}
+
 void C_RJConfigFile::Set(const QString& key, const QString& value)
 {
     QMutexLocker lock(&m_mutex);

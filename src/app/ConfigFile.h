@@ -18,6 +18,7 @@ public:
     // is then saved as "key="). Keys compare case-sensitively.
     QString& Value(const QString& key);
     QString Get(const QString& key) const;                   // a copy; "" for a missing key, not added
+    bool Contains(const QString& key) const;
     void Set(const QString& key, const QString& value);
 
     void SetFileName(const QString& fileName);

@@ -1,0 +1,36 @@
+// Arbitrary bytes as a command-script reply (Latin-1, as the client reads it),
+// applied to an in-memory store; certificates are dropped.
+#include "app/ConfigFile.h"
+#include "net/ServiceReply.h"
+
+#include <cstdint>
+
+namespace {
+
+class DroppingWriter : public I_RJCertificateWriter {
+public:
+    bool WriteCertificate(const QString& fileName, const QString& text) override
+    {
+        // Only the two certificate names ever reach the writer.
+        if (fileName != QLatin1String("user_pub.pem") && fileName != QLatin1String("user_priv.pem"))
+            __builtin_trap();
+        return !text.isNull();
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    C_RJConfigFile store;
+    for (const char* key : {"serial", "usedsize", "maxsize", "tmp_path", "proxyhost", "message1", "clef1"})
+        store.Set(QLatin1String(key), QStringLiteral("v"));
+    DroppingWriter writer;
+    const QString reply = QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    ApplyServiceReply(reply, {store, writer, QStringLiteral("$00000000")});
+    // Local-only settings never change, and whatever was stored can still be saved.
+    if (store.Get(QStringLiteral("tmp_path")) != QLatin1String("v") ||
+        store.Get(QStringLiteral("proxyhost")) != QLatin1String("v") || store.Get(QStringLiteral("usedsize")).isEmpty())
+        __builtin_trap();
+    return 0;
+}

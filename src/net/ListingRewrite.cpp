@@ -1,0 +1,111 @@
+#include "net/ListingRewrite.h"
+
+#include "app/Log.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// Items between '|'; a doubled "||" is one literal '|' inside an item.
+std::vector<std::string> SplitItems(std::string_view line)
+{
+    std::vector<std::string> items(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '|') {
+            items.back() += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '|') {
+            items.back() += '|';
+            ++i;
+        } else {
+            items.emplace_back();
+        }
+    }
+    return items;
+}
+
+void AppendItem(std::string& out, const std::string& item)
+{
+    for (char c : item) {
+        out += c;
+        if (c == '|')
+            out += '|';
+    }
+}
+
+bool IsAddressBookLine(std::string_view line)
+{
+    return line.substr(0, 2) == "0|" && line.find("#mailwab") != std::string_view::npos &&
+           line.find(".w$$") != std::string_view::npos;
+}
+
+// The mail-item line of an address book; empty when the line is too short.
+std::string AddressBookItem(std::string_view line)
+{
+    const std::vector<std::string> f = SplitItems(line);
+    if (f.size() < 10)
+        return {};
+    std::string out = "1|";
+    AppendItem(out, f[1]);
+    out += "|$$Address Book|";
+    AppendItem(out, f[4]);
+    out += "|#mailwab";
+    AppendItem(out, f[1]);
+    out += ".w$$|.|";
+    AppendItem(out, f[9]);
+    out += "|0|";
+    AppendItem(out, f[3]);
+    out += '|';
+    AppendItem(out, f[5]);
+    out += '|';
+    AppendItem(out, f[6]);
+    out += "|1|0|1\n";
+    return out;
+}
+
+} // namespace
+
+bool RewriteListing(const QString& source, const QString& target)
+{
+    const File in(std::fopen(QFile::encodeName(source).constData(), "rb"));
+    const File out(in ? std::fopen(QFile::encodeName(target).constData(), "wb") : nullptr);
+    if (!in || !out)
+        return false;
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    bool ok = true;
+    while (ok && (length = ::getline(&buffer, &capacity, in.get())) > 0) {
+        std::string_view line(buffer, static_cast<size_t>(length));
+        const bool ended = line.back() == '\n';
+        if (IsAddressBookLine(line)) {
+            std::string_view bare = line;
+            while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r'))
+                bare.remove_suffix(1);
+            const std::string item = AddressBookItem(bare);
+            if (!item.empty()) {
+                ok = std::fwrite(item.data(), 1, item.size(), out.get()) == item.size();
+                continue;
+            }
+            LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > short address book line kept : ") +
+                           QString::fromLatin1(bare.data(), static_cast<int>(bare.size())));
+        }
+        ok = std::fwrite(line.data(), 1, line.size(), out.get()) == line.size() &&
+             (ended || std::fputc('\n', out.get()) != EOF);
+    }
+    std::free(buffer);
+    ok = ok && !std::ferror(in.get());
+    return std::fflush(out.get()) == 0 && ok;
+}

@@ -1,0 +1,95 @@
+#include "net/ServiceReply.h"
+
+#include "app/ConfigFile.h"
+#include "app/CoreConfig.h"
+#include "app/Log.h"
+#include "app/Utils.h"
+#include "platform/Clock.h"
+
+#include <limits>
+
+namespace {
+
+const QString kWhere = QStringLiteral("C_RJBackNet::go() > ");
+
+// The text of a certificate line: the whole raw line, so that '=' inside it
+// stays as it is, without its key, with '|' standing for a line break.
+void TakeCertificate(const QString& line, const QString& key, const QString& value, const QString& fileName,
+                     const S_RJServiceReplyContext& context)
+{
+    if (value.size() <= 30)
+        return;
+    QString text = line.mid(key.size() + 1);
+    text.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    context.certificates.WriteCertificate(fileName, text);
+}
+
+int NegatedCode(const QString& value)
+{
+    bool ok = false;
+    const qlonglong code = value.toLongLong(&ok);
+    if (!ok || code < -std::numeric_limits<int>::max() || code > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(-code);
+}
+
+int ResultValue(const QString& value)
+{
+    bool ok = false;
+    const int result = value.toInt(&ok);
+    return ok ? result : 0;
+}
+
+void ApplyLine(QString line, const S_RJServiceReplyContext& context, S_RJServiceReplyOutcome& outcome)
+{
+    StripTrailingNewlines(line);
+    const QStringList items = SplitEscaped(line, QLatin1Char('='));
+    if (items.size() < 2)
+        return;
+    const QString& key = items[0];
+    const QString& value = items[1];
+    const bool integer = IsInteger(value);
+
+    if (key == QLatin1String("result"))
+        outcome.result = integer ? ResultValue(value) : 0;
+    if (key == QLatin1String("action") && integer)
+        outcome.action = value;
+    if (key == QLatin1String("error") || key == QLatin1String("error2"))
+        LogText(1, QStringLiteral("-Error-Erreur : ") + value);
+    if (key == QLatin1String("error_code") && integer)
+        outcome.result = NegatedCode(value);
+    if (key == QLatin1String("message1"))
+        outcome.message1 = value;
+    if (key == QLatin1String("message3"))
+        outcome.message3 = value;
+    if (context.store.Contains(key)) {
+        // The runs delete the temporary folder; start-up and the proxy stay the
+        // user's. A line break (an empty line joins two lines) could not be saved.
+        if (IsServiceSettableKey(key) && !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
+            context.store.Set(key, value);
+        else
+            LogText(1, QStringLiteral("-Error-") + kWhere + QStringLiteral("refused service setting ") + key);
+    }
+    if (key == QLatin1String("cert_public"))
+        TakeCertificate(line, key, value, QStringLiteral("user_pub.pem"), context);
+    if (key == QLatin1String("cert_private"))
+        TakeCertificate(line, key, value, QStringLiteral("user_priv.pem"), context);
+    if (key == QLatin1String("crc_stats") && value != context.localLogsCrc)
+        outcome.fetchLogs = true;
+    if (key == QLatin1String("max_upload_bandwidth") && integer)
+        outcome.bandwidthCap = static_cast<double>(StringToInt64(value));
+}
+
+} // namespace
+
+S_RJServiceReplyOutcome ApplyServiceReply(const QString& reply, const S_RJServiceReplyContext& context)
+{
+    S_RJServiceReplyOutcome outcome;
+    context.store.Set(QStringLiteral("last-seen"), plat::Now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    for (const QString& line : SplitEscaped(reply, QLatin1Char('\n'))) {
+        ApplyLine(line, context, outcome);
+        if (context.store.Get(QStringLiteral("usedsize")).isEmpty())
+            context.store.Set(QStringLiteral("usedsize"), QStringLiteral("0"));
+    }
+    return outcome;
+}
