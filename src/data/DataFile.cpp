@@ -1,0 +1,280 @@
+#include "data/DataFile.h"
+
+#include "app/ConfigFile.h"
+#include "app/Log.h"
+#include "app/PathAliases.h"
+#include "app/Utils.h"
+#include "data/StringFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+I_RJDataInfo::~I_RJDataInfo() = default;
+I_RJData::~I_RJData() = default;
+I_RJDataContainer::~I_RJDataContainer() = default;
+
+namespace {
+
+const QString kPackedFormats = QStringLiteral(
+    "flac,apc,ogg,mp4,r01,avi,zip,rar,cab,divx,arj,lha,ace,bz,bz2,lzh,tbz,tbz2,gz,tgz,gzip,arc,z,gif,jpg,jpeg,png,"
+    "mp3,mpg,mpeg,jar,wmv,m2v,mpa,sit,dmg");
+
+void logError(const QString& text) { LogText(1, QStringLiteral("-Error-") + text); }
+
+QString escapeField(QString text) { return text.replace(QLatin1Char('|'), QStringLiteral("||")); }
+
+// "." and ".." segments and zero characters have no place in a stored path.
+bool isCleanPath(const QString& path)
+{
+    if (path.contains(QChar(0)))
+        return false;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral(".")) && !parts.contains(QStringLiteral(".."));
+}
+
+// "C:/Docs" -> "C/Docs"; a path without a drive letter only loses its leading '/'.
+QString relativeUnderRoot(const QString& path)
+{
+    if (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter())
+        return path.left(1) + path.mid(2);
+    QString rest = path;
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    return rest;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+bool IsCompressibleName(const QString& path)
+{
+    const QString ext = GetFileExtension(path);
+    return ext.isEmpty() || !kPackedFormats.contains(ext, Qt::CaseSensitive);
+}
+
+C_RJDataFileInfo::C_RJDataFileInfo(const QString& filePath, const QString& fileDate, const QString& sizeText,
+                                   quint64 flags)
+    : path(filePath), date(fileDate), version(QStringLiteral("2")), m_flags(flags)
+{
+    SetSize(sizeText);
+    compress = IsCompressibleName(path);
+    storedPath = path;
+    category = ClassifySpecialFolder(storedPath);
+}
+
+void C_RJDataFileInfo::SetSize(const QString& text)
+{
+    m_sizeText = text;
+    m_size = StringToInt64(text);
+}
+
+void C_RJDataFileInfo::SetSize(qint64 size)
+{
+    m_size = size;
+    m_sizeText = QString::number(size);
+}
+
+void C_RJDataFileInfo::SetFlags(quint64 bits, bool on)
+{
+    m_flags = on ? (m_flags | bits) : (m_flags & ~bits);
+}
+
+QString C_RJDataFileInfo::ToString() const
+{
+    if (GetType() != kRecordFile) {
+        logError(QStringLiteral("C_RJDataFileInfo::ToString() -> Invalid type"));
+        return QString();
+    }
+    QString rights;
+    if (HasFlag(FlagR))
+        rights += QLatin1Char('R');
+    if (HasFlag(FlagW))
+        rights += QLatin1Char('W');
+    if (HasFlag(FlagS))
+        rights += QLatin1Char('S');
+    const QStringList fields{HasFlag(FlagFolder) ? QStringLiteral("D") : QStringLiteral("F"),
+                             escapeField(storedPath),
+                             QString::number(m_size),
+                             rights,
+                             escapeField(date),
+                             escapeField(extra),
+                             QStringLiteral("123456789\n")};
+    return fields.join(QLatin1Char('|'));
+}
+
+bool C_RJDataFileInfo::FromString(const QString& line)
+{
+    const QStringList f = SplitEscaped(line, QLatin1Char('|'));
+    if (f.size() < 7 || (f[0] != QLatin1String("F") && f[0] != QLatin1String("D")))
+        return false;
+    storedPath = f[1];
+    category = SplitSpecialFolder(storedPath);
+    path = DecodePathAlias(QStringLiteral("0|") + category + QLatin1Char('|') + storedPath);
+    SetSize(f[2]);
+    const bool folder = f[0] == QLatin1String("D");
+    SetFlags(FlagFile, !folder);
+    SetFlags(FlagFolder, folder);
+    if (folder)
+        SetSize(qint64(0));
+    SetFlags(FlagR, f[3].contains(QLatin1Char('R')));
+    SetFlags(FlagW, f[3].contains(QLatin1Char('W')));
+    SetFlags(FlagS, f[3].contains(QLatin1Char('S')));
+    date = f[4];
+    extra = f[5];
+    trailer = f[6];
+    version = QStringLiteral("1");
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+C_RJDataFile::C_RJDataFile(std::unique_ptr<C_RJDataFileInfo> record)
+    : m_info(std::move(record))
+{
+}
+
+int C_RJDataFile::Compare(I_RJData* other)
+{
+    if (!other)
+        return -5;
+    if (other->GetType() != kDataFile)
+        return other->GetType() < 0 ? 1 : -1;
+    const auto* file = dynamic_cast<C_RJDataFile*>(other);
+    if (!file)
+        return -5;
+    const C_RJDataFileInfo& o = file->Info();
+    if (int c = QString::compare(m_info->category, o.category, Qt::CaseSensitive))
+        return c < 0 ? -1 : 1;
+    if (int c = QString::compare(m_info->storedPath, o.storedPath, Qt::CaseSensitive))
+        return c < 0 ? -1 : 1;
+    return m_info->date == o.date ? 0 : 5;
+}
+
+QString C_RJDataFile::Describe(C_RJConfigFile* store)
+{
+    if (store) {
+        store->Set(QStringLiteral("VERSION"), m_info->version);
+        store->Set(QStringLiteral("AOBJ"), QStringLiteral("0"));
+        store->Set(QStringLiteral("ASUB"), m_info->category);
+        store->Set(QStringLiteral("FNAME"), m_info->storedPath);
+        store->Set(QStringLiteral("FSIZE"), m_info->SizeText());
+        store->Set(QStringLiteral("FDCRE"), QString());
+        store->Set(QStringLiteral("FDMOD"), m_info->date);
+    }
+    return QStringLiteral("0|") + m_info->category + QLatin1Char('|') + m_info->storedPath;
+}
+
+qint64 C_RJDataFile::GetSize()
+{
+    return StringToInt64(m_info->SizeText());
+}
+
+// Where a restore puts the file: its own place without a root; under a root the
+// path with a drive letter's ':' dropped, or the bare name when flat. Paths come
+// from the service's listing: a target outside the root, a relative own place
+// or a "."/".." segment is refused.
+bool C_RJDataFile::Target(const QString& root, bool flat, QString& target) const
+{
+    const QString& path = m_info->path;
+    bool ok = isCleanPath(path) && isCleanPath(m_info->storedPath) && !path.isEmpty();
+    if (ok && root.isEmpty()) {
+        target = path;
+        ok = path.startsWith(QLatin1Char('/'));
+    } else if (ok) {
+        QString base = root;
+        if (!base.endsWith(QLatin1Char('/')))
+            base += QLatin1Char('/');
+        target = base + (flat ? GetNamePart(path) : relativeUnderRoot(path));
+        const QString cleanRoot = QDir::cleanPath(base);
+        const QString cleanTarget = QDir::cleanPath(target);
+        ok = !target.endsWith(QLatin1Char('/')) && cleanTarget != cleanRoot
+             && cleanTarget.startsWith(cleanRoot == QLatin1String("/") ? cleanRoot : cleanRoot + QLatin1Char('/'));
+    }
+    if (!ok)
+        logError(QStringLiteral("C_RJDataFile::Restore() > Chemin refusé : ") + path);
+    return ok;
+}
+
+bool C_RJDataFile::Exists(const QString& root)
+{
+    QString target;
+    return Target(root, false, target) && FileExists(target);
+}
+
+QString C_RJDataFile::Restore(const QString& package, const QString& root, bool flat)
+{
+    QString target;
+    if (!Target(root, flat, target))
+        return QString();
+    const QString folder = GetDirPart(target);
+    if (!DirExists(folder) && !MkPath(folder)) {
+        logError(QStringLiteral("Impossible de créer de ") + folder);
+        return QString();
+    }
+    if (m_info->version == QLatin1String("1"))
+        return CopyPackage(package, target) ? target : QString();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (UnpackPackage(package, target))
+            return target;
+        logError(QStringLiteral("Erreur lors de untar de ") + target + (attempt == 0 ? QStringLiteral(" - retry") : QString()));
+    }
+    return QString();
+}
+
+// The package itself is the file: copied beside the target, then renamed over it.
+bool C_RJDataFile::CopyPackage(const QString& package, const QString& target) const
+{
+    QFile in(package);
+    QSaveFile out(target);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.commit();
+    if (!ok) {
+        out.cancelWriting();
+        logError(QStringLiteral("Impossible de copier ") + target);
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+
+C_RJDataFileContainer::C_RJDataFileContainer()
+    : m_paths(new StringFile(true)), m_dates(new StringFile(true)), m_sizes(new StringFile(true)),
+      m_flags(new StringFile(true))
+{
+}
+
+C_RJDataFileContainer::~C_RJDataFileContainer() = default;
+
+std::unique_ptr<I_RJData> C_RJDataFileContainer::Get(quint32 index)
+{
+    if (index >= GetCount())
+        return nullptr;
+    auto record = std::make_unique<C_RJDataFileInfo>(m_paths->Get(index), m_dates->Get(index), m_sizes->Get(index),
+                                                     quint32(StringToInt64(m_flags->Get(index))));
+    return std::make_unique<C_RJDataFile>(std::move(record));
+}
+
+bool C_RJDataFileContainer::Add(const I_RJDataInfo* record)
+{
+    if (!record || record->GetType() != kRecordFile)
+        return false;
+    const auto* file = dynamic_cast<const C_RJDataFileInfo*>(record);
+    if (!file)
+        return false;
+    m_paths->Add(file->path);
+    m_dates->Add(file->date);
+    m_sizes->Add(file->SizeText());
+    m_flags->Add(QString::number(file->Flags()));
+    return true;
+}
+
+quint32 C_RJDataFileContainer::GetCount()
+{
+    return m_paths->GetCount();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "data/Data.h"
+
+#include <QString>
+
+#include <memory>
+
+class StringFile;
+
+// The record of a file: as scanned on this computer, as listed by the service,
+// or read from the vault protocol's text form.
+class C_RJDataFileInfo : public I_RJDataInfo {
+public:
+    enum Flag : quint64 { FlagR = 1, FlagW = 2, FlagFile = 4, FlagFolder = 8, FlagS = 16 };
+
+    C_RJDataFileInfo() = default;
+    // A scanned file: version "2"; compress flag, category and stored path
+    // worked out from the path.
+    C_RJDataFileInfo(const QString& path, const QString& date, const QString& sizeText, quint64 flags);
+
+    int GetType() const override { return kRecordFile; }
+
+    void SetSize(const QString& text);
+    void SetSize(qint64 size);
+    const QString& SizeText() const { return m_sizeText; }
+    qint64 Size() const { return m_size; }
+
+    void SetFlags(quint64 bits, bool on);
+    bool HasFlag(quint64 bits) const { return (m_flags & bits) != 0; }
+    quint64 Flags() const { return m_flags; }
+
+    // The vault protocol's text form: "F|stored path|size|RWS|date|extra|123456789\n".
+    QString ToString() const;
+    bool FromString(const QString& line);
+
+    QString path;        // the full local path
+    QString trailer;     // last field of the text form
+    QString date;        // "yyyy-MM-dd hh:mm:ss" local time, or as listed
+    QString extra;       // sixth field of the text form
+    QString version;     // "2" scanned, the listed version, "1" from the text form
+    bool compress = false;
+    QString category;    // "0" drive, "2" desktop, "3" favourites, "4" documents
+    QString storedPath;  // the path under which the service lists the file
+
+private:
+    quint64 m_flags = 0;
+    QString m_sizeText;
+    qint64 m_size = 0;
+};
+
+// Whether a file of this path is worth compressing: the case-sensitive test of
+// its extension against the list of packed formats (so "JPG" is compressed).
+bool IsCompressibleName(const QString& path);
+
+// A file item over its record (owned).
+class C_RJDataFile : public I_RJData {
+public:
+    explicit C_RJDataFile(std::unique_ptr<C_RJDataFileInfo> record);
+
+    int GetType() override { return kDataFile; }
+    int Compare(I_RJData* other) override;
+    bool Save(const QString& package) override;
+    QString Describe(C_RJConfigFile* store) override;
+    bool Exists(const QString& root) override;
+    QString Restore(const QString& package, const QString& root, bool flat) override;
+    qint64 GetSize() override;
+    QString GetName() override { return m_info->storedPath; }
+    bool IsChanged() override { return m_changed; }
+    bool IsCompressible() override { return m_info->compress; }
+    void SetChanged(bool changed) override { m_changed = changed; }
+
+    const C_RJDataFileInfo& Info() const { return *m_info; }
+
+private:
+    bool Target(const QString& root, bool flat, QString& target) const;
+    bool CopyPackage(const QString& package, const QString& target) const;
+    bool UnpackPackage(const QString& package, const QString& target) const;
+
+    std::unique_ptr<C_RJDataFileInfo> m_info;
+    bool m_changed = false;
+};
+
+// The scanned files: four temporary lists (paths, dates, size texts, flags).
+class C_RJDataFileContainer : public I_RJDataContainer {
+public:
+    C_RJDataFileContainer();
+    ~C_RJDataFileContainer() override;
+
+    std::unique_ptr<I_RJData> Get(quint32 index) override;
+    bool Add(const I_RJDataInfo* record) override;
+    quint32 GetCount() override;
+    bool Merge(I_RJDataContainer*) override { return false; }
+
+private:
+    std::unique_ptr<StringFile> m_paths, m_dates, m_sizes, m_flags;
+};
