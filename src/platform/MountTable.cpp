@@ -126,9 +126,14 @@ QList<Mount> MountTable::Parse(const QByteArray& text, const RemovableProbe& rem
     return mounts;
 }
 
+QList<Mount> MountTable::All()
+{
+    return Parse(readMountsText(), &MountTable::IsRemovableSource);
+}
+
 QList<Mount> MountTable::Drives()
 {
-    QList<Mount> drives = Parse(readMountsText(), &MountTable::IsRemovableSource);
+    QList<Mount> drives = All();
     drives.removeIf([](const Mount& m) { return m.kind == kNotADrive; });
     return drives;
 }

@@ -35,6 +35,9 @@ public:
     // Every mount point once (a point mounted again takes its last line, at that
     // line's place), in table order, with its kind. Octal escapes are decoded.
     static QList<Mount> Parse(const QByteArray& text, const RemovableProbe& removable);
+    // Every mount point of the current table with its kind, pseudo file
+    // systems included (kind 0).
+    static QList<Mount> All();
     // The drives (kind other than 0) of the current table.
     static QList<Mount> Drives();
     // The kind a file system type gets at a mount point.

@@ -1,0 +1,395 @@
+#include "data/FileScanner.h"
+
+#include "app/Drives.h"
+#include "app/Log.h"
+#include "app/PathAliases.h"
+#include "app/Utils.h"
+#include "data/DataFile.h"
+#include "data/FilterLine.h"
+#include "data/RJFile.h"
+#include "data/StringFile.h"
+#include "platform/DirLister.h"
+#include "platform/MountTable.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <ctime>
+
+I_RJConvertedSize::~I_RJConvertedSize() = default;
+
+namespace {
+
+const QChar kSlash = QLatin1Char('/');
+
+// Length of the valid UTF-8 sequence at p (at most `left` bytes), 0 when invalid.
+size_t Utf8SequenceLength(const unsigned char* p, size_t left)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    size_t n;
+    unsigned lowest;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2, lowest = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3, lowest = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4, lowest = 0x10000;
+    else
+        return 0;
+    if (left < n)
+        return 0;
+    unsigned code = c & (0x3F >> (n - 1));
+    for (size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+bool IsRecordBreaker(unsigned char c)
+{
+    return c == '|' || c == '\r' || c == '\n' || c == '\\';
+}
+
+// Whether the records ('|'-separated fields, one per line) can carry the name.
+bool IsCarriable(const char* bytes, size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < length;) {
+        if (IsRecordBreaker(p[i]))
+            return false;
+        const size_t n = Utf8SequenceLength(p + i, length - i);
+        if (!n)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// The path with every byte the records cannot carry shown as '?'.
+QString SafeText(const QByteArray& path)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(path.constData());
+    const size_t length = size_t(path.size());
+    QByteArray safe;
+    safe.reserve(path.size());
+    for (size_t i = 0; i < length;) {
+        const size_t n = IsRecordBreaker(p[i]) ? 0 : Utf8SequenceLength(p + i, length - i);
+        if (!n) {
+            safe += '?';
+            ++i;
+        } else {
+            safe.append(path.constData() + i, qsizetype(n));
+            i += n;
+        }
+    }
+    return QString::fromUtf8(safe);
+}
+
+// "yyyy-MM-dd hh:mm:ss" in local time, as QFileInfo::lastModified() would give.
+QString LocalTimeText(time_t seconds)
+{
+    struct tm t;
+    if (!localtime_r(&seconds, &t))
+        return QString();
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return QString::fromLatin1(text, n);
+}
+
+// Cleaned, with exactly one '/' at its end: "/" stays "/".
+QString NormaliseFolder(const QString& path)
+{
+    QString folder = QDir::cleanPath(path);
+    if (!folder.endsWith(kSlash))
+        folder += kSlash;
+    return folder;
+}
+
+// The text after the last '.' of a name; null without a '.'.
+QString ExtensionOf(const char* name, size_t length)
+{
+    for (size_t i = length; i-- > 0;) {
+        if (name[i] == '.')
+            return QString::fromUtf8(name + i + 1, qsizetype(length - i - 1));
+    }
+    return QString();
+}
+
+} // namespace
+
+C_RJFileScanner::C_RJFileScanner() : m_skipped(new StringFile(true))
+{
+    m_container.reset(new C_RJDataFileContainer());
+}
+
+C_RJFileScanner::~C_RJFileScanner() = default;
+
+void C_RJFileScanner::Init(const QString& selectionPath, const QString& filterPath, const QString& allowedDrive,
+                           bool keepEmpty, I_RJConvertedSize* sizeSource)
+{
+    m_sizeSource = sizeSource ? sizeSource : this;
+    m_allowedRoots = Gethardrive(allowedDrive);
+    m_keepEmpty = keepEmpty;
+    m_mounts.clear();
+    for (const plat::Mount& mount : plat::MountTable::All())
+        m_mounts.insert(mount.root, mount.kind);
+    if (LogEnabled(2))
+        LogText(2, QStringLiteral("C_RJFileScanner::Init() > Début de la recherche des fichiers : ") + selectionPath);
+    ReadSelection(selectionPath);
+    ReadFilters(filterPath);
+}
+
+void C_RJFileScanner::ReadSelection(const QString& path)
+{
+    C_RJFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogText(1, QStringLiteral("-Error-C_RJFileScanner::Init() > scan - Impossible d'ouvrir le fichier ") + path);
+        return;
+    }
+    if (file.ReadHeader() != 1) {
+        LogText(1, QStringLiteral("-Error-C_RJFileScanner::Init() > selection file version error"));
+        return;
+    }
+    QString line;
+    while (file.ReadTextLine(line))
+        AddSelectionLine(line);
+}
+
+void C_RJFileScanner::AddSelectionLine(const QString& line)
+{
+    const bool exclusion = line.startsWith(QLatin1Char('-'));
+    const QString entry = exclusion ? line.mid(1) : line;
+    if (!entry.startsWith(QLatin1Char('0')))
+        return;   // a mail line: the mail scanners' part
+    const QString path = DecodePathAlias(entry);
+    // Nothing is resolved against the working folder: an absent special
+    // folder or a path of another system leaves the line out.
+    if (!path.startsWith(kSlash)) {
+        LogText(1, QStringLiteral("-Error-C_RJFileScanner::Init() > Chemin ignoré : ") + line);
+        return;
+    }
+    if (exclusion) {
+        AddExclusion(path);
+        return;
+    }
+    if (IsDir(path) && DirExists(path)) {
+        struct stat st;
+        // Without its trailing '/', which would make lstat follow the link.
+        const QByteArray bytes = QFile::encodeName(QDir::cleanPath(path));
+        if (::lstat(bytes.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            LogText(1, QStringLiteral("-Error-C_RJFileScanner::Init() > Lien ignoré : ") + path);
+            return;
+        }
+        AddFolder(path);
+        return;
+    }
+    m_selectedFiles.append(path);
+}
+
+void C_RJFileScanner::ReadFilters(const QString& path)
+{
+    C_RJFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.ReadHeader() != 1)
+        return;
+    QString line;
+    while (file.ReadTextLine(line)) {
+        const FilterLine filter(line);
+        if (filter.IsValid())
+            AddFilter(filter);
+    }
+}
+
+void C_RJFileScanner::AddExclusion(const QString& path)
+{
+    if (!path.isEmpty())
+        m_exclusions.insert(NormaliseFolder(path));
+}
+
+void C_RJFileScanner::AddFolder(const QString& path)
+{
+    const QString folder = NormaliseFolder(path);
+    // On an allowed drive, and not inside a mount that is no drive (such as /proc).
+    const QString root = plat::DriveRootOf(folder);
+    if (m_allowedRoots.contains(root) && InnermostMount(folder) == root && !m_included.contains(folder)) {
+        m_included.insert(folder);
+        m_includedOrder.append(folder);
+    }
+}
+
+void C_RJFileScanner::AddFilter(const FilterLine& filter)
+{
+    for (const QString& extension : filter.excluded)
+        m_excludedExtensions.insert(extension);
+    for (const QString& extension : filter.included)
+        m_includedExtensions.insert(extension);
+}
+
+bool C_RJFileScanner::IsExcluded(const QString& path) const
+{
+    return !m_exclusions.isEmpty() && m_exclusions.contains(path + kSlash);
+}
+
+QString C_RJFileScanner::InnermostMount(const QString& folderWithSlash) const
+{
+    for (qsizetype end = folderWithSlash.size(); end > 0; end = folderWithSlash.lastIndexOf(kSlash, end - 2) + 1) {
+        const QString candidate = folderWithSlash.left(end);
+        if (m_mounts.contains(candidate))
+            return candidate;
+        if (end == 1)
+            break;
+    }
+    return QString();
+}
+
+qint64 C_RJFileScanner::GetConvertedSize(const QString& path)
+{
+    qint64 size = 0;
+    return FileExists(path) && FileSize(path, size) ? size : 0;
+}
+
+void C_RJFileScanner::Scan()
+{
+    LogText(2, QStringLiteral("C_RJFileScanner::Scan()"));
+    for (const QString& path : std::as_const(m_selectedFiles))
+        ScanSelectedFile(path);
+    m_walkingRoots = !m_includedExtensions.isEmpty();
+    const QStringList folders = m_walkingRoots ? m_allowedRoots : m_includedOrder;
+    for (const QString& folder : folders)
+        ScanDossier(folder, false);
+    SendTotals(CMD_PROGRESS_SCAN);
+}
+
+void C_RJFileScanner::ScanSelectedFile(const QString& path)
+{
+    if (LogEnabled(2))
+        LogText(2, QStringLiteral("C_RJFileScanner::Scan() > ") + path);
+    const QByteArray bytes = QFile::encodeName(path);
+    struct stat st;
+    // A selected file is taken through a link, when it leads to a regular file.
+    if (::stat(bytes.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const qsizetype slash = bytes.lastIndexOf('/');
+    const QByteArray name = bytes.mid(slash + 1);
+    if (m_excludedExtensions.contains(ExtensionOf(name.constData(), size_t(name.size()))) || IsExcluded(path))
+        return;
+    if (!IsCarriable(bytes.constData(), size_t(bytes.size()))) {
+        SkipName(bytes);
+        return;
+    }
+    TakeFile(path, st, false);
+}
+
+void C_RJFileScanner::ScanDossier(const QString& folder, bool selected)
+{
+    QByteArray bytes = QFile::encodeName(folder);
+    Walk(bytes, folder, selected);
+}
+
+bool C_RJFileScanner::EntersMount(const QString& folderWithSlash) const
+{
+    const auto mount = m_mounts.constFind(folderWithSlash);
+    if (mount == m_mounts.constEnd())
+        return true;   // not a mount point
+    // An allowed root met inside another one gets its own walk when every root is walked.
+    return m_allowedRoots.contains(folderWithSlash) && !m_walkingRoots;
+}
+
+void C_RJFileScanner::Walk(QByteArray& folderBytes, const QString& folder, bool selected)
+{
+    if (IsCancelled())
+        return;
+    if (LogEnabled(4))
+        LogText(4, QStringLiteral("C_RJFileScanner::ScanDossier() > Dossier : ") + folder);
+    selected = selected || m_included.contains(folder);
+
+    plat::DirLister lister(folderBytes);
+    if (lister.OpenError()) {
+        LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > Impossible d'ouvrir le repertoire ") + folder);
+        return;
+    }
+    const qsizetype base = folderBytes.size();
+    plat::DirLister::Entry entry;
+    while (!IsCancelled() && lister.Next(entry)) {
+        folderBytes.truncate(base);
+        folderBytes.append(entry.name, qsizetype(entry.length));
+        struct stat st;
+        bool haveStat = false;
+        plat::DirLister::Type type = entry.type;
+        if (type == plat::DirLister::kUnknown) {
+            if (!lister.StatEntry(entry.name, st))
+                continue;
+            haveStat = true;
+            type = plat::DirLister::TypeOf(st.st_mode);
+        }
+        // Links, FIFOs, sockets and devices are never taken nor followed.
+        if (type != plat::DirLister::kFolder && type != plat::DirLister::kRegular)
+            continue;
+        if (!IsCarriable(entry.name, entry.length)) {
+            SkipName(folderBytes);
+            continue;
+        }
+        if (type == plat::DirLister::kFolder) {
+            const QString path = folder + QString::fromUtf8(entry.name, qsizetype(entry.length));
+            const QString sub = path + kSlash;
+            if (m_exclusions.contains(sub) || !EntersMount(sub))
+                continue;
+            if (!IsCounting() && HasReceiver()) {
+                StartProgress(CMD_PROGRESS_DIR).AddQString(path);
+                SendProgress();
+            }
+            if (m_recurse) {
+                folderBytes.append('/');
+                Walk(folderBytes, sub, selected);
+            }
+            continue;
+        }
+        const QString extension = ExtensionOf(entry.name, entry.length);
+        const bool taken = (selected && !m_excludedExtensions.contains(extension))
+                           || m_includedExtensions.contains(extension);
+        if (!taken)
+            continue;
+        const QString path = folder + QString::fromUtf8(entry.name, qsizetype(entry.length));
+        if (IsExcluded(path))
+            continue;
+        if (!haveStat && !lister.StatEntry(entry.name, st))
+            continue;
+        if (!S_ISREG(st.st_mode))
+            continue;   // replaced since the listing
+        TakeFile(path, st, true);
+    }
+    if (lister.Error()) {
+        LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > ERROR ") + QString::number(lister.Error()));
+    }
+}
+
+void C_RJFileScanner::TakeFile(const QString& path, const struct stat& st, bool walking)
+{
+    const qint64 size = m_sizeSource == this ? qint64(st.st_size) : m_sizeSource->GetConvertedSize(path);
+    if (size == 0 && !m_keepEmpty)
+        return;
+    ++m_count;
+    m_total += quint64(size);
+    if (IsCounting()) {
+        if (!walking || m_count % 33 == 0)
+            SendTotals(CMD_PROGRESS_SCAN);
+        return;
+    }
+    const C_RJDataFileInfo record(path, LocalTimeText(st.st_mtim.tv_sec), QString::number(size),
+                                  C_RJDataFileInfo::FlagFile);
+    m_container->Add(&record);
+}
+
+void C_RJFileScanner::SkipName(const QByteArray& path)
+{
+    const QString safe = SafeText(path);
+    LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > Nom non pris en charge : ") + safe);
+    m_skipped->Add(safe);
+}
