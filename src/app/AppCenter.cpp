@@ -9,6 +9,7 @@
 #include "app/ReportManager.h"
 #include "app/TmpFolder.h"
 #include "app/Utils.h"
+#include "data/StringFile.h"
 #include "net/Net.h"
 #include "platform/Folders.h"
 #include "platform/ProgramFolder.h"
@@ -40,12 +41,15 @@ void NormalizeDirPath(QString& path)
 C_RJAppCenter::C_RJAppCenter()
 {
     SetInstallPath(plat::ProgramFolder());
+    // Temporary string lists live in the temporary folder in force.
+    StringFile::SetTempFolderSource([this] { return GetTmpPath(); });
 }
 
 C_RJAppCenter::~C_RJAppCenter()
 {
     if (GetAppCenter() == this)
         SetAppCenter(nullptr);
+    StringFile::SetTempFolderSource(nullptr);
     if (ProcessLogger() == m_reportManager.get())
         SetProcessLogger(nullptr);
     m_reportFile.reset();

@@ -2,6 +2,7 @@
 
 #include "app/Shortcuts.h"
 #include "app/TmpFolder.h"
+#include "data/StringFile.h"
 #include "support/PlatformSeeds.h"
 
 #include <QDir>
@@ -127,6 +128,12 @@ TEST_F(CentreTest, SwitchingCleansOnlyTheProgramsOwnContent)
     for (const char* kept : {"journal", "journal.idx", "user.txt", "Sx", "S1.tmp"})
         EXPECT_TRUE(QFile::exists(old + kept)) << kept;
     EXPECT_TRUE(QFile::exists(outside + "precious.txt"));
+
+    {
+        StringFile list(true);
+        list.Add(QStringLiteral("x"));
+        EXPECT_TRUE(QFile::exists(GetTmpPath() + "S0")) << "temporary lists follow the chosen folder";
+    }
 
     // The same folder again: nothing is cleaned.
     Touch(GetBackupPath() + "in-use");
