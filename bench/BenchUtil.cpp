@@ -1,6 +1,7 @@
 #include "BenchUtil.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
@@ -47,4 +48,11 @@ void PrintResult(const char* name, double ours, double ref, double target)
 {
     std::printf("%s %.4f %.4f %.3f %.2f\n", name, ours, ref, ref > 0 ? ours / ref : 0.0, target);
     std::fflush(stdout);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
 }

@@ -13,5 +13,8 @@ double MedianSeconds(const std::function<void()>& fn, int runs = 5);
 double MedianCommandSeconds(const QString& program, const QStringList& args, int runs = 5,
                             QByteArray* output = nullptr);
 
+// Replaces the file with the bytes (bench set-up; no error handling).
+void WriteFile(const QString& path, const QByteArray& bytes);
+
 // Prints "name ours_s ref_s ratio target".
 void PrintResult(const char* name, double ours, double ref, double target);

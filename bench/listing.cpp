@@ -45,13 +45,6 @@ QByteArray makeListing(std::mt19937& rng)
     return out;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-}
-
 } // namespace
 
 int main()
@@ -61,11 +54,11 @@ int main()
     const QByteArray listing = makeListing(rng);
     const QString orig = dir.path() + "/orig";
     const QString path = dir.path() + "/listvault";
-    writeFile(orig, listing);
+    WriteFile(orig, listing);
 
     std::vector<double> ours;
     for (int run = 0; run < 5; ++run) {
-        writeFile(path, listing);
+        WriteFile(path, listing);
         QElapsedTimer t;
         t.start();
         {
@@ -83,7 +76,7 @@ int main()
     // The compare of 100,000 local files, half of them listed (a third of
     // those with another date), against the sorted listing; its target is the
     // time of our own sort above.
-    writeFile(path, listing);
+    WriteFile(path, listing);
     RJBackVaultFile sorted(path, true);
     sorted.Sort(true);
     C_RJDataFileContainer local;

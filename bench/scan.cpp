@@ -17,13 +17,6 @@ namespace {
 constexpr int kFolders = 1000;
 constexpr int kFilesPerFolder = 100;
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-}
-
 } // namespace
 
 int main()
@@ -38,11 +31,11 @@ int main()
         const QString folder = QStringLiteral("%1/d%2/s%3/").arg(root).arg(d % 37).arg(d);
         QDir().mkpath(folder);
         for (int f = 0; f < kFilesPerFolder; ++f)
-            writeFile(folder + QStringLiteral("file%1.%2").arg(f).arg(exts[f % 5]), QByteArray((d + f) % 64, 'x'));
+            WriteFile(folder + QStringLiteral("file%1.%2").arg(f).arg(exts[f % 5]), QByteArray((d + f) % 64, 'x'));
     }
     plat::MountTable::SetMountsText("/dev/bench " + QFile::encodeName(root) + " ext4 rw 0 0\n");
     const QString selection = dir.path() + "/dossiers.txt";
-    writeFile(selection, "RJ\x01\x01" "0|0|" + QFile::encodeName(root) + "/\n");
+    WriteFile(selection, "RJ\x01\x01" "0|0|" + QFile::encodeName(root) + "/\n");
 
     quint32 count = 0;
     const double ours = MedianSeconds([&] {

@@ -4,6 +4,7 @@
 #include "app/Log.h"
 #include "app/Utils.h"
 #include "platform/Clock.h"
+#include "platform/FdIO.h"
 
 #include <QFile>
 
@@ -23,22 +24,6 @@ void logError(const QString& text)
 {
     if (LogEnabled(1))
         LogText(1, QStringLiteral("-Error-") + text);
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= n;
-    }
-    return true;
 }
 
 // Opens with up to three tries, 100 ms apart.
@@ -64,16 +49,6 @@ bool readAll(int fd, QByteArray& bytes)
         if (n == 0)
             return true;
         bytes.append(chunk, n);
-    }
-}
-
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 
@@ -179,13 +154,13 @@ bool C_RJConfigFile::SaveLocked(bool enciphered)
     const int fd = openWithRetries(temp, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return false;
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = plat::WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(temp.constData(), target.constData()) != 0) {
         ::unlink(temp.constData());
         return false;
     }
-    syncFolder(folder);
+    plat::SyncFolder(QFile::encodeName(folder));
     return true;
 }
 

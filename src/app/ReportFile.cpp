@@ -2,6 +2,7 @@
 
 #include "app/Utils.h"
 #include "platform/Clock.h"
+#include "platform/FdIO.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -11,18 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
 
 // Reads size bytes at offset; fewer when the file is shorter.
 QByteArray readAt(int fd, qint64 offset, qint64 size)
@@ -66,7 +55,7 @@ void C_RJReportFile::Write(const QString& text)
     if (fd < 0)
         return;   // the line is lost; there is nowhere to report it
     struct stat st;
-    if (writeAll(fd, line.constData(), line.size()) && ::fstat(fd, &st) == 0 && st.st_size > kCutSize)
+    if (plat::WriteAll(fd, line) && ::fstat(fd, &st) == 0 && st.st_size > kCutSize)
         CutBack(fd, st.st_size);
     ::close(fd);
 }
@@ -82,7 +71,7 @@ void C_RJReportFile::CutBack(int fd, qint64 size)
     const int out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0)
         return;
-    const bool written = writeAll(out, tail.constData(), tail.size()) && ::fsync(out) == 0;
+    const bool written = plat::WriteAll(out, tail) && ::fsync(out) == 0;
     ::close(out);
     if (!written || ::rename(temp.constData(), QFile::encodeName(m_fileName).constData()) != 0)
         ::unlink(temp.constData());

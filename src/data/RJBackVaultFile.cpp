@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "app/Utils.h"
+#include "platform/FdIO.h"
 
 #include <QFile>
 
@@ -25,20 +26,6 @@ constexpr size_t kWriteChunk = 1 << 18;
 QByteArray fileName(const QString& path) { return QFile::encodeName(path); }
 
 QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-bool writeAll(int fd, const char* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 
 // A '|' followed by another '|' is a literal '|' inside a field.
 inline bool isSeparator(const uchar* p, const uchar* end) { return *p == '|' && !(p + 1 < end && p[1] == '|'); }
@@ -250,12 +237,12 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
     };
     auto flushOut = [&](bool all) -> bool {
         if (out.size() >= kWriteChunk || (all && !out.empty())) {
-            if (!writeAll(copy, out.data(), out.size()))
+            if (!plat::WriteAll(copy, out.data(), out.size()))
                 return false;
             out.clear();
         }
         if (records.size() >= kWriteChunk || (all && !records.empty())) {
-            if (!writeAll(index, records.data(), records.size()))
+            if (!plat::WriteAll(index, records.data(), records.size()))
                 return false;
             records.clear();
         }

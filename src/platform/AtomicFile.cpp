@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FdIO.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -8,34 +10,6 @@
 #include <unistd.h>
 
 namespace plat {
-namespace {
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-void syncFolder(const QByteArray& folder)
-{
-    const int fd = ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-} // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned mode)
 {
@@ -45,7 +19,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned 
                           static_cast<mode_t>(mode));
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = ::rename(temp.constData(), target.constData()) == 0;
@@ -54,7 +28,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned 
         return false;
     }
     const int slash = target.lastIndexOf('/');
-    syncFolder(slash > 0 ? target.left(slash) : QByteArray(slash == 0 ? "/" : ""));
+    SyncFolder(slash > 0 ? target.left(slash) : QByteArray(slash == 0 ? "/" : ""));
     return true;
 }
 

@@ -34,7 +34,7 @@ protected:
         WriteAll(dir + "Fic", content);
         const QString pkg = env.Path("gnu.tar");
         int code = -1;
-        RunProgram("tar", {"--format=ustar", "-cf", pkg, "-C", dir, "Fic"}, {}, &code);
+        ProgramOutput("tar", {"--format=ustar", "-cf", pkg, "-C", dir, "Fic"}, {}, &code);
         EXPECT_EQ(code, 0);
         return pkg;
     }
@@ -52,8 +52,8 @@ TEST_F(DataFilePackageTest, SaveMakesAOneEntryArchive)
     const QString pkg = env.Path("pkg/out.tar");
     QDir().mkpath(env.Path("pkg"));
     ASSERT_TRUE(Item(file)->Save(pkg));
-    EXPECT_EQ(RunProgram("tar", {"-tf", pkg}), "Fic\n");
-    EXPECT_EQ(RunProgram("tar", {"--warning=no-alone-zero-block", "-xOf", pkg, "Fic"}), content);
+    EXPECT_EQ(ProgramOutput("tar", {"-tf", pkg}), "Fic\n");
+    EXPECT_EQ(ProgramOutput("tar", {"--warning=no-alone-zero-block", "-xOf", pkg, "Fic"}), content);
 
     EXPECT_FALSE(Item(env.Path("missing"))->Save(env.Path("pkg/none.tar")));
     QFile::remove(env.Home() + "libRJTar.so");
@@ -82,7 +82,7 @@ TEST_F(DataFilePackageTest, RestoreUnpacksTheEntry)
         WriteAll(c.expected, "an older file that is replaced");
         EXPECT_EQ(Item(c.path)->Restore(pkg, c.root, c.flat), c.expected) << c.path.toStdString();
         EXPECT_EQ(ReadAll(c.expected), content);
-        EXPECT_EQ(RunProgram("cmp", {c.expected, env.Path("gnu/Fic")}), "");
+        EXPECT_EQ(ProgramOutput("cmp", {c.expected, env.Path("gnu/Fic")}), "");
     }
     // Nothing is left beside the targets.
     EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList({"a.txt"}));

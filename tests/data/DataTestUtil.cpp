@@ -1,20 +1,15 @@
 #include "DataTestUtil.h"
 
-#include <QProcess>
 
-QByteArray RunProgram(const QString& program, const QStringList& args, const QByteArray& input, int* exitCode)
+#include <cstdio>
+
+QByteArray ProgramOutput(const QString& program, const QStringList& args, const QByteArray& input, int* exitCode)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    p.waitForStarted();
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
+    const ProgramResult r = RunProgram(program, args, input);
+    std::fwrite(r.err.constData(), 1, size_t(r.err.size()), stderr);
     if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return p.readAllStandardOutput();
+        *exitCode = r.exitCode;
+    return r.out;
 }
 
 QByteArray DumpStringFile(const QString& dataPath, bool kept, bool nulSeparated, bool* ok)
@@ -24,7 +19,7 @@ QByteArray DumpStringFile(const QString& dataPath, bool kept, bool nulSeparated,
     if (nulSeparated)
         args << QStringLiteral("--nul");
     int code = -1;
-    const QByteArray out = RunProgram(QStringLiteral("python3"), args, {}, &code);
+    const QByteArray out = ProgramOutput(PythonProgram(), args, {}, &code);
     if (ok)
         *ok = code == 0;
     return out;

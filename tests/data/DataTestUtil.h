@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/Process.h"
+
 // Runs the independent struct dumper over a string list; `ok` is false when
 // one of its layout checks failed. The result is the entries' bytes, each
 // followed by a zero byte when `nulSeparated`.
@@ -12,6 +14,7 @@ QByteArray DumpStringFile(const QString& dataPath, bool kept, bool nulSeparated,
 // The entries of a dump made with nulSeparated, as UTF-8 texts.
 QStringList SplitDump(const QByteArray& dump);
 
-// Runs a program (no shell) with stdin from a byte array; returns its stdout.
-QByteArray RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {},
-                      int* exitCode = nullptr);
+// The standard output of a program run with stdin from a byte array; its
+// standard error goes on to the test's, so that a failing tool explains itself.
+QByteArray ProgramOutput(const QString& program, const QStringList& args, const QByteArray& input = {},
+                         int* exitCode = nullptr);

@@ -42,7 +42,7 @@ protected:
     {
         const QString orig = env.Path("orig");
         WriteAll(orig, bytes);
-        return RunProgram(QStringLiteral("python3"),
+        return ProgramOutput(PythonProgram(),
                           {QStringLiteral(SV_DATA_TEST_DIR "/listing_order.py"), orig,
                            caseSensitive ? QStringLiteral("--case") : QStringLiteral("--nocase")});
     }
@@ -76,7 +76,7 @@ TEST_F(RJBackVaultFileTest, IndexesInPlace)
     }
     EXPECT_FALSE(QFile::exists(Listing() + ".win"));
     // Outside check: the listing is the original with '\' turned into '/'.
-    const QByteArray translated = RunProgram("tr", {"\\\\", "/"}, orig);
+    const QByteArray translated = ProgramOutput("tr", {"\\\\", "/"}, orig);
     EXPECT_EQ(ReadAll(Listing()), translated);
     bool ok = false;
     EXPECT_EQ(DumpStringFile(Listing(), true, false, &ok), translated);
@@ -147,12 +147,12 @@ TEST_F(RJBackVaultFileTest, CaseSensitiveOrderMatchesGnuSort)
         ListingLineMaker maker(seed);
         const QByteArray orig = maker.Listing(400, false);
         QByteArray expected;
-        const QByteArray unix = RunProgram("tr", {"\\\\", "/"}, orig);
+        const QByteArray unix = ProgramOutput("tr", {"\\\\", "/"}, orig);
         const QStringList common{"-s", "-t|", "-k1,1", "-k2,2", "-k3,3"};
-        expected += RunProgram("env", QStringList{"LC_ALL=C", "sort"} + common + QStringList{"-k10,10r", "-k5,5"},
-                               RunProgram("grep", {"^0|"}, unix));
-        expected += RunProgram("env", QStringList{"LC_ALL=C", "sort"} + common + QStringList{"-k5,5", "-k6,6", "-k4,4", "-k7,7"},
-                               RunProgram("grep", {"^1|"}, unix));
+        expected += ProgramOutput("env", QStringList{"LC_ALL=C", "sort"} + common + QStringList{"-k10,10r", "-k5,5"},
+                               ProgramOutput("grep", {"^0|"}, unix));
+        expected += ProgramOutput("env", QStringList{"LC_ALL=C", "sort"} + common + QStringList{"-k5,5", "-k6,6", "-k4,4", "-k7,7"},
+                               ProgramOutput("grep", {"^1|"}, unix));
         ASSERT_EQ(expected.size(), orig.size());
         EXPECT_EQ(SortedDump(orig, true), expected) << "seed " << seed;
     }
