@@ -9,6 +9,7 @@ void RegisterRoutes(ServiceStandIn& service)
     RegisterScript(service);
     RegisterTransfer(service);
     RegisterLogs(service);
+    RegisterBackup(service);
 }
 
 } // namespace svc

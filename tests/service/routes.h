@@ -24,6 +24,9 @@ void RegisterTransfer(ServiceStandIn& service);
 // routes_logs.cpp: /cgi/stats.cgi, the log archive.
 void RegisterLogs(ServiceStandIn& service);
 
+// commands_backup.cpp: the backup's command words and the intake of its uploads.
+void RegisterBackup(ServiceStandIn& service);
+
 // Byte i of the deterministic content of /blob/<n>.
 inline unsigned char BlobByte(uint64_t i)
 {

@@ -1,0 +1,52 @@
+#include "core/BackupEnd.h"
+
+#include "app/ConfigFile.h"
+#include "app/Utils.h"
+
+#include <QDateTime>
+
+S_RJBackupEnd BackupEndOf(int result)
+{
+    const QString error = QStringLiteral("BACKUP_ERROR_END&error_code=") + QString::number(result)
+                          + QStringLiteral("&error_str=");
+    switch (result) {
+    case kBackupOk:
+        return {QStringLiteral("BACKUP_END"), 16};
+    case kBackupStartRefused:
+        return {error, 39};
+    case kBackupNothing:
+        return {error, 26};
+    case kBackupItemsFailed:
+    case kBackupNoopFailed:
+    case kBackupDiskOrFtp:
+    case kBackupNoListing:
+    case kBackupTooManyFailures:
+        return {error, 22};
+    case kBackupCancelled:
+        return {QStringLiteral("BACKUP_USER_CANCEL&error_code=0"), 21};
+    case kBackupCancelledCode1:
+        return {QStringLiteral("BACKUP_END&canceled=1"), 21};
+    default:
+        return {QString(), 0};
+    }
+}
+
+bool ShutsDownAfter(int result, bool shutdownFlag, const QString& type, const C_RJConfigFile& config)
+{
+    if (result >= kBackupCancelled)
+        return false;
+    if (shutdownFlag)
+        return true;
+    if (type != QLatin1String("10"))
+        return false;
+    const QStringList days = SplitEscaped(config.Get(QStringLiteral("cron_shutdown")), QLatin1Char(','));
+    const QStringList schedule = SplitEscaped(config.Get(QStringLiteral("cron_schedule")), QLatin1Char(','));
+    if (days.size() != 7)
+        return false;
+    const QDateTime date =
+        QDateTime::fromString(config.Get(QStringLiteral("system_date")), QStringLiteral("dd-MM-yyyy HH:mm:ss"));
+    if (!date.isValid())
+        return false;
+    const int day = date.date().dayOfWeek() - 1;
+    return StringToBool(days[day]) && day < schedule.size() && schedule[day] != QLatin1String("n");
+}

@@ -1,0 +1,151 @@
+// The backup's command words and upload intake of the stand-in, driven by curl
+// and GNU tar.
+#include "Files.h"
+#include "ServiceFixture.h"
+#include "support/Process.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+class BackupIntakeTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        svc::Account account;
+        account.serial = "TEST0001";
+        ASSERT_TRUE(svc::WriteAccount(ServiceDir(), account));
+        m_account = *svc::ReadAccount(ServiceDir(), "TEST0001");
+        ASSERT_TRUE(svc::WriteSettings(m_account, {{"maxsize", "1000"}, {"usedsize", "0"}}));
+        QDir().mkpath(env.Path("up"));
+    }
+
+    ProgramResult Curl(const std::string& path, QStringList extra)
+    {
+        QStringList args{"-sS", "--max-time", "60", "--cacert", Q(Cert("ca.pem")), "--cert",
+                         Q(Cert("user_TEST0001_pub.pem")), "--key", Q(Cert("user_TEST0001_priv.pem")), "--pass",
+                         Q(CertPass())};
+        return RunProgram("curl", args << extra << Q(Url(path)));
+    }
+    std::string Script(const std::string& body)
+    {
+        return Curl("/cgi/gonogo.cgi", {"--data-binary", Q(body)}).out.toStdString();
+    }
+    // The HTTP status of an upload of up/<file> (with up/<file>.desc when it exists).
+    QByteArray Upload(const QString& file, const QString& name)
+    {
+        QStringList args{"-w", "%{http_code}", "-o", "/dev/null", "-F", "nom=" + name};
+        if (QFile::exists(env.Path("up/" + file + ".desc")))
+            args << "-F" << "desc=@" + env.Path("up/" + file + ".desc");
+        return Curl("/cgi/uploadv4.cgi", args << "-F" << "fichier=@" + env.Path("up/" + file)).out;
+    }
+    // An item j with a description that matches it, unless `crc` says otherwise.
+    void MakeItem(const QString& j, const QByteArray& bytes, const QString& fname, const char* crc = nullptr)
+    {
+        WriteAll(env.Path("up/" + j), bytes);
+        const QByteArray realCrc =
+            RunPython("import zlib,sys;print('$%08X'%zlib.crc32(open(sys.argv[1],'rb').read()),end='')",
+                      {env.Path("up/" + j)})
+                .out;
+        WriteAll(env.Path("up/" + j + ".desc"),
+                 "VERSION=2\nAOBJ=0\nASUB=0\nFNAME=" + fname.toUtf8() + "\nFSIZE=" + QByteArray::number(bytes.size())
+                     + "\nFDCRE= \nFDMOD=2026-01-05 10:00:00\nFCRC=$1\nFDTRN=2026-01-06 11:00:00\nAZIP=1\nACRC="
+                     + (crc ? QByteArray(crc) : realCrc) + "\nASIZE=" + QByteArray::number(bytes.size()) + "\n");
+    }
+    QByteArray Listing() { return ReadAll(Q(m_account.folder + "listing.txt")); }
+    QByteArray Stored(int n) { return ReadAll(Q(m_account.folder + "store/r" + std::to_string(n) + ".enc")); }
+
+    svc::Account m_account;
+};
+
+TEST_F(BackupIntakeTest, ItemsAreStoredOnlyWhenTheirDescriptionMatches)
+{
+    MakeItem("12", "enciphered bytes", "/home/u/a b.txt");
+    EXPECT_EQ(Upload("12", "12"), "200");
+    EXPECT_EQ(Stored(1), "enciphered bytes");
+    const QByteArray line = "0|0|/home/u/a b.txt|r1|16|16|2026-01-06 11:00:00|" +
+                            ReadAll(Q(m_account.folder + "store/r1.desc")).split('\n')[10].mid(5) +
+                            "|1|2026-01-05 10:00:00|2\n";
+    EXPECT_EQ(Listing(), line);
+
+    MakeItem("13", "other", "/x", "$00000000");
+    EXPECT_EQ(Upload("13", "13"), "500");            // wrong ACRC
+    MakeItem("14", "other", "/y");
+    QFile::remove(env.Path("up/14.desc"));
+    EXPECT_EQ(Upload("14", "14"), "500");            // no description
+    EXPECT_EQ(Listing(), line);
+    EXPECT_FALSE(QFile::exists(Q(m_account.folder + "store/r2.enc")));
+}
+
+TEST_F(BackupIntakeTest, PackagesAreUnpackedByTarAndRefuseUnsafeEntries)
+{
+    MakeItem("3", "three", "/p/3");
+    MakeItem("7", "seven", "/p/7");
+    RunProgram("tar", {"-czf", env.Path("up/pqt7.tgz"), "-C", env.Path("up"), "3", "3.desc", "7", "7.desc"});
+    EXPECT_EQ(Upload("pqt7.tgz", "pqt7.tgz"), "200");
+    EXPECT_EQ(Stored(1), "three");
+    EXPECT_EQ(Stored(2), "seven");
+    const QList<QByteArray> lines = Listing().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("0|0|/p/3|r1|5|5|"));
+    EXPECT_TRUE(lines[1].startsWith("0|0|/p/7|r2|5|5|"));
+
+    // A sub-folder entry, a link, a parent name, an item whose description does not match.
+    QDir().mkpath(env.Path("up/sub"));
+    MakeItem("sub/4", "four", "/p/4");
+    QFile::link("3", env.Path("up/5"));
+    MakeItem("8", "eight", "/p/8", "$12345678");
+    const QStringList bad[] = {
+        {"-C", env.Path("up"), "sub/4", "sub/4.desc"},
+        {"-C", env.Path("up"), "5", "3.desc"},
+        {"-P", "-C", env.Path("up/sub"), "../3", "../3.desc"},   // -P keeps the "../"
+        {"-C", env.Path("up"), "3", "3.desc", "8", "8.desc"},
+    };
+    for (const QStringList& entries : bad) {
+        RunProgram("tar", QStringList{"-czf", env.Path("up/pqt.tgz")} + entries);
+        EXPECT_EQ(Upload("pqt.tgz", "pqt.tgz"), "500") << entries.join(' ').toStdString();
+    }
+    EXPECT_EQ(Listing().count('\n'), 2);
+    EXPECT_FALSE(QFile::exists(env.Path("up/sub/3")));
+}
+
+TEST_F(BackupIntakeTest, WordsHandOutActionsCheckTheQuotaAndCloseTheJournal)
+{
+    EXPECT_EQ(Script("commande=BACKUP_REQUEST_GO&type_backup=20"), "result=1\naction=1\n");
+    EXPECT_EQ(Script("commande=BACKUP_REQUEST_GO&type_backup=20"), "result=1\naction=2\n");
+    EXPECT_EQ(Script("commande=BACKUP_START&addvolume=1000&size=1000&action=2"), "result=1\n");
+    EXPECT_EQ(Script("commande=BACKUP_START&addvolume=1001&size=1001&action=2").rfind("result=0\n", 0), 0u);
+    EXPECT_EQ(Script("commande=BACKUP_FTP&action=2"), "result=1\n");
+    EXPECT_EQ(Script("commande=NOOP&action=2"), "result=1\n");
+
+    MakeItem("0", "abc", "/a");
+    ASSERT_EQ(Upload("0", "0"), "200");
+    ASSERT_TRUE(svc::WriteFileAtomic(m_account.folder + "journals/jnl.2.jnl", "CODE|20\nRESULTAT|JNL_PROCESSING\n"));
+    struct Case {
+        const char* words;
+        const char* result;
+    } cases[] = {
+        {"BACKUP_END", "JNL_BACKUP_OK"},
+        {"BACKUP_END&canceled=1", "CANCELED_BYUSER"},
+        {"BACKUP_ERROR_END&error_code=5&error_str=", "JNL_SAVE_EMPTY"},
+        {"BACKUP_ERROR_END&error_code=1&error_str=", "JNL_BACKUP_ERRORS"},
+        {"BACKUP_USER_CANCEL&error_code=0", "JNL_BACKUP_USER_CANCEL"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(svc::WriteFileAtomic(m_account.folder + "journals/jnl.2.jnl", "RESULTAT|JNL_PROCESSING\n"));
+        EXPECT_EQ(Script(std::string("commande=") + c.words + "&action=2"), "result=1\n");
+        EXPECT_EQ(ReadAll(Q(m_account.folder + "journals/jnl.2.jnl")), QByteArray("RESULTAT|") + c.result + "\n");
+    }
+    const auto settings = svc::ReadSettings(m_account);
+    EXPECT_EQ(settings.at("usedsize"), "3");
+    EXPECT_FALSE(settings.at("last_backup").empty());
+}
+
+} // namespace
