@@ -95,7 +95,6 @@ bool C_RJCore::ModuleInit(C_RJLaunchEvent* event)
 {
     m_inProcess = event && event->GetCode() == C_RJLaunchEvent::IN_PROCESS;
     LoadCoreConfig(*m_config, *m_userFolders);
-    m_center->SetConfig(m_config.get());
 
     m_updateAction = m_parts->NewUpdateAction();
     if (m_updateAction) {

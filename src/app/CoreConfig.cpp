@@ -8,6 +8,7 @@
 #include "app/Registry.h"
 #include "app/TmpFolder.h"
 #include "app/Utils.h"
+#include "net/BackNet.h"
 #include "platform/SharedLibrary.h"
 
 #include <solvanta_build_settings.h>
@@ -196,4 +197,8 @@ void LoadCoreConfig(C_RJConfigFile& core, C_RJConfigFile& userFolders)
                                   center.GetBackupPath()})
         MkPath(folder);
     SetFrameHeader(2, 0);
+
+    // The network set-up reads the settings through the centre.
+    center.SetConfig(&core);
+    ApplyNetworkSettings(true);
 }

@@ -24,6 +24,7 @@ bool IsServiceSettableKey(const QString& key);
 // takes the user's folders from "bdat.lhc", writes "uninstall.cfg" once, sets
 // the defaults, carries the previous version's settings over from the registry
 // when "config.cfg" does not exist yet, loads and saves the file, applies the
-// temporary folder, creates the working folders and sets the frame tag. Needs
-// the registered application centre.
+// temporary folder, creates the working folders, sets the frame tag, registers
+// `core` with the application centre and sets up the network from it with the
+// user's certificates. Needs the registered application centre.
 void LoadCoreConfig(C_RJConfigFile& core, C_RJConfigFile& userFolders);

@@ -23,3 +23,9 @@ public:
     // True when a running action was started by a command of that id.
     virtual bool IsRunning(quint32 id) = 0;
 };
+
+// The process-wide scheduler, for code that sends to the GUI from any thread
+// (command 14 of the service client, for one). Null while none is registered:
+// the scheduler sets itself when it starts and clears itself when it shuts down.
+I_RJScheduler* GetScheduler();
+void SetScheduler(I_RJScheduler* scheduler);

@@ -1,0 +1,297 @@
+#include "net/BackNet.h"
+
+#include "app/ConfigFile.h"
+#include "app/Core.h"
+#include "app/IAppCenter.h"
+#include "app/Log.h"
+#include "app/Utils.h"
+#include "core/Command.h"
+#include "core/CommandIds.h"
+#include "core/Scheduler.h"
+#include "data/ToolCRC.h"
+#include "data/ToolGzip.h"
+#include "data/ToolTar.h"
+#include "data/ToolUnGzip.h"
+#include "net/FormValue.h"
+#include "net/ListingRewrite.h"
+#include "net/ServiceReply.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+constexpr quint32 kServiceUnreachable = 28;
+constexpr int kRenameTries = 20;
+constexpr int kRenamePauseMs = 100;
+
+QMutex g_baseUrlMutex;
+QString g_baseUrl;
+
+C_RJConfigFile& Store()
+{
+    return *GetAppCenter()->GetConfig();
+}
+
+// The service's current action number lives in the core module; without one
+// (a tool that runs no core) there is none.
+QString ActionNumber()
+{
+    const C_RJCore* core = GetCore();
+    return core ? core->GetActionNumber() : QString();
+}
+
+// Values of secret keys in a command's data text are shown as "***".
+QString MaskedData(const QString& data)
+{
+    QStringList pairs = data.split(QLatin1Char('&'));
+    for (QString& pair : pairs) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            pair = pair.left(eq + 1) + MaskSecret(pair.left(eq), pair.mid(eq + 1));
+    }
+    return pairs.join(QLatin1Char('&'));
+}
+
+// Command 14 to the GUI; nothing while no scheduler is registered.
+void SendStatus(C_RJCommand& command)
+{
+    if (I_RJScheduler* scheduler = GetScheduler())
+        scheduler->SendCommand(&command);
+}
+
+bool RenameOver(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Another program may hold one of the files for a moment: a bounded number of tries.
+bool RenameOverRetried(const QString& from, const QString& to)
+{
+    for (int attempt = 0; attempt < kRenameTries; ++attempt) {
+        if (attempt > 0)
+            plat::Sleep(kRenamePauseMs);
+        if (RenameOver(from, to))
+            return true;
+    }
+    return false;
+}
+
+// `source` copied over `target`, so a crash leaves the old or the new copy.
+bool ReplaceCopy(const QString& source, const QString& target)
+{
+    const QString temp = target + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (QFile::copy(source, temp) && RenameOver(temp, target))
+        return true;
+    QFile::remove(temp);
+    return false;
+}
+
+// The user's client pair, written into the per-user data folder.
+class C_RJUserCertificates : public I_RJCertificateWriter {
+public:
+    bool WriteCertificate(const QString& fileName, const QString& text) override
+    {
+        const QString path = GetAppCenter()->GetUserDataPath() + fileName;
+        if (plat::WriteFileAtomically(path, text.toLatin1(), 0600))
+            return true;
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::go() > cannot write ") + path);
+        return false;
+    }
+};
+
+} // namespace
+
+void C_RJBackNet::SetBaseUrl(const QString& url)
+{
+    QMutexLocker lock(&g_baseUrlMutex);
+    g_baseUrl = url;
+}
+
+QString C_RJBackNet::MakeUrl(const QString& script)
+{
+    QMutexLocker lock(&g_baseUrlMutex);
+    return QString(g_baseUrl).replace(QStringLiteral("gonogo.cgi"), script);
+}
+
+std::pair<bool, QString> C_RJBackNet::request(const QString& urlOrScript, const QString& dest, const QString& body,
+                                              qint64 expectedSize)
+{
+    const bool isUrl = urlOrScript.size() > 8 && urlOrScript.startsWith(QLatin1String("http"));
+    SetExpectedSize(expectedSize);
+    QString reply;
+    const int result = RequestForm(isUrl ? urlOrScript : MakeUrl(urlOrScript), nullptr, nullptr, dest, &reply, body);
+    return {result == NET_OK, reply};
+}
+
+bool C_RJBackNet::TestUpdateUrl()
+{
+    return request(Store().Get(QStringLiteral("url_update")), QString(), QString(), 0).first;
+}
+
+int C_RJBackNet::go(const QString& command, const QString& backupType)
+{
+    QString data = command;
+    const QString action = ActionNumber();
+    if (!action.isEmpty())
+        data += QStringLiteral("&action=") + FormValue(action);
+    if (!backupType.isEmpty())
+        data += QStringLiteral("&type_backup=") + FormValue(backupType);
+    data += QStringLiteral("&lang=fr_FR&gmt_bias=") + QString::number(GetGmtBias());
+    if (LogEnabled(2))
+        LogText(2, QStringLiteral("C_RJBackNet::go() > backup_communicate data : ") + MaskedData(data));
+
+    C_RJConfigFile& store = Store();
+    const auto [ok, reply] = request(QStringLiteral("gonogo.cgi"), QString(), QStringLiteral("commande=") + data, 0);
+    if (!ok) {
+        if (TestUpdateUrl()) {
+            store.Save(true);
+        } else {
+            C_RJCommand status(CMD_STATUS);
+            status.AddUInt32(kServiceUnreachable);
+            SendStatus(status);
+        }
+        return 0;
+    }
+
+    // The local archive's CRC is read only when the service names its own.
+    QString localCrc;
+    if (reply.contains(QLatin1String("crc_stats")))
+        localCrc = C_RJToolCRC().CRC(GetAppCenter()->GetLogsPath() + QStringLiteral("logs.tgz"), false);
+    C_RJUserCertificates certificates;
+    const S_RJServiceReplyOutcome outcome = ApplyServiceReply(reply, {store, certificates, localCrc});
+    if (outcome.action) {
+        if (C_RJCore* core = GetCore())
+            core->SetActionNumber(*outcome.action);
+    }
+    if (outcome.bandwidthCap)
+        SetMaxBandwidth(*outcome.bandwidthCap);
+    store.Save(true);
+    if (outcome.fetchLogs)
+        get_log();
+    if (!outcome.message1.isEmpty()) {
+        C_RJCommand status(CMD_STATUS);
+        status.AddQString(QString(outcome.message3).replace(QLatin1Char('|'), QLatin1Char('\n')));
+        SendStatus(status);
+    }
+    return outcome.result;
+}
+
+bool C_RJBackNet::upload(const QString& localPath, const QString& remoteName)
+{
+    QMap<QString, QString> files{{QStringLiteral("fichier"), localPath}};
+    QMap<QString, QString> texts{{QStringLiteral("nom"), remoteName}};
+    // The text part names the description's local path: the service may read it.
+    const QString desc = localPath + QStringLiteral(".desc");
+    if (FileExists(desc)) {
+        files.insert(QStringLiteral("desc"), desc);
+        texts.insert(QStringLiteral("desc"), desc);
+    }
+    QString reply;
+    return RequestForm(MakeUrl(QStringLiteral("uploadv4.cgi")), &files, &texts, QString(), &reply, QString()) ==
+           NET_OK;
+}
+
+bool C_RJBackNet::GetListVault(const QString& destination)
+{
+    const QString packed = GetAppCenter()->GetTmpPath() + QStringLiteral("listvault.gz");
+    if (!request(QStringLiteral("getlist.cgi"), packed, QString(), 0).first) {
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > Impossible de récupérer listvault.gz"));
+        return false;
+    }
+    if (!C_RJToolUnGzip().ungzip(packed, destination, 0)) {
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > Erreur de décompression listvault.gz"));
+        return false;
+    }
+    // The unrewritten listing is usable: a failure below keeps it.
+    const QString rewritten = destination + QStringLiteral(".tmp");
+    if (!RewriteListing(destination, rewritten)) {
+        QFile::remove(rewritten);
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > cannot rewrite ") + destination);
+    } else if (!RenameOverRetried(rewritten, destination)) {
+        QFile::remove(rewritten);
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > cannot replace ") + destination);
+    }
+    return true;
+}
+
+void C_RJBackNet::get_log()
+{
+    const QString logs = GetAppCenter()->GetLogsPath();
+    MkPath(logs);
+    const QString packed = logs + QStringLiteral("logs.tgz");
+    const QString archive = logs + QStringLiteral("logs.tar");
+    const auto fetchAndUnpack = [&] {
+        if (!request(Store().Get(QStringLiteral("url_stats")), packed, QString(), 0).first) {
+            LogText(1, QStringLiteral("-Error-C_RJBackNet::get_log() > Erreur lors du telechargements des journaux"));
+            return;
+        }
+        if (!C_RJToolUnGzip().ungzip(packed, archive, 0)) {
+            LogText(1, QStringLiteral("-Error-C_RJBackNet::get_log() > Impossible de décompresser les journaux"));
+            return;
+        }
+        // The tar tool refuses entries that would land outside the folder.
+        if (C_RJToolUnTar().UnTar(archive, logs))
+            LogText(2, QStringLiteral("C_RJBackNet::get_log() > Réception des journaux OK."));
+        else
+            LogText(1, QStringLiteral("-Error-C_RJBackNet::get_log() > Erreur du désarchivage des journaux"));
+    };
+    fetchAndUnpack();
+    QFile::remove(archive);
+}
+
+void C_RJBackNet::send_log()
+{
+    const QString tmp = GetAppCenter()->GetTmpPath();
+    const QString journal = tmp + QStringLiteral("journal");
+    if (!FileExists(journal))
+        return;
+    LogText(2, QStringLiteral("C_RJBackNet::send_log() > Création du rapport"));
+    const QString name = QStringLiteral("jnl.") + ActionNumber() + QStringLiteral(".jnl");
+    const QString copy = GetAppCenter()->GetLogsPath() + name;
+    const QString packed = copy + QStringLiteral(".gz");
+    // A repeated action number replaces the older copy, as the service replaces its file.
+    if (!ReplaceCopy(journal, copy)) {
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::send_log() > Echec de copie du journal ") + copy);
+    } else if (!C_RJToolGzip().gzip(copy, packed, false)) {
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::send_log() > Echec de compression du journal ") + copy);
+    } else if (upload(packed, name + QStringLiteral(".gz"))) {
+        LogText(2, QStringLiteral("C_RJBackNet::send_log() > Envoi du journal ") + copy + QStringLiteral(" OK."));
+    } else {
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::send_log() > Erreur lors de l'envoi du journal ") + copy);
+    }
+    QFile::remove(packed);
+    QFile::remove(journal);
+    QFile::remove(tmp + QStringLiteral("journal.idx"));
+}
+
+void ApplyNetworkSettings(bool useUserCerts)
+{
+    C_RJConfigFile& store = Store();
+    I_RJAppCenter& center = *GetAppCenter();
+    C_RJBackNet::SetBaseUrl(store.Get(QStringLiteral("url_cgi_gonogo")));
+    C_RJNet::SetUserAgent(QStringLiteral("RJBack-Solvanta-fr_FR-v") + QLatin1String(C_RJCore::VERSION) +
+                          QLatin1Char('-') + QLatin1String(C_RJCore::RELEASE_ID));
+    C_RJNet::SetMaxBandwidth(-1.0);
+    const QString program = center.GetInstallPath();
+    const QString data = center.GetUserDataPath();
+    C_RJNet::SetCaInfo(program + QStringLiteral("cacert.pem"));
+    C_RJNet::SetSslKeyPassword(store.Get(QStringLiteral("certif_pass")));
+    const QString pairFolder = useUserCerts ? data : program;
+    const QString pairName = useUserCerts ? QStringLiteral("user_") : QStringLiteral("service_");
+    C_RJNet::SetSslCert(pairFolder + pairName + QStringLiteral("pub.pem"));
+    C_RJNet::SetSslKey(pairFolder + pairName + QStringLiteral("priv.pem"));
+    // Without the proxy its stored texts stay as they were.
+    const bool proxy = StringToBool(store.Get(QStringLiteral("use_http_proxy")));
+    C_RJNet::SetUseProxy(proxy);
+    if (proxy) {
+        C_RJNet::SetProxyAuth(store.Get(QStringLiteral("proxyuser")), store.Get(QStringLiteral("proxypass")));
+        C_RJNet::SetProxy(store.Get(QStringLiteral("proxyhost")), store.Get(QStringLiteral("proxyport")));
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "net/Net.h"
+
+#include <QString>
+
+#include <utility>
+
+// The backup service's own protocol over C_RJNet: the command script
+// "gonogo.cgi" and the transfer scripts that lie beside it. Every network
+// action holds one and calls it on its own thread.
+class C_RJBackNet : public C_RJNet {
+public:
+    // The address of the command script; the other scripts' addresses are made from it.
+    static void SetBaseUrl(const QString& url);
+    static QString MakeUrl(const QString& script);     // every "gonogo.cgi" replaced by `script`
+
+    // A bodiless GET, or a POST of `body`; into `dest` when not empty. A first
+    // argument of more than 8 characters starting with "http" is a URL, anything
+    // else a script name. Returns success (transfer result 0) and the reply.
+    std::pair<bool, QString> request(const QString& urlOrScript, const QString& dest, const QString& body,
+                                     qint64 expectedSize);
+    // True when the update address ("url_update") answers.
+    bool TestUpdateUrl();
+    // Sends a command word (with the caller's pairs, values through FormValue)
+    // and applies the reply; the script's result, 0 when the request failed.
+    int go(const QString& command, const QString& backupType);
+
+    // A package and, when "<localPath>.desc" exists, its description.
+    bool upload(const QString& localPath, const QString& remoteName);
+    // The listing into `destination` (the data folder's "listvault"), address-book lines rewritten.
+    bool GetListVault(const QString& destination);
+    // The service's logs unpacked into the logs folder.
+    void get_log();
+    // The journal of the run that ended: kept in the logs folder, sent, then removed.
+    void send_log();
+};
+
+// The network set-up from the core settings: script address, user agent,
+// bandwidth cap, CA, pass phrase, client pair (the user's or the service's),
+// proxy.
+void ApplyNetworkSettings(bool useUserCerts);

@@ -1,0 +1,181 @@
+// The network set-up and the command script over HTTPS against the stand-in.
+#include "BackNetFixture.h"
+#include "app/Utils.h"
+#include "net/FormValue.h"
+#include "routes_logs.h"
+#include "routes_script.h"
+
+#include <QDir>
+
+namespace {
+
+TEST_F(BackNetTest, NetworkSettingsPickThePairAgentCapAndProxy)
+{
+    C_RJNet::SetMaxBandwidth(5.0);
+    ApplyNetworkSettings(false);
+    EXPECT_EQ(C_RJNet::MaxBandwidth(), -1.0);
+    ASSERT_TRUE(net.TestUpdateUrl());
+    EXPECT_EQ(Last().Header("User-Agent"), "RJBack-Solvanta-fr_FR-v4.0.6.1199-KTPR7HV4_0_0");
+    EXPECT_EQ(Last().peerCn, "service");
+    EXPECT_EQ(Last().method, "GET");
+
+    for (const char* part : {"pub", "priv"})
+        ASSERT_TRUE(QFile::copy(Q(Cert(std::string("user_TEST0001_") + part + ".pem")),
+                                Data() + "user_" + part + ".pem"));
+    ApplyNetworkSettings(true);
+    ASSERT_TRUE(net.TestUpdateUrl());
+    EXPECT_EQ(Last().peerCn, "TEST0001");
+
+    const QString record = env.Path("proxy.txt");
+    PortProcess proxy(PythonProgram(), {ToolPath("connect_proxy.py"), "--record", record}, env.Path("proxy.port"));
+    ASSERT_GT(proxy.Port(), 0);
+    Store().Set("proxyhost", "127.0.0.1");
+    Store().Set("proxyport", QString::number(proxy.Port()));
+    Store().Set("proxyuser", "u");
+    Store().Set("proxypass", "p");
+    for (const char* flag : {"0", "1", "", "-1", "yes", "2"}) {
+        QFile::remove(record);
+        Store().Set("use_http_proxy", flag);
+        ApplyNetworkSettings(true);
+        EXPECT_TRUE(net.TestUpdateUrl()) << flag;
+        const bool viaProxy = !ReadAll(record).isEmpty();
+        EXPECT_EQ(viaProxy, qstrcmp(flag, "1") == 0 || qstrcmp(flag, "-1") == 0) << flag;
+        EXPECT_EQ(Last().peerCn, "TEST0001") << flag;
+    }
+}
+
+TEST_F(BackNetTest, RequestTakesUrlsAndScriptNames)
+{
+    C_RJBackNet::SetBaseUrl(QUrl("/cgi/gonogo.cgi?from=gonogo.cgi"));
+    EXPECT_EQ(C_RJBackNet::MakeUrl("getlist.cgi"), QUrl("/cgi/getlist.cgi?from=getlist.cgi"));
+    C_RJBackNet::SetBaseUrl(QUrl("/cgi/gonogo.cgi"));
+    // Eight characters starting with "http" name a script beside the command script.
+    EXPECT_FALSE(net.request("https:/x", QString(), QString(), 0).first);
+    EXPECT_EQ(Last().path, "/cgi/https:/x");
+    const auto [ok, reply] = net.request(QUrl("/echo"), QString(), QString(), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(reply, "OK");
+    EXPECT_EQ(Last().path, "/echo");
+}
+
+TEST_F(BackNetTest, CommandBodiesArriveAsSent)
+{
+    std::vector<svc::Pairs> seen;
+    service().script().On("PROBE", [&](svc::ScriptRequest& r, svc::ScriptReply&) { seen.push_back(r.fields); });
+    const QString bias = QString::number(GetGmtBias());
+    const struct {
+        QString action;
+        QString command;
+        QString type;
+        QString body;
+    } cases[] = {
+        {"", "PROBE", "", "commande=PROBE&lang=fr_FR&gmt_bias=" + bias},
+        {"812", "PROBE", "full", "commande=PROBE&action=812&type_backup=full&lang=fr_FR&gmt_bias=" + bias},
+        {"9", "PROBE&nom=" + FormValue(QString::fromUtf8("a&b=c+d%\xC3\xA9")), "",
+         "commande=PROBE&nom=a%26b%3Dc%2Bd%25%C3%A9&action=9&lang=fr_FR&gmt_bias=" + bias},
+    };
+    for (const auto& c : cases) {
+        core->SetActionNumber(c.action);
+        EXPECT_EQ(net.go(c.command, c.type), 1) << c.body.toStdString();
+        EXPECT_EQ(Q(Last().body), c.body);
+        EXPECT_EQ(Last().method, "POST");
+        // Python's strict form parser reads the same body.
+        WriteAll(env.Path("body.txt"), Last().body.c_str());
+        const ProgramResult py = RunPython("import sys,urllib.parse;print(urllib.parse.parse_qsl("
+                                           "open(sys.argv[1]).read(),keep_blank_values=True,strict_parsing=True))",
+                                           {env.Path("body.txt")});
+        EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    const svc::Pairs expected{{"commande", "PROBE"}, {"nom", "a&b=c+d%\xC3\xA9"}, {"action", "9"},
+                              {"lang", "fr_FR"},     {"gmt_bias", bias.toStdString()}};
+    EXPECT_EQ(seen[2], expected);
+}
+
+TEST_F(BackNetTest, FailedCommandTellsTheGuiOnlyWhenTheServiceIsGone)
+{
+    service().faults().Add({svc::Fault::Kind::Status, "/cgi/gonogo.cgi", 1});
+    Store().Set("email", "a@b.c");
+    EXPECT_EQ(net.go("GET_CONFIG", ""), 0);
+    EXPECT_TRUE(Sent().empty());
+    C_RJConfigFile saved(Store().FileName());
+    ASSERT_TRUE(saved.Load(true));
+    EXPECT_EQ(saved.Get("email"), "a@b.c") << "saved when the update address answered";
+
+    Store().Set("url_update", QUrl("/missing"));
+    service().faults().Add({svc::Fault::Kind::Status, "/cgi/gonogo.cgi", 1});
+    EXPECT_EQ(net.go("GET_CONFIG", ""), 0);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0].id, 14u);
+    EXPECT_EQ(Sent()[0].code, 28u);
+
+    // Without a registered scheduler nothing is sent, and nothing breaks.
+    SetScheduler(nullptr);
+    service().faults().Add({svc::Fault::Kind::Status, "/cgi/gonogo.cgi", 1});
+    EXPECT_EQ(net.go("GET_CONFIG", ""), 0);
+    EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(BackNetTest, ReplyReachesTheCoreTheGuiAndTheNetwork)
+{
+    service().script().ReplyOnce("PROBE", "result=1\naction=4711\nmax_upload_bandwidth=1000\nmaxsize=a==b\n"
+                                          "message1=\nmessage3=ignored\ntmp_path=/\n");
+    const QString tmpPath = Store().Get("tmp_path");
+    EXPECT_EQ(net.go("PROBE", ""), 1);
+    EXPECT_EQ(core->GetActionNumber(), "4711");
+    EXPECT_EQ(C_RJNet::MaxBandwidth(), 1000.0);
+    EXPECT_TRUE(Sent().empty()) << "an empty message1 sends nothing";
+    C_RJConfigFile saved(Store().FileName());
+    ASSERT_TRUE(saved.Load(true));
+    EXPECT_EQ(saved.Get("maxsize"), "a=b");
+    EXPECT_FALSE(saved.Get("last-seen").isEmpty());
+    EXPECT_EQ(saved.Get("tmp_path"), tmpPath);
+    EXPECT_TRUE(CoreLog().contains("-Error-C_RJBackNet::go() > refused service setting tmp_path"));
+
+    // The next command carries the action number the service handed out.
+    service().script().Refuse("PROBE", 1, "ligne 1|ligne 2");
+    EXPECT_EQ(net.go("PROBE", ""), 0);
+    EXPECT_NE(Last().body.find("&action=4711&"), std::string::npos);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0].id, 14u);
+    EXPECT_EQ(Sent()[0].text, "ligne 1\nligne 2");
+
+    service().script().ErrorCode("PROBE", 5, 1);
+    EXPECT_EQ(net.go("PROBE", ""), -5);
+    service().script().ReplyOnce("PROBE", "max_upload_bandwidth=0\n");
+    EXPECT_EQ(net.go("PROBE", ""), 0);
+    EXPECT_EQ(C_RJNet::MaxBandwidth(), 0.0);
+}
+
+TEST_F(BackNetTest, ServiceLogsAreFetchedWhenTheirCrcDiffers)
+{
+    QDir().mkpath(Folder() + "journals");
+    WriteAll(Folder() + "journals/jnl.5.jnl", "five\n");
+    EXPECT_EQ(net.go("INIT", ""), 1);
+    EXPECT_EQ(ReadAll(Logs() + "jnl.5.jnl"), "five\n");
+    EXPECT_TRUE(QFile::exists(Logs() + "logs.tgz"));
+    EXPECT_FALSE(QFile::exists(Logs() + "logs.tar"));
+    // The CRC the service sent is the one of the archive kept here (zlib's CRC-32).
+    const ProgramResult crc = RunPython("import zlib,sys;print('$%08X'%zlib.crc32(open(sys.argv[1],'rb').read()))",
+                                        {Logs() + "logs.tgz"});
+    bool found = false;
+    for (const svc::RequestRecord& r : service().log().Requests())
+        found = found || r.path == "/cgi/stats.cgi";
+    EXPECT_TRUE(found);
+
+    const size_t before = service().log().Count();
+    EXPECT_EQ(net.go("INIT", ""), 1);
+    EXPECT_EQ(service().log().Count(), before + 1) << "an equal CRC fetches nothing";
+    EXPECT_EQ(Q(service().logs().Crc(account)), QString::fromLatin1(crc.out.trimmed()));
+}
+
+TEST_F(BackNetTest, CommandLogLineHidesSecretValues)
+{
+    EXPECT_EQ(net.go("SET_PASS&restore_pass=" + FormValue("hunter2&x") + "&email=" + FormValue("a@b.c"), ""), 0);
+    const QString log = CoreLog();
+    EXPECT_TRUE(log.contains("C_RJBackNet::go() > backup_communicate data : SET_PASS&restore_pass=***&email=a%40b.c"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("hunter2"));
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#pragma once
+
+// The service client against the stand-in, inside a real core module: its
+// settings store, folders, log file and action number.
+
+#include "NetTestUtil.h"
+#include "Files.h"
+#include "app/ConfigFile.h"
+#include "app/Core.h"
+#include "app/IAppCenter.h"
+#include "core/CoreParts.h"
+#include "core/Scheduler.h"
+#include "net/BackNet.h"
+
+#include <QFile>
+
+#include <memory>
+#include <vector>
+
+inline QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// The core without its engine: no scheduler, dispatcher or update checker.
+class NoEngineParts : public I_RJCoreParts {
+public:
+    I_RJUpdateAction* NewUpdateAction() override { return nullptr; }
+    I_RJScheduler* Scheduler() override { return nullptr; }
+    I_RJDispatch* NewDispatch() override { return nullptr; }
+    void FillRunTables(I_RJScheduler*) override {}
+    I_RJAction* NewPrototype(quint32) override { return nullptr; }
+    bool InstallUpdate(const QString&, const QString&) override { return false; }
+};
+
+// Keeps what the core sends to the GUI: the id and the first field as a code or a text.
+class RecordingScheduler : public I_RJScheduler {
+public:
+    struct Sent {
+        quint32 id = 0;
+        quint32 code = 0;
+        QString text;
+    };
+
+    bool SendCommand(I_RJCommand* command) override
+    {
+        Sent s;
+        s.id = command->GetId();
+        command->GetUInt32(0, s.code);
+        command->GetQString(0, s.text);
+        QMutexLocker lock(&m_mutex);
+        m_sent.push_back(s);
+        return true;
+    }
+    std::vector<Sent> All() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_sent;
+    }
+    void ConnectionReceive(const quint8*, quint32) override {}
+    void ConnectionEvent(E_RJConnectState) override {}
+    void ActionFinished(quint32) override {}
+    bool Init(I_RJConnect*, I_RJDispatch*) override { return true; }
+    void Start() override {}
+    bool Shut() override { return true; }
+    bool IsRunning(quint32) override { return false; }
+
+private:
+    mutable QMutex m_mutex;
+    std::vector<Sent> m_sent;
+};
+
+// Account TEST0001 is the provision account: the service pair speaks for it.
+// The program folder is also the per-user data folder (no user-folder file).
+class BackNetTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SV_RJTAR_FILE), env.Home() + "libRJTar.so"));
+        svc::Account seed;
+        seed.serial = "TEST0001";
+        seed.values = {{"provision", "1"}, {"clef1", "clef-one-secret"}, {"clef2", "clef-two-secret"}};
+        ASSERT_TRUE(svc::WriteAccount(ServiceDir(), seed));
+        account = *svc::ReadAccount(ServiceDir(), "TEST0001");
+        ASSERT_TRUE(svc::WriteSettings(account, {{"url_stats", "{base}/cgi/stats.cgi"}, {"maxsize", "5000"}}));
+        SetScheduler(&scheduler);
+        StartCore();
+        Store().Set("url_cgi_gonogo", QUrl("/cgi/gonogo.cgi"));
+        Store().Set("url_update", QUrl("/echo"));
+        Store().Set("url_stats", QUrl("/cgi/stats.cgi"));
+        ASSERT_TRUE(Store().Save(true));
+        ApplyNetworkSettings(false);
+    }
+    void TearDown() override
+    {
+        SetScheduler(nullptr);
+        core.reset();
+        ServiceFixture::TearDown();
+    }
+
+    // One program start: the core loads its settings and sets up the network.
+    void StartCore()
+    {
+        core.reset();
+        core = std::make_unique<C_RJCore>(nullptr, std::make_unique<NoEngineParts>());
+        C_RJLaunchEvent launch(C_RJLaunchEvent::IN_PROCESS);
+        core->ModuleInit(&launch);
+    }
+
+    C_RJConfigFile& Store() { return core->GetConfig(); }
+    QString QUrl(const std::string& path) const { return Q(Url(path)); }
+    QString Data() const { return GetAppCenter()->GetUserDataPath(); }
+    QString Logs() const { return GetAppCenter()->GetLogsPath(); }
+    QString Tmp() const { return GetAppCenter()->GetTmpPath(); }
+    QString Folder() const { return Q(account.folder); }   // the account's folder on the service side
+    QString CoreLog() const { return QString::fromLatin1(ReadAll(env.Home() + "Log/Core.log")); }
+    svc::RequestRecord Last() { return service().log().Requests().back(); }
+    std::vector<RecordingScheduler::Sent> Sent() const { return scheduler.All(); }
+
+    RecordingScheduler scheduler;
+    std::unique_ptr<C_RJCore> core;
+    svc::Account account;
+    C_RJBackNet net;
+};
