@@ -13,6 +13,7 @@
 #include "core/CoreParts.h"
 #include "core/Dispatch.h"
 #include "core/Scheduler.h"
+#include "platform/AppExit.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -154,6 +155,9 @@ int C_RJCore::ModuleRun()
 
 bool C_RJCore::ModuleShut()
 {
+    // No update may start while the scheduler goes down.
+    if (m_updateAction)
+        m_updateAction->SetAutoUpdate(false, 0);
     if (m_scheduler) {
         if (!m_inProcess) {
             C_RJCommand closing(CMD_CORE_CLOSING);
@@ -260,7 +264,7 @@ void RunUpdateInstaller(bool withGui)
         plat::Sleep(kInstallerEventWaitMs);
     }
     if (core->GetParts().InstallUpdate(guiExe, guiName))
-        QCoreApplication::exit(0);
+        plat::RequestAppExit(0);
     else
         LogText(1, QStringLiteral("-Error-RunUpdateInstaller() > installer not started"));
 }

@@ -11,11 +11,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -139,9 +142,37 @@ void C_RJNet::SetReceiver(I_RJCommandReceive* receiver)
     m_hasReceiver = receiver != nullptr;
 }
 
+// A transfer waiting on a silent peer hears of the cancel only at its next
+// progress call (up to a second later): shutting its sockets down wakes it now.
 void C_RJNet::Cancel(int32_t)
 {
     m_cancel = true;
+    std::lock_guard<std::mutex> lock(m_socketMutex);
+    for (int fd : m_sockets)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+int C_RJNet::OpenSocket(void* self, int family, int type, int protocol)
+{
+    auto* net = static_cast<C_RJNet*>(self);
+    const int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (fd < 0)
+        return fd;
+    std::lock_guard<std::mutex> lock(net->m_socketMutex);
+    net->m_sockets.push_back(fd);
+    if (net->m_cancel)
+        ::shutdown(fd, SHUT_RDWR);
+    return fd;
+}
+
+int C_RJNet::CloseSocket(void* self, int fd)
+{
+    auto* net = static_cast<C_RJNet*>(self);
+    {
+        std::lock_guard<std::mutex> lock(net->m_socketMutex);
+        net->m_sockets.erase(std::remove(net->m_sockets.begin(), net->m_sockets.end(), fd), net->m_sockets.end());
+    }
+    return ::close(fd);
 }
 
 void C_RJNet::ResetCancel()
@@ -370,6 +401,14 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &C_RJNet::ProgressCallback);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    const curl_opensocket_callback openSocket = [](void* self, curlsocktype, curl_sockaddr* a) -> curl_socket_t {
+        return OpenSocket(self, a->family, a->socktype, a->protocol);
+    };
+    const curl_closesocket_callback closeSocket = [](void* self, curl_socket_t fd) { return CloseSocket(self, fd); };
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
 
     // 8.
     if (settings.useProxy) {
@@ -484,7 +523,9 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
     const QString elapsed = QStringLiteral("dt=%1ms").arg(plat::MonotonicMs() - start);
     int result = m_cancel ? NET_CANCELLED : NET_OK;
     if (code != CURLE_OK) {
-        result = ResultOfCurlCode(code);
+        // A cancel may end the transfer through its shut sockets: still a cancel.
+        if (!m_cancel)
+            result = ResultOfCurlCode(code);
         LogText(1, "-Error-" + CurlCodeText(code) + " : " + elapsed);
         if (errorText[0] && LogEnabled(3))
             LogText(3, "C_RJNet::RequestForm() > " + QString::fromLatin1(errorText));

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 class I_RJCommandReceive;
 
@@ -77,6 +78,9 @@ private:
     enum class E_Progress { None, Upload, Download };
     static int ProgressCallback(void* self, long long dlTotal, long long dlNow, long long ulTotal,
                                 long long ulNow);
+    // The request's sockets, opened close-on-exec and known to Cancel.
+    static int OpenSocket(void* self, int family, int type, int protocol);
+    static int CloseSocket(void* self, int fd);
     int OnProgress(long long dlNow, long long ulTotal, long long ulNow);
     void ApplyCap(double bytesSoFar);
 
@@ -85,6 +89,8 @@ private:
     std::atomic<bool> m_hasReceiver{false};
     std::atomic<qint64> m_expectedSize{0};
     std::mutex m_requestMutex;
+    std::mutex m_socketMutex;
+    std::vector<int> m_sockets;   // open sockets of the running request
 
     // State of the running request, used by the progress callback.
     QElapsedTimer m_transferClock;

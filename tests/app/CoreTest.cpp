@@ -216,7 +216,7 @@ TEST_F(CoreTest, InProcessLinkRunsAndShutsInOrder)
 
     journal.calls.clear();
     EXPECT_TRUE(core->ModuleShut());
-    EXPECT_EQ(journal.calls, (QStringList{"scheduler shut", "dispatch clear"}));
+    EXPECT_EQ(journal.calls, (QStringList{"update auto 0 0", "scheduler shut", "dispatch clear"}));
     journal.calls.clear();
     core.reset();
     EXPECT_EQ(journal.calls, (QStringList{"delete scheduler", "delete dispatch", "delete update"}));
@@ -244,7 +244,8 @@ TEST_F(CoreTest, OtherLaunchCodeServesTcpAndAnnouncesClosing)
                                           "scheduler start"}));
     journal.calls.clear();
     core->ModuleShut();
-    EXPECT_EQ(journal.calls.mid(0, 3), (QStringList{"scheduler send 32", "scheduler shut", "dispatch clear"}));
+    EXPECT_EQ(journal.calls.mid(0, 4),
+              (QStringList{"update auto 0 0", "scheduler send 32", "scheduler shut", "dispatch clear"}));
 }
 
 TEST_F(CoreTest, WithoutEngineObjectsEverythingStaysNull)
@@ -346,13 +347,14 @@ TEST_F(CoreTest, UpdateInstallerQuitsOnlyWhenTheInstallerStarted)
         SCOPED_TRACE(c.withGui);
         parts->installs.clear();
         parts->installResult = c.started;
-        // Still running after the hand-off: the loop ends with a code of our own.
+        // The quit is queued to the loop; a loop still running well after the
+        // hand-off ends with a code of our own.
         QTimer stillRunning;
         stillRunning.setSingleShot(true);
         QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(5); });
         QTimer::singleShot(0, [&c, &stillRunning] {
             RunUpdateInstaller(c.withGui);
-            stillRunning.start(0);
+            stillRunning.start(500);
         });
         EXPECT_EQ(app.exec(), c.exitCode);
         stillRunning.stop();

@@ -6,6 +6,9 @@
 
 namespace svc {
 
+// Every `from` in `text` replaced by `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
+
 // Small file helpers of the endpoints.
 bool ReadFile(const std::string& path, std::string& bytes);
 // Writes through a temporary name and a rename, creating the folder.

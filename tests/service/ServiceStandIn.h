@@ -31,6 +31,7 @@ struct Options {
 class ServiceStandIn;
 class LogArchive;
 class ScriptRegistry;
+class UpdateCatalog;
 class UploadIntake;
 
 // What a route handler sees of one request. The body has been read: file parts
@@ -86,6 +87,7 @@ public:
     ScriptRegistry& script() { return *m_script; }    // the words of "gonogo.cgi"
     UploadIntake& uploads() { return *m_uploads; }    // what happens to uploaded files
     LogArchive& logs() { return *m_logs; }            // what "stats.cgi" serves
+    UpdateCatalog& update() { return *m_update; }     // what the update address lists
     // Closes the listening port (true) and later opens the same port again (false).
     bool Refuse(bool refuse);
 
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<ScriptRegistry> m_script;
     std::unique_ptr<UploadIntake> m_uploads;
     std::unique_ptr<LogArchive> m_logs;
+    std::unique_ptr<UpdateCatalog> m_update;
 
     std::mutex m_routesMutex;
     std::vector<RouteEntry> m_routes;

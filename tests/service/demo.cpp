@@ -1,6 +1,8 @@
 #include "demo.h"
 
 #include "Accounts.h"
+#include "ServiceStandIn.h"
+#include "routes_update.h"
 
 namespace svc {
 
@@ -21,6 +23,12 @@ void SetUpDemo(const std::string& dir)
                                  {"usedsize", "0"},
                                  {"cron_getconfig", "180"},
                                  {"url_stats", "{base}/cgi/stats.cgi"}});
+}
+
+void SetUpDemoUpdates(ServiceStandIn& service)
+{
+    service.update().Setting("url_cgi_gonogo", "{base}/cgi/gonogo.cgi");
+    service.update().Setting("url_stats", "{base}/cgi/stats.cgi");
 }
 
 } // namespace svc

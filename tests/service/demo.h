@@ -8,4 +8,8 @@ namespace svc {
 // (provision=1) when missing. Endpoint groups add their demo settings here.
 void SetUpDemo(const std::string& dir);
 
+class ServiceStandIn;
+// The demo's update list: the service addresses a first start learns, no file.
+void SetUpDemoUpdates(ServiceStandIn& service);
+
 } // namespace svc

@@ -106,6 +106,8 @@ int main(int argc, char** argv)
     if (demo)
         svc::SetUpDemo(options.dir);
     svc::ServiceStandIn service(options);
+    if (demo)
+        svc::SetUpDemoUpdates(service);
     if (!logFile.empty())
         service.log().SetFile(logFile);
     FaultFileWatcher watcher(service);

@@ -10,6 +10,7 @@ void RegisterRoutes(ServiceStandIn& service)
     RegisterTransfer(service);
     RegisterLogs(service);
     RegisterBackup(service);
+    RegisterUpdate(service);
 }
 
 } // namespace svc

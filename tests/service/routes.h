@@ -27,6 +27,9 @@ void RegisterLogs(ServiceStandIn& service);
 // commands_backup.cpp: the backup's command words and the intake of its uploads.
 void RegisterBackup(ServiceStandIn& service);
 
+// routes_update.cpp: /current_c.cgi, the update list, and /updates/<name>.gz.
+void RegisterUpdate(ServiceStandIn& service);
+
 // Byte i of the deterministic content of /blob/<n>.
 inline unsigned char BlobByte(uint64_t i)
 {

@@ -49,13 +49,6 @@ bool IsCertificateKey(const std::string& key)
     return key == "cert_public" || key == "cert_private";
 }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 std::string ValueText(const std::string& value, const std::string& baseUrl)
 {
     std::string out;

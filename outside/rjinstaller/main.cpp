@@ -1,0 +1,86 @@
+// RJInstaller stand-in: applies a downloaded update as "installer.cfg" says,
+// then starts the program again. It lives in the program folder's
+// "Installer/" and writes its log lines to the program folder's "InstallLog.log".
+// Exit codes: 0 done, 1 files not applied, 2 bad instructions, 3 the program
+// did not end in time, 4 the program could not be started.
+#include "InstallFiles.h"
+#include "InstallerConfig.h"
+
+#include "app/ReportFile.h"
+#include "app/RunProgram.h"
+#include "platform/Clock.h"
+#include "platform/InstanceLock.h"
+#include "platform/Launcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <memory>
+
+namespace {
+
+constexpr int kDefaultWaitSeconds = 120;
+constexpr int kPollMs = 200;
+
+int WaitSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("RJINSTALLER_WAIT_SECONDS", &ok);
+    return ok && seconds >= 0 ? seconds : kDefaultWaitSeconds;
+}
+
+// The program holds its instance lock as long as it runs.
+std::unique_ptr<plat::InstanceLock> WaitForProgramEnd()
+{
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 limitMs = qint64(WaitSeconds()) * 1000;
+    for (;;) {
+        auto lock = std::make_unique<plat::InstanceLock>(kProgramName);
+        if (lock->Held())
+            return lock;
+        if (waited.elapsed() >= limitMs)
+            return nullptr;
+        plat::Sleep(kPollMs);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString installer = QDir(app.applicationDirPath()).absolutePath() + QLatin1Char('/');
+    QDir parent(installer);
+    parent.cdUp();
+    const QString program = parent.absolutePath() + QLatin1Char('/');
+    C_RJReportFile logFile(program + QStringLiteral("InstallLog.log"), 4, false);
+    const auto log = [&logFile](const QString& text) { logFile.Write("RJInstaller > " + text); };
+
+    QFile cfgFile(installer + QStringLiteral("installer.cfg"));
+    std::optional<S_InstallerConfig> config;
+    if (cfgFile.open(QIODevice::ReadOnly))
+        config = ParseInstallerConfig(cfgFile.readAll());
+    if (!config) {
+        log("-Error-no valid instructions in " + cfgFile.fileName());
+        return 2;
+    }
+    log("waiting for " + kProgramName + " to end");
+    std::unique_ptr<plat::InstanceLock> lock = WaitForProgramEnd();
+    if (!lock) {
+        log(QStringLiteral("-Error-the program did not end in time; nothing changed"));
+        return 3;
+    }
+    const bool applied = C_InstallFiles(installer + QStringLiteral("InstallFiles/"), program, log).Apply();
+    lock.reset();
+
+    const QString restart = program + config->ProgramToStart();
+    if (!plat::Launcher::StartDetached(restart, {}, program)) {
+        log("-Error-cannot start " + restart);
+        return 4;
+    }
+    log("started " + restart);
+    return applied ? 0 : 1;
+}

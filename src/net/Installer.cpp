@@ -1,0 +1,34 @@
+#include "net/Installer.h"
+
+#include "app/IAppCenter.h"
+#include "app/Log.h"
+#include "app/Utils.h"
+#include "platform/AtomicFile.h"
+#include "platform/Launcher.h"
+
+C_RJInstall::C_RJInstall()
+{
+    if (I_RJAppCenter* center = GetAppCenter())
+        m_installMode = center->GetInstallMode();
+}
+
+QString C_RJInstall::Line() const
+{
+    // The installer knows one mode: the program runs as the user's own service.
+    const QString mode = m_installMode == 0 ? QStringLiteral("service") : QString::number(m_installMode);
+    return "v1|" + mode + "|" + m_appName + "|" + m_serviceExeName + "|" + m_exeName + "|" + m_guiAppName;
+}
+
+bool C_RJInstall::Install()
+{
+    const QString line = Line();
+    LogText(2, "C_RJInstall::Install() > create installer.cfg file = " + line);
+    const QString folder = GetAppCenter()->GetInstallerPath();
+    if (!DirExists(folder) || !plat::WriteFileAtomically(folder + QStringLiteral("installer.cfg"), line.toLatin1()))
+        return false;
+    if (!plat::Launcher::StartDetached(folder + QStringLiteral("RJInstaller"), {}, folder)) {
+        LogText(1, QStringLiteral("-Error-C_RJInstall::Install() > Can't launch installer"));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,119 @@
+#include "net/UpdateList.h"
+
+#include "app/ConfigFile.h"
+#include "app/CoreConfig.h"
+#include "app/Log.h"
+#include "app/Utils.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+const QLatin1String kInstallerFolder("Installer/");
+
+bool HasControl(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+bool IsBareName(QStringView name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !HasControl(name);
+}
+
+void ApplySetting(const QString& key, const QString& value, C_RJConfigFile& store)
+{
+    if (!store.Contains(key))
+        return;
+    if (!IsServiceSettableKey(key)) {
+        LogText(1, "-Error-C_RJUpgrade::CheckUpdate() > refused service setting " + key);
+        return;
+    }
+    const QString shown = MaskSecret(key, value);
+    LogText(2, key + " = " + shown);
+    store.Set(key, value);
+    LogText(2, "C_RJUpgrade::CheckUpdate() > upgrade config " + key + "=" + shown);
+}
+
+} // namespace
+
+void C_RJUpdateTable::Put(const QString& name, const QString& crc, const QString& url)
+{
+    for (S_RJUpdateFile& file : m_files) {
+        if (file.name == name) {
+            file.crc = crc;
+            file.url = url;
+            return;
+        }
+    }
+    m_files.push_back({name, crc, url});
+}
+
+bool IsInstallerFileName(const QString& name)
+{
+    return name.startsWith(kInstallerFolder, Qt::CaseInsensitive);
+}
+
+QString UpdateBareName(const QString& name)
+{
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool IsUpdateFileName(const QString& name)
+{
+    const QStringView bare = IsInstallerFileName(name) ? QStringView(name).mid(kInstallerFolder.size()) : name;
+    return IsBareName(bare) && !name.contains(QLatin1String("..")) && !name.contains(QLatin1Char(':'));
+}
+
+bool IsUpdateAddress(const QString& address, const QString& updateUrl)
+{
+    // Characters that parsers read differently ('\', '@' of a user part,
+    // blanks, controls) are refused before the address is parsed at all.
+    const bool plain = std::all_of(address.begin(), address.end(), [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7f && c != QLatin1Char('\\') && c != QLatin1Char('@');
+    });
+    if (!plain || !address.startsWith(QLatin1String("https://")))
+        return false;
+    const QUrl url(address, QUrl::StrictMode);
+    const QUrl base(updateUrl, QUrl::StrictMode);
+    return url.isValid() && base.isValid() && url.userInfo().isEmpty() && !url.host().isEmpty()
+        && url.host() == base.host() && url.port(443) == base.port(443);
+}
+
+S_RJUpdateListOutcome ReadUpdateList(const QString& reply, C_RJConfigFile& store,
+                                     const S_RJUpdateListContext& context)
+{
+    S_RJUpdateListOutcome outcome;
+    for (const QStringView raw : QStringView(reply).split(QLatin1Char('\n'))) {
+        if (raw.startsWith(QLatin1Char('<')))
+            continue;   // an HTML page
+        QStringView line = raw;
+        while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\n')))
+            line.chop(1);
+        const QStringList items = SplitEscaped(line, QLatin1Char('='));
+        if (items.size() == 2) {
+            ApplySetting(items[0], items[1], store);
+            continue;
+        }
+        if (items.size() < 3)
+            continue;
+        const QString& name = items[0];
+        const QString& crc = items[1];
+        const QString& url = items[2];
+        LogText(2, "C_RJUpgrade::CheckUpdate() > check file version FILE=" + name + " CRC=" + crc);
+        if (!IsUpdateFileName(name) || !IsUpdateAddress(url, context.updateUrl)) {
+            LogText(1, "-Error-C_RJUpgrade::CheckUpdate() > refused update entry " + name);
+            outcome.refused = true;
+            continue;
+        }
+        if (context.isNewVersion(name, crc)) {
+            context.table.Put(name, crc, url);
+            outcome.found = true;
+            LogText(2, "C_RJUpgrade::CheckUpdate() > version to update FILE=" + name + " CRC=" + crc + " URL=" + url);
+        }
+    }
+    return outcome;
+}

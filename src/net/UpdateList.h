@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class C_RJConfigFile;
+
+// One file the service offers: its name relative to the program folder, the
+// CRC-32 text it announces ("$" and eight hex digits) and where to fetch it.
+struct S_RJUpdateFile {
+    QString name;
+    QString crc;
+    QString url;
+};
+
+// The files a check found to install, in the order of the list. A name
+// listed again keeps its first place and takes the last values.
+class C_RJUpdateTable {
+public:
+    void Put(const QString& name, const QString& crc, const QString& url);
+    void Clear() { m_files.clear(); }
+    bool IsEmpty() const { return m_files.empty(); }
+    const std::vector<S_RJUpdateFile>& Files() const { return m_files; }
+
+private:
+    std::vector<S_RJUpdateFile> m_files;
+};
+
+// What the lines of an update list are read against.
+struct S_RJUpdateListContext {
+    QString updateUrl;                  // file addresses must name its host and port
+    std::function<bool(const QString& name, const QString& crc)> isNewVersion;
+    C_RJUpdateTable& table;             // receives the entries that are new
+};
+
+struct S_RJUpdateListOutcome {
+    bool found = false;                 // an entry went into the table
+    bool refused = false;               // an entry broke the name or address rules
+};
+
+// Reads the reply of the update address line by line: HTML lines are
+// skipped, "key=value" sets a key the store already holds (unless the service
+// may not set it), "name=CRC=address" is a file entry. Logs as the update
+// check does; does not save the store.
+S_RJUpdateListOutcome ReadUpdateList(const QString& reply, C_RJConfigFile& store,
+                                     const S_RJUpdateListContext& context);
+
+// A name the updater may write: a bare name, or "Installer/" (any case)
+// followed by one; no "..", '\', ':' or control character anywhere.
+bool IsUpdateFileName(const QString& name);
+// An address the updater may fetch: "https://", no user part, and the same
+// host and port as the update address.
+bool IsUpdateAddress(const QString& address, const QString& updateUrl);
+// True for a name under "Installer/", whatever the case of that folder part.
+bool IsInstallerFileName(const QString& name);
+// The name without its folder part.
+QString UpdateBareName(const QString& name);

@@ -1,0 +1,365 @@
+// The update checker against the service stand-in: the check request and its
+// markers, the version test, fetching and installing files, the callbacks of
+// an update, and the periodic thread in virtual time.
+#include "UpdateFixture.h"
+
+#include "platform/Launcher.h"
+#include "support/FakeClock.h"
+#include "support/Process.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <zlib.h>
+
+#include <thread>
+
+namespace {
+
+using UpdateCheck = UpdateFixture;
+using UpdateInstall = UpdateFixture;
+using UpdateRun = UpdateFixture;
+
+QString CrcText(const QByteArray& bytes)
+{
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()));
+    return QStringLiteral("$%1").arg(qulonglong(crc), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+TEST_F(UpdateCheck, PostsTheReleaseAndLoginAndReadsTheList)
+{
+    service().update().Setting("url_stats", "{base}/cgi/stats.cgi");
+    service().update().Setting("clef1", "k-77a1c0");
+    Offer("Solvanta", "new program");
+    EXPECT_TRUE(Upgrade().CheckUpdate());
+
+    const auto requests = service().log().Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, "rel=KTPR7HV4_0_0&login=TEST0001");
+    // Python's strict form parser reads exactly the two fields.
+    const QString parse = QStringLiteral("import urllib.parse,sys;print(urllib.parse.parse_qsl(sys.stdin.read(),"
+                                         "keep_blank_values=True,strict_parsing=True))");
+    EXPECT_EQ(RunProgram(PythonProgram(), {QStringLiteral("-c"), parse}, QByteArray::fromStdString(requests[0].body))
+                  .out.trimmed(),
+              "[('rel', 'KTPR7HV4_0_0'), ('login', 'TEST0001')]");
+    ASSERT_EQ(service().update().Checks().size(), 1u);
+    EXPECT_EQ(service().update().Checks()[0].login, "TEST0001");
+
+    // The settings were applied and saved enciphered; the key never reaches the log.
+    EXPECT_EQ(store.Get(QStringLiteral("url_stats")), QString::fromStdString(Url("/cgi/stats.cgi")));
+    C_RJConfigFile saved(Program() + QStringLiteral("config.cfg"));
+    ASSERT_TRUE(saved.Load(true));
+    EXPECT_EQ(saved.Get(QStringLiteral("clef1")), QStringLiteral("k-77a1c0"));
+    EXPECT_TRUE(CoreLog().contains(QStringLiteral("upgrade config clef1=***")));
+    EXPECT_FALSE(CoreLog().contains(QStringLiteral("k-77a1c0")));
+}
+
+TEST_F(UpdateCheck, MarkerFilesBlockChecks)
+{
+    Offer("Solvanta", "new program");
+    WriteAll(Program() + QStringLiteral("noexeupdate"), "");
+    EXPECT_FALSE(Upgrade().CheckUpdate());
+    EXPECT_FALSE(Upgrade().CheckUpdate());
+    EXPECT_TRUE(QFile::exists(Program() + QStringLiteral("noexeupdate")));
+    QFile::remove(Program() + QStringLiteral("noexeupdate"));
+
+    WriteAll(Program() + QStringLiteral("NoUpdateNextTime"), "");
+    EXPECT_FALSE(Upgrade().CheckUpdate());
+    EXPECT_FALSE(QFile::exists(Program() + QStringLiteral("NoUpdateNextTime")));
+    EXPECT_TRUE(CoreLog().contains(QStringLiteral("NoUpdateNextTime found, no update this time")));
+    EXPECT_TRUE(Upgrade().CheckUpdate());
+    // Every check asked the service all the same.
+    EXPECT_EQ(Requests("/current_c.cgi"), 4);
+}
+
+TEST_F(UpdateCheck, AnEmptyLoginStillLearnsTheSettingsButInstallsNothing)
+{
+    store.Set(QStringLiteral("login"), QString());
+    service().update().Setting("url_cgi_gonogo", "{base}/cgi/gonogo.cgi");
+    Offer("Solvanta", "new program");
+    EXPECT_FALSE(Upgrade().Update());
+    EXPECT_EQ(service().log().Requests().at(0).body, "rel=KTPR7HV4_0_0&login=");
+    EXPECT_EQ(store.Get(QStringLiteral("url_cgi_gonogo")), QString::fromStdString(Url("/cgi/gonogo.cgi")));
+    EXPECT_TRUE(CoreLog().contains(QStringLiteral("C_RJUpgrade::CheckUpdate() : no login, no update !")));
+    EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 0", "end 0"}));
+    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 0);
+}
+
+TEST_F(UpdateCheck, AFailedTransferChangesAndSavesNothing)
+{
+    service().update().Setting("url_stats", "{base}/cgi/stats.cgi");
+    Offer("Solvanta", "new program");
+    service().faults().Add({svc::Fault::Kind::Status, "/current_c.cgi", 1, 500});
+    EXPECT_FALSE(Upgrade().CheckUpdate());
+    EXPECT_EQ(store.Get(QStringLiteral("url_stats")), QString());
+    EXPECT_FALSE(QFile::exists(Program() + QStringLiteral("config.cfg")));
+}
+
+TEST_F(UpdateCheck, AWithdrawnFileIsNotFetchedByTheNextCheck)
+{
+    Offer("a", "first");
+    Offer("b", "second");
+    ASSERT_TRUE(Upgrade().CheckUpdate());
+    service().update().Clear();
+    Offer("b", "second, again");
+    ASSERT_TRUE(Upgrade().CheckUpdate());
+    EXPECT_TRUE(Upgrade().InternalUpdate());
+    EXPECT_EQ(Requests("/updates/a.gz"), 0);
+    EXPECT_EQ(ReadAll(Work() + "b"), "second, again");
+}
+
+TEST_F(UpdateCheck, ARefusedEntryOrAddressInstallsNothing)
+{
+    Offer("Solvanta", "new program");
+    service().update().Raw("Solvanta=" + service().update().Crc("Solvanta") + "={base}/updates/Solvanta.gz\n"
+                           "lib/x.so=$00000000={base}/updates/Solvanta.gz\n");
+    EXPECT_FALSE(Upgrade().Update());
+    EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 0", "end 0"}));
+    EXPECT_TRUE(CoreLog().contains(QStringLiteral("-Error-C_RJUpgrade::CheckUpdate() > refused update entry lib/x.so")));
+    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 0);
+
+    // An update address without TLS is not even asked.
+    center->SetUpdateUrl("http://127.0.0.1:" + QString::number(service().Port()) + "/current_c.cgi");
+    EXPECT_FALSE(Upgrade().CheckUpdate());
+    EXPECT_EQ(Requests("/current_c.cgi"), 1);
+}
+
+TEST_F(UpdateCheck, WithoutSettingsNothingIsSentAndNoCallbackCalled)
+{
+    center->SetConfig(nullptr);
+    EXPECT_FALSE(Upgrade().CheckUpdate());
+    EXPECT_FALSE(Upgrade().Update());
+    EXPECT_TRUE(Upgrade().Calls().isEmpty());
+    EXPECT_EQ(service().log().Count(), 0u);
+    EXPECT_TRUE(CoreLog().contains(QStringLiteral("-Error-C_RJUpgrade::Init() > AppCenter has no config")));
+}
+
+TEST_F(UpdateCheck, IsNewVersionComparesTheInstalledAndTheFetchedCopies)
+{
+    ASSERT_TRUE(Upgrade().Init());
+    const QByteArray bytes = "installed bytes";
+    const QString crc = CrcText(bytes);
+    ASSERT_NE(crc.toLower().mid(1), crc.mid(1));
+    struct Case {
+        const char* what;
+        QString copy;          // where the file lies ("" for nowhere)
+        QString announced;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"equal program copy", Program() + "prog", crc, false},
+        {"equal fetched copy", Work() + "prog", crc, false},
+        {"other CRC", Program() + "prog", "$00000000", true},
+        {"CRC without $", Program() + "prog", crc.mid(1), false},
+        {"no copy", QString(), crc, true},
+        {"lower-case hex", Program() + "prog", crc.toLower(), true},
+        {"installer copy", Installer() + "prog", crc, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(Program() + "prog");
+        QDir(Work()).removeRecursively();
+        QFile::remove(Installer() + "prog");
+        if (!c.copy.isEmpty())
+            WriteAll(c.copy, bytes);
+        EXPECT_EQ(Upgrade().isnewversion(QStringLiteral("prog"), c.announced), c.expected);
+    }
+    EXPECT_TRUE(CoreLog().contains(QStringLiteral("-Error-C_RJUpgrade::isnewversion() > Bad Param")));
+
+    // An installer file's copy lies in the Installer folder, whatever the case of its folder part.
+    WriteAll(Installer() + "RJInstaller", bytes);
+    EXPECT_FALSE(Upgrade().isnewversion(QStringLiteral("INSTALLER/RJInstaller"), crc));
+}
+
+TEST_F(UpdateInstall, GoodFilesLandInThePrivateWorkFolder)
+{
+    Offer("Solvanta", QByteArray(300000, 'p') + "end");
+    Offer("readme.txt", "notes");
+    ASSERT_TRUE(Upgrade().CheckUpdate());
+    ASSERT_TRUE(Upgrade().InternalUpdate());
+    EXPECT_EQ(ReadAll(Work() + "Solvanta"), QByteArray(300000, 'p') + "end");
+    EXPECT_EQ(PythonCrc(Work() + "Solvanta"), QString::fromStdString(service().update().Crc("Solvanta")));
+    EXPECT_EQ(ReadAll(Work() + "readme.txt"), "notes");
+    QStringList fetched = QDir(Work()).entryList(QDir::Files | QDir::Hidden);
+    fetched.sort();
+    EXPECT_EQ(fetched, QStringList({"Solvanta", "readme.txt"}));
+    EXPECT_EQ(ModeOf(Work()), "700");
+    EXPECT_EQ(ModeOf(Work() + "Solvanta"), "600");
+    // Fetched copies count as up to date.
+    EXPECT_FALSE(Upgrade().CheckUpdate());
+}
+
+TEST_F(UpdateInstall, FailedFilesRemoveTheWorkFolderAndBothAttemptsRun)
+{
+    struct Case {
+        const char* what;
+        std::function<void(svc::ServiceStandIn&)> damage;
+        const char* logged;
+        int firstRequests;   // of "/updates/a.gz" over both attempts
+    };
+    const Case cases[] = {
+        {"404", [](svc::ServiceStandIn& s) { s.faults().Add({svc::Fault::Kind::Status, "/updates/a.gz", -1, 404}); },
+         "-Error-C_RJUpgrade::InternalUpdate() > request error (", 6},
+        {"truncated gzip", [](svc::ServiceStandIn& s) { ASSERT_TRUE(s.update().Truncate("a", 20)); },
+         "-Error-C_RJUpgrade::InternalUpdate() > unzip error (", 2},
+        {"wrong CRC",
+         [](svc::ServiceStandIn& s) {
+             s.update().Raw("a=$12345678={base}/updates/a.gz\nb=" + s.update().Crc("b") + "={base}/updates/b.gz\n");
+         },
+         "-Error-C_RJUpgrade::InternalUpdate() > bad CRC (", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service().update().Clear();
+        service().faults().Clear();
+        service().log().Clear();
+        QFile::remove(Program() + "Log/Core.log");
+        Offer("a", QByteArray(5000, 'a'));
+        Offer("b", "second file");
+        c.damage(service());
+        RecordingUpgrade upgrade;
+        EXPECT_FALSE(upgrade.Update());
+        EXPECT_EQ(upgrade.Calls(), QStringList({"begin 1"}));
+        EXPECT_EQ(Requests("/updates/a.gz"), c.firstRequests);
+        EXPECT_EQ(Requests("/updates/b.gz"), 2);
+        EXPECT_FALSE(QFileInfo::exists(Work()));
+        EXPECT_TRUE(CoreLog().contains(QLatin1String(c.logged)));
+        EXPECT_TRUE(CoreLog().contains(QStringLiteral("-Error-C_RJUpgrade::Update() > Cannot Update !")));
+    }
+}
+
+TEST_F(UpdateInstall, InstallerFilesReplaceTheInstalledInstaller)
+{
+    WriteAll(Installer() + "RJInstaller", "old installer, somewhat longer");
+    QFile::setPermissions(Installer() + "RJInstaller", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                           | QFile::ReadOther | QFile::ExeOther);
+    Offer("INSTALLER/RJInstaller", "new installer");
+    EXPECT_TRUE(Upgrade().Update());
+    EXPECT_EQ(ReadAll(Installer() + "RJInstaller"), "new installer");
+    EXPECT_EQ(ModeOf(Installer() + "RJInstaller"), "700");
+    EXPECT_FALSE(QFileInfo::exists(Work() + "INSTALLER/RJInstaller"));
+    EXPECT_FALSE(QFileInfo::exists(Program() + "INSTALLER/RJInstaller"));
+    EXPECT_TRUE(CoreLog().contains(QStringLiteral("C_RJUpgrade::InternalUpdate() rjinstaller.exe copied")));
+    EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1", "end 1"}));
+}
+
+TEST_F(UpdateInstall, ASetupProgramStartsFromAPrivateFolderAndEndsTheProgram)
+{
+    Offer("setup_fake.exe", ReadAll(UpdateFixtureFile("setup_fake.exe")));
+    Offer("Setup_other.exe", ReadAll(UpdateFixtureFile("setup_fake.exe")));
+    EXPECT_TRUE(Upgrade().Update());
+    const auto marker = WaitForStartMarker(Program() + "started-setup_fake.exe");
+    EXPECT_EQ(marker.value("argc"), "2");
+    EXPECT_EQ(marker.values("arg"), QStringList({"/Path:" + Program(), "/Silent"}));
+    const QString folder = marker.value("cwd");
+    EXPECT_TRUE(folder.startsWith(QDir(env.Path("tmp")).canonicalPath() + "/")) << folder.toStdString();
+    EXPECT_EQ(ModeOf(folder), "700");
+    EXPECT_EQ(ModeOf(folder + "/setup_fake.exe"), "700");
+    EXPECT_EQ(ExitRequests(), QList<int>({0}));
+    // Only the exact case counts as a setup program.
+    QThread::msleep(200);
+    EXPECT_FALSE(QFileInfo::exists(Program() + "started-Setup_other.exe"));
+}
+
+TEST_F(UpdateInstall, ASetupThatCannotStartFailsTheInstall)
+{
+    class Refusing : public plat::Launcher {
+    public:
+        bool Start(const QString&, const QStringList&, const QString&) override { return false; }
+    } refusing;
+    plat::SetLauncher(&refusing);
+    Offer("setup_fake.exe", ReadAll(UpdateFixtureFile("setup_fake.exe")));
+    EXPECT_FALSE(Upgrade().Update());
+    plat::SetLauncher(nullptr);
+    EXPECT_TRUE(CoreLog().contains(QStringLiteral("-Error-C_RJUpgrade::InternalUpdate() Can't launch the setup")));
+    EXPECT_TRUE(ExitRequests().isEmpty());
+    EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1"}));
+}
+
+TEST_F(UpdateRun, CallbacksFollowTheOutcome)
+{
+    // Nothing to install.
+    EXPECT_FALSE(Upgrade().Update());
+    EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 0", "end 0"}));
+
+    // Refused by the subclass: nothing fetched.
+    Offer("Solvanta", "new program");
+    RecordingUpgrade refused;
+    refused.refuse = true;
+    EXPECT_FALSE(refused.Update());
+    EXPECT_EQ(refused.Calls(), QStringList({"begin 1", "end 0"}));
+    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 0);
+
+    // Installed.
+    RecordingUpgrade updated;
+    EXPECT_TRUE(updated.Update());
+    EXPECT_EQ(updated.Calls(), QStringList({"begin 1", "end 1"}));
+    EXPECT_TRUE(CoreLog().contains(QStringLiteral("C_RJUpgrade::Update() > UPDATE START !")));
+}
+
+TEST_F(UpdateRun, ASecondUpdateWhileOneRunsReturnsAtOnce)
+{
+    Offer("Solvanta", "new program");
+    svc::Fault stall{svc::Fault::Kind::Stall, "/updates/", 1};
+    stall.stallMs = 20000;
+    service().faults().Add(stall);
+    std::thread first([this] { Upgrade().Update(); });
+    ASSERT_TRUE(WaitFor([this] { return !Upgrade().Calls().isEmpty(); }));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(Upgrade().Update());
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_TRUE(CoreLog().contains(QStringLiteral("C_RJUpgrade::Update() > update already running")));
+    Upgrade().SetAutoUpdate(false, 0);
+    first.join();
+    EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1"}));
+}
+
+TEST_F(UpdateRun, ThePeriodicCheckComesAFullPeriodAfterTheStart)
+{
+    FakeClock clock;
+    const QDateTime start = plat::Now();
+    Upgrade().SetAutoUpdate(true, 180);
+    ASSERT_TRUE(WaitFor([this] { return Upgrade().FirstBeginTime().isValid(); }));
+    Upgrade().SetAutoUpdate(false, 0);
+    const qint64 after = start.msecsTo(Upgrade().FirstBeginTime());
+    EXPECT_GE(after, 180 * 60 * 1000);
+    EXPECT_LT(after, 180 * 60 * 1000 + 1000);
+    EXPECT_FALSE(Upgrade().isRunning());
+}
+
+TEST_F(UpdateRun, SwitchingOffDuringAStalledDownloadEndsAtOnce)
+{
+    FakeClock clock;
+    Offer("Solvanta", "new program");
+    svc::Fault stall{svc::Fault::Kind::Stall, "/updates/", -1};
+    stall.stallMs = 30000;
+    service().faults().Add(stall);
+    Upgrade().SetAutoUpdate(true, 180);
+    ASSERT_TRUE(WaitFor([this] { return !Upgrade().Calls().isEmpty(); }));
+    QThread::msleep(300);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(Upgrade().SetAutoUpdate(false, 0));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(Upgrade().isRunning());
+    QThread::msleep(300);
+    EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1"}));
+}
+
+} // namespace

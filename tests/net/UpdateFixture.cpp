@@ -1,0 +1,133 @@
+#include "UpdateFixture.h"
+
+#include "platform/AppExit.h"
+#include "platform/Clock.h"
+#include "support/Process.h"
+
+#include <QFile>
+#include <QThread>
+
+void RecordingUpgrade::UpdateBegin(bool& proceed)
+{
+    QMutexLocker lock(&m_mutex);
+    m_calls << QStringLiteral("begin %1").arg(int(proceed));
+    if (!m_firstBegin.isValid())
+        m_firstBegin = plat::Now();
+    if (refuse)
+        proceed = false;
+}
+
+void RecordingUpgrade::UpdateEnd(bool updated, bool& flag)
+{
+    QMutexLocker lock(&m_mutex);
+    m_calls << QStringLiteral("end %1").arg(int(updated));
+    EXPECT_FALSE(flag);
+}
+
+QStringList RecordingUpgrade::Calls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_calls;
+}
+
+QDateTime RecordingUpgrade::FirstBeginTime() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_firstBegin;
+}
+
+void UpdateFixture::SetUp()
+{
+    ServiceFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    center = std::make_unique<C_RJAppCenter>();
+    SetAppCenter(center.get());
+    S_RJAppCenterSetup setup;
+    setup.options = S_RJAppCenterSetup::kLogger;
+    setup.appName = setup.companyName = setup.exeName = QStringLiteral("Solvanta");
+    setup.version = QStringLiteral("4.0.6.1199");
+    setup.updateUrl = QString::fromStdString(Url("/current_c.cgi"));
+    setup.releaseId = QStringLiteral("KTPR7HV4_0_0");
+    setup.logFileName = QStringLiteral("Core.log");
+    center->Init(setup);
+    store.SetFileName(Program() + QStringLiteral("config.cfg"));
+    for (const char* key : {"url_stats", "url_cgi_gonogo", "email", "clef1", "tmp_path", "proxyhost"})
+        store.Set(QLatin1String(key), QString());
+    store.Set(QStringLiteral("login"), QStringLiteral("TEST0001"));
+    center->SetConfig(&store);
+    plat::SetAppExitHandler([this](int code) {
+        QMutexLocker lock(&m_exitMutex);
+        m_exits << code;
+    });
+}
+
+void UpdateFixture::TearDown()
+{
+    m_upgrade.reset();
+    plat::SetAppExitHandler({});
+    center.reset();
+    ServiceFixture::TearDown();
+}
+
+RecordingUpgrade& UpdateFixture::Upgrade()
+{
+    if (!m_upgrade)
+        m_upgrade = std::make_unique<RecordingUpgrade>();
+    return *m_upgrade;
+}
+
+QString UpdateFixture::CoreLog() const
+{
+    return QString::fromLatin1(ReadAll(Program() + QStringLiteral("Log/Core.log")));
+}
+
+int UpdateFixture::Requests(const std::string& path)
+{
+    int count = 0;
+    for (const svc::RequestRecord& record : service().log().Requests())
+        count += record.path == path ? 1 : 0;
+    return count;
+}
+
+void UpdateFixture::Offer(const std::string& name, const QByteArray& bytes)
+{
+    ASSERT_TRUE(service().update().Offer(name, bytes.toStdString()));
+}
+
+QList<int> UpdateFixture::ExitRequests() const
+{
+    QMutexLocker lock(&m_exitMutex);
+    return m_exits;
+}
+
+QString UpdateFixtureFile(const QString& name)
+{
+    return qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/update/") + name;
+}
+
+QMultiMap<QString, QString> WaitForStartMarker(const QString& path)
+{
+    for (int i = 0; i < 2000 && !QFile::exists(path); ++i)
+        QThread::msleep(10);
+    QMultiMap<QString, QString> values;
+    const QStringList lines = QString::fromUtf8(ReadAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        values.insert(it->section(QLatin1Char('='), 0, 0), it->section(QLatin1Char('='), 1));
+    return values;
+}
+
+QString PythonCrc(const QString& path)
+{
+    return QString::fromLatin1(
+               RunPython(QStringLiteral("import zlib,sys;print('$%08X'%zlib.crc32(open(sys.argv[1],'rb').read()))"),
+                         {path})
+                   .out)
+        .trimmed();
+}
+
+QString ModeOf(const QString& path)
+{
+    return QString::fromLatin1(RunProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), path}).out)
+        .trimmed();
+}
