@@ -102,6 +102,29 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// Lists (name, file name, bytes as hex) of each part of a raw captured request.
+inline const char kFormPartsScript[] = R"(
+import email.parser, email.policy, json, sys
+raw = open(sys.argv[1], 'rb').read()
+head, _, body = raw.partition(b'\r\n\r\n')
+ctype = [l.split(b':', 1)[1].strip() for l in head.split(b'\r\n')[1:] if l.lower().startswith(b'content-type:')][0]
+msg = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(b'Content-Type: ' + ctype + b'\r\n\r\n' + body)
+print(json.dumps([[p.get_param('name', header='content-disposition'), p.get_filename() or '',
+                   p.get_payload(decode=True).hex()] for p in msg.iter_parts()]))
+)";
+
+// capture_server.py over HTTPS (client certificate required): keeps the raw
+// bytes of one request in `out` (its port in `out`.port), answers "OK" and ends.
+inline PortProcess StartCaptureServer(const std::string& certsDir, const QString& out)
+{
+    const QString certs = QString::fromStdString(certsDir) + "/";
+    QFile::remove(out + ".port");
+    return PortProcess(PythonProgram(),
+                       {ToolPath("capture_server.py"), "--out", out, "--cert", certs + "server.pem", "--key",
+                        certs + "server.key", "--ca", certs + "ca.pem"},
+                       out + ".port");
+}
+
 // A stand-in, a logger at the default level 2, and one client object.
 class NetTest : public ServiceFixture {
 protected:

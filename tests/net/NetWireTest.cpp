@@ -10,17 +10,6 @@ namespace {
 
 const char kAgent[] = "RJBack-Solvanta-fr_FR-v4.0.6.1199-KTPR7HV4_0_0";
 
-// Lists (name, file name, bytes as hex) of each part of a raw captured request.
-const char kPartsScript[] = R"(
-import email.parser, email.policy, json, sys
-raw = open(sys.argv[1], 'rb').read()
-head, _, body = raw.partition(b'\r\n\r\n')
-ctype = [l.split(b':', 1)[1].strip() for l in head.split(b'\r\n')[1:] if l.lower().startswith(b'content-type:')][0]
-msg = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(b'Content-Type: ' + ctype + b'\r\n\r\n' + body)
-print(json.dumps([[p.get_param('name', header='content-disposition'), p.get_filename() or '',
-                   p.get_payload(decode=True).hex()] for p in msg.iter_parts()]))
-)";
-
 const char kBodyScript[] = R"(
 import sys, urllib.parse
 raw = open(sys.argv[1], 'rb').read()
@@ -42,12 +31,7 @@ protected:
                     const QString& body)
     {
         const QString out = env.Path("capture.raw");
-        PortProcess server(PythonProgram(),
-                           {ToolPath("capture_server.py"), "--out", out, "--cert",
-                            QString::fromStdString(Cert("server.pem")), "--key",
-                            QString::fromStdString(Cert("server.key")), "--ca",
-                            QString::fromStdString(Cert("ca.pem"))},
-                           env.Path("capture.port"));
+        PortProcess server = StartCaptureServer(CertsDir(), out);
         EXPECT_GT(server.Port(), 0);
         QString reply;
         EXPECT_EQ(net.RequestForm(QString("https://127.0.0.1:%1/capture").arg(server.Port()), files, texts,
@@ -106,7 +90,7 @@ TEST_F(NetWireTest, FormPartsInOrderWithBaseNames)
         {"annexe", "a.txt", QByteArray("line\r\n").toHex()},
         {"fichier", "my file.bin", binary.toHex()},
     };
-    const ProgramResult parsed = RunPython(kPartsScript, {Capture(&files, &texts, {})});
+    const ProgramResult parsed = RunPython(kFormPartsScript, {Capture(&files, &texts, {})});
     const QJsonArray parts = QJsonDocument::fromJson(parsed.out).array();
     ASSERT_EQ(parts.size(), expected.size()) << parsed.err.toStdString();
     for (int i = 0; i < parts.size(); ++i)

@@ -5,6 +5,7 @@
 #include "routes_script.h"
 #include "routes_transfer.h"
 #include "routes_update.h"
+#include "routes_vault.h"
 
 #include <QDir>
 #include <QString>
@@ -245,7 +246,8 @@ private:
 ServiceStandIn::ServiceStandIn(Options options)
     : m_options(std::move(options)), m_port(m_options.port), m_script(std::make_unique<ScriptRegistry>()),
       m_uploads(std::make_unique<UploadIntake>()), m_logs(std::make_unique<LogArchive>()),
-      m_update(std::make_unique<UpdateCatalog>())
+      m_update(std::make_unique<UpdateCatalog>()),
+      m_vault(std::make_unique<VaultControl>())
 {
     RegisterRoutes(*this);
 }

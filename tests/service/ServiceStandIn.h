@@ -33,6 +33,7 @@ class LogArchive;
 class ScriptRegistry;
 class UpdateCatalog;
 class UploadIntake;
+class VaultControl;
 
 // What a route handler sees of one request. The body has been read: file parts
 // are on disk (unless dropped with ?discard=1), text parts and the pairs of a
@@ -88,6 +89,7 @@ public:
     UploadIntake& uploads() { return *m_uploads; }    // what happens to uploaded files
     LogArchive& logs() { return *m_logs; }            // what "stats.cgi" serves
     UpdateCatalog& update() { return *m_update; }     // what the update address lists
+    VaultControl& vault() { return *m_vault; }        // sessions and given replies of "/vault/"
     // Closes the listening port (true) and later opens the same port again (false).
     bool Refuse(bool refuse);
 
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<UploadIntake> m_uploads;
     std::unique_ptr<LogArchive> m_logs;
     std::unique_ptr<UpdateCatalog> m_update;
+    std::unique_ptr<VaultControl> m_vault;
 
     std::mutex m_routesMutex;
     std::vector<RouteEntry> m_routes;

@@ -11,6 +11,7 @@ void RegisterRoutes(ServiceStandIn& service)
     RegisterLogs(service);
     RegisterBackup(service);
     RegisterUpdate(service);
+    RegisterVault(service);
 }
 
 } // namespace svc

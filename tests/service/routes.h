@@ -30,6 +30,9 @@ void RegisterBackup(ServiceStandIn& service);
 // routes_update.cpp: /current_c.cgi, the update list, and /updates/<name>.gz.
 void RegisterUpdate(ServiceStandIn& service);
 
+// routes_vault.cpp: /vault/, the vault protocol.
+void RegisterVault(ServiceStandIn& service);
+
 // Byte i of the deterministic content of /blob/<n>.
 inline unsigned char BlobByte(uint64_t i)
 {
