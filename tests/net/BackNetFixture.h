@@ -4,7 +4,6 @@
 // settings store, folders, log file and action number.
 
 #include "NetTestUtil.h"
-#include "Files.h"
 #include "app/ConfigFile.h"
 #include "app/Core.h"
 #include "app/IAppCenter.h"
