@@ -1,0 +1,67 @@
+#include "core/RestoreUnpack.h"
+
+#include "app/Log.h"
+#include "app/Utils.h"
+#include "platform/ProgramFolder.h"
+
+#include <QFile>
+
+namespace {
+
+bool StartsAsGzip(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(2);
+    return head.size() == 2 && uchar(head[0]) == 0x1F && uchar(head[1]) == 0x8B;
+}
+
+} // namespace
+
+C_RJRestoreUnpack::C_RJRestoreUnpack()
+{
+    if (m_library.Load(plat::ProgramFolder() + QStringLiteral("libRJDCrypt.so")))
+        m_dcrypt = reinterpret_cast<DCryptFn>(m_library.Symbol("RJDCrypt"));
+    if (!m_dcrypt)
+        LogText(1, QStringLiteral("-Error-Impossible de charger RJDCrypt.dll"));
+}
+
+void C_RJRestoreUnpack::SetReceiver(I_RJCommandReceive* receiver)
+{
+    m_decrypt.SetReceiver(receiver);
+    m_ungzip.SetReceiver(receiver);
+}
+
+void C_RJRestoreUnpack::Cancel(int32_t code)
+{
+    m_decrypt.Cancel(code);
+    m_ungzip.Cancel(code);
+}
+
+void C_RJRestoreUnpack::ResetCancel()
+{
+    m_decrypt.ResetCancel();
+    m_ungzip.ResetCancel();
+}
+
+bool C_RJRestoreUnpack::Decipher(const QString& source, const QString& destination, int version,
+                                 const QString& key1, const QString& key2)
+{
+    if (version != 1)
+        return m_decrypt.DeCrypt(source, destination, key1, key2, true);
+    if (!m_dcrypt)
+        return false;
+    return m_dcrypt(NewUtf8String(source).get(), NewUtf8String(destination).get(), NewUtf8String(key1).get(),
+                    NewUtf8String(key2).get()) != 0;
+}
+
+bool C_RJRestoreUnpack::Expand(const QString& source, const QString& destination, qint64 size, int version)
+{
+    if (version == 1 && !StartsAsGzip(source)) {
+        if (FileExists(destination))
+            RemoveFile(destination);
+        return RenameFile(source, destination);
+    }
+    return m_ungzip.ungzip(source, destination, size);
+}

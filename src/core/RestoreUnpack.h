@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/Tool.h"
+#include "data/ToolCipher.h"
+#include "data/ToolUnGzip.h"
+#include "platform/SharedLibrary.h"
+
+#include <QString>
+
+// Turns a downloaded stored item back into the file that its item restores
+// from: deciphered, then expanded when the listing says it is compressed.
+// Items of record version 1 are deciphered by the outside library
+// "libRJDCrypt.so" of the program folder, all others by our own decipherer.
+class C_RJRestoreUnpack : public I_RJTool {
+public:
+    C_RJRestoreUnpack();
+    void SetReceiver(I_RJCommandReceive* receiver) override;
+    void Cancel(int32_t code) override;
+    void ResetCancel() override;
+
+    bool Decipher(const QString& source, const QString& destination, int version, const QString& key1,
+                  const QString& key2);
+    // gunzip with the whole stream checked. A version-1 item whose deciphered
+    // data does not start as gzip is moved over unchanged (old address-book
+    // items are listed as compressed whatever they hold); for other versions
+    // that is a failure.
+    bool Expand(const QString& source, const QString& destination, qint64 size, int version);
+
+private:
+    using DCryptFn = unsigned char (*)(const char* source, const char* destination, const char* key1,
+                                       const char* key2);
+
+    C_RJToolDeCrypt m_decrypt;
+    C_RJToolUnGzip m_ungzip;
+    plat::SharedLibrary m_library;
+    DCryptFn m_dcrypt = nullptr;
+};
