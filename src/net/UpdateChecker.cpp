@@ -293,13 +293,15 @@ bool C_RJUpgrade::InternalUpdate()
     }
     bool failed = false;
     for (const S_RJUpdateFile& file : m_table.Files()) {
+        const QString target = work + file.name;
+        LogText(2, "C_RJUpgrade::InternalUpdate() > update file " + file.name);
+        const bool fetched = !Stopping() && MakePrivateFolder(GetDirPart(target)) && FetchFile(file, target);
+        // A stop leaves nothing half done behind: the work folder goes.
         if (Stopping()) {
             failed = true;
             break;
         }
-        const QString target = work + file.name;
-        LogText(2, "C_RJUpgrade::InternalUpdate() > update file " + file.name);
-        if (!MakePrivateFolder(GetDirPart(target)) || !FetchFile(file, target)) {
+        if (!fetched) {
             failed = true;
             continue;
         }

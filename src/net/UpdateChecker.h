@@ -67,7 +67,7 @@ private:
     bool StartSetup(const QString& name, const QString& target);
 
     C_RJUpdateTable m_table;
-    bool m_initialised = false;
+    std::atomic<bool> m_initialised{false};
     QString m_updateUrl;
     QString m_releaseId;
     QString m_installSubfolder;
