@@ -261,7 +261,7 @@ TEST_F(UpdateInstall, InstallerFilesReplaceTheInstalledInstaller)
 TEST_F(UpdateInstall, ASetupProgramStartsFromAPrivateFolderAndEndsTheProgram)
 {
     Offer("setup_fake.exe", ReadAll(UpdateFixtureFile("setup_fake.exe")));
-    Offer("Setup_other.exe", ReadAll(UpdateFixtureFile("setup_fake.exe")));
+    Offer("Setup_fake.exe", ReadAll(UpdateFixtureFile("setup_fake.exe")));
     EXPECT_TRUE(Upgrade().Update());
     const auto marker = WaitForStartMarker(Program() + "started-setup_fake.exe");
     EXPECT_EQ(marker.value("argc"), "2");
@@ -273,7 +273,7 @@ TEST_F(UpdateInstall, ASetupProgramStartsFromAPrivateFolderAndEndsTheProgram)
     EXPECT_EQ(ExitRequests(), QList<int>({0}));
     // Only the exact case counts as a setup program.
     QThread::msleep(200);
-    EXPECT_FALSE(QFileInfo::exists(Program() + "started-Setup_other.exe"));
+    EXPECT_FALSE(QFileInfo::exists(Program() + "started-Setup_fake.exe"));
 }
 
 TEST_F(UpdateInstall, ASetupThatCannotStartFailsTheInstall)
