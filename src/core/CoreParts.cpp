@@ -1,20 +1,57 @@
 #include "core/CoreParts.h"
 
 #include "app/IAppCenter.h"
+#include "core/CommandIds.h"
+#include "core/Dispatch.h"
+#include "core/SchedulerImpl.h"
 #include "net/Installer.h"
 
-// The scheduler, the dispatcher, the actions, the update checker and the
-// installer hand-off join here as they are built.
+namespace {
+
+const std::vector<quint32> kRunBlockers = {CMD_BACKUP, CMD_REQUEST_RESTORE, CMD_PREVIEW,
+                                           CMD_RESTORE_LIST, CMD_REQUEST_DELETE, CMD_DELETE};
+const std::vector<quint32> kWaitingWork = {CMD_CHECK_OK, CMD_AUTO_WAIT, CMD_GET_CONFIG};
+
+} // namespace
 
 I_RJUpdateAction* C_RJCoreParts::NewUpdateAction() { return nullptr; }
 
-I_RJScheduler* C_RJCoreParts::Scheduler() { return nullptr; }
+I_RJScheduler* C_RJCoreParts::Scheduler() { return C_RJScheduler::Instance(); }
 
-I_RJDispatch* C_RJCoreParts::NewDispatch() { return nullptr; }
+I_RJDispatch* C_RJCoreParts::NewDispatch() { return new C_RJDispatch; }
 
-void C_RJCoreParts::FillRunTables(I_RJScheduler*) {}
+void C_RJCoreParts::FillRunTables(I_RJScheduler* scheduler)
+{
+    auto* s = dynamic_cast<C_RJScheduler*>(scheduler);
+    if (!s)
+        return;
+    // Runs that change the store stop the waiting work and restart it
+    // through the service check when they end.
+    for (quint32 id : {CMD_BACKUP, CMD_RESTORE_LIST, CMD_DELETE, CMD_PREVIEW}) {
+        s->AddBlockers(id, kRunBlockers);
+        s->AddStops(id, kWaitingWork);
+        s->AddFollowUp(id, CMD_CHECK_OK);
+    }
+    for (quint32 id : {CMD_REQUEST_RESTORE, CMD_REQUEST_DELETE, CMD_GET_CONFIG, CMD_AUTO_WAIT, CMD_ASK_CONFIG,
+                       CMD_TEMP_PATH})
+        s->AddBlockers(id, kRunBlockers);
+    s->AddBlockers(CMD_CHECK_OK, kRunBlockers);
+    s->AddStop(CMD_CHECK_OK, CMD_CHECK_OK);
+    for (quint32 id : {CMD_CHECK_OK_RETRY, CMD_UPDATE}) {
+        s->AddBlockers(id, kRunBlockers);
+        s->AddStops(id, kWaitingWork);
+    }
+    for (quint32 id : {CMD_AUTO_WAIT, CMD_GET_CONFIG, CMD_GET_HOME_PAGE})
+        s->AddFollowUp(CMD_INIT, id);
+}
 
-I_RJAction* C_RJCoreParts::NewPrototype(quint32) { return nullptr; }
+I_RJAction* C_RJCoreParts::NewPrototype(quint32 commandId)
+{
+    switch (commandId) {
+    default:
+        return nullptr;
+    }
+}
 
 bool C_RJCoreParts::InstallUpdate(const QString& guiExe, const QString& guiName)
 {

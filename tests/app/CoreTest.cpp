@@ -85,6 +85,7 @@ public:
         return true;
     }
     void Refresh(quint32) override {}
+    std::vector<quint32> WaitForActions(int) override { return {}; }
 
     QList<quint32> registered;
 

@@ -1,0 +1,483 @@
+#include "core/SchedulerImpl.h"
+
+#include "app/ConfigFile.h"
+#include "app/Core.h"
+#include "app/IAppCenter.h"
+#include "app/Log.h"
+#include "app/Utils.h"
+#include "core/Command.h"
+#include "core/CommandEvent.h"
+#include "core/CommandIds.h"
+#include "core/Dispatch.h"
+#include "core/StartWorker.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+C_RJScheduler* g_instance = nullptr;
+std::atomic<bool> g_shutdown{false};
+
+constexpr quint32 kDefaultGetConfigSeconds = 10800;
+constexpr int kProxyItems = 5;
+constexpr int kInstallerWaitRounds = 20;
+constexpr int kInstallerWaitMs = 100;
+constexpr int kShutSliceMs = 100;       // clock time between two looks at the threads
+constexpr int kShutRealSliceMs = 20;    // wall time given to the threads at each look
+constexpr quint32 kBusyBackup = 15;
+constexpr quint32 kBusyRestore = 19;
+constexpr quint32 kBusyDelete = 17;
+
+C_RJConfigFile* CoreSettings()
+{
+    C_RJCore* core = GetCore();
+    return core ? &core->GetConfig() : nullptr;
+}
+
+QString SettingOf(const QString& key)
+{
+    C_RJConfigFile* config = CoreSettings();
+    return config ? config->Get(key) : QString();
+}
+
+void SaveSettings()
+{
+    if (C_RJConfigFile* config = CoreSettings())
+        config->Save(true);
+}
+
+// The text of a command with exactly one field that is a text.
+bool SingleText(const C_RJCommand& command, QString& text)
+{
+    return command.GetCount() == 1 && command.GetQString(0, text);
+}
+
+QString WithoutTrailingBlanks(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+C_RJScheduler* C_RJScheduler::Instance()
+{
+    if (g_shutdown)
+        return nullptr;
+    if (!g_instance) {
+        g_instance = new C_RJScheduler;
+        SetScheduler(g_instance);
+    }
+    return g_instance;
+}
+
+C_RJScheduler::C_RJScheduler() = default;
+
+C_RJScheduler::~C_RJScheduler()
+{
+    if (GetScheduler() == this)
+        SetScheduler(nullptr);
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void C_RJScheduler::AddBlockers(quint32 id, const std::vector<quint32>& blockers)
+{
+    auto& list = m_rules[id].blockers;
+    list.insert(list.end(), blockers.begin(), blockers.end());
+}
+
+void C_RJScheduler::AddStops(quint32 id, const std::vector<quint32>& stops)
+{
+    auto& list = m_rules[id].stops;
+    list.insert(list.end(), stops.begin(), stops.end());
+}
+
+void C_RJScheduler::AddStop(quint32 id, quint32 stop) { m_rules[id].stops.push_back(stop); }
+
+void C_RJScheduler::AddFollowUp(quint32 id, quint32 followUp) { m_rules[id].followUps.push_back(followUp); }
+
+void C_RJScheduler::SetStartNet(std::unique_ptr<I_RJStartNet> net)
+{
+    m_worker = std::make_unique<C_RJStartWorker>(std::move(net));
+}
+
+bool C_RJScheduler::Init(I_RJConnect* link, I_RJDispatch* dispatch)
+{
+    m_link = link;
+    m_dispatch = dispatch;
+    return link && dispatch;
+}
+
+void C_RJScheduler::ConnectionReceive(const quint8* buffer, quint32 size)
+{
+    QMutexLocker lock(&m_mutex);
+    auto command = std::make_unique<C_RJCommand>();
+    if (!command->Parse(buffer, size))
+        return;
+    auto* event = new C_RJCommandEvent;
+    event->SetCommand(command.release());
+    QCoreApplication::postEvent(this, event);
+}
+
+bool C_RJScheduler::event(QEvent* event)
+{
+    if (event->type() != RJ_COMMAND_EVENT_TYPE)
+        return QObject::event(event);
+    auto* commandEvent = dynamic_cast<C_RJCommandEvent*>(event);
+    I_RJCommand* carried = commandEvent ? commandEvent->GetCommand() : nullptr;
+    if (!carried)
+        return false;
+    auto command = std::make_unique<C_RJCommand>();
+    if (command->Parse(carried->GetBuffer(), carried->GetSize()))
+        ExecCommand(std::move(command));
+    return true;
+}
+
+void C_RJScheduler::ExecNew(quint32 id) { ExecCommand(std::make_unique<C_RJCommand>(id)); }
+
+void C_RJScheduler::ExecCommand(std::unique_ptr<C_RJCommand> command)
+{
+    if (g_shutdown)
+        return;
+    const quint32 id = command->GetId();
+    if (id == CMD_GET_CONFIG) {
+        // Minutes, in 32 bits as the service's value always was.
+        const quint32 seconds = quint32(quint64(StringToInt64(SettingOf(QStringLiteral("cron_getconfig"))))) * 60u;
+        command->AddUInt32(seconds ? seconds : kDefaultGetConfigSeconds);
+    }
+    if (id == CMD_PROXY) {
+        ApplyProxyText(*command);
+        return;
+    }
+    if (command->IsAnswer()) {
+        // The GUI asks to cancel what the same command started.
+        if (const quint32 actionId = FindEqual(*command))
+            m_dispatch->CancelAction(actionId, command->GetCode());
+        return;
+    }
+    if ((id != CMD_CHECK_OK && FirstRunning(id)) || IsBlocked(id))
+        return;
+    StopFor(id);
+    if (id == CMD_UPDATE) {
+        RunInstallerWithGui();
+        return;
+    }
+    if (id == CMD_TEMP_PATH) {
+        ApplyTmpPath(*command);
+        return;
+    }
+    if (!m_dispatch)
+        return;
+    const quint32 actionId = m_dispatch->Dispatch(command.get());
+    if (actionId)
+        RecordAction(actionId, std::move(command));
+}
+
+void C_RJScheduler::ApplyProxyText(const C_RJCommand& command)
+{
+    QString text;
+    C_RJConfigFile* config = CoreSettings();
+    if (!config || !SingleText(command, text))
+        return;
+    const QStringList items = SplitEscaped(text, QLatin1Char(','));
+    if (items.size() != kProxyItems)
+        return;
+    config->Set(QStringLiteral("use_http_proxy"), items[0]);
+    config->Set(QStringLiteral("proxyhost"), WithoutTrailingBlanks(items[1]));
+    config->Set(QStringLiteral("proxyport"), WithoutTrailingBlanks(items[2]));
+    config->Set(QStringLiteral("proxyuser"), WithoutTrailingBlanks(items[3]));
+    config->Set(QStringLiteral("proxypass"), WithoutTrailingBlanks(items[4]));
+    config->Save(true);
+    if (m_worker)
+        m_worker->Net().ApplyNetwork(true);
+}
+
+void C_RJScheduler::ApplyTmpPath(const C_RJCommand& command)
+{
+    QString text;
+    I_RJAppCenter* center = GetAppCenter();
+    if (!center || !SingleText(command, text))
+        return;
+    // The centre refuses unsafe folders and cleans only its own content of
+    // the folder it leaves.
+    const QString before = center->GetTmpPath();
+    if (!text.isEmpty())
+        center->SetTmpPath(text);
+    const QString after = center->GetTmpPath();
+    QString asked = text;
+    EnsureTrailingSlash(asked);
+    if (text.isEmpty() || (after == before && asked != before)) {
+        LogText(1, QStringLiteral("-Error-C_RJScheduler::ExecCommand() > temporary folder refused: ") + text);
+        return;
+    }
+    MkPath(after + QStringLiteral("Backup/"));
+    MkPath(after + QStringLiteral("pqt/"));
+    if (C_RJConfigFile* config = CoreSettings()) {
+        config->Set(QStringLiteral("tmp_path"), after);
+        config->Save(true);
+    }
+}
+
+void C_RJScheduler::RunInstallerWithGui()
+{
+    C_RJCore* core = GetCore();
+    if (m_link) {
+        if (core && core->IsInProcess())
+            m_link->Disconnect();
+        for (int i = 0; i < kInstallerWaitRounds && m_link->GetState() == RJConnectTCPState_Connected; ++i) {
+            plat::Sleep(kInstallerWaitMs);
+            QCoreApplication::processEvents();
+        }
+    }
+    RunUpdateInstaller(true);
+}
+
+bool C_RJScheduler::IsBlocked(quint32 id)
+{
+    auto rules = m_rules.find(id);
+    if (rules == m_rules.end())
+        return false;
+    for (quint32 blocker : rules->second.blockers) {
+        if (FirstRunning(blocker))
+            return true;
+    }
+    return false;
+}
+
+void C_RJScheduler::StopFor(quint32 id)
+{
+    auto rules = m_rules.find(id);
+    if (rules == m_rules.end() || !m_dispatch)
+        return;
+    for (quint32 stop : rules->second.stops) {
+        std::vector<std::pair<quint32, qint32>> victims;
+        {
+            QMutexLocker lock(&m_runningMutex);
+            for (const S_Running& r : m_running) {
+                if (r.command->GetId() == stop)
+                    victims.emplace_back(r.actionId, r.command->GetCode());
+            }
+        }
+        for (const auto& [actionId, code] : victims)
+            m_dispatch->CancelAction(actionId, code);
+    }
+}
+
+quint32 C_RJScheduler::FindEqual(const C_RJCommand& command)
+{
+    QMutexLocker lock(&m_runningMutex);
+    for (const S_Running& r : m_running) {
+        if (r.command->Equals(&command))
+            return r.actionId;
+    }
+    return 0;
+}
+
+quint32 C_RJScheduler::FirstRunning(quint32 id)
+{
+    QMutexLocker lock(&m_runningMutex);
+    for (const S_Running& r : m_running) {
+        if (r.command->GetId() == id)
+            return r.actionId;
+    }
+    return 0;
+}
+
+bool C_RJScheduler::IsRunning(quint32 id) { return FirstRunning(id) != 0; }
+
+void C_RJScheduler::RecordAction(quint32 actionId, std::unique_ptr<C_RJCommand> command)
+{
+    QMutexLocker lock(&m_runningMutex);
+    m_running.push_back({actionId, std::move(command)});
+}
+
+quint32 C_RJScheduler::RemoveAction(quint32 actionId)
+{
+    QMutexLocker lock(&m_runningMutex);
+    for (auto it = m_running.begin(); it != m_running.end(); ++it) {
+        if (it->actionId == actionId) {
+            const quint32 id = it->command->GetId();
+            m_running.erase(it);
+            return id;
+        }
+    }
+    return 0;
+}
+
+std::vector<std::pair<quint32, qint32>> C_RJScheduler::RunningCodes()
+{
+    QMutexLocker lock(&m_runningMutex);
+    std::vector<std::pair<quint32, qint32>> codes;
+    for (const S_Running& r : m_running)
+        codes.emplace_back(r.actionId, r.command->GetCode());
+    return codes;
+}
+
+void C_RJScheduler::ActionFinished(quint32 actionId)
+{
+    QMutexLocker lock(&m_mutex);
+    const quint32 id = RemoveAction(actionId);
+    if (!g_shutdown)
+        StartFollowUps(id);
+}
+
+void C_RJScheduler::StartFollowUps(quint32 id)
+{
+    auto rules = m_rules.find(id);
+    if (rules == m_rules.end())
+        return;
+    for (quint32 followUp : rules->second.followUps)
+        ExecNew(followUp);
+}
+
+bool C_RJScheduler::SendCommand(I_RJCommand* command)
+{
+    const quint32 id = command->GetId();
+    QDateTime next;
+    if (id == CMD_GET_CONFIG) {
+        // The next-backup mutex is taken and released here, never under the
+        // scheduler mutex.
+        ComputeNextBackup();
+        if (C_RJCore* core = GetCore())
+            next = core->NextBackupTime();
+    }
+    QMutexLocker lock(&m_mutex);
+    if (id == CMD_GET_CONFIG) {
+        if (C_RJConfigFile* config = CoreSettings()) {
+            config->Set(QStringLiteral("next_backup"),
+                        next.isValid() ? next.addSecs(60).toString(QStringLiteral("dd/MM/yy HH:mm")) : QString());
+            config->Save(true);
+        }
+    }
+    if (id == CMD_UPDATE_RESULT && (!m_link || m_link->GetState() != RJConnectTCPState_Connected)) {
+        bool ready = false;
+        if (command->GetCount() == 1 && command->GetBool(0, ready) && ready) {
+            LogText(2, QStringLiteral("C_RJScheduler::SendCommand() > Update : GUI Closed"));
+            // The hand-off runs the main thread's events and quits the
+            // application: it belongs on the main thread.
+            QMetaObject::invokeMethod(this, [] { RunUpdateInstaller(false); }, Qt::QueuedConnection);
+        }
+        return true;
+    }
+    SendTo(command);
+    return true;
+}
+
+void C_RJScheduler::SendTo(I_RJCommand* command)
+{
+    if (m_link)
+        m_link->Send(command->GetBuffer(), command->GetSize());
+}
+
+void C_RJScheduler::ConnectionEvent(E_RJConnectState state)
+{
+    if (QThread::currentThread() != thread()) {
+        // TCP links report on their own threads.
+        QMetaObject::invokeMethod(this, [this, state] { ConnectionEvent(state); }, Qt::QueuedConnection);
+        return;
+    }
+    switch (state) {
+    case RJConnectTCPState_Connected:
+        SendGreeting();
+        break;
+    case RJConnectEvent_Disconnected:
+        LogText(2, QStringLiteral("C_RJScheduler::ConnectionEvent() > GUI Disconnected"));
+        m_link->Disconnect();
+        m_link->Connect();
+        break;
+    case RJConnectEvent_ConnectionFailed:
+        LogText(1, QStringLiteral("-Error-C_RJScheduler::ConnectionEvent() > ConnectionFailed"));
+        m_link->Disconnect();
+        m_link->Connect();
+        break;
+    case RJConnectTCPState_Initialised:
+        m_link->Connect();
+        break;
+    default:
+        break;
+    }
+}
+
+void C_RJScheduler::SendGreeting()
+{
+    C_RJCommand running(CMD_RUNNING);
+    const std::pair<quint32, quint32> busy[] = {
+        {CMD_BACKUP, kBusyBackup}, {CMD_RESTORE_LIST, kBusyRestore}, {CMD_DELETE, kBusyDelete}};
+    for (const auto& [id, code] : busy) {
+        if (const quint32 actionId = FirstRunning(id)) {
+            running.AddUInt32(code);
+            if (id != CMD_DELETE && m_dispatch)
+                m_dispatch->Refresh(actionId);
+        }
+    }
+    SendCommand(&running);
+    if (!m_worker)
+        return;
+    m_worker->Post([this] {
+        m_worker->Net().Greet();
+        SaveSettings();
+        C_RJCommand ready(CMD_PEER_READY);
+        ready.AddBool(true);
+        SendCommand(&ready);
+    });
+}
+
+void C_RJScheduler::Start()
+{
+    if (!m_worker)
+        return;
+    // The update check and the network set-up wait on the network: they run
+    // on the worker, in order, and only then do 7 and 30 start.
+    auto applyNetwork = [this] {
+        C_RJCore* core = GetCore();
+        m_worker->Net().ApplyNetwork(core && core->IsUserInstalled());
+    };
+    m_worker->Post(applyNetwork);
+    m_worker->Post([] {
+        if (C_RJCore* core = GetCore())
+            core->CheckUpdateNow();
+    });
+    m_worker->Post(applyNetwork);
+    m_worker->Post([this] {
+        QMetaObject::invokeMethod(this, [this] {
+            C_RJCore* core = GetCore();
+            if (core && !core->IsInProcess())
+                ExecNew(CMD_INIT);
+            ExecNew(CMD_NET_STATE);
+        }, Qt::QueuedConnection);
+    });
+}
+
+bool C_RJScheduler::Shut()
+{
+    g_shutdown = true;
+    SetScheduler(nullptr);
+    if (m_worker)
+        m_worker->RequestStop();
+    if (m_dispatch) {
+        for (const auto& [actionId, code] : RunningCodes())
+            m_dispatch->CancelAction(actionId, code);
+    }
+    const qint64 deadline = plat::MonotonicMs() + SHUT_DEADLINE_MS;
+    for (;;) {
+        const std::vector<quint32> left =
+            m_dispatch ? m_dispatch->WaitForActions(kShutRealSliceMs) : std::vector<quint32>();
+        const bool workerLeft = m_worker && !m_worker->wait(QDeadlineTimer(kShutRealSliceMs));
+        if (left.empty() && !workerLeft)
+            return true;
+        if (plat::MonotonicMs() >= deadline) {
+            for (quint32 actionId : left)
+                LogText(1, QStringLiteral("-Error-C_RJScheduler::Shut() > action %1 still running").arg(actionId));
+            if (workerLeft)
+                LogText(1, QStringLiteral("-Error-C_RJScheduler::Shut() > start-up worker still running"));
+            return false;
+        }
+        plat::Sleep(kShutSliceMs);
+    }
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+// A real core module in process, with a recording GUI at the other end of the
+// link. Commands go in as frames, exactly as the GUI or an action sends them.
+
+#include "app/ConfigFile.h"
+#include "app/Core.h"
+#include "app/Module.h"
+#include "core/ConnectConfig.h"
+#include "core/CoreParts.h"
+#include "core/SchedulerImpl.h"
+#include "support/TempEnv.h"
+#include "RecordingReceiver.h"
+#include "TestActions.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// The production parts, with test prototypes where the harness asks for them
+// and a recording installer.
+class HarnessParts : public C_RJCoreParts {
+public:
+    HarnessParts(ActionBoard& board, std::function<bool(quint32)> blocking)
+        : m_board(board), m_blocking(std::move(blocking)) {}
+    I_RJAction* NewPrototype(quint32 id) override
+    {
+        return m_blocking(id) ? new BlockingAction(m_board) : C_RJCoreParts::NewPrototype(id);
+    }
+    bool InstallUpdate(const QString& guiExe, const QString& guiName) override
+    {
+        installs << (QStringList() << guiExe << guiName);
+        return false;
+    }
+    QList<QStringList> installs;
+
+private:
+    ActionBoard& m_board;
+    std::function<bool(quint32)> m_blocking;
+};
+
+// One frame as the GUI builds it.
+struct Frame {
+    Frame(quint32 i, const QString& t = QString(), int code = -1) : id(i), text(t), answerCode(code) {}
+
+    quint32 id;
+    QString text;      // a text field when not null
+    int answerCode;    // the answer flag with this code when 0 or more
+
+    C_RJCommand Build() const
+    {
+        C_RJCommand c(id);
+        if (!text.isNull())
+            c.AddQString(text);
+        if (answerCode >= 0)
+            c.SetAnswer(quint8(answerCode));
+        return c;
+    }
+};
+
+class CoreHarness {
+public:
+    // Every id for which `blocking` is true gets a blocking test prototype.
+    explicit CoreHarness(std::function<bool(quint32)> blocking = [](quint32) { return true; })
+    {
+        board.Release(CMD_PING);   // pings end at once: they mark what was handled
+        auto parts = std::make_unique<HarnessParts>(board, std::move(blocking));
+        m_parts = parts.get();
+        core = std::make_unique<C_RJCore>(&app, std::move(parts));
+        C_RJLaunchEvent launch(C_RJLaunchEvent::IN_PROCESS);
+        core->ModuleInit(&launch);
+        scheduler = C_RJScheduler::Instance();
+    }
+    ~CoreHarness()
+    {
+        if (core && !m_shut)
+            Shut();
+        board.ReleaseAll();   // nothing may outlive the test
+        core.reset();
+    }
+
+    // Runs the core with the recording GUI at the other end.
+    void Run()
+    {
+        C_RJCore::SetConnectConfig(&m_guiConfig);
+        core->ModuleRun();
+    }
+    bool Shut()
+    {
+        m_shut = true;
+        return core->ModuleShut();
+    }
+
+    void Deliver(const C_RJCommand& command) { GetScheduler()->ConnectionReceive(command.GetBuffer(), command.GetSize()); }
+    void Deliver(const Frame& frame) { Deliver(frame.Build()); }
+    // Delivers a ping and waits until the core has handled it: everything
+    // delivered before has been handled too.
+    bool Settle()
+    {
+        const int pings = board.StartedIds().count(CMD_PING);
+        Deliver(C_RJCommand(CMD_PING));
+        return PumpUntil([&] { return board.StartedIds().count(CMD_PING) > pings; });
+    }
+    // The command ids started so far, pings left out.
+    QList<quint32> Started() const
+    {
+        QList<quint32> ids = board.StartedIds();
+        ids.removeAll(CMD_PING);
+        return ids;
+    }
+    bool WaitStarted(const QList<quint32>& ids) { return PumpUntil([&] { return Started() == ids; }); }
+
+    // Frames the GUI received, parsed.
+    QList<C_RJCommand> GuiFrames() const
+    {
+        QList<C_RJCommand> frames;
+        for (const QByteArray& f : gui.Frames())
+            frames.append(C_RJCommand(f.constData(), quint32(f.size())));
+        return frames;
+    }
+    QList<quint32> GuiIds() const
+    {
+        QList<quint32> ids;
+        for (const C_RJCommand& c : GuiFrames())
+            ids << c.GetId();
+        return ids;
+    }
+    QString CoreLog() const { return QString::fromUtf8(ReadAll(env.Home() + QStringLiteral("Log/Core.log"))); }
+    C_RJConfigFile& Config() { return core->GetConfig(); }
+    HarnessParts& Parts() { return *m_parts; }
+
+    TempEnv env;
+    int argc = 1;
+    char arg0[8] = "test";
+    char* argv[1] = {arg0};
+    QCoreApplication app{argc, argv};
+    ActionBoard board;
+    RecordingReceiver gui;
+    std::unique_ptr<C_RJCore> core;
+    C_RJScheduler* scheduler = nullptr;
+
+private:
+    C_RJConnectConfigEmpty m_guiConfig{&gui};
+    HarnessParts* m_parts = nullptr;
+    bool m_shut = false;
+};
