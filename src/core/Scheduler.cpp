@@ -1,6 +1,5 @@
 #include "core/SchedulerImpl.h"
 
-#include "app/ConfigFile.h"
 #include "app/Core.h"
 #include "app/IAppCenter.h"
 #include "app/Log.h"
@@ -8,6 +7,7 @@
 #include "core/Command.h"
 #include "core/CommandEvent.h"
 #include "core/CommandIds.h"
+#include "core/CoreSettings.h"
 #include "core/Dispatch.h"
 #include "core/StartWorker.h"
 #include "platform/Clock.h"
@@ -31,30 +31,6 @@ constexpr int kShutRealSliceMs = 20;    // wall time given to the threads at eac
 constexpr quint32 kBusyBackup = 15;
 constexpr quint32 kBusyRestore = 19;
 constexpr quint32 kBusyDelete = 17;
-
-C_RJConfigFile* CoreSettings()
-{
-    C_RJCore* core = GetCore();
-    return core ? &core->GetConfig() : nullptr;
-}
-
-QString SettingOf(const QString& key)
-{
-    C_RJConfigFile* config = CoreSettings();
-    return config ? config->Get(key) : QString();
-}
-
-void SaveSettings()
-{
-    if (C_RJConfigFile* config = CoreSettings())
-        config->Save(true);
-}
-
-// The text of a command with exactly one field that is a text.
-bool SingleText(const C_RJCommand& command, QString& text)
-{
-    return command.GetCount() == 1 && command.GetQString(0, text);
-}
 
 QString WithoutTrailingBlanks(QString text)
 {
@@ -148,7 +124,7 @@ void C_RJScheduler::ExecCommand(std::unique_ptr<C_RJCommand> command)
     const quint32 id = command->GetId();
     if (id == CMD_GET_CONFIG) {
         // Minutes, in 32 bits as the service's value always was.
-        const quint32 seconds = quint32(quint64(StringToInt64(SettingOf(QStringLiteral("cron_getconfig"))))) * 60u;
+        const quint32 seconds = quint32(quint64(StringToInt64(CoreSetting(QStringLiteral("cron_getconfig"))))) * 60u;
         command->AddUInt32(seconds ? seconds : kDefaultGetConfigSeconds);
     }
     if (id == CMD_PROXY) {
@@ -182,18 +158,17 @@ void C_RJScheduler::ExecCommand(std::unique_ptr<C_RJCommand> command)
 void C_RJScheduler::ApplyProxyText(const C_RJCommand& command)
 {
     QString text;
-    C_RJConfigFile* config = CoreSettings();
-    if (!config || !SingleText(command, text))
+    if (!SingleText(command, text))
         return;
     const QStringList items = SplitEscaped(text, QLatin1Char(','));
     if (items.size() != kProxyItems)
         return;
-    config->Set(QStringLiteral("use_http_proxy"), items[0]);
-    config->Set(QStringLiteral("proxyhost"), WithoutTrailingBlanks(items[1]));
-    config->Set(QStringLiteral("proxyport"), WithoutTrailingBlanks(items[2]));
-    config->Set(QStringLiteral("proxyuser"), WithoutTrailingBlanks(items[3]));
-    config->Set(QStringLiteral("proxypass"), WithoutTrailingBlanks(items[4]));
-    config->Save(true);
+    SetCoreSetting(QStringLiteral("use_http_proxy"), items[0]);
+    SetCoreSetting(QStringLiteral("proxyhost"), WithoutTrailingBlanks(items[1]));
+    SetCoreSetting(QStringLiteral("proxyport"), WithoutTrailingBlanks(items[2]));
+    SetCoreSetting(QStringLiteral("proxyuser"), WithoutTrailingBlanks(items[3]));
+    SetCoreSetting(QStringLiteral("proxypass"), WithoutTrailingBlanks(items[4]));
+    SaveCoreSettings();
     if (m_worker)
         m_worker->Net().ApplyNetwork(true);
 }
@@ -218,10 +193,8 @@ void C_RJScheduler::ApplyTmpPath(const C_RJCommand& command)
     }
     MkPath(after + QStringLiteral("Backup/"));
     MkPath(after + QStringLiteral("pqt/"));
-    if (C_RJConfigFile* config = CoreSettings()) {
-        config->Set(QStringLiteral("tmp_path"), after);
-        config->Save(true);
-    }
+    SetCoreSetting(QStringLiteral("tmp_path"), after);
+    SaveCoreSettings();
 }
 
 void C_RJScheduler::RunInstallerWithGui()
@@ -349,11 +322,9 @@ bool C_RJScheduler::SendCommand(I_RJCommand* command)
     }
     QMutexLocker lock(&m_mutex);
     if (id == CMD_GET_CONFIG) {
-        if (C_RJConfigFile* config = CoreSettings()) {
-            config->Set(QStringLiteral("next_backup"),
-                        next.isValid() ? next.addSecs(60).toString(QStringLiteral("dd/MM/yy HH:mm")) : QString());
-            config->Save(true);
-        }
+        SetCoreSetting(QStringLiteral("next_backup"),
+                       next.isValid() ? next.addSecs(60).toString(QStringLiteral("dd/MM/yy HH:mm")) : QString());
+        SaveCoreSettings();
     }
     if (id == CMD_UPDATE_RESULT && (!m_link || m_link->GetState() != RJConnectTCPState_Connected)) {
         bool ready = false;
@@ -421,7 +392,7 @@ void C_RJScheduler::SendGreeting()
         return;
     m_worker->Post([this] {
         m_worker->Net().Greet();
-        SaveSettings();
+        SaveCoreSettings();
         C_RJCommand ready(CMD_PEER_READY);
         ready.AddBool(true);
         SendCommand(&ready);

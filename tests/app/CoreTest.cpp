@@ -251,7 +251,7 @@ TEST_F(CoreTest, OtherLaunchCodeServesTcpAndAnnouncesClosing)
 
 TEST_F(CoreTest, WithoutEngineObjectsEverythingStaysNull)
 {
-    auto core = std::make_unique<C_RJCore>(nullptr, std::make_unique<C_RJCoreParts>());
+    auto core = std::make_unique<C_RJCore>(nullptr, std::make_unique<FakeParts>(journal, false));
     C_RJLaunchEvent launch(5);
     EXPECT_TRUE(core->ModuleInit(&launch));
     EXPECT_EQ(core->GetSchedulerObject(), nullptr);

@@ -15,6 +15,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -94,22 +95,26 @@ public:
 
     void Deliver(const C_RJCommand& command) { GetScheduler()->ConnectionReceive(command.GetBuffer(), command.GetSize()); }
     void Deliver(const Frame& frame) { Deliver(frame.Build()); }
-    // Delivers a ping and waits until the core has handled it: everything
-    // delivered before has been handled too.
+    // Delivers a ping and waits until the core has handled it and it has
+    // ended: everything delivered before has been handled too.
     bool Settle()
     {
-        const int pings = board.StartedIds().count(CMD_PING);
+        const std::vector<quint32> before = board.StartedIds();
+        const auto pings = std::count(before.begin(), before.end(), CMD_PING);
         Deliver(C_RJCommand(CMD_PING));
-        return PumpUntil([&] { return board.StartedIds().count(CMD_PING) > pings; });
+        return PumpUntil([&] {
+            const std::vector<quint32> ids = board.StartedIds();
+            return std::count(ids.begin(), ids.end(), CMD_PING) > pings && !scheduler->IsRunning(CMD_PING);
+        });
     }
     // The command ids started so far, pings left out.
-    QList<quint32> Started() const
+    std::vector<quint32> Started() const
     {
-        QList<quint32> ids = board.StartedIds();
-        ids.removeAll(CMD_PING);
+        std::vector<quint32> ids = board.StartedIds();
+        ids.erase(std::remove(ids.begin(), ids.end(), CMD_PING), ids.end());
         return ids;
     }
-    bool WaitStarted(const QList<quint32>& ids) { return PumpUntil([&] { return Started() == ids; }); }
+    bool WaitStarted(const std::vector<quint32>& ids) { return PumpUntil([&] { return Started() == ids; }); }
 
     // Frames the GUI received, parsed.
     QList<C_RJCommand> GuiFrames() const
@@ -119,11 +124,11 @@ public:
             frames.append(C_RJCommand(f.constData(), quint32(f.size())));
         return frames;
     }
-    QList<quint32> GuiIds() const
+    std::vector<quint32> GuiIds() const
     {
-        QList<quint32> ids;
+        std::vector<quint32> ids;
         for (const C_RJCommand& c : GuiFrames())
-            ids << c.GetId();
+            ids.push_back(c.GetId());
         return ids;
     }
     QString CoreLog() const { return QString::fromUtf8(ReadAll(env.Home() + QStringLiteral("Log/Core.log"))); }

@@ -67,7 +67,7 @@ TEST_F(DispatchTest, UnregisteredAndZeroIdsStartNothingAndAreLogged)
     EXPECT_EQ(Start(0), 0u);
     EXPECT_TRUE(log.Has(QStringLiteral("-Error-Aucune action pour la commande 4")));
     EXPECT_TRUE(log.Has(QStringLiteral("-Error-Aucune action pour la commande 0")));
-    EXPECT_TRUE(board.StartedIds().isEmpty());
+    EXPECT_TRUE(board.StartedIds().empty());
 }
 
 TEST_F(DispatchTest, EachDispatchStartsAFreshCloneThatIsDeletedAndReportedWhenItEnds)

@@ -23,9 +23,9 @@ struct RuleCase {
     std::vector<Frame> running;          // started first, each waited for
     Frame incoming;
     std::vector<quint32> releaseAfter;   // command ids released once the incoming frame was handled
-    QList<quint32> started;              // every start, in order
+    std::vector<quint32> started;        // every start, in order
     std::map<quint32, qint32> cancelled; // command id -> cancel code seen by its action
-    QList<quint32> guiIds;               // what the GUI received
+    std::vector<quint32> guiIds;         // what the GUI received
 };
 
 const Frame kBackup20{CMD_BACKUP, QStringLiteral("20")};
@@ -61,17 +61,17 @@ TEST_P(RunRules, Apply)
     const RuleCase& c = GetParam();
     CoreHarness h;
     h.Run();
-    QList<quint32> expected;
+    std::vector<quint32> expected;
     for (const Frame& f : c.running) {
         h.Deliver(f);
-        expected << f.id;
+        expected.push_back(f.id);
         ASSERT_TRUE(h.WaitStarted(expected)) << c.name;
     }
     h.Deliver(c.incoming);
     ASSERT_TRUE(h.Settle());
     for (quint32 id : c.releaseAfter)
         h.board.Release(id);
-    ASSERT_TRUE(h.WaitStarted(c.started)) << c.name << " started " << h.Started().size();
+    ASSERT_TRUE(h.WaitStarted(c.started)) << c.name << " started " << ::testing::PrintToString(h.Started());
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(h.Started(), c.started) << c.name;
 
@@ -111,7 +111,7 @@ TEST(SchedulerLog, FramesThatDoNotParseAreDroppedAndLogged)
     GetScheduler()->ConnectionReceive(reinterpret_cast<const quint8*>(foreign.constData()), quint32(foreign.size()));
     GetScheduler()->ConnectionReceive(good.GetBuffer(), 8);   // shorter than a header
     ASSERT_TRUE(h.Settle());
-    EXPECT_TRUE(h.Started().isEmpty());
+    EXPECT_TRUE(h.Started().empty());
     const QString log = h.CoreLog();
     EXPECT_TRUE(log.contains(QStringLiteral("-Error-C_RJCommand::Parse > Ent")));
     EXPECT_TRUE(log.contains(QStringLiteral("Reception d'un buffer de taille invalide")));
@@ -128,7 +128,7 @@ TEST(SchedulerGetConfig, IntervalComesFromTheSettingInMinutes)
     for (const auto& [setting, seconds] : cases) {
         h.Config().Set(QStringLiteral("cron_getconfig"), QString::fromLatin1(setting));
         h.Deliver(Frame{CMD_GET_CONFIG});
-        ASSERT_TRUE(PumpUntil([&] { return h.board.StartedIds().count(CMD_GET_CONFIG) == 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return h.scheduler->IsRunning(CMD_GET_CONFIG) && !h.board.StartedIds().empty(); }));
         QByteArray frame;
         quint32 actionId = 0;
         {
@@ -177,7 +177,7 @@ TEST(SchedulerProxy, FiveItemsAreStoredWithoutTrailingBlanksAndTheSecretStaysOut
         ASSERT_TRUE(h.Settle());
         EXPECT_EQ(h.Config().Get(QStringLiteral("proxyhost")), QStringLiteral("proxy.example")) << qPrintable(wrong);
     }
-    EXPECT_TRUE(h.Started().isEmpty());
+    EXPECT_TRUE(h.Started().empty());
     h.Shut();
     EXPECT_FALSE(h.CoreLog().isEmpty());
     EXPECT_EQ(h.CoreLog().count(secret), 0);
@@ -270,7 +270,7 @@ TEST(SchedulerSend, ConfigurationAnswerWritesTheNextBackupTime)
     h.Config().Set(QStringLiteral("cron_config"), QString());
     GetScheduler()->SendCommand(&answer);
     EXPECT_EQ(h.Config().Get(QStringLiteral("next_backup")), QString());
-    EXPECT_EQ(h.GuiIds(), QList<quint32>({CMD_GET_CONFIG, CMD_GET_CONFIG}));
+    EXPECT_EQ(h.GuiIds(), std::vector<quint32>({CMD_GET_CONFIG, CMD_GET_CONFIG}));
 }
 
 TEST(SchedulerSend, UpdateReadyWithTheGuiGoneStartsTheInstallerWithoutIt)
@@ -286,7 +286,7 @@ TEST(SchedulerSend, UpdateReadyWithTheGuiGoneStartsTheInstallerWithoutIt)
     GetScheduler()->SendCommand(&yes);
     ASSERT_TRUE(PumpUntil([&] { return !h.Parts().installs.isEmpty(); }));
     EXPECT_EQ(h.Parts().installs, QList<QStringList>({{QStringLiteral(" "), QString()}}));
-    EXPECT_TRUE(h.GuiIds().isEmpty());
+    EXPECT_TRUE(h.GuiIds().empty());
     EXPECT_TRUE(h.CoreLog().contains(QStringLiteral("C_RJScheduler::SendCommand() > Update : GUI Closed")));
 }
 
@@ -318,7 +318,7 @@ TEST(SchedulerShut, NothingRunsOrIsSentAfterShut)
     // The ended 7 is forgotten without starting its follow-ups.
     ASSERT_TRUE(PumpUntil([&] { return !h.scheduler->IsRunning(CMD_INIT); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.board.StartedIds(), QList<quint32>({CMD_INIT}));
+    EXPECT_EQ(h.board.StartedIds(), std::vector<quint32>({CMD_INIT}));
 }
 
 // Scheduler and dispatcher on their own: an action that ignores cancel.

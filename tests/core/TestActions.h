@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 // What the test actions report, shared by prototypes and clones.
 struct ActionBoard {
@@ -49,12 +50,12 @@ struct ActionBoard {
         releasedAll = true;
         changed.wakeAll();
     }
-    QList<quint32> StartedIds() const
+    std::vector<quint32> StartedIds() const
     {
         QMutexLocker lock(&mutex);
-        QList<quint32> ids;
+        std::vector<quint32> ids;
         for (const Started& s : started)
-            ids << s.commandId;
+            ids.push_back(s.commandId);
         return ids;
     }
     int Deleted() const
@@ -88,17 +89,27 @@ public:
     using C_RJAction::SendAnswerUInt32;
     using C_RJAction::SendToCore;
 
+    // Recorded here, on the dispatching thread, so the order is the order
+    // of dispatch whatever order the threads get going in.
+    quint32 Start(I_RJCommand* command, I_RJDispatch* dispatch) override
+    {
+        {
+            QMutexLocker lock(&m_board.mutex);
+            m_board.started.append({GetId(), command ? command->GetId() : 0,
+                                    command ? QByteArray(reinterpret_cast<const char*>(command->GetBuffer()),
+                                                         int(command->GetSize()))
+                                            : QByteArray()});
+            m_board.changed.wakeAll();
+        }
+        return C_RJAction::Start(command, dispatch);
+    }
+
 protected:
     int Action() override
     {
         I_RJCommand* start = GetStartCommand();
         const quint32 commandId = start ? start->GetId() : 0;
         QMutexLocker lock(&m_board.mutex);
-        m_board.started.append({GetId(), commandId,
-                                start ? QByteArray(reinterpret_cast<const char*>(start->GetBuffer()),
-                                                   int(start->GetSize()))
-                                      : QByteArray()});
-        m_board.changed.wakeAll();
         for (;;) {
             if (m_board.releasedAll || m_board.released.contains(commandId))
                 return 0;
