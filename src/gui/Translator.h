@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QString>
-
-// The GUI's texts in the interface language. Until a translation is loaded
-// every text is its French source.
-class RJT {
-public:
-    static QString tr(const char* source) { return QString::fromUtf8(source); }
-};
+// The translation function lives with the application layer, so that the
+// subsystems below the GUI (the mail scanners) compare with the same texts.
+#include "app/Translator.h"

@@ -74,16 +74,44 @@ QHash<QString, QString> ParseFoldersIni(const QByteArray& text)
     return values;
 }
 
-QString SpecialFolderPath(SpecialFolder folder)
+namespace {
+
+// The folders.ini entry of the key; false when the file or the key is missing.
+bool foldersIniValue(const QString& key, QString& value)
 {
     QFile ini(PlatformRoot() + QStringLiteral("folders.ini"));
-    if (ini.open(QIODevice::ReadOnly)) {
-        const QHash<QString, QString> values = ParseFoldersIni(ini.read(1 << 20));
-        const auto it = values.constFind(iniKey(folder));
-        if (it != values.constEnd())
-            return presentFolder(it.value());
-    }
+    if (!ini.open(QIODevice::ReadOnly))
+        return false;
+    const QHash<QString, QString> values = ParseFoldersIni(ini.read(1 << 20));
+    const auto it = values.constFind(key);
+    if (it == values.constEnd())
+        return false;
+    value = it.value();
+    return true;
+}
+
+} // namespace
+
+QString SpecialFolderPath(SpecialFolder folder)
+{
+    QString path;
+    if (foldersIniValue(iniKey(folder), path))
+        return presentFolder(path);
     return presentFolder(defaultPath(folder));
+}
+
+QString ThunderbirdFolder()
+{
+    QString path;
+    if (!foldersIniValue(QStringLiteral("thunderbird"), path)) {
+        const QString home = HomeFolder();
+        path = home.isEmpty() ? QString() : home + QStringLiteral("/.thunderbird");
+    }
+    // Never a folder relative to the working folder.
+    if (!path.startsWith(QLatin1Char('/')))
+        return QString();
+    path = QDir::cleanPath(path);
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
 } // namespace plat

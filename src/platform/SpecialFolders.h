@@ -17,6 +17,11 @@ enum class SpecialFolder { Personal, Desktop, Favorites, Cookies, Recent, LocalA
 // exist, is "/" or is the home folder itself is absent.
 QString SpecialFolderPath(SpecialFolder folder);
 
+// The folder that holds Thunderbird's "profiles.ini": the `thunderbird` entry of
+// folders.ini when set, else $HOME/.thunderbird/. Ends with '/'; "" when that
+// text is not an absolute path. The folder need not exist.
+QString ThunderbirdFolder();
+
 // The key=value lines of a folders.ini text. Keys are lower-cased; blank lines,
 // comments ('#', ';') and section lines are skipped; the last line of a key wins.
 QHash<QString, QString> ParseFoldersIni(const QByteArray& text);

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "data/Data.h"
+#include "mail/MailCodes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The record of one mail message, or of a mail client's address book or
+// configuration. Every number and byte starts at 0, every text empty.
+class C_RJDataMailInfo : public I_RJDataInfo {
+public:
+    int GetType() const override { return kRecordMail; }
+
+    // The address book's record: its file's size and last change
+    // ("yyyy-MM-dd hh:mm:ss"). Codes 5 and 6 share one, written as 6.
+    static C_RJDataMailInfo AddressBook(int code, qint64 size, const QString& date);
+    static C_RJDataMailInfo Configuration(int code);
+    // A message of a client's list line "id|date|subject|sender|0/1|size"
+    // (at least 6 fields), in `folder`; the texts pass the record text rules.
+    static C_RJDataMailInfo ListedMessage(int code, const QString& folder, const QStringList& fields,
+                                          qint32 folderId);
+
+    // The size that the description and the compare use: for Eudora the
+    // estimated size (attachments kept outside the mailbox counted) when known.
+    const QString& EffectiveSize() const;
+
+    qint32 code = 0;
+    QString folder;       // client root + "/" + folder path; Outlook "/" + path
+    QString subject;      // or the special entry's file name
+    QString sender;       // "." for the special entries
+    QString size;
+    QString date;
+    quint8 attachment = 0;
+    quint8 compressible = 0;
+    QString version;      // "2" when scanned
+    qint32 folderId = 0;  // Outlook Express store folder; -3 special entries
+    qint64 messageId = 0; // store id, list index or offset in the mailbox
+    QString mailbox;      // Thunderbird and Eudora
+    QString estimatedSize; // Eudora
+};
+
+// A mail item over its record (owned). The store operations (Save, Exists,
+// Restore) belong to each client's item; here they find nothing.
+class C_RJDataMail : public I_RJData {
+public:
+    explicit C_RJDataMail(std::unique_ptr<C_RJDataMailInfo> record);
+    ~C_RJDataMail() override;
+
+    int Compare(I_RJData* other) override;
+    bool Save(const QString&) override { return false; }
+    QString Describe(C_RJConfigFile* store) override;
+    bool Exists(const QString&) override { return false; }
+    QString Restore(const QString&, const QString&, bool) override { return QString(); }
+    qint64 GetSize() override;
+    QString GetName() override { return m_info->subject; }
+    bool IsChanged() override { return false; }
+    bool IsCompressible() override { return m_info->compressible != 0; }
+    void SetChanged(bool) override {}
+
+    const C_RJDataMailInfo& Info() const { return *m_info; }
+
+    // A restore for viewing: the downloaded file copied to folder +
+    // "preview.eml" (an earlier one replaced); that path, or "" when the
+    // folder is not an absolute, existing folder or the copy fails.
+    static QString Preview(const QString& downloaded, const QString& folder);
+
+protected:
+    std::unique_ptr<C_RJDataMailInfo> m_info;
+};
+
+class C_RJDataMailWindowsMail : public C_RJDataMail {
+public:
+    using C_RJDataMail::C_RJDataMail;
+    int GetType() override { return kMailWindowsMail; }
+};
+
+class C_RJDataMailOutlookExpress : public C_RJDataMail {
+public:
+    using C_RJDataMail::C_RJDataMail;
+    int GetType() override { return kMailOutlookExpress; }
+};
+
+class C_RJDataMailOutlook : public C_RJDataMail {
+public:
+    using C_RJDataMail::C_RJDataMail;
+    int GetType() override { return kMailOutlook; }
+};
+
+class C_RJDataMailThunderbird : public C_RJDataMail {
+public:
+    using C_RJDataMail::C_RJDataMail;
+    int GetType() override { return kMailThunderbird; }
+};
+
+class C_RJDataMailEudora : public C_RJDataMail {
+public:
+    using C_RJDataMail::C_RJDataMail;
+    int GetType() override { return kMailEudora; }
+};
+
+// The item of the record's mailer code; null for any other code.
+std::unique_ptr<C_RJDataMail> NewMailItem(std::unique_ptr<C_RJDataMailInfo> record);

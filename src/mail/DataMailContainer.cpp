@@ -1,0 +1,87 @@
+#include "mail/DataMailContainer.h"
+
+#include "app/Log.h"
+#include "app/Utils.h"
+#include "data/StringFile.h"
+#include "mail/DataMail.h"
+
+namespace {
+
+// A field of the line: '%' and '|' written as "%25" and "%7C", so that any
+// text, an empty one too, reads back as it was. (Doubling the bar cannot
+// carry an empty field: "a||b" would read as the one field "a|b".)
+QString escaped(QString text)
+{
+    return text.replace(QLatin1Char('%'), QStringLiteral("%25")).replace(QLatin1Char('|'), QStringLiteral("%7C"));
+}
+
+QString unescaped(QString text)
+{
+    return text.replace(QStringLiteral("%7C"), QStringLiteral("|")).replace(QStringLiteral("%25"), QStringLiteral("%"));
+}
+
+} // namespace
+
+C_RJDataMailContainer::C_RJDataMailContainer() : m_lines(new StringFile(true)) {}
+
+C_RJDataMailContainer::C_RJDataMailContainer(std::unique_ptr<StringFile> lines) : m_lines(std::move(lines)) {}
+
+C_RJDataMailContainer::~C_RJDataMailContainer() = default;
+
+quint32 C_RJDataMailContainer::GetCount()
+{
+    return m_lines->GetCount();
+}
+
+bool C_RJDataMailContainer::Add(const I_RJDataInfo* info)
+{
+    const auto* r = info && info->GetType() == kRecordMail ? dynamic_cast<const C_RJDataMailInfo*>(info) : nullptr;
+    if (!r || !IsMailerCode(r->code))
+        return false;
+    QStringList fields = {QString::number(r->code), escaped(r->folder), QString::number(r->messageId),
+                          escaped(r->date), escaped(r->subject), escaped(r->sender),
+                          r->attachment ? QStringLiteral("1") : QStringLiteral("0"), escaped(r->size)};
+    if (r->code <= kMailOutlook)
+        fields << QString::number(r->folderId);
+    else
+        fields << escaped(r->mailbox);
+    if (r->code == kMailEudora)
+        fields << escaped(r->estimatedSize);
+    m_lines->Add(fields.join(QLatin1Char('|')));
+    return true;
+}
+
+std::unique_ptr<I_RJData> C_RJDataMailContainer::Get(quint32 index)
+{
+    if (index >= GetCount())
+        return nullptr;
+    QStringList f = m_lines->Get(index).split(QLatin1Char('|'));
+    if (f.size() < 8) {
+        LogText(1, QStringLiteral("-Error-C_RJDataMailContainer::Read >> mail infos size < 8"));
+        return nullptr;
+    }
+    for (QString& field : f)
+        field = unescaped(field);
+    auto record = std::make_unique<C_RJDataMailInfo>();
+    const qint64 code = StringToInt64(f[0]);
+    if (!IsMailerCode(code))
+        return nullptr;
+    record->code = qint32(code);
+    record->folder = f[1];
+    record->messageId = StringToInt64(f[2]);
+    record->date = f[3];
+    record->subject = f[4];
+    record->sender = f[5];
+    record->attachment = f[6] == QLatin1String("1") ? 1 : 0;
+    record->size = f[7];
+    if (code <= kMailOutlook) {
+        record->folderId = qint32(StringToInt64(f.value(8)));
+    } else {
+        record->mailbox = f.value(8);
+        if (code == kMailEudora)
+            record->estimatedSize = f.value(9);
+    }
+    // Mail is text: scanned messages are worth compressing.
+    record->compressible = 1;
+    return NewMailItem(std::move(record));
+}

@@ -1,0 +1,156 @@
+#include "mail/MailScan.h"
+
+#include "app/Log.h"
+#include "app/Translator.h"
+#include "app/Utils.h"
+#include "data/RJFile.h"
+#include "data/StringFile.h"
+#include "mail/DataMail.h"
+#include "mail/DataMailContainer.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+bool isRecordBreaker(QChar c)
+{
+    return c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\\');
+}
+
+} // namespace
+
+C_RJMailScan::C_RJMailScan(const QString& className, Layout layout) : m_className(className), m_layout(layout)
+{
+    m_container.reset(new C_RJDataMailContainer());
+}
+
+C_RJMailScan::~C_RJMailScan() = default;
+
+bool C_RJMailScan::IsAddressBookName(const QString& name)
+{
+    return name == RJT::tr("Carnet d'adresses") || name == QLatin1String("Carnet d'adresses");
+}
+
+bool C_RJMailScan::IsConfigurationName(const QString& name)
+{
+    return name == RJT::tr("Configuration") || name == QLatin1String("Configuration");
+}
+
+void C_RJMailScan::ReadSelection(const QString& path, const QStringList& keys, const QString& openFailure)
+{
+    C_RJFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogText(1, QStringLiteral("-Error-") + openFailure);
+        return;
+    }
+    // The tag is not looked at: the selection trees always write it.
+    file.read(4);
+    QString line;
+    while (file.ReadTextLine(line)) {
+        if (line.startsWith(QLatin1Char('-')))
+            continue;
+        const QString key = line.left(4);
+        if (keys.contains(key))
+            AddEntry(key, line.mid(4));
+    }
+}
+
+void C_RJMailScan::AddEntry(const QString& key, const QString& rest)
+{
+    if (std::any_of(rest.begin(), rest.end(), isRecordBreaker)) {
+        QString safe = rest;
+        std::replace_if(safe.begin(), safe.end(), isRecordBreaker, QLatin1Char('?'));
+        LogText(1, QStringLiteral("-Error-") + m_className + QStringLiteral("::Init() > Dossier non pris en charge : ")
+                       + safe);
+        m_skipped.append(key.mid(2, 1) + QLatin1Char('|') + safe);
+        return;
+    }
+    QString root, name;
+    if (m_layout == Layout::Path) {
+        name = rest;
+    } else {
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        root = slash < 0 ? rest : rest.left(slash);
+        name = slash < 0 ? rest : rest.mid(slash + 1);
+    }
+    if (name.isEmpty() && (m_layout != Layout::RootKeepsEmpty || root.isEmpty()))
+        return;
+    m_names.append(name);
+    m_folders.append(root + QLatin1Char('/') + name);
+}
+
+void C_RJMailScan::Scan()
+{
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (IsCancelled())
+            return;
+        if (IsAddressBookName(m_names[i]))
+            ScanAddressBook(i);
+        else if (IsConfigurationName(m_names[i]))
+            ScanConfiguration(i);
+        else
+            ScanFolder(i);
+    }
+}
+
+void C_RJMailScan::AddRecord(const C_RJDataMailInfo& record)
+{
+    m_container->Add(&record);
+}
+
+C_RJDataMailInfo C_RJMailScan::AddressBookRecord(int code, const QString& file)
+{
+    qint64 size = 0;
+    QString date;
+    if (!FileSize(file, size) || !FileDate(file, date))
+        date = QStringLiteral("1970-01-01 00:00:00");
+    return C_RJDataMailInfo::AddressBook(code, size, date);
+}
+
+void C_RJMailScan::CountEntry()
+{
+    ++m_count;
+    SendTotals(CMD_PROGRESS_MAILCOUNT);
+}
+
+void C_RJMailScan::AddConfiguration(int code)
+{
+    if (!IsCounting())
+        AddRecord(C_RJDataMailInfo::Configuration(code));
+    CountEntry();
+}
+
+QString C_RJMailScan::WorkListPath(const QString& base)
+{
+    static std::atomic<quint32> serial{0};
+    const QString folder = StringFile::TempFolder();
+    QString path;
+    do {
+        path = folder + base + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid())
+               + QLatin1Char('-') + QString::number(serial.fetch_add(1));
+    } while (QFileInfo::exists(path));
+    return path;
+}
+
+void C_RJMailScan::StartSubjects()
+{
+    m_subjects = 0;
+    m_lastSubjectReport = plat::MonotonicMs();
+}
+
+void C_RJMailScan::NoteSubject(const QString& text)
+{
+    if (IsCounting())
+        return;
+    const qint64 now = plat::MonotonicMs();
+    if (++m_subjects % 10 != 1 && now - m_lastSubjectReport <= 1000)
+        return;
+    m_lastSubjectReport = now;
+    StartProgress(CMD_PROGRESS_MAIL).AddQString(text);
+    SendProgress();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/ToolScan.h"
+
+#include <QString>
+#include <QStringList>
+
+class C_RJDataMailContainer;
+class C_RJDataMailInfo;
+
+// Base of the mail scanners: reads the client's lines of the selection file
+// into two parallel lists (names: the entry as the client knows it; folders:
+// the folder text of its records), then walks the entries in order, each
+// after a cancel check: the address book, the configuration or a folder, as
+// the client's scanner handles them. Total and count add up over all entries.
+class C_RJMailScan : public C_RJToolScan {
+public:
+    ~C_RJMailScan() override;
+
+    void Scan() override;
+
+    const QStringList& GetNames() const { return m_names; }
+    const QStringList& GetFolders() const { return m_folders; }
+    // The selected folders that records cannot carry ('|', a line break or
+    // '\' in their text), each "code|text" with those characters as '?':
+    // the backup journals each as "7|1|" + the entry.
+    const QStringList& GetSkipped() const { return m_skipped; }
+
+    // The selection's names of the special entries: the current translation
+    // or the French source text (a selection saved in another language).
+    static bool IsAddressBookName(const QString& name);
+    static bool IsConfigurationName(const QString& name);
+
+protected:
+    // How a line's text after its key splits into client root and name.
+    enum class Layout {
+        Path,           // the whole text is the name; folder "/" + name (Outlook)
+        Root,           // root before the first '/', name after; no '/': both
+        RootKeepsEmpty, // as Root, and an empty name is kept when the root is not
+    };
+
+    // className: the prefix of the log lines.
+    C_RJMailScan(const QString& className, Layout layout);
+
+    // Reads the lines starting with one of `keys` ("1|6|" ...); a file that
+    // cannot be opened logs `openFailure` and leaves the lists empty.
+    void ReadSelection(const QString& path, const QStringList& keys, const QString& openFailure);
+
+    // The client's handling of entry i; by default the entry gives nothing.
+    virtual void ScanAddressBook(int) {}
+    virtual void ScanConfiguration(int) {}
+    virtual void ScanFolder(int) {}
+
+    void AddRecord(const C_RJDataMailInfo& record);
+    // The address book's record with the size and last change of `file`
+    // (0 and the epoch when it is missing).
+    static C_RJDataMailInfo AddressBookRecord(int code, const QString& file);
+    // One more entry counted: count + 1, progress 10012.
+    void CountEntry();
+    // The configuration entry: its record outside counting mode, then counted.
+    void AddConfiguration(int code);
+    // A fresh name in the temporary folder for one work list, so that two
+    // scans (a backup and a size calculation) never share one.
+    static QString WorkListPath(const QString& base);
+
+    // Progress 10015 for the subjects a mailbox lister parses, outside
+    // counting mode: for the 1st, 11th, 21st... subject since StartSubjects,
+    // or when more than a second passed since the last report.
+    void StartSubjects();
+    void NoteSubject(const QString& text);
+
+    const QString m_className;
+
+private:
+    void AddEntry(const QString& key, const QString& rest);
+
+    const Layout m_layout;
+    QStringList m_names;
+    QStringList m_folders;
+    QStringList m_skipped;
+    quint32 m_subjects = 0;
+    qint64 m_lastSubjectReport = 0;
+};

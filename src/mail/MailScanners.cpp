@@ -1,0 +1,106 @@
+#include "mail/MailScanners.h"
+
+#include "app/Shortcuts.h"
+#include "app/Utils.h"
+#include "data/RJBackVaultFile.h"
+#include "mail/DataMail.h"
+#include "mail/MailCodes.h"
+#include "mail/OutlookAccess.h"
+
+namespace {
+
+QString openFailure(const QString& path)
+{
+    return QStringLiteral("scan - Impossible d'ouvrir le fichier ") + path;
+}
+
+} // namespace
+
+C_RJOEScan::C_RJOEScan() : C_RJMailScan(QStringLiteral("C_RJOEScan"), Layout::Root) {}
+
+void C_RJOEScan::Init(const QString& selectionPath, bool windowsMail)
+{
+    ReadSelection(selectionPath, {windowsMail ? QStringLiteral("1|5|") : QStringLiteral("1|6|")},
+                  openFailure(selectionPath));
+}
+
+void C_RJOEScan::ScanConfiguration(int)
+{
+    AddConfiguration(kMailOutlookExpress);
+}
+
+// ---------------------------------------------------------------------------
+
+C_RJOutlookScan::C_RJOutlookScan() : C_RJMailScan(QStringLiteral("C_RJOutlookScan"), Layout::Path) {}
+
+void C_RJOutlookScan::Init(const QString& selectionPath)
+{
+    ReadSelection(selectionPath, {QStringLiteral("1|7|")}, openFailure(selectionPath));
+}
+
+void C_RJOutlookScan::ScanAddressBook(int)
+{
+    if (IsCounting())
+        return;
+    I_RJOutlookAccess& outlook = OutlookAccess();
+    if (outlook.ContactsChanged()) {
+        const QString package = GetUserDataPath() + QStringLiteral("#mailwab7.w$$");
+        outlook.SaveContacts(package);
+        AddRecord(AddressBookRecord(kMailOutlook, package));
+    }
+    CountEntry();
+}
+
+void C_RJOutlookScan::ScanFolder(int i)
+{
+    const QString folder = GetFolders()[i];
+    const QString listPath = WorkListPath(QStringLiteral("outmsg"));
+    if (!OutlookAccess().GetMessageList(folder, listPath)) {
+        RemoveFile(listPath);
+        return;
+    }
+    RJBackVaultFile list(listPath, true);
+    for (quint32 j = 0; j < list.GetCount() && !IsCancelled(); ++j) {
+        ++m_count;
+        const QStringList fields = SplitEscaped(list.Get(j), QLatin1Char('|'));
+        if (fields.size() < 6)
+            continue;
+        const C_RJDataMailInfo record = C_RJDataMailInfo::ListedMessage(kMailOutlook, folder, fields, 0);
+        m_total += quint64(StringToInt64(record.size));
+        if (!IsCounting())
+            AddRecord(record);
+        if (j % 20 != 0)
+            continue;
+        if (IsCounting()) {
+            SendTotals(CMD_PROGRESS_MAILCOUNT);
+        } else {
+            StartProgress(CMD_PROGRESS_MAIL).AddQString(record.subject);
+            SendProgress();
+        }
+    }
+    SendTotals(CMD_PROGRESS_MAILCOUNT);
+}
+
+// ---------------------------------------------------------------------------
+
+C_RJThunderbirdScan::C_RJThunderbirdScan() : C_RJMailScan(QStringLiteral("C_RJThunderbirdScan"), Layout::Root) {}
+
+void C_RJThunderbirdScan::Init(const QString& selectionPath)
+{
+    ReadSelection(selectionPath, {QStringLiteral("1|8|")}, openFailure(selectionPath));
+}
+
+void C_RJThunderbirdScan::ScanConfiguration(int)
+{
+    AddConfiguration(kMailThunderbird);
+}
+
+// ---------------------------------------------------------------------------
+
+C_RJEudoraScan::C_RJEudoraScan() : C_RJMailScan(QStringLiteral("C_RJEudoraScan"), Layout::RootKeepsEmpty) {}
+
+void C_RJEudoraScan::Init(const QString& selectionPath)
+{
+    ReadSelection(selectionPath, {QStringLiteral("1|9|")},
+                  QStringLiteral("C_RJEudoraScan::Init -> can't open selection file for reading"));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "mail/MailScan.h"
+
+// The scanners of the four clients. Each Init reads the client's lines of the
+// selection file; the backup and the size calculation create them in this
+// order, with two Outlook Express scanners: the first takes the Outlook
+// Express lines ("1|6|"), the second only the Windows Mail lines ("1|5|"),
+// so that no folder is scanned twice. Both write their records with code 6.
+
+class C_RJOEScan : public C_RJMailScan {
+public:
+    C_RJOEScan();
+    void Init(const QString& selectionPath, bool windowsMail);
+
+protected:
+    void ScanConfiguration(int) override;
+};
+
+class C_RJOutlookScan : public C_RJMailScan {
+public:
+    C_RJOutlookScan();
+    void Init(const QString& selectionPath);
+
+protected:
+    // Saved (into the per-user data folder) and recorded only when Outlook
+    // says the contacts changed; counted either way.
+    void ScanAddressBook(int) override;
+    // The folder's message list from the Outlook library, one record per line.
+    void ScanFolder(int i) override;
+};
+
+class C_RJThunderbirdScan : public C_RJMailScan {
+public:
+    C_RJThunderbirdScan();
+    void Init(const QString& selectionPath);
+
+protected:
+    void ScanConfiguration(int) override;
+};
+
+// A top-level Eudora mailbox is selected as its name and '/': its empty name
+// is kept.
+class C_RJEudoraScan : public C_RJMailScan {
+public:
+    C_RJEudoraScan();
+    void Init(const QString& selectionPath);
+};
