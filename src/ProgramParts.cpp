@@ -3,6 +3,7 @@
 #include "app/Core.h"
 #include "core/CoreParts.h"
 #include "gui/BackGUI.h"
+#include "mail/ListedMail.h"
 
 #include <QApplication>
 
@@ -13,6 +14,8 @@ std::unique_ptr<QCoreApplication> C_RJProgramParts::NewApplication(int& argc, ch
 
 I_RJModule* C_RJProgramParts::NewCore(QCoreApplication& app)
 {
+    // The listing's mail lines become mail items.
+    InstallMailItemFactory();
     return new C_RJCore(&app, std::make_unique<C_RJCoreParts>());
 }
 

@@ -2,6 +2,7 @@
 
 #include "MailTestUtil.h"
 #include "data/Data.h"
+#include "support/FakeClock.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -195,4 +196,45 @@ TEST_F(MailScanInitTest, CancelStopsBeforeTheNextEntry)
     oe.Scan();
     EXPECT_EQ(oe.GetCount(), 1u);
     EXPECT_EQ(oe.GetContainer()->GetCount(), 1u);
+}
+
+namespace {
+
+// The subject reports as the mailbox listers use them.
+class SubjectScan : public C_RJMailScan {
+public:
+    SubjectScan() : C_RJMailScan("SubjectScan", Layout::Root) {}
+    using C_RJMailScan::NoteSubject;
+    using C_RJMailScan::StartSubjects;
+};
+
+} // namespace
+
+TEST_F(MailScanInitTest, SubjectReportsEveryTenthOrAfterASecond)
+{
+    FakeClock clock;
+    SubjectScan scan;
+    ProgressLog progress;
+    scan.SetReceiver(&progress);
+    scan.StartSubjects();
+    for (int n = 1; n <= 25; ++n)
+        scan.NoteSubject(QStringLiteral("s%1").arg(n));
+    clock.Advance(1000);
+    scan.NoteSubject("s26");   // a second, not more
+    clock.Advance(1);
+    scan.NoteSubject("s27");
+    scan.NoteSubject("s28");
+    std::vector<QString> texts;
+    for (const auto& r : progress.Of(10015))
+        texts.push_back(r.text);
+    EXPECT_EQ(texts, (std::vector<QString>{"s1", "s11", "s21", "s27"}));
+
+    // A new listing counts from its first subject again; counting mode sends none.
+    scan.StartSubjects();
+    scan.NoteSubject("again");
+    EXPECT_EQ(progress.reports.back().text, "again");
+    scan.ScanWithProgress();
+    scan.StartSubjects();
+    scan.NoteSubject("counted");
+    EXPECT_EQ(progress.Of(10015).size(), 5u);
 }
