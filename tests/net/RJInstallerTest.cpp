@@ -123,7 +123,7 @@ TEST_F(RJInstallerTest, GivesUpWhenTheProgramDoesNotEnd)
     qputenv("RJINSTALLER_WAIT_SECONDS", "2");
     WriteAll(source + "data.bin", "new data");
     QProcess holder;
-    HoldLock(holder, 8);
+    HoldLock(holder, 60);   // killed below; long enough for a slow installer start
     const auto before = Snapshot();
     EXPECT_EQ(Run(), 3);
     EXPECT_EQ(Snapshot(), before);
