@@ -1,6 +1,11 @@
 #include "core/CoreParts.h"
 
 #include "app/IAppCenter.h"
+#include "core/ActionCalculate.h"
+#include "core/ActionDelete.h"
+#include "core/ActionPreview.h"
+#include "core/ActionRequestList.h"
+#include "core/ActionRestoreList.h"
 #include "core/CommandIds.h"
 #include "core/Dispatch.h"
 #include "core/SchedulerImpl.h"
@@ -48,6 +53,18 @@ void C_RJCoreParts::FillRunTables(I_RJScheduler* scheduler)
 I_RJAction* C_RJCoreParts::NewPrototype(quint32 commandId)
 {
     switch (commandId) {
+    case CMD_REQUEST_RESTORE:
+        return new C_RJActionRequestRestore;
+    case CMD_RESTORE_LIST:
+        return new C_RJActionRestoreList;
+    case CMD_REQUEST_DELETE:
+        return new C_RJActionRequestDelete;
+    case CMD_DELETE:
+        return new C_RJActionDelete;
+    case CMD_CALCULATE:
+        return new C_RJActionCalculate;
+    case CMD_PREVIEW:
+        return new C_RJActionPreview;
     default:
         return nullptr;
     }

@@ -24,6 +24,22 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+std::mutex& AccountMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+uint64_t NextNumber(const Account& account, const std::string& name)
+{
+    std::string text;
+    uint64_t next = 1;
+    if (ReadFile(account.folder + name, text) && !text.empty())
+        next = std::stoull(text) + 1;
+    WriteFileAtomic(account.folder + name, std::to_string(next));
+    return next;
+}
+
 bool ReadFile(const std::string& path, std::string& bytes)
 {
     std::ifstream in(path, std::ios::binary);

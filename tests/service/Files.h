@@ -2,6 +2,8 @@
 
 #include "ServiceStandIn.h"
 
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace svc {
@@ -18,6 +20,12 @@ std::string FileStamp(const std::string& path);
 // Unpacks gzip data (one or more members); false for anything that is not a
 // complete gzip stream.
 bool Gunzip(const std::string& packed, std::string& plain);
+// Counters and the listing of an account change under this lock.
+std::mutex& AccountMutex();
+// The next value of a counter kept in the account's folder, from 1; call it
+// under AccountMutex().
+uint64_t NextNumber(const Account& account, const std::string& name);
+
 // Answers with the bytes of a file, streamed with its length; 404 when it cannot be opened.
 void StreamFile(Call& call, httplib::Response& res, const std::string& path, const std::string& type);
 

@@ -3,6 +3,7 @@
 #include "Accounts.h"
 #include "Faults.h"
 #include "RequestLog.h"
+#include "ServedDamage.h"
 
 #include <httplib.h>
 
@@ -90,6 +91,7 @@ public:
     LogArchive& logs() { return *m_logs; }            // what "stats.cgi" serves
     UpdateCatalog& update() { return *m_update; }     // what the update address lists
     VaultControl& vault() { return *m_vault; }        // sessions and given replies of "/vault/"
+    ServedDamage& damage() { return m_damage; }       // damaged bytes on "download.cgi"
     // Closes the listening port (true) and later opens the same port again (false).
     bool Refuse(bool refuse);
 
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<LogArchive> m_logs;
     std::unique_ptr<UpdateCatalog> m_update;
     std::unique_ptr<VaultControl> m_vault;
+    ServedDamage m_damage;
 
     std::mutex m_routesMutex;
     std::vector<RouteEntry> m_routes;

@@ -23,20 +23,6 @@ namespace svc {
 
 namespace {
 
-// Counters and the listing of an account change under this lock.
-std::mutex g_backupMutex;
-
-// The next value of a counter kept in the account's folder, from 1.
-uint64_t NextNumber(const Account& account, const std::string& name)
-{
-    std::string text;
-    uint64_t next = 1;
-    if (ReadFile(account.folder + name, text) && !text.empty())
-        next = std::stoull(text) + 1;
-    WriteFileAtomic(account.folder + name, std::to_string(next));
-    return next;
-}
-
 std::map<std::string, std::string> ReadDesc(const std::string& path)
 {
     std::map<std::string, std::string> values;
@@ -92,7 +78,7 @@ bool CheckItem(const std::string& path, Item& item)
 // store/r<N>.enc and its listing line.
 bool StoreItems(const Account& account, const std::vector<Item>& items)
 {
-    std::lock_guard<std::mutex> lock(g_backupMutex);
+    std::lock_guard<std::mutex> lock(AccountMutex());
     QDir().mkpath(QString::fromStdString(account.folder + "store"));
     std::string lines;
     for (const Item& item : items) {
@@ -184,7 +170,7 @@ uint64_t SettingNumber(const Account& account, const std::string& key)
 
 void RequestGo(ScriptRequest& request, ScriptReply& reply)
 {
-    std::lock_guard<std::mutex> lock(g_backupMutex);
+    std::lock_guard<std::mutex> lock(AccountMutex());
     reply.Add("action", std::to_string(NextNumber(*request.call.account, "next_action")));
 }
 

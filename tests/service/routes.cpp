@@ -12,6 +12,7 @@ void RegisterRoutes(ServiceStandIn& service)
     RegisterBackup(service);
     RegisterUpdate(service);
     RegisterVault(service);
+    RegisterRestore(service);
 }
 
 } // namespace svc

@@ -33,6 +33,10 @@ void RegisterUpdate(ServiceStandIn& service);
 // routes_vault.cpp: /vault/, the vault protocol.
 void RegisterVault(ServiceStandIn& service);
 
+// commands_restore.cpp: the restore and deletion words of the command script,
+// and the intake of deletion jobs.
+void RegisterRestore(ServiceStandIn& service);
+
 // Byte i of the deterministic content of /blob/<n>.
 inline unsigned char BlobByte(uint64_t i)
 {

@@ -81,6 +81,8 @@ void Download(Call& call, httplib::Response& res)
         return;
     }
     StreamFile(call, res, call.account->folder + "store/" + wanted, "application/octet-stream");
+    if (const auto damage = call.service.damage().Take(wanted))
+        ServedDamage::Apply(call, *damage);
 }
 
 // listing.txt gzip-compressed once into listing.gz, again when it changes.

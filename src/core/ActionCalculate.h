@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/Action.h"
+#include "core/Command.h"
+#include "data/FileScanner.h"
+
+// Command 20: counts what a selection holds (bytes and number of files and
+// of mails) without sending anything. The running totals go to the GUI as
+// command 23; the last one carries the answer flag.
+class C_RJActionCalculate : public C_RJAction {
+public:
+    I_RJAction* Clone() override { return new C_RJActionCalculate; }
+    void Cancel(qint32 code) override;
+    // Totals from the scanners: 10009 files, 10012 mails (UInt64 bytes, UInt32 count).
+    void CommandReceive(I_RJCommand* command) override;
+
+protected:
+    int Action() override;
+
+private:
+    // The final totals carry the answer flag (code 0).
+    void SendTotals(bool final);
+
+    C_RJFileScanner m_fileScanner;
+    quint64 m_fileBytes = 0;
+    quint64 m_mailBytes = 0;
+    quint32 m_fileCount = 0;
+    quint32 m_mailCount = 0;
+    C_RJCommand m_totals;
+};

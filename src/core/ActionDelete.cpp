@@ -1,0 +1,112 @@
+#include "core/ActionDelete.h"
+
+#include "app/IAppCenter.h"
+#include "app/Log.h"
+#include "app/TmpFolder.h"
+#include "app/Utils.h"
+#include "core/Command.h"
+#include "core/Journal.h"
+#include "data/DataLVFormat.h"
+#include "data/StringFile.h"
+#include "data/ToolGzip.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr quint32 kDeletionStarted = 17;
+constexpr quint32 kDeletionEnded = 18;
+
+void LogRun(int level, const QString& text)
+{
+    LogText(level, (level == 1 ? QStringLiteral("-Error-") : QString()) +
+                       QStringLiteral("C_RJActionDelete::delete_list() > ") + text);
+}
+
+// A stored name that the job's Latin-1 lines carry unchanged.
+bool FitsJobLine(const QString& name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() > 0xFF || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return false;
+    }
+    return !name.isEmpty();
+}
+
+} // namespace
+
+int C_RJActionDelete::Action()
+{
+    const I_RJCommand* start = GetStartCommand();
+    QString path;
+    if (start && start->GetCount() == 1 && start->GetQString(0, path))
+        delete_list(path);
+    return 0;
+}
+
+void C_RJActionDelete::WriteJob(QIODevice& job, StringFile& list, C_RJDataLVFormat& entries, C_RJJournal& journal)
+{
+    const QString contacts = GetAppCenter()->GetUserDataPath() + QStringLiteral("data/OlContacts.toc");
+    for (quint32 i = 0; i < list.GetCount(); ++i) {
+        const std::unique_ptr<I_RJData> item = entries.Get(i);
+        const QString name = item ? entries.GetReference() : QString();
+        if (!FitsJobLine(name)) {
+            QString line = list.Get(i);
+            LogText(1, QStringLiteral("-Error-Erreur format de ") + StripTrailingNewlines(line));
+            continue;
+        }
+        const QString key = entries.GetKey();
+        // Without its index the address book counts as changed: the next backup sends it again.
+        if (key.contains(QLatin1String("#mailwab7.w$$"), Qt::CaseInsensitive) && FileExists(contacts))
+            RemoveFile(contacts);
+        job.write(name.toLatin1() + '\n');
+        journal.AddItem(E_JournalItem::DeleteRequested, key);
+    }
+}
+
+void C_RJActionDelete::SendJob(const QString& job)
+{
+    const QString packed = job + QStringLiteral(".gz");
+    if (!C_RJToolGzip().gzip(job, packed, false))
+        LogRun(1, QStringLiteral("Erreur lors de la compression de ") + job);
+    else if (m_net.upload(packed, GetNamePart(packed)))
+        LogRun(2, QStringLiteral("Suppresion envoyé."));
+    else
+        LogRun(1, QStringLiteral("Echec lors de l'envoi de la tache de suppression"));
+    QFile::remove(packed);
+    QFile::remove(job);
+}
+
+void C_RJActionDelete::delete_list(const QString& path)
+{
+    const QString tmp = GetAppCenter()->GetTmpPath();
+    CleanTmpFolder(tmp);
+    MkPath(tmp);
+    if (m_net.go(QStringLiteral("DELETE_START"), QString()) != 1) {
+        LogRun(1, QStringLiteral("Impossible de démarrer une suppresison actuellement - serveur occupé"));
+        return;
+    }
+    SendAnswerUInt32(CMD_RUNNING, kDeletionStarted);
+
+    C_RJJournal journal(tmp, false);
+    journal.AddStart();
+    StringFile list(path, false, true);
+    C_RJDataLVFormat entries(&list, false);
+    const QString job = tmp + QStringLiteral("jobdelete.txt-") + plat::Now().toString(QStringLiteral("ddMMyy-HHmmss"));
+    QFile jobFile(job);
+    if (jobFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        WriteJob(jobFile, list, entries, journal);
+        jobFile.close();
+        SendJob(job);
+    } else {
+        LogRun(1, QStringLiteral("Erreur de création de ") + job);
+    }
+
+    journal.AddEndTimes();
+    journal.AddClosing(QStringLiteral("50"), "JNL_PROCESSING");
+    journal.Close();
+    m_net.send_log();
+    m_net.go(QStringLiteral("DELETE_END"), QString());
+    SendAnswerUInt32(CMD_RUNNING, kDeletionEnded);
+}

@@ -1,0 +1,142 @@
+#include "core/ActionRestore.h"
+
+#include "app/ConfigFile.h"
+#include "app/IAppCenter.h"
+#include "app/Log.h"
+#include "app/Utils.h"
+#include "core/Command.h"
+#include "core/GuiSend.h"
+#include "core/StoredReference.h"
+#include "data/Data.h"
+#include "net/FormValue.h"
+
+namespace {
+
+constexpr quint32 kStepDownload = 13;
+constexpr quint32 kStepDecipher = 5;
+constexpr quint32 kStepExpand = 8;
+constexpr quint32 kStepRestore = 33;
+
+void LogError(const QString& text)
+{
+    LogText(1, QStringLiteral("-Error-C_RJActionRestore::restore_file() > ") + text);
+}
+
+void RemoveIfThere(const QString& path)
+{
+    if (FileExists(path))
+        RemoveFile(path);
+}
+
+} // namespace
+
+C_RJActionRestore::C_RJActionRestore()
+{
+    m_unpack.SetReceiver(this);
+}
+
+C_RJActionRestore::~C_RJActionRestore() = default;
+
+void C_RJActionRestore::SetReceiver(I_RJCommandReceive* receiver)
+{
+    m_receiver = receiver;
+}
+
+void C_RJActionRestore::Cancel(int32_t code)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cancelled = true;
+    }
+    m_unpack.Cancel(code);
+    m_net.Cancel(code);
+}
+
+void C_RJActionRestore::ResetCancel()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cancelled = false;
+    }
+    m_unpack.ResetCancel();
+    m_net.ResetCancel();
+}
+
+bool C_RJActionRestore::IsCancelled() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cancelled;
+}
+
+void C_RJActionRestore::CommandReceive(I_RJCommand* command)
+{
+    if (m_receiver)
+        m_receiver->CommandReceive(command);
+}
+
+void C_RJActionRestore::SendToGui(quint32 step)
+{
+    C_RJCommand command(CMD_STEP);
+    command.AddUInt32(step);
+    SendCommandToGui(command);
+}
+
+bool C_RJActionRestore::Download(const QString& reference, const QString& local, I_RJData* item)
+{
+    SendToGui(kStepDownload);
+    m_net.SetReceiver(this);
+    const QString stored = reference + QStringLiteral(".enc");
+    if (m_net.request(QStringLiteral("download.cgi"), local + QStringLiteral(".enc"),
+                      QStringLiteral("fichier=") + FormValue(stored), item->GetSize())
+            .first)
+        return true;
+    LogError(QStringLiteral("Erreur lors du telechargement de ") + item->GetName());
+    RemoveIfThere(local + QStringLiteral(".enc"));
+    return false;
+}
+
+QString C_RJActionRestore::restore_file(const QString& reference, I_RJData* item, QString root, bool replace,
+                                        int version, bool flat)
+{
+    const QString name = item->GetName();
+    if (name.contains(QLatin1String("#mailwab")) && name.contains(QLatin1String(".w$$")))
+        root = QStringLiteral("$$Address Book");
+    const QString extension = item->IsCompressible() ? QStringLiteral(".gz") : QString();
+    if (!flat && !(item->GetType() == kDataFile && replace) && item->Exists(root)) {
+        LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name + QStringLiteral(" déjà existant."));
+        return QStringLiteral("exist");
+    }
+    if (IsCancelled())
+        return QString();
+    if (!IsSafeReference(reference)) {
+        LogError(QStringLiteral("Référence refusée pour ") + name);
+        return QString();
+    }
+
+    const QString local = GetAppCenter()->GetBackupPath() + reference;
+    if (!Download(reference, local, item) || IsCancelled())
+        return QString();
+
+    SendToGui(kStepDecipher);
+    C_RJConfigFile& settings = *GetAppCenter()->GetConfig();
+    if (!m_unpack.Decipher(local + QStringLiteral(".enc"), local + extension, version,
+                           settings.Get(QStringLiteral("clef1")), settings.Get(QStringLiteral("clef2")))) {
+        LogError(QStringLiteral("Erreur lors de la decryption de ") + name);
+        RemoveIfThere(local + QStringLiteral(".gz"));
+        return QString();
+    }
+    if (IsCancelled())
+        return QString();
+
+    SendToGui(kStepExpand);
+    if (item->IsCompressible() && !m_unpack.Expand(local + extension, local, item->GetSize(), version)) {
+        LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
+        RemoveIfThere(local);
+        return QString();
+    }
+    if (IsCancelled())
+        return QString();
+
+    SendToGui(kStepRestore);
+    return item->Restore(local, root, flat);
+}

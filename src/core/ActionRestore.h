@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/CommandReceive.h"
+#include "core/RestoreUnpack.h"
+#include "data/Tool.h"
+#include "net/BackNet.h"
+
+#include <QMutex>
+#include <QString>
+
+class I_RJData;
+
+// Restores one stored item: downloads it into the Backup folder, deciphers
+// it, expands it when compressed, and lets the item put itself back. Runs on
+// its action's thread; Cancel may come from any thread and also ends a
+// download in progress.
+class C_RJActionRestore : public I_RJTool, public I_RJCommandReceive {
+public:
+    C_RJActionRestore();
+    ~C_RJActionRestore() override;
+
+    // Gets the progress of the downloads and tools (not owned).
+    void SetReceiver(I_RJCommandReceive* receiver) override;
+    void Cancel(int32_t code) override;
+    void ResetCancel() override;
+    // Hands every command on to the receiver.
+    void CommandReceive(I_RJCommand* command) override;
+
+    // Whether the item being restored is compressed; set before each item.
+    void SetCompressed(bool compressed) { m_compressed = compressed; }
+    bool IsCompressed() const { return m_compressed; }
+
+    // The restored path, "exist" when the item is already in place (and not
+    // to be replaced), "" on failure. Nothing at the item's place changes
+    // unless a complete, checked file is there to replace it.
+    QString restore_file(const QString& reference, I_RJData* item, QString root, bool replace, int version,
+                         bool flat);
+
+    // A step command (15) to the GUI.
+    static void SendToGui(quint32 step);
+
+private:
+    bool IsCancelled() const;
+    bool Download(const QString& reference, const QString& local, I_RJData* item);
+
+    I_RJCommandReceive* m_receiver = nullptr;
+    C_RJRestoreUnpack m_unpack;   // decipher and gunzip tools, outside library
+    C_RJBackNet m_net;
+    bool m_cancelled = false;
+    mutable QMutex m_mutex;
+    bool m_compressed = false;
+};

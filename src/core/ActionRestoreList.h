@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Action.h"
+#include "core/ActionRestore.h"
+#include "core/Command.h"
+#include "net/BackNet.h"
+
+#include <QMutex>
+
+// Command 4: restores every entry of the chosen list (listing lines written by
+// the restore page) into its own place or under a target folder, writes the
+// run's journal and reports progress.
+class C_RJActionRestoreList : public C_RJAction {
+public:
+    C_RJActionRestoreList();
+    I_RJAction* Clone() override { return new C_RJActionRestoreList; }
+    void Cancel(qint32 code) override;
+    // The worker's progress; null sends the current item and percentage again.
+    void CommandReceive(I_RJCommand* command) override;
+
+    // 0 all restored, 1 with errors, 2 refused or cancelled.
+    int restore_execute(QString target, bool replace, const QString& list);
+
+protected:
+    int Action() override;
+
+private:
+    void SendCurrentFile(const QString& name, quint32 number, quint32 count, quint64 before, quint64 size,
+                         quint64 total);
+    // Up to three tries in a row; a late success is followed by a pause.
+    QString RestoreWithRetries(const QString& reference, I_RJData* item, const QString& target, bool replace,
+                               int version);
+
+    quint64 m_itemsRestored = 0;
+    quint64 m_bytesRestored = 0;
+    QMutex m_commandsMutex;   // the refresh comes from the main thread
+    C_RJCommand m_current;    // the last 16
+    C_RJCommand m_progress;   // the last 17
+    C_RJActionRestore m_worker;
+    C_RJBackNet m_net;
+};

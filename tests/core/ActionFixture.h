@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ServiceFixture.h"
+#include "app/Core.h"
+#include "core/Command.h"
+#include "core/Scheduler.h"
+
+#include "routes_script.h"
+
+#include <QMutex>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class C_RJAction;
+
+// Stands for the GUI behind the scheduler: keeps every command sent to it.
+class RecordingGui : public I_RJScheduler {
+public:
+    void ConnectionReceive(const quint8*, quint32) override {}
+    void ConnectionEvent(E_RJConnectState) override {}
+    bool SendCommand(I_RJCommand* command) override;
+    void ActionFinished(quint32) override {}
+    bool Init(I_RJConnect*, I_RJDispatch*) override { return true; }
+    void Start() override {}
+    bool Shut() override { return true; }
+    bool IsRunning(quint32) override { return false; }
+
+    // Each command as "id[field,field]", with '*' after the id when it
+    // carries the answer flag: "14[27]", "2[true]", "23*[30,2,0]".
+    QStringList Texts() const;
+    void Clear();
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_texts;
+};
+
+// The core's settings, folders and service client against the HTTPS
+// stand-in, with an account whose stored items the test puts in place.
+class ActionTest : public ServiceFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs a clone of the prototype with the start command to its end.
+    void Run(C_RJAction& prototype, const C_RJCommand& start);
+    // Starts it; the caller waits on the returned action.
+    std::unique_ptr<C_RJAction> Launch(C_RJAction& prototype, const C_RJCommand& start);
+
+    // Stores a file as the backup does (tar entry "Fic", gzip when
+    // `compressed`, enciphered) under a new reference; adds its listing line
+    // to the stand-in's listing and returns it (line feed included).
+    QString StoreFile(const QString& path, bool compressed);
+    // The chosen-list file of a page: a kept string list of listing lines.
+    void WriteChoiceList(const QString& path, const QStringList& lines);
+    // The stand-in's stored item of a listing line.
+    QString StoredItem(const QString& line) const;
+    // Request bodies of the command script, in order.
+    QStringList ScriptBodies();
+    QStringList RequestPaths();
+
+    QString Tmp() const { return env.Path("T/"); }
+    QString DataFolder() const;
+    QString AccountFolder() const;
+
+    static constexpr const char* kKey1 = "k1ab&x=9";
+    static constexpr const char* kKey2 = "k2cdefgh";
+
+    RecordingGui gui;
+    C_RJCommand command;
+    std::unique_ptr<C_RJCore> core;
+
+private:
+    int m_reference = 0;
+};

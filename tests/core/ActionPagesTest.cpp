@@ -1,0 +1,261 @@
+// Preview, size calculation and deletion through their commands, against the
+// HTTPS stand-in.
+#include "ActionFixture.h"
+
+#include "core/ActionCalculate.h"
+#include "core/ActionDelete.h"
+#include "core/ActionPreview.h"
+#include "core/ActionRequestList.h"
+#include "core/ActionRestoreList.h"
+#include "core/CoreParts.h"
+#include "data/StringFile.h"
+#include "platform/Shell.h"
+#include "support/PlatformSeeds.h"
+#include "support/Process.h"
+#include "support/RecordingSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+class RecordingShell : public plat::Shell {
+public:
+    RecordingShell() { plat::SetShell(this); }
+    ~RecordingShell() override { plat::SetShell(nullptr); }
+    bool OpenFile(const QString& path) override
+    {
+        opened << path;
+        return true;
+    }
+    QStringList opened;
+};
+
+class PagesTest : public ActionTest {
+protected:
+    void SetUp() override
+    {
+        ActionTest::SetUp();
+        tree = env.Path("tree/");
+        QDir().mkpath(tree + "skip");
+        for (int i = 0; i < 6; ++i) {
+            const QString path = tree + QStringLiteral("f%1.txt").arg(i);
+            WriteAll(path, QByteArray(100 * (i + 1), char('a' + i)));
+            lines << StoreFile(path, i % 2 == 0);
+        }
+        WriteAll(tree + "skip/big", QByteArray(5000, 'x'));
+    }
+    // The listing as the restore and deletion pages have it.
+    void FetchListing(quint32 id)
+    {
+        C_RJActionRequestRestore restore;
+        C_RJActionRequestDelete remove;
+        Run(id == CMD_REQUEST_DELETE ? static_cast<C_RJAction&>(remove) : restore, C_RJCommand(id));
+        ASSERT_EQ(gui.Texts().last(), QStringLiteral("%1[true]").arg(id));
+        gui.Clear();
+    }
+    quint32 ListingIndexOf(const QString& path)
+    {
+        StringFile listing(DataFolder() + "listvault", false, false);
+        for (quint32 i = 0; i < listing.GetCount(); ++i)
+            if (listing.Get(i).section('|', 2, 2) == path)
+                return i;
+        return ~0u;
+    }
+    C_RJCommand Preview(quint32 index)
+    {
+        C_RJCommand start(CMD_PREVIEW);
+        start.AddUInt32(index);
+        return start;
+    }
+
+    QString tree;
+    QStringList lines;
+    RecordingShell shell;
+};
+
+TEST_F(PagesTest, PreviewWritesTheFileWithoutExecuteBitsAndOpensIt)
+{
+    const QString program = tree + "f1.txt";
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup);
+    lines << StoreFile(program, false);
+    FetchListing(CMD_REQUEST_RESTORE);
+    C_RJActionPreview prototype;
+    Run(prototype, Preview(ListingIndexOf(program)));
+    EXPECT_EQ(gui.Texts().filter(QRegularExpression("^(14|29)")), QStringList({"29[]"}));
+    ASSERT_EQ(shell.opened, QStringList({Tmp() + "f1.txt"}));
+    EXPECT_EQ(RunProgram("cmp", {program, shell.opened[0]}).exitCode, 0);
+    EXPECT_EQ(RunProgram("stat", {"-c", "%a", shell.opened[0]}).out.trimmed(), QByteArray("600"));
+}
+
+TEST_F(PagesTest, PreviewPastTheEndOrFailing)
+{
+    FetchListing(CMD_REQUEST_RESTORE);
+    C_RJActionPreview prototype;
+    Run(prototype, Preview(lines.size() + 3));
+    EXPECT_EQ(gui.Texts(), QStringList({"29[]"}));
+    EXPECT_EQ(service().log().Count(), 2u);   // the listing request only
+
+    gui.Clear();
+    service().faults().Add({svc::Fault::Kind::Status, "/cgi/download.cgi", 1});
+    Run(prototype, Preview(0));
+    EXPECT_EQ(gui.Texts().filter(QRegularExpression("^(14|29)")), QStringList({"14[29]"}));
+    EXPECT_TRUE(shell.opened.isEmpty());
+}
+
+// The count equals find's over the same selection, excluded folder pruned.
+TEST_F(PagesTest, CalculateCountsWhatFindCounts)
+{
+    ScopedMountsText mounts(QStringLiteral("/dev/src %1 ext4 rw 0 0\n").arg(env.Path("").chopped(1)).toUtf8());
+    const QString selection = Tmp() + "calculate.txt";
+    WriteAll(selection, QByteArray("RJ\x01\x01") + ("0|0|" + tree + "\n-0|0|" + tree + "skip/\n").toUtf8());
+    C_RJActionCalculate prototype;
+    C_RJCommand start(CMD_CALCULATE);
+    start.AddQString(selection);
+    Run(prototype, start);
+    const ProgramResult find = RunProgram(
+        "sh", {"-c", "find \"$1\" -path \"$1/skip\" -prune -o -type f -printf '%s\\n' | awk '{s+=$1;n++} END {print s\",\"n}'",
+               "sh", tree.chopped(1)});
+    const QStringList texts = gui.Texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), "23*[" + QString::fromUtf8(find.out.trimmed()) + ",0]");
+    EXPECT_EQ(texts.filter("*").size(), 1);
+
+    gui.Clear();
+    start.Init(CMD_CALCULATE);
+    start.AddQString(Tmp() + "missing.txt");
+    Run(prototype, start);
+    EXPECT_EQ(gui.Texts().last(), "23*[0,0,0]");
+    EXPECT_EQ(gui.Texts().filter("[0,0,0]").size(), gui.Texts().size());
+}
+
+TEST_F(PagesTest, CalculateStopsOnCancel)
+{
+    ScopedMountsText mounts(QStringLiteral("/dev/src %1 ext4 rw 0 0\n").arg(env.Path("").chopped(1)).toUtf8());
+    const int files = 4000;
+    for (int i = 0; i < files; ++i) {
+        const QString folder = tree + QStringLiteral("many/%1/").arg(i % 40);
+        QDir().mkpath(folder);
+        WriteAll(folder + QString::number(i), "x");
+    }
+    const QString selection = Tmp() + "calculate.txt";
+    WriteAll(selection, QByteArray("RJ\x01\x01") + ("0|0|" + tree + "\n").toUtf8());
+    C_RJActionCalculate prototype;
+    C_RJCommand start(CMD_CALCULATE);
+    start.AddQString(selection);
+    auto action = Launch(prototype, start);
+    for (int i = 0; i < 2000 && gui.Texts().isEmpty(); ++i)
+        QThread::msleep(5);
+    action->Cancel(0);
+    ASSERT_TRUE(action->wait(QDeadlineTimer(20000)));
+    const QString last = gui.Texts().last();
+    ASSERT_TRUE(last.startsWith("23*[")) << last.toStdString();
+    EXPECT_LT(last.section(',', 1, 1).toInt(), files);
+}
+
+TEST_F(PagesTest, DeleteSendsAJobAndAJournal)
+{
+    FetchListing(CMD_REQUEST_DELETE);
+    EXPECT_TRUE(ScriptBodies().value(0).startsWith("commande=DELETE_GETLIST&"));
+    const QString choice = DataFolder() + "todelete";
+    RecordingLogger log(2);
+    WriteChoiceList(choice, {lines[0], "not a listing line\n", lines[2], lines[3]});
+    service().log().Clear();
+    C_RJActionDelete prototype;
+    C_RJCommand start(CMD_DELETE);
+    start.AddQString(choice);
+    Run(prototype, start);
+
+    EXPECT_EQ(gui.Texts(), QStringList({"18[17]", "18[18]"}));
+    EXPECT_TRUE(log.Has("-Error-Erreur format de not a listing line"));
+    EXPECT_FALSE(QFile::exists(choice));
+    EXPECT_FALSE(QFile::exists(choice + ".idx"));
+    const QStringList bodies = ScriptBodies();
+    EXPECT_TRUE(bodies.first().startsWith("commande=DELETE_START&"));
+    EXPECT_TRUE(bodies.last().startsWith("commande=DELETE_END&action="));
+
+    const QStringList jobs = QDir(AccountFolder() + "incoming").entryList({"jobdelete.txt-*.gz"});
+    ASSERT_EQ(jobs.size(), 1);
+    const ProgramResult job = RunProgram(
+        "sh", {"-c", "gzip -dc \"$1\" | iconv -f ISO-8859-1 -t UTF-8", "sh", AccountFolder() + "incoming/" + jobs[0]});
+    QStringList references;
+    for (int i : {0, 2, 3})
+        references << lines[i].section('|', 3, 3);
+    EXPECT_EQ(QString::fromUtf8(job.out), references.join('\n') + '\n');
+
+    const QStringList journals = QDir(AccountFolder() + "journals").entryList({"jnl.*.jnl"});
+    ASSERT_EQ(journals.size(), 1);
+    QStringList keys;
+    const QString journal = QString::fromUtf8(ReadAll(AccountFolder() + "journals/" + journals[0]));
+    for (const QString& line : journal.split('\n', Qt::SkipEmptyParts))
+        keys << line.section('|', 0, 0);
+    EXPECT_EQ(keys, QStringList({"HEURE_DEBUT", "4", "4", "4", "HEURE_FIN", "DUREE", "CODE", "RESULTAT", "DATE"}));
+    EXPECT_TRUE(journal.contains("\nCODE|50\nRESULTAT|JNL_PROCESSING\n"));
+    EXPECT_TRUE(journal.contains("\n4|0|0|" + tree + "f0.txt\n"));
+
+    // The next listing no longer holds them.
+    gui.Clear();
+    FetchListing(CMD_REQUEST_DELETE);
+    StringFile listing(DataFolder() + "listvault", false, false);
+    EXPECT_EQ(listing.GetCount(), quint32(lines.size() - 3));
+    for (quint32 i = 0; i < listing.GetCount(); ++i)
+        EXPECT_FALSE(references.contains(listing.Get(i).section('|', 3, 3)));
+}
+
+TEST_F(PagesTest, DeleteRefusalsAndPassword)
+{
+    // A refused start writes nothing and answers nothing.
+    const QString choice = DataFolder() + "todelete";
+    WriteChoiceList(choice, {lines[0]});
+    service().script().ErrorCode("DELETE_START", 5, 1);
+    C_RJActionDelete remove;
+    C_RJCommand start(CMD_DELETE);
+    start.AddQString(choice);
+    Run(remove, start);
+    EXPECT_TRUE(gui.Texts().isEmpty());
+    EXPECT_FALSE(QFile::exists(Tmp() + "journal"));
+    EXPECT_EQ(RequestPaths(), QStringList({"/cgi/gonogo.cgi"}));
+
+    // Two fields: false without a request.
+    service().log().Clear();
+    C_RJActionRequestDelete request;
+    C_RJCommand two(CMD_REQUEST_DELETE);
+    two.AddQString("a");
+    two.AddQString("b");
+    Run(request, two);
+    EXPECT_EQ(gui.Texts(), QStringList({"5[false]"}));
+    EXPECT_EQ(service().log().Count(), 0u);
+
+    // The password is encoded on the wire and masked in the log.
+    gui.Clear();
+    svc::Account account = *svc::ReadAccount(ServiceDir(), "TEST0001");
+    account.values["delete_pass"] = "p&w+";
+    ASSERT_TRUE(svc::WriteAccount(ServiceDir(), account));
+    C_RJCommand withPassword(CMD_REQUEST_DELETE);
+    withPassword.AddQString("p&w+");
+    Run(request, withPassword);
+    EXPECT_EQ(gui.Texts(), QStringList({"15[11]", "5[true]"}));
+    EXPECT_TRUE(ScriptBodies().last().startsWith("commande=DELETE_REQUEST_GO&delete_pass=p%26w%2B&"));
+    const QByteArray log = ReadAll(env.Home() + "Log/Core.log");
+    EXPECT_TRUE(log.contains("delete_pass=***"));
+    EXPECT_FALSE(log.contains("p%26w%2B"));
+}
+
+TEST(CoreParts, RestorePagesActionsAreRegistered)
+{
+    C_RJCoreParts parts;
+    const auto check = [&](quint32 id, auto* type) {
+        std::unique_ptr<I_RJAction> prototype(parts.NewPrototype(id));
+        EXPECT_NE(dynamic_cast<decltype(type)>(prototype.get()), nullptr) << id;
+    };
+    check(CMD_REQUEST_RESTORE, static_cast<C_RJActionRequestRestore*>(nullptr));
+    check(CMD_RESTORE_LIST, static_cast<C_RJActionRestoreList*>(nullptr));
+    check(CMD_REQUEST_DELETE, static_cast<C_RJActionRequestDelete*>(nullptr));
+    check(CMD_DELETE, static_cast<C_RJActionDelete*>(nullptr));
+    check(CMD_CALCULATE, static_cast<C_RJActionCalculate*>(nullptr));
+    check(CMD_PREVIEW, static_cast<C_RJActionPreview*>(nullptr));
+}
+
+} // namespace

@@ -1,0 +1,463 @@
+// Listing request and restore runs through their commands, against the HTTPS
+// stand-in; restored trees checked with sha256sum, cmp and stat.
+#include "ActionFixture.h"
+
+#include "app/IAppCenter.h"
+#include "app/Utils.h"
+#include "core/ActionRequestList.h"
+#include "core/ActionRestoreList.h"
+#include "data/StringFile.h"
+#include "support/FakeClock.h"
+#include "support/Process.h"
+#include "support/RecordingSink.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+QByteArray Text(int lines, const char* word)
+{
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += QByteArray(word) + " line " + QByteArray::number(i) + "\n";
+    return text;
+}
+
+QByteArray Random(int size, unsigned seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = char(seed >> 16);
+    }
+    return bytes;
+}
+
+class RestoreTest : public ActionTest {
+protected:
+    void SetUp() override
+    {
+        ActionTest::SetUp();
+        tree = env.Path("tree/");
+        const std::vector<std::pair<QString, QByteArray>> files = {
+            {"a.txt", Text(3000, "alpha")},
+            {"B.bin", Random(70000, 1)},
+            {QString::fromUtf8("sub dir/\xc3\xa9t\xc3\xa9 : note.txt"), Text(10, "accent")},
+            {"sub dir/empty", {}},
+            {"sub dir/deep/c.dat", Random(300000, 2)},
+        };
+        for (size_t i = 0; i < files.size(); ++i) {
+            const QString path = tree + files[i].first;
+            QDir().mkpath(QFileInfo(path).path());
+            WriteAll(path, files[i].second);
+            paths << path;
+            lines << StoreFile(path, i % 2 == 0);
+        }
+        list = DataFolder() + "torestore";
+        WriteChoiceList(list, lines);
+        ASSERT_EQ(Sha256(), 0);
+    }
+
+    // sha256sum of every file of the tree, written to the manifest.
+    int Sha256()
+    {
+        const ProgramResult r = RunProgram("sha256sum", paths);
+        WriteAll(env.Path("manifest"), r.out);
+        return r.exitCode;
+    }
+    // sha256sum -c of the manifest, its paths moved under `root` when given.
+    ProgramResult Check(const QString& root = QString())
+    {
+        QByteArray manifest = ReadAll(env.Path("manifest"));
+        if (!root.isEmpty())
+            manifest.replace("  /", ("  " + root).toUtf8());
+        return RunProgram("sha256sum", {"-c", "--strict", "-"}, manifest);
+    }
+    C_RJCommand Restore(bool replace, const QString& target, const QString& listPath)
+    {
+        C_RJCommand start(CMD_RESTORE_LIST);
+        start.AddBool(replace);
+        start.AddQString(target);
+        start.AddQString(listPath);
+        return start;
+    }
+    // The journal the stand-in received last, one key a line.
+    QStringList JournalKeys(QString* text = nullptr)
+    {
+        QDir journals(AccountFolder() + "journals");
+        const QStringList names = journals.entryList({"jnl.*.jnl"}, QDir::Files, QDir::Time);
+        if (names.isEmpty())
+            return {};
+        const QString whole = QString::fromUtf8(ReadAll(journals.filePath(names.first())));
+        if (text)
+            *text = whole;
+        QStringList keys;
+        for (const QString& line : whole.split('\n', Qt::SkipEmptyParts))
+            keys << line.section('|', 0, 0);
+        return keys;
+    }
+    int Downloads()
+    {
+        return RequestPaths().count("/cgi/download.cgi");
+    }
+    QStringList WithoutProgress()
+    {
+        QStringList texts = gui.Texts();
+        texts.removeIf([](const QString& t) { return t.startsWith("17["); });
+        return texts;
+    }
+
+    QString tree, list;
+    QStringList paths, lines;
+};
+
+TEST_F(RestoreTest, ListingRequestFetchesAndSortsWithoutRegardToCase)
+{
+    C_RJActionRequestRestore prototype;
+    Run(prototype, C_RJCommand(CMD_REQUEST_RESTORE));
+    EXPECT_EQ(gui.Texts(), QStringList({"15[11]", "2[true]"}));
+    EXPECT_TRUE(ScriptBodies().value(0).startsWith("commande=RESTORE_GETLIST&"));
+    EXPECT_TRUE(RequestPaths().contains("/cgi/getlist.cgi"));
+
+    StringFile listing(DataFolder() + "listvault", false, false);
+    ASSERT_EQ(listing.GetCount(), quint32(lines.size()));
+    QStringList names;
+    for (quint32 i = 0; i < listing.GetCount(); ++i)
+        names << listing.Get(i).section('|', 2, 2).mid(tree.size());
+    EXPECT_EQ(names, QStringList({"a.txt", "B.bin", "sub dir/deep/c.dat", "sub dir/empty",
+                                  QString::fromUtf8("sub dir/\xc3\xa9t\xc3\xa9 : note.txt")}));
+}
+
+TEST_F(RestoreTest, ListingRequestFailuresAnswerFalse)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void(C_RJCommand&)> fields;
+        int requests;
+    };
+    const Case cases[] = {
+        {"refused", [&] { service().script().ErrorCode("RESTORE_GETLIST", 3, 1); }, [](C_RJCommand&) {}, 1},
+        {"500 on the listing", [&] { service().faults().Add({svc::Fault::Kind::Status, "/cgi/getlist.cgi", 1}); },
+         [](C_RJCommand&) {}, 2},
+        {"wrong password", [&] {
+             svc::Account account = *svc::ReadAccount(ServiceDir(), "TEST0001");
+             account.values["restore_pass"] = "right";
+             ASSERT_TRUE(svc::WriteAccount(ServiceDir(), account));
+         }, [](C_RJCommand& c) { c.AddQString("nope"); }, 1},
+        {"two fields", [&] {}, [](C_RJCommand& c) { c.AddQString("a"); c.AddQString("b"); }, 0},
+        {"a field that is no text", [&] {}, [](C_RJCommand& c) { c.AddUInt32(7); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui.Clear();
+        service().log().Clear();
+        c.arrange();
+        C_RJCommand start(CMD_REQUEST_RESTORE);
+        c.fields(start);
+        C_RJActionRequestRestore prototype;
+        Run(prototype, start);
+        EXPECT_EQ(gui.Texts().filter(QRegularExpression("^2\\[")), QStringList({"2[false]"}));
+        EXPECT_EQ(int(service().log().Count()), c.requests);
+    }
+}
+
+TEST_F(RestoreTest, PasswordIsEncodedOnTheWireAndMaskedInTheLog)
+{
+    svc::Account account = *svc::ReadAccount(ServiceDir(), "TEST0001");
+    account.values["restore_pass"] = "p&w+";
+    ASSERT_TRUE(svc::WriteAccount(ServiceDir(), account));
+    C_RJCommand start(CMD_REQUEST_RESTORE);
+    start.AddQString("p&w+");
+    C_RJActionRequestRestore prototype;
+    Run(prototype, start);
+    EXPECT_EQ(gui.Texts().last(), "2[true]");
+    const QString body = ScriptBodies().value(0);
+    EXPECT_TRUE(body.startsWith("commande=RESTORE_REQUEST_GO&restore_pass=p%26w%2B&")) << body.toStdString();
+    const ProgramResult pairs = RunPython(
+        "import sys, urllib.parse\nprint(dict(urllib.parse.parse_qsl(sys.argv[1]))['restore_pass'])", {body});
+    EXPECT_EQ(pairs.out.trimmed(), QByteArray("p&w+"));
+    const QByteArray log = ReadAll(env.Home() + "Log/Core.log");
+    EXPECT_TRUE(log.contains("restore_pass=***"));
+    EXPECT_FALSE(log.contains("p%26w%2B"));
+}
+
+TEST_F(RestoreTest, UnderAnotherFolder)
+{
+    const QString root = env.Path("R/");
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(false, root, list));
+
+    QStringList expected = {"18[19]"};
+    quint64 before = 0, total = 0;
+    for (const QString& path : paths)
+        total += QFileInfo(path).size();
+    for (int i = 0; i < paths.size(); ++i) {
+        const quint64 size = QFileInfo(paths[i]).size();
+        expected << QStringLiteral("16[%1,%2,%3,%4,%5,%6]").arg(paths[i]).arg(i + 1).arg(paths.size()).arg(before)
+                        .arg(size).arg(total)
+                 << "15[13]" << "15[5]" << "15[8]" << "15[33]";
+        before += size;
+    }
+    expected << "18[20]" << "14[25]";
+    EXPECT_EQ(WithoutProgress(), expected);
+    EXPECT_TRUE(gui.Texts().contains("17[100]"));
+
+    const ProgramResult check = Check(root);
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+
+    const QStringList bodies = ScriptBodies();
+    ASSERT_GE(bodies.size(), 3);
+    EXPECT_TRUE(bodies[0].startsWith("commande=RESTORE_START&"));
+    EXPECT_TRUE(bodies[1].startsWith("commande=RESTORE_FTP&action="));
+    EXPECT_TRUE(bodies.last().startsWith("commande=RESTORE_END&action="));
+    QStringList downloads;
+    for (const svc::RequestRecord& r : service().log().Requests())
+        if (r.path == "/cgi/download.cgi")
+            downloads << QString::fromStdString(r.body);
+    QStringList wanted;
+    for (const QString& line : lines)
+        wanted << "fichier=" + line.section('|', 3, 3) + ".enc";
+    EXPECT_EQ(downloads, wanted);
+    EXPECT_EQ(RequestPaths().filter("uploadv4").size(), 1);
+
+    QString journal;
+    QStringList keys = JournalKeys(&journal);
+    EXPECT_EQ(keys, QStringList({"HEURE_DEBUT", "3", "3", "3", "3", "3", "HEURE_FIN", "DUREE", "NB_FICHIER",
+                                 "TAILLE", "DEBIT", "CODE", "RESULTAT", "DATE"}));
+    EXPECT_TRUE(journal.contains(QStringLiteral("\nNB_FICHIER|5\nTAILLE|%1\n").arg(total)));
+    EXPECT_TRUE(journal.contains("\nCODE|30\nRESULTAT|JNL_RESTORE_OK\n"));
+    EXPECT_TRUE(journal.contains("\n3|0|0|" + paths[0] + "\n"));
+}
+
+TEST_F(RestoreTest, ToTheOriginalPlace)
+{
+    QFile::remove(paths[1]);
+    QFile::remove(paths[4]);
+    WriteAll(paths[0], "changed by the user\n");
+    ASSERT_EQ(RunProgram("touch", {"-d", "2026-02-01 12:00:00", paths[0]}).exitCode, 0);
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(false, "", list));
+    EXPECT_EQ(gui.Texts().last(), "14[25]");
+    EXPECT_EQ(Downloads(), 2);   // only the deleted files; the changed one is already there
+    EXPECT_EQ(ReadAll(paths[0]), QByteArray("changed by the user\n"));
+    EXPECT_EQ(JournalKeys().count("3"), 5);
+    EXPECT_NE(Check().exitCode, 0);
+
+    const QByteArray before = RunProgram("stat", {"-c", "%a %i", paths[0]}).out;
+    const QString one = DataFolder() + "torestore1";
+    WriteChoiceList(one, {lines[0]});
+    Run(prototype, Restore(true, "", one));
+    EXPECT_EQ(gui.Texts().last(), "14[25]");
+    const QByteArray after = RunProgram("stat", {"-c", "%a %i", paths[0]}).out;
+    EXPECT_NE(after.split(' ').value(1), before.split(' ').value(1));   // renamed into place
+    const ProgramResult check = Check();
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+}
+
+// Every failed entry leaves the file that is there byte for byte; the others are restored.
+TEST_F(RestoreTest, DownloadFaultsLeaveExistingFilesAlone)
+{
+    const QString root = env.Path("R/");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int failed;           // entry that fails
+        int downloads;        // its download requests
+    };
+    const Case cases[] = {
+        {"500 on a download", [&] { service().faults().Add({svc::Fault::Kind::Status, "/cgi/download.cgi", 3}); }, 0, 3},
+        {"connection cut", [&] {
+             svc::Fault cut;
+             cut.kind = svc::Fault::Kind::Cut;
+             cut.prefix = "/cgi/download.cgi";
+             cut.count = 3;
+             cut.afterBytes = 1000;
+             service().faults().Add(cut);
+         }, 0, 3},
+        {"byte flipped", [&] { service().damage().Add(lines[2].section('|', 3, 3).toStdString() + ".enc",
+                                                      svc::ServedDamage::Kind::Flip); }, 2, 3},
+        {"truncated", [&] { service().damage().Add(lines[4].section('|', 3, 3).toStdString() + ".enc",
+                                                   svc::ServedDamage::Kind::Truncate); }, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(root);
+        for (const QString& path : paths) {
+            const QString target = root + path.mid(1);
+            QDir().mkpath(QFileInfo(target).path());
+            WriteAll(target, "the user's own copy");
+        }
+        gui.Clear();
+        service().log().Clear();
+        service().faults().Clear();
+        service().damage().Clear();
+        QDir(AccountFolder() + "journals").removeRecursively();
+        c.arrange();
+        FakeClock clock;
+        const qint64 start = clock.MonotonicMs();
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(true, root, list));
+        EXPECT_EQ(gui.Texts().last(), "14[24]");
+        for (int i = 0; i < paths.size(); ++i) {
+            const QString target = root + paths[i].mid(1);
+            if (i == c.failed)
+                EXPECT_EQ(ReadAll(target), QByteArray("the user's own copy"));
+            else
+                EXPECT_EQ(ReadAll(target), ReadAll(paths[i])) << i;
+        }
+        // Three tries at once: no pause of a second (requests only wait a few ms).
+        EXPECT_LT(clock.MonotonicMs() - start, 1000);
+        QString journal;
+        QStringList keys = JournalKeys(&journal);
+        EXPECT_TRUE(journal.contains("\n6|0|0|" + paths[c.failed] + "\n"));
+        EXPECT_TRUE(journal.contains("\nCODE|35\nRESULTAT|JNL_RESTORE_ERRORS\n"));
+        EXPECT_EQ(keys.count("3"), paths.size() - 1);
+        EXPECT_EQ(Downloads(), paths.size() - 1 + c.downloads);
+    }
+}
+
+TEST_F(RestoreTest, RefusedStartSendsOnlyTheStatus)
+{
+    service().script().ErrorCode("RESTORE_START", 5, 1);
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(false, env.Path("R/"), list));
+    EXPECT_EQ(gui.Texts(), QStringList({"14[27]"}));
+    EXPECT_EQ(Downloads(), 0);
+    EXPECT_TRUE(JournalKeys().isEmpty());
+    EXPECT_FALSE(QFile::exists(Tmp() + "journal"));
+}
+
+TEST_F(RestoreTest, TargetBelowAFileAsksNothing)
+{
+    WriteAll(env.Path("plain"), "a file");
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(false, env.Path("plain/R/"), list));
+    EXPECT_EQ(gui.Texts(), QStringList({"14[23]", "18[20]"}));
+    EXPECT_EQ(service().log().Count(), 0u);
+}
+
+// Listing lines whose path or reference would reach outside, and a line that
+// is no listing line: refused without a download; the good entry is restored.
+TEST_F(RestoreTest, UnsafeEntriesAreRefused)
+{
+    RecordingLogger log(2);
+    const QString root = env.Path("R/");
+    QString dotdot = lines[0];
+    dotdot.replace("|" + tree + "a.txt|", "|" + tree + "../../escape.txt|");
+    QString slashRef = lines[1];
+    slashRef.replace("|r2|", "|store/r2|");
+    QString parentRef = lines[1];
+    parentRef.replace("|r2|", "|..|");
+    const QString notListing = "this is not a listing line\n";
+    const QString choice = DataFolder() + "torestore2";
+    WriteChoiceList(choice, {dotdot, slashRef, notListing, parentRef, lines[3]});
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(false, root, choice));
+    EXPECT_EQ(gui.Texts().last(), "14[24]");
+    EXPECT_FALSE(QFile::exists(env.Path("escape.txt")));
+    EXPECT_FALSE(QFile::exists(root + "escape.txt"));
+    EXPECT_TRUE(log.Has("C_RJActionRestoreList::restore_execute() > Erreur de format : this is not a listing line"));
+    EXPECT_EQ(JournalKeys(), QStringList({"HEURE_DEBUT", "6", "6", "6", "3", "HEURE_FIN", "DUREE", "NB_FICHIER",
+                                          "TAILLE", "DEBIT", "CODE", "RESULTAT", "DATE"}));
+    // Only the good entry and the ".." path went out: the item itself refuses that path.
+    EXPECT_EQ(Downloads(), 1 + 3);
+    EXPECT_EQ(ReadAll(root + paths[3].mid(1)), ReadAll(paths[3]));
+}
+
+TEST_F(RestoreTest, CancelDuringAStalledDownload)
+{
+    svc::Fault stall;
+    stall.kind = svc::Fault::Kind::Stall;
+    stall.prefix = "/cgi/download.cgi";
+    stall.count = 1;
+    stall.afterBytes = 200000;
+    stall.stallMs = 60000;
+    service().faults().Add(stall);
+    const QString choice = DataFolder() + "torestore-big";
+    WriteChoiceList(choice, {lines[4], lines[0]});
+    C_RJActionRestoreList prototype;
+    auto action = Launch(prototype, Restore(false, env.Path("R/"), choice));
+    // Cancelled once the download has written a good part of the stored item.
+    const QString partial = GetAppCenter()->GetBackupPath() + lines[4].section('|', 3, 3) + ".enc";
+    for (int i = 0; i < 1200 && QFileInfo(partial).size() < 100000; ++i)
+        QThread::msleep(50);
+    ASSERT_GE(QFileInfo(partial).size(), 100000);
+    QElapsedTimer timer;
+    timer.start();
+    action->Cancel(0);
+    ASSERT_TRUE(action->wait(QDeadlineTimer(10000)));
+    // The stalled download ends at the next progress call (about a second);
+    // the journal and the end request follow.
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_EQ(gui.Texts().last(), "14[27]");
+    // One download, which stopped there: the further tries and entries never began.
+    EXPECT_EQ(gui.Texts().count("15[13]"), 1);
+    EXPECT_FALSE(gui.Texts().contains("15[5]"));
+    EXPECT_TRUE(QDir(GetAppCenter()->GetBackupPath()).entryList(QDir::Files).isEmpty());
+    QString journal;
+    EXPECT_EQ(JournalKeys(&journal), QStringList({"HEURE_DEBUT", "6", "HEURE_FIN", "DUREE", "NB_FICHIER", "TAILLE",
+                                                  "DEBIT", "CODE", "RESULTAT", "DATE"}));
+    EXPECT_TRUE(ScriptBodies().last().startsWith("commande=RESTORE_END&"));
+}
+
+// Old items come back through the outside library; without it they fail
+// and newer items are not affected.
+TEST_F(RestoreTest, OldItemsNeedTheOutsideLibrary)
+{
+    const QString old = tree + "old.txt";
+    WriteAll(old, Text(50, "old"));
+    const QString stored = AccountFolder() + "store/r99.enc";
+    const ProgramResult enc = RunProgram("openssl", {"enc", "-des-ede", "-K", QByteArray(QByteArray(kKey1) + kKey2).toHex(),
+                                                     "-in", old, "-out", stored});
+    ASSERT_EQ(enc.exitCode, 0) << enc.err.toStdString();
+    const QString oldLine = QStringLiteral("0|0|%1|r99|%2|1|x|$0|0|2026-01-05 10:00:00|1\n").arg(old).arg(QFileInfo(old).size());
+    const QString choice = DataFolder() + "torestore-old";
+    WriteChoiceList(choice, {oldLine, lines[1]});
+    const QString root = env.Path("R/");
+
+    RecordingLogger log(2);
+    C_RJActionRestoreList without;
+    Run(without, Restore(false, root, choice));
+    EXPECT_TRUE(log.Has("-Error-Impossible de charger RJDCrypt.dll"));
+    EXPECT_EQ(JournalKeys().mid(1, 2), QStringList({"6", "3"}));
+    EXPECT_FALSE(QFile::exists(root + old.mid(1)));
+    EXPECT_EQ(ReadAll(root + paths[1].mid(1)), ReadAll(paths[1]));
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SOLVANTA_RJDCRYPT_LIB), env.Home() + "libRJDCrypt.so"));
+    QDir(AccountFolder() + "journals").removeRecursively();
+    C_RJActionRestoreList with;
+    Run(with, Restore(true, root, choice));
+    EXPECT_EQ(gui.Texts().last(), "14[25]");
+    EXPECT_EQ(RunProgram("cmp", {old, root + old.mid(1)}).exitCode, 0);
+}
+
+// A late success is followed by a pause: one second after the second try,
+// two after the third.
+TEST_F(RestoreTest, LateSuccessPausesBeforeTheNextEntry)
+{
+    const QString one = DataFolder() + "torestore-one";
+    WriteChoiceList(one, {lines[1]});
+    for (const auto& [failures, pauseMs] : {std::pair<int, qint64>{0, 0}, {1, 1000}, {2, 2000}}) {
+        SCOPED_TRACE(failures);
+        service().faults().Clear();
+        if (failures > 0)
+            service().faults().Add({svc::Fault::Kind::Status, "/cgi/download.cgi", failures});
+        QDir(AccountFolder() + "journals").removeRecursively();
+        FakeClock clock;
+        const qint64 start = clock.MonotonicMs();
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(true, env.Path("R/"), one));
+        EXPECT_EQ(gui.Texts().last(), "14[25]");
+        EXPECT_EQ(JournalKeys().value(1), "3");
+        const qint64 waited = clock.MonotonicMs() - start;
+        EXPECT_GE(waited, pauseMs);
+        EXPECT_LT(waited, pauseMs + 500);
+    }
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// The restore and deletion words of "gonogo.cgi", and what a deletion job
+// ("jobdelete.txt-<date>.gz", one stored reference a line) does to the store
+// and its listing. An account may set "restore_pass" or "delete_pass": the
+// listing is then handed out only with that password.
+#include "Files.h"
+#include "ServiceStandIn.h"
+#include "routes.h"
+#include "routes_script.h"
+#include "routes_transfer.h"
+
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace svc {
+
+namespace {
+
+// Every start of a run gets an action number of its own.
+void FreshAction(ScriptRequest& request, ScriptReply& reply)
+{
+    std::lock_guard<std::mutex> lock(AccountMutex());
+    reply.result = "1";
+    reply.Add("action", std::to_string(NextNumber(*request.call.account, "next_action")));
+}
+
+void Accept(ScriptRequest&, ScriptReply& reply)
+{
+    reply.result = "1";
+}
+
+// The listing request without a password: only for accounts without one.
+ScriptRegistry::Handler ListWithoutPassword(const std::string& key)
+{
+    return [key](ScriptRequest& request, ScriptReply& reply) {
+        reply.result = request.call.account->Value(key).empty() ? "1" : "0";
+    };
+}
+
+ScriptRegistry::Handler ListWithPassword(const std::string& key)
+{
+    return [key](ScriptRequest& request, ScriptReply& reply) {
+        const std::string expected = request.call.account->Value(key);
+        reply.result = expected.empty() || request.Field(key) == expected ? "1" : "0";
+    };
+}
+
+bool IsStoredReference(const std::string& reference)
+{
+    static const std::regex pattern("[A-Za-z0-9_]+");
+    return std::regex_match(reference, pattern);
+}
+
+// Field 3 of a listing line (file lines; mail lines keep theirs in field 8).
+std::string ReferenceOf(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '|'))
+        fields.push_back(field);
+    if (fields.size() > 8 && fields[0] == "1")
+        return fields[8];
+    return fields.size() > 3 ? fields[3] : std::string();
+}
+
+int TakeDeleteJob(ServiceStandIn&, const Account& account, const std::string& storedPath, const std::smatch&)
+{
+    std::string packed, plain;
+    if (!ReadFile(storedPath, packed) || !Gunzip(packed, plain))
+        return 500;
+    std::set<std::string> gone;
+    std::istringstream lines(plain);
+    std::string reference;
+    while (std::getline(lines, reference))
+        if (IsStoredReference(reference))
+            gone.insert(reference);
+
+    std::lock_guard<std::mutex> lock(AccountMutex());
+    for (const std::string& r : gone) {
+        std::remove((account.folder + "store/" + r + ".enc").c_str());
+        std::remove((account.folder + "store/" + r + ".enc.desc").c_str());
+    }
+    std::string listing, kept;
+    ReadFile(account.folder + "listing.txt", listing);
+    std::istringstream in(listing);
+    std::string line;
+    while (std::getline(in, line))
+        if (!gone.count(ReferenceOf(line)))
+            kept += line + "\n";
+    return WriteFileAtomic(account.folder + "listing.txt", kept) ? 200 : 500;
+}
+
+} // namespace
+
+void RegisterRestore(ServiceStandIn& service)
+{
+    ScriptRegistry& script = service.script();
+    script.On("RESTORE_GETLIST", ListWithoutPassword("restore_pass"));
+    script.On("RESTORE_REQUEST_GO", ListWithPassword("restore_pass"));
+    script.On("RESTORE_START", FreshAction);
+    script.On("RESTORE_FTP", Accept);
+    script.On("RESTORE_END", Accept);
+    script.On("DELETE_GETLIST", ListWithoutPassword("delete_pass"));
+    script.On("DELETE_REQUEST_GO", ListWithPassword("delete_pass"));
+    script.On("DELETE_START", FreshAction);
+    script.On("DELETE_END", Accept);
+    service.uploads().On("jobdelete\\.txt-.*\\.gz", TakeDeleteJob);
+}
+
+} // namespace svc
