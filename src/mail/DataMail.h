@@ -89,10 +89,18 @@ public:
     int GetType() override { return kMailOutlook; }
 };
 
+// A Thunderbird message is saved as its bytes in the mailbox and restored by
+// appending them to a mailbox; the address book as a copy of abook.mab.
 class C_RJDataMailThunderbird : public C_RJDataMail {
 public:
     using C_RJDataMail::C_RJDataMail;
     int GetType() override { return kMailThunderbird; }
+    bool Save(const QString& destination) override;
+    // A restored message is always appended, never looked for.
+    bool Exists(const QString&) override { return false; }
+    // Into `destination` (a folder path; "" for the record's own folder), or
+    // over the address book; "ok", the preview's path, or "" on failure.
+    QString Restore(const QString& file, const QString& destination, bool preview) override;
 };
 
 class C_RJDataMailEudora : public C_RJDataMail {

@@ -35,8 +35,23 @@ public:
     C_RJThunderbirdScan();
     void Init(const QString& selectionPath);
 
+    // Lists the messages of a folder's mailbox, through the cache of the
+    // per-user data folder ("MailsData/ThIdx.dat" and the lists
+    // "MailsData/ThI<n>"): an unchanged mailbox is not read, a grown one is
+    // checked against its list and only its new part parsed, any other change
+    // parses it afresh. The folder path is normalised in place; `listPath`
+    // becomes the list that holds the folder's messages. Count and total grow
+    // by its messages. True when the list is ready (also after a cancel);
+    // false when the folder has no mailbox that begins with a "From" line.
+    bool ListMessages(QString& folderPath, QString& listPath);
+
 protected:
+    void ScanAddressBook(int) override;
     void ScanConfiguration(int) override;
+    void ScanFolder(int i) override;
+
+private:
+    bool ListMailbox(const QString& folderPath, const QString& mailbox, QString& listPath);
 };
 
 // A top-level Eudora mailbox is selected as its name and '/': its empty name

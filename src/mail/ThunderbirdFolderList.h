@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class StringFile;
+
+// The lines of the Thunderbird lists ("tfl" and the message lists): fields
+// joined by '|', a '|' inside a field doubled (SplitEscaped reads them back).
+// Only the last field may be empty: "a||b" reads as one field.
+QString JoinListFields(const QStringList& fields);
+
+// Walks the lines of a folder list, building each line's folder path from its
+// parent's ("Local Folders/Inbox/"), until the line of `folderPath`. True when
+// that line is found; `mailbox` is then its field 3.
+bool FindInFolderList(StringFile& list, const QString& folderPath, QString& mailbox);

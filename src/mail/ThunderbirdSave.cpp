@@ -1,0 +1,179 @@
+// Saving and restoring Thunderbird messages and the address book.
+#include "mail/Thunderbird.h"
+
+#include "app/Log.h"
+#include "app/Utils.h"
+#include "mail/DataMail.h"
+#include "mail/ThunderbirdMailbox.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;
+
+const QByteArray kSeparatorStart = QByteArrayLiteral("From - ");
+
+// Copies `size` bytes (all that is left when negative) from one file's
+// position to the other's, a chunk at a time.
+bool copyBytes(QFile& from, QFile& to, qint64 size)
+{
+    QByteArray chunk;
+    while (size != 0) {
+        chunk = from.read(size < 0 ? kChunk : qMin(size, kChunk));
+        if (chunk.isEmpty())
+            return size < 0 && from.atEnd();
+        if (to.write(chunk) != chunk.size())
+            return false;
+        if (size > 0)
+            size -= chunk.size();
+    }
+    return true;
+}
+
+// The message's lines, each beginning "From " written with '>' first.
+bool copyEscaped(QFile& from, QFile& to)
+{
+    while (!from.atEnd()) {
+        const QByteArray line = from.readLine(kChunk);
+        if (line.isEmpty() && !from.atEnd())
+            return false;
+        if (line.startsWith("From ") && to.write(">", 1) != 1)
+            return false;
+        if (to.write(line) != line.size())
+            return false;
+    }
+    return true;
+}
+
+void logAppendError(const QString& text)
+{
+    LogText(1, QStringLiteral("-Error-Impossible de restaurer le message Thunderbird, ") + text);
+}
+
+} // namespace
+
+bool C_RJThunderbird::SaveMessage(const QString& mailboxPath, const QString& destination, qint64 offset, qint64 size)
+{
+    if (!FileExists(mailboxPath))
+        return false;
+    C_RJThunderbirdMailbox mailbox(mailboxPath);
+    if (!mailbox.Open()) {
+        LogText(1, QStringLiteral("-Error-Impossible de sauver le message Thunderbird, impossible d'ouvrir ") + mailboxPath
+                       + QStringLiteral(" en lecture seule"));
+        return false;
+    }
+    if (!mailbox.SpansMessage(offset, size)) {
+        LogText(1, QStringLiteral("-Error-Impossible de sauver le message Thunderbird, ") + mailboxPath
+                       + QStringLiteral(" a change depuis l'analyse"));
+        return false;
+    }
+    QFile source(mailboxPath);
+    QFile target(destination);
+    if (!source.open(QIODevice::ReadOnly) || !source.seek(offset))
+        return false;
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        LogText(1, QStringLiteral("-Error-Impossible de sauver le message Thunderbird, impossible d'ouvrir ") + destination
+                       + QStringLiteral(" en ecriture"));
+        return false;
+    }
+    if (!copyBytes(source, target, size) || !target.flush()) {
+        target.close();
+        RemoveFile(destination);
+        return false;
+    }
+    return true;
+}
+
+bool C_RJThunderbird::AppendMessage(QString& folderPath, const QString& messageFile)
+{
+    if (!FileExists(messageFile))
+        return false;
+    if (folderPath.startsWith(QLatin1Char('/')))
+        folderPath.remove(0, 1);
+    const QString mailboxPath = GetMboxFile(folderPath, true);
+    if (!FileExists(mailboxPath)) {
+        logAppendError(QStringLiteral("le dossier de destination n'existe pas"));
+        return false;
+    }
+    QFile mailbox(mailboxPath);
+    QFile message(messageFile);
+    if (!mailbox.open(QIODevice::ReadWrite)) {
+        logAppendError(QStringLiteral("impossible d'ouvrir ") + mailboxPath + QStringLiteral(" en lecture/ecriture"));
+        return false;
+    }
+    if (!message.open(QIODevice::ReadOnly)) {
+        logAppendError(QStringLiteral("impossible de lire ") + messageFile);
+        return false;
+    }
+    const qint64 length = mailbox.size();
+    const bool separated = message.peek(kSeparatorStart.size()) == kSeparatorStart;
+    bool written = mailbox.seek(length) && (length == 0 || mailbox.write("\n", 1) == 1);
+    if (written && !separated)
+        written = mailbox.write("From - Wed Jan 01 00:00:00 1970\nX-Mozilla-Status: 0000\nX-Mozilla-Status2: 00000000\n") > 0
+                  && copyEscaped(message, mailbox);
+    else if (written)
+        written = copyBytes(message, mailbox, -1);
+    written = written && mailbox.flush();
+    if (!written) {
+        // Nothing half-written stays in the live mailbox.
+        mailbox.resize(length);
+        logAppendError(QStringLiteral("ecriture impossible dans ") + mailboxPath);
+        return false;
+    }
+    return true;
+}
+
+bool C_RJThunderbird::SaveAddressBook(const QString& destination)
+{
+    const QString book = GetAddressBookFile();
+    return FileExists(book) && CopyFile(book, destination);
+}
+
+bool C_RJThunderbird::RestoreAddressBook(const QString& savedFile)
+{
+    const QString book = GetAddressBookFile();
+    if (book.isEmpty())
+        return false;
+    const QString incoming = book + QStringLiteral(".restore");
+    RemoveFile(incoming);
+    if (!CopyFile(savedFile, incoming)) {
+        RemoveFile(incoming);
+        LogText(1, QStringLiteral("-Error-Impossible de restaurer le carnet d'adresses Thunderbird dans ") + book);
+        return false;
+    }
+    // Thunderbird may still hold the old file: give it time to let go.
+    if (FileExists(book))
+        plat::Sleep(2000);
+    if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(book).constData()) != 0) {
+        RemoveFile(incoming);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool C_RJDataMailThunderbird::Save(const QString& destination)
+{
+    const C_RJDataMailInfo& r = *m_info;
+    if (r.folder == QLatin1String("$$Address Book") && r.subject == QLatin1String("#mailwab8.w$$"))
+        return C_RJThunderbird().SaveAddressBook(destination);
+    return C_RJThunderbird().SaveMessage(r.mailbox, destination, r.messageId, StringToInt64(r.size));
+}
+
+QString C_RJDataMailThunderbird::Restore(const QString& file, const QString& destination, bool preview)
+{
+    if (preview)
+        return Preview(file, destination);
+    if (!FileExists(file))
+        return QString();
+    C_RJThunderbird thunderbird;
+    if (m_info->folder == QLatin1String("$$Address Book"))
+        return thunderbird.RestoreAddressBook(file) ? QStringLiteral("ok") : QString();
+    QString folder = destination.isEmpty() ? m_info->folder : destination;
+    return thunderbird.AppendMessage(folder, file) ? QStringLiteral("ok") : QString();
+}

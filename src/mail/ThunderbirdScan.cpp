@@ -1,0 +1,170 @@
+// The Thunderbird scanner's walk of the selected folders and its message cache.
+#include "mail/MailScanners.h"
+
+#include "app/ConfigFile.h"
+#include "app/Log.h"
+#include "app/Shortcuts.h"
+#include "app/Utils.h"
+#include "data/StringFile.h"
+#include "mail/DataMail.h"
+#include "mail/MailCodes.h"
+#include "mail/Thunderbird.h"
+#include "mail/ThunderbirdFolderList.h"
+#include "mail/ThunderbirdMailbox.h"
+
+#include <QFileInfo>
+#include <QMutex>
+
+namespace {
+
+// One listing of a mailbox at a time (its cache entry and its list): a size
+// calculation and a backup may scan together.
+QMutex g_listMutex;
+
+QString cacheFolder()
+{
+    return GetUserDataPath() + QStringLiteral("MailsData/");
+}
+
+// The first "ThI<n>" of the cache folder whose data file does not exist.
+QString freeListPath()
+{
+    MkPath(cacheFolder());
+    for (quint64 n = 0;; ++n) {
+        const QString path = cacheFolder() + QStringLiteral("ThI") + QString::number(n);
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+}
+
+void removeList(const QString& path)
+{
+    RemoveFile(path);
+    RemoveFile(path + QStringLiteral(".idx"));
+}
+
+// The settings store cannot hold such a key: its folder is parsed each time.
+bool isCacheKey(const QString& key)
+{
+    return !key.contains(QLatin1Char('=')) && !key.contains(QLatin1Char('\n')) && !key.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+void C_RJThunderbirdScan::ScanAddressBook(int)
+{
+    if (IsCounting())
+        return;
+    AddRecord(AddressBookRecord(kMailThunderbird, C_RJThunderbird().GetAddressBookFile()));
+    CountEntry();
+}
+
+void C_RJThunderbirdScan::ScanFolder(int i)
+{
+    QString folder = GetFolders()[i];
+    QString listPath;
+    if (!ListMessages(folder, listPath) || !FileExists(listPath))
+        return;
+    if (!IsCounting()) {
+        StringFile list(listPath, false, false);
+        for (quint32 j = 0; j < list.GetCount() && !IsCancelled(); ++j) {
+            const QStringList fields = SplitEscaped(list.Get(j), QLatin1Char('|'));
+            if (fields.size() < 7)
+                continue;
+            C_RJDataMailInfo record = C_RJDataMailInfo::ListedMessage(kMailThunderbird, folder, fields, 0);
+            record.mailbox = fields[6];
+            AddRecord(record);
+        }
+    }
+    SendTotals(CMD_PROGRESS_MAILCOUNT);
+}
+
+bool C_RJThunderbirdScan::ListMessages(QString& folderPath, QString& listPath)
+{
+    const QString mailbox = C_RJThunderbird().GetMboxFile(folderPath, false);
+    if (!FileExists(mailbox))
+        return false;
+    QMutexLocker lock(&g_listMutex);
+    return ListMailbox(folderPath, mailbox, listPath);
+}
+
+bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& mailboxPath, QString& listPath)
+{
+    C_RJThunderbirdMailbox mailbox(mailboxPath);
+    if (!mailbox.Open()) {
+        LogText(1, QStringLiteral("-Error-Error parsing Thunderbird folder, can't open ") + mailboxPath
+                       + QStringLiteral(" as read only"));
+        return false;
+    }
+    if (!mailbox.BeginsWithFrom())
+        return false;
+
+    const QFileInfo info(mailboxPath);
+    const qint64 size = info.size();
+    const QString modified = info.lastModified().toString(Qt::TextDate);
+    const std::function<bool()> cancelled = [this] { return IsCancelled(); };
+    const bool cached = isCacheKey(folderPath);
+    C_RJConfigFile store(cacheFolder() + QStringLiteral("ThIdx.dat"));
+    if (cached && QFileInfo::exists(store.FileName()))
+        store.Load(true);   // a store that does not load counts as empty
+
+    quint32 count = 0;
+    quint64 sum = 0;
+    qint64 resume = 0;
+    bool append = false;
+    const QStringList entry = SplitEscaped(store.Get(folderPath), QLatin1Char('|'));
+    if (cached && entry.size() >= 5 && !entry[0].isEmpty()) {
+        const QString& list = entry[2];
+        if (entry[0] == QString::number(size) && entry[1] == modified && FileExists(list)) {
+            m_count += quint32(StringToInt64(entry[3]));
+            m_total += quint64(StringToInt64(entry[4]));
+            if (IsCounting())
+                SendTotals(CMD_PROGRESS_MAILCOUNT);
+            listPath = list;
+            return true;
+        }
+        if (size >= StringToInt64(entry[0]) && FileExists(list)) {
+            StringFile cachedList(list, false, false);
+            append = mailbox.CheckList(cachedList, cancelled, resume, count, sum);
+        }
+        if (IsCancelled()) {
+            listPath = list;
+            return true;
+        }
+        if (append) {
+            listPath = list;
+            m_count += count;
+            m_total += sum;
+        } else {
+            removeList(list);
+            store.Set(folderPath, QString());
+            store.Save(true);
+            count = 0;
+            sum = 0;
+            resume = 0;
+        }
+    }
+    if (!append)
+        listPath = cached ? freeListPath() : WorkListPath(QStringLiteral("thmsg"));
+
+    S_RJMailboxHooks hooks;
+    hooks.cancelled = cancelled;
+    hooks.subjectParsed = [&](const QString& subject) { NoteSubject(folderPath + subject); };
+    hooks.listed = [this](qint64 messageSize) {
+        ++m_count;
+        m_total += quint64(messageSize);
+        if (IsCounting())
+            SendTotals(CMD_PROGRESS_MAILCOUNT);
+    };
+    StartSubjects();
+    {
+        StringFile list(listPath, !append, false);
+        mailbox.Parse(resume, list, hooks, count, sum);
+    }
+    if (cached && !IsCancelled()) {
+        store.Set(folderPath, JoinListFields({QString::number(size), modified, listPath, QString::number(count),
+                                              QString::number(sum)}));
+        store.Save(true);
+    }
+    return true;
+}

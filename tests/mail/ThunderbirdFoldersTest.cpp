@@ -1,0 +1,278 @@
+#include "mail/Thunderbird.h"
+#include "mail/ThunderbirdProfile.h"
+
+#include "ThunderbirdFixture.h"
+#include "app/Shortcuts.h"
+#include "app/Utils.h"
+#include "data/StringFile.h"
+#include "support/FakeClock.h"
+#include "support/RecordingSink.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ListLine {
+    qint64 id;
+    QString name;
+    qint64 parent;
+    QString path;
+};
+
+// The lines of a folder list, read back by Python's struct (the '<IH'
+// records, then the count) so that the file format is checked too.
+std::vector<ListLine> ReadListWithPython(const QString& path)
+{
+    const char* script = R"(
+import struct, sys
+data = open(sys.argv[1], 'rb').read(); idx = open(sys.argv[1] + '.idx', 'rb').read()
+count = struct.unpack('<I', idx[-4:])[0]
+assert len(idx) == 6 * count + 4, 'index length'
+for i in range(count):
+    off, ln = struct.unpack('<IH', idx[6 * i:6 * i + 6])
+    sys.stdout.buffer.write(data[off:off + ln] + b'\n')
+)";
+    const ProgramResult run = RunProgram(PythonProgram(), {"-c", script, path});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    std::vector<ListLine> lines;
+    for (const QString& line : QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = SplitEscaped(line, '|');
+        EXPECT_EQ(f.size(), 4) << line.toStdString();
+        lines.push_back({f.value(0).toLongLong(), f.value(1), f.value(2).toLongLong(), f.value(3)});
+    }
+    return lines;
+}
+
+class ThunderbirdFolders : public ThunderbirdTest {
+protected:
+    QString Tfl() const { return GetTmpPath() + "tfl"; }
+    std::vector<ListLine> BuildList()
+    {
+        EXPECT_TRUE(C_RJThunderbird().GetFolderList(Tfl()));
+        return ReadListWithPython(Tfl());
+    }
+};
+
+} // namespace
+
+TEST_F(ThunderbirdFolders, ListHoldsLocalThenPopAccountsWithTheirFolders)
+{
+    Generate();
+    const std::vector<ListLine> lines = BuildList();
+
+    // Ids follow the write order; every folder comes after its parent.
+    QMap<QString, ListLine> byPath;   // "<parent name>/<name>" for folders
+    QMap<qint64, QString> nameOf;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ListLine& l = lines[i];
+        EXPECT_EQ(l.id, qint64(i) + 1);
+        if (l.parent != 0) {
+            ASSERT_TRUE(nameOf.contains(l.parent)) << l.name.toStdString();
+        }
+        nameOf[l.id] = l.name;
+        byPath[(l.parent ? nameOf[l.parent] : QString()) + "/" + l.name] = l;
+    }
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0].name, "Local Folders");
+    EXPECT_EQ(lines[0].path, Local());
+    const QStringList localFolders = {"Local Folders/Inbox", "Local Folders/Sent", "Local Folders/Trash",
+                                      "Inbox/Archives"};
+    for (const QString& key : localFolders)
+        ASSERT_TRUE(byPath.contains(key)) << key.toStdString();
+    EXPECT_EQ(byPath["Inbox/Archives"].path, Local() + "Inbox.sbd/Archives");
+    EXPECT_EQ(byPath["Local Folders/Sent"].path, Local() + "Sent");
+    // The POP3 account takes the id after the last local folder; the IMAP
+    // account is not read; the account whose name line holds five quotes has
+    // no name, which no folder path could name: it is left out.
+    EXPECT_EQ(lines[5].id, 6);
+    EXPECT_EQ(lines[5].name, "pop.example.org");
+    EXPECT_EQ(lines[5].parent, 0);
+    EXPECT_EQ(lines[5].path, Pop());
+    EXPECT_TRUE(byPath.contains("pop.example.org/Inbox"));
+    for (const ListLine& l : lines)
+        EXPECT_FALSE(l.path.contains("imap") || l.name == "Old" || l.name == "Child" || l.name.contains(".msf"));
+
+    // The walk gave every mailbox its ".sbd" folder, not Inbox.msf, and left
+    // Old.sbd (no Old mailbox) alone.
+    EXPECT_TRUE(QFileInfo(Local() + "Sent.sbd").isDir());
+    EXPECT_TRUE(QFileInfo(Local() + "Trash.sbd").isDir());
+    EXPECT_TRUE(QFileInfo(Local() + "Inbox.sbd/Archives.sbd").isDir());
+    EXPECT_FALSE(QFileInfo::exists(Local() + "Inbox.msf.sbd"));
+    EXPECT_FALSE(QFileInfo::exists(Local() + "Old.sbd/Child.sbd"));
+    EXPECT_FALSE(QFileInfo::exists(Tfl() + ".new"));
+}
+
+TEST_F(ThunderbirdFolders, ListIsReusedForSixtySecondsOfVirtualTime)
+{
+    FakeClock clock;
+    Generate();
+    auto hasFolder = [&](const QString& name) {
+        for (const ListLine& l : BuildList()) {
+            if (l.name == name)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(hasFolder("Later"));
+    WriteAll(Local() + "Later", "");
+    clock.Advance(59 * 1000);
+    EXPECT_FALSE(hasFolder("Later"));   // not rebuilt
+    clock.Advance(2 * 1000);
+    EXPECT_TRUE(hasFolder("Later"));
+    // A list removed in between is built again at once.
+    WriteAll(Local() + "Latest", "");
+    QFile::remove(Tfl() + ".idx");
+    EXPECT_TRUE(hasFolder("Latest"));
+}
+
+TEST_F(ThunderbirdFolders, ProfileFilesFollowProfilesIni)
+{
+    Generate();
+    C_RJThunderbird tb;
+    EXPECT_EQ(tb.GetPrefsFile(), TbFolder() + "Profiles/abc.default/prefs.js");
+    EXPECT_EQ(tb.GetAddressBookFile(), TbFolder() + "Profiles/abc.default/abook.mab");
+
+    // IsRelative=0: Path alone (here elsewhere than the Thunderbird folder).
+    const QString elsewhere = env.Path("elsewhere/");
+    QDir().mkpath(elsewhere);
+    WriteAll(elsewhere + "prefs.js", "");
+    WriteAll(TbFolder() + "profiles.ini", ("[Profile0]\nIsRelative=0\nPath=" + elsewhere + "\n").toUtf8());
+    EXPECT_EQ(tb.GetPrefsFile(), elsewhere + "prefs.js");
+    EXPECT_EQ(tb.GetAddressBookFile(), elsewhere + "abook.mab");
+
+    // A relative Path that is not marked relative names no folder; neither
+    // does a missing profiles.ini; a missing prefs.js gives "" but abook.mab
+    // is still named.
+    WriteAll(TbFolder() + "profiles.ini", "[Profile0]\nIsRelative=0\nPath=Profiles/abc.default\n");
+    EXPECT_EQ(tb.GetPrefsFile(), "");
+    EXPECT_EQ(tb.GetAddressBookFile(), "");
+    QFile::remove(elsewhere + "prefs.js");
+    WriteAll(TbFolder() + "profiles.ini", ("[Profile0]\nIsRelative=0\nPath=" + elsewhere + "\n").toUtf8());
+    EXPECT_EQ(tb.GetPrefsFile(), "");
+    EXPECT_EQ(tb.GetAddressBookFile(), elsewhere + "abook.mab");
+    QFile::remove(TbFolder() + "profiles.ini");
+    RecordingLogger log;
+    EXPECT_EQ(tb.GetPrefsFile(), "");
+    EXPECT_EQ(tb.GetAddressBookFile(), "");
+    EXPECT_FALSE(tb.GetFolderList(GetTmpPath() + "tfl"));
+    EXPECT_TRUE(log.Lines().isEmpty());
+}
+
+TEST(ThunderbirdProfileText, ProfilesIniGivesProfile0Only)
+{
+    const struct {
+        const char* text;
+        bool found;
+        const char* path;
+        bool relative;
+    } cases[] = {
+        {"[Profile1]\nPath=other\nIsRelative=1\n[Profile0]\nIsRelative=1\nPath=Profiles/a,b%20c\n", true,
+         "Profiles/a,b%20c", true},
+        {"[profile0]\r\npath = /abs/p \r\nisrelative=0\r\n", true, "/abs/p", false},
+        {"[Profile0]\nIsRelative=yes\nPath=x\n", true, "x", false},
+        {"Path=x\n[Profile1]\nPath=y\n", false, "", false},
+        {"", false, "", false},
+    };
+    for (const auto& c : cases) {
+        QString path;
+        bool relative = true;
+        EXPECT_EQ(ReadProfileIni(c.text, path, relative), c.found) << c.text;
+        EXPECT_EQ(path, c.path) << c.text;
+        EXPECT_EQ(relative, c.relative) << c.text;
+    }
+}
+
+TEST(ThunderbirdProfileText, PrefsGiveLocalAndPop3AccountsInTypeLineOrder)
+{
+    const QByteArray prefs =
+        "user_pref(\"mail.server.server3.type\", \"pop3\");\n"
+        "user_pref(\"mail.server.server1.directory\", \"C:\\\\Mail\\\\Local Folders\");\r\n"
+        "user_pref(\"mail.server.server1.name\", \"Local Folders\");\n"
+        "user_pref(\"mail.server.server1.type\", \"none\");\n"
+        "user_pref(\"mail.server.server2.type\", \"imap\");\n"
+        "user_pref(\"mail.server.server2.name\", \"imap\");\n"
+        "user_pref(\"mail.server.server3.name\", \"say \\\"hi\");\n"
+        "user_pref(\"mail.server.server3.directory\", \"/m/pop\");\n"
+        "user_pref(\"mail.server.server3.directory\", \"/m/second\");\n"
+        "user_pref(\"mail.server.server30.name\", \"not mine\");\n"
+        "  user_pref(\"mail.server.server4.type\", \"pop3\");\n";
+    const QList<S_RJThunderbirdAccount> accounts = ReadPrefsAccounts(prefs);
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_EQ(accounts[0].key, "mail.server.server3");
+    EXPECT_FALSE(accounts[0].local);
+    EXPECT_EQ(accounts[0].name, "");   // five quotes: no name
+    EXPECT_EQ(accounts[0].directory, "/m/pop/");
+    EXPECT_EQ(accounts[1].key, "mail.server.server1");
+    EXPECT_TRUE(accounts[1].local);
+    EXPECT_EQ(accounts[1].name, "Local Folders");
+    EXPECT_EQ(accounts[1].directory, "C:/Mail/Local Folders/");
+}
+
+TEST_F(ThunderbirdFolders, MailboxOfFolderPath)
+{
+    Generate();
+    WriteAll(Local() + "Re: a|b", "");   // ':' and '|' in a folder name
+    const struct {
+        const char* path;
+        bool create;
+        const char* normalised;
+        QString mailbox;   // relative to the local folders unless absolute
+    } cases[] = {
+        {"Local Folders\\Inbox", false, "Local Folders/Inbox/", "Inbox"},
+        {"Local Folders/Inbox/Archives/", false, "Local Folders/Inbox/Archives/", "Inbox.sbd/Archives"},
+        {"Local Folders/Re: a|b", false, "Local Folders/Re: a|b/", "Re: a|b"},
+        {"pop.example.org/Inbox", false, "pop.example.org/Inbox/", Pop() + "Inbox"},
+        {"Local Folders/Old/Child", false, "Local Folders/Old/Child/", ""},
+        {"Local Folders/Missing", false, "Local Folders/Missing/", ""},
+        {"Local Folders", true, "Local Folders/", ""},
+        {"Local Folders/Restored/Sub", true, "Local Folders/Restored/Sub/", "Restored.sbd/Sub"},
+        {"Other/Inbox", true, "Other/Inbox/", "Other.sbd/Inbox"},
+        {"pop.example.org/Saved", true, "pop.example.org/Saved/", Pop() + "Saved"},
+        {"Local Folders/a//b", true, "Local Folders/a//b/", ""},
+        {"Local Folders/x/../y", true, "Local Folders/x/../y/", ""},
+        {"Local Folders/./y", true, "Local Folders/./y/", ""},
+    };
+    for (const auto& c : cases) {
+        QString path = c.path;
+        const QString mailbox = C_RJThunderbird().GetMboxFile(path, c.create);
+        const QString expected = c.mailbox.isEmpty() || c.mailbox.startsWith('/') ? c.mailbox : Local() + c.mailbox;
+        EXPECT_EQ(mailbox, expected) << c.path;
+        EXPECT_EQ(path, c.normalised) << c.path;
+    }
+    // Creation made each folder with its ".sbd", and nothing for the refused paths.
+    for (const char* made : {"Restored", "Restored.sbd/Sub", "Other", "Other.sbd/Inbox"})
+        EXPECT_TRUE(QFileInfo(Local() + made).isFile()) << made;
+    for (const char* made : {"Restored.sbd", "Restored.sbd/Sub.sbd", "Other.sbd/Inbox.sbd"})
+        EXPECT_TRUE(QFileInfo(Local() + made).isDir()) << made;
+    for (const char* refused : {"a", "a.sbd", "x", "x.sbd", "y", "y.sbd"})
+        EXPECT_FALSE(QFileInfo::exists(Local() + refused)) << refused;
+    EXPECT_FALSE(QFileInfo::exists(env.Path("y")));
+}
+
+TEST_F(ThunderbirdFolders, CreationNeedsAProfileAndABaseFolder)
+{
+    RecordingLogger log;
+    QString path = "Local Folders/New";
+    EXPECT_EQ(C_RJThunderbird().GetMboxFile(path, true), "");
+    EXPECT_TRUE(log.Has("-Error-Impossible de creer un dossier Thunderbird, Thunderbird ne semble pas etre installe"));
+
+    // Only a POP3 account, and a path that does not name it: no base folder,
+    // and never the working folder.
+    Generate();
+    WriteAll(Profile() + "prefs.js", ("user_pref(\"mail.server.server2.directory\", \"" + Pop().chopped(1)
+                                      + "\");\nuser_pref(\"mail.server.server2.name\", \"pop\");\n"
+                                        "user_pref(\"mail.server.server2.type\", \"pop3\");\n").toUtf8());
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(env.Root());
+    path = "Elsewhere/New";
+    EXPECT_EQ(C_RJThunderbird().GetMboxFile(path, true), "");
+    EXPECT_FALSE(QFileInfo::exists(env.Root() + "New"));
+    EXPECT_FALSE(QFileInfo::exists(env.Root() + "Elsewhere"));
+    QDir::setCurrent(cwd);
+    path = "pop/New";
+    EXPECT_EQ(C_RJThunderbird().GetMboxFile(path, true), Pop() + "New");
+}

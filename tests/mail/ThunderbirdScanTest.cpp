@@ -1,0 +1,286 @@
+#include "mail/DataMail.h"
+#include "mail/MailScanners.h"
+#include "mail/ThunderbirdMailbox.h"
+
+#include "MailTestUtil.h"
+#include "ThunderbirdFixture.h"
+#include "app/ConfigFile.h"
+#include "app/Shortcuts.h"
+#include "app/Utils.h"
+#include "data/StringFile.h"
+#include "support/RecordingSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One message of 200 bytes exactly: separator, status, headers, a padded body.
+QByteArray Message(const QString& subject, const char* status = "0001")
+{
+    QByteArray head = "From - Tue Jun 03 14:05:09 2008\nX-Mozilla-Status: " + QByteArray(status)
+                      + "\nFrom: <" + subject.toLatin1() + "@example.org>\nDate: 3 Jun 2008 14:05:09 +0200\nSubject: "
+                      + subject.toLatin1() + "\n\n";
+    return head + QByteArray(200 - head.size() - 1, 'b') + "\n";
+}
+
+QByteArray Mailbox(const QStringList& subjects)
+{
+    QByteArray bytes;
+    for (const QString& s : subjects)
+        bytes += Message(s);
+    return bytes;
+}
+
+class ThunderbirdScan : public ThunderbirdTest {
+protected:
+    void SetUp() override
+    {
+        ThunderbirdTest::SetUp();
+        Generate();
+        inbox = Local() + "Inbox";
+    }
+
+    // A fresh scanner over the selection lines; its records.
+    std::vector<C_RJDataMailInfo> Scan(const QStringList& lines, ProgressLog* progress = nullptr)
+    {
+        WriteSelection(env.Path("dossiers.txt"), lines);
+        scan = std::make_unique<C_RJThunderbirdScan>();
+        scan->SetReceiver(progress);
+        scan->Init(env.Path("dossiers.txt"));
+        scan->Scan();
+        std::vector<C_RJDataMailInfo> records;
+        for (quint32 i = 0; i < scan->GetContainer()->GetCount(); ++i) {
+            auto* item = dynamic_cast<C_RJDataMail*>(scan->GetContainer()->Get(i).release());
+            records.push_back(item->Info());
+            delete item;
+        }
+        return records;
+    }
+    std::vector<C_RJDataMailInfo> ScanInbox() { return Scan({"1|8|Local Folders/Inbox/"}); }
+
+    QString StoreEntry(const QString& key = "Local Folders/Inbox/")
+    {
+        C_RJConfigFile store(GetUserDataPath() + "MailsData/ThIdx.dat");
+        store.Load(true);
+        return store.Get(key);
+    }
+    QStringList ListLines(const QString& path)
+    {
+        StringFile list(path, false, false);
+        QStringList lines;
+        for (quint32 i = 0; i < list.GetCount(); ++i)
+            lines.append(list.Get(i));
+        return lines;
+    }
+    // Rewrites the mailbox with a later modification time.
+    void Rewrite(const QByteArray& bytes)
+    {
+        const QDateTime before = QFileInfo(inbox).lastModified();
+        WriteAll(inbox, bytes);
+        QFile f(inbox);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(before.addSecs(5), QFileDevice::FileModificationTime);
+    }
+    static QStringList Subjects(const std::vector<C_RJDataMailInfo>& records)
+    {
+        QStringList s;
+        for (const auto& r : records)
+            s.append(r.subject);
+        return s;
+    }
+
+    QString inbox;
+    std::unique_ptr<C_RJThunderbirdScan> scan;
+};
+
+} // namespace
+
+TEST_F(ThunderbirdScan, RecordsMatchTheManifest)
+{
+    for (const bool crlf : {false, true}) {
+        SCOPED_TRACE(crlf ? "CR LF" : "LF");
+        if (crlf) {
+            QDir(TbFolder()).removeRecursively();
+            QDir(GetUserDataPath() + "MailsData").removeRecursively();
+            Generate({"--crlf"});
+        }
+        const auto records = Scan({"1|8|Local Folders/Inbox/", "1|8|Local Folders/Inbox/Archives", "1|8|Local Folders/Sent",
+                                   "1|8|pop.example.org/Inbox", "1|8|Local Folders/Trash", "1|8|Carnet d'adresses",
+                                   "1|8|Configuration"});
+        quint64 total = 0;
+        size_t at = 0;
+        for (const QJsonValue& v : manifest["messages"].toArray()) {
+            const QJsonObject m = v.toObject();
+            if (m["status"].toString() != "0001")
+                continue;   // deleted (0009) and expunged (0401) are not listed
+            ASSERT_LT(at, records.size());
+            const C_RJDataMailInfo& r = records[at++];
+            EXPECT_EQ(r.code, 8);
+            EXPECT_EQ(r.folder, m["folder"].toString());
+            EXPECT_EQ(r.mailbox, m["mailbox"].toString());
+            EXPECT_EQ(r.messageId, m["offset"].toInteger());
+            EXPECT_EQ(r.size, QString::number(m["size"].toInteger()));
+            total += quint64(m["size"].toInteger());
+        }
+        ASSERT_EQ(records.size(), at + 2);
+        // The Inbox's first message: Status2 gives the attachment; its sender
+        // is the address in angle brackets; the next one has a decoded subject.
+        EXPECT_EQ(records[0].attachment, 1);
+        EXPECT_EQ(records[0].sender, "jean@example.org");
+        EXPECT_EQ(records[0].date, "03-06-2008 14:05:09");
+        EXPECT_EQ(records[1].attachment, 0);
+        EXPECT_EQ(records[1].subject, QString::fromLatin1("caf\xe9"));
+        EXPECT_EQ(records[at].folder, "$$Address Book");
+        EXPECT_EQ(records[at].size, "4096");
+        EXPECT_EQ(records[at + 1].folder, "$$Configuration");
+        EXPECT_EQ(scan->GetTotal(), total);
+        EXPECT_EQ(scan->GetCount(), at + 2);
+    }
+}
+
+TEST_F(ThunderbirdScan, MailboxesThatDoNotBeginWithFrom)
+{
+    const struct {
+        const char* bytes;
+        bool listed;
+        int messages;
+    } cases[] = {
+        {"Hello\n\nFrom - x\nSubject: a\n\nbody\n", false, 0},
+        {"", false, 0},
+        // An empty first line: accepted, but that block is not a message.
+        {"\nFrom - x\nSubject: a\n\nbody\n", true, 1},
+        {"From x\nSubject: a\n\nbody\n", true, 1},
+    };
+    for (const auto& c : cases) {
+        RecordingLogger log;
+        WriteAll(inbox, c.bytes);
+        QString folder = "Local Folders/Inbox", list;
+        C_RJThunderbirdScan scan;
+        EXPECT_EQ(scan.ListMessages(folder, list), c.listed) << c.bytes;
+        EXPECT_EQ(scan.GetCount(), quint32(c.messages)) << c.bytes;
+        EXPECT_FALSE(log.Has("-Error-")) << log.Lines().join('\n').toStdString();
+        QDir(GetUserDataPath() + "MailsData").removeRecursively();
+    }
+}
+
+TEST_F(ThunderbirdScan, UnchangedMailboxIsReadFromTheCache)
+{
+    WriteAll(inbox, Mailbox({"one", "two", "three"}));
+    const quint64 parsed = C_RJThunderbirdMailbox::MessagesParsed();
+    EXPECT_EQ(Subjects(ScanInbox()), QStringList({"one", "two", "three"}));
+    EXPECT_EQ(C_RJThunderbirdMailbox::MessagesParsed() - parsed, 3u);
+    const QStringList entry = SplitEscaped(StoreEntry(), '|');
+    ASSERT_EQ(entry.size(), 5);
+    EXPECT_EQ(entry[0], "600");
+    EXPECT_EQ(entry[2], GetUserDataPath() + "MailsData/ThI0");
+    EXPECT_EQ(entry[3], "3");
+    EXPECT_EQ(entry[4], "600");
+
+    EXPECT_EQ(Subjects(ScanInbox()), QStringList({"one", "two", "three"}));
+    EXPECT_EQ(C_RJThunderbirdMailbox::MessagesParsed() - parsed, 3u);
+    EXPECT_EQ(scan->GetCount(), 3u);
+    EXPECT_EQ(scan->GetTotal(), 600u);
+}
+
+TEST_F(ThunderbirdScan, GrownMailboxParsesOnlyWhatWasAppended)
+{
+    WriteAll(inbox, Mailbox({"one", "two", "three"}));
+    ScanInbox();
+    const quint64 parsed = C_RJThunderbirdMailbox::MessagesParsed();
+    Rewrite(Mailbox({"one", "two", "three", "four"}));
+    const auto records = ScanInbox();
+    EXPECT_EQ(C_RJThunderbirdMailbox::MessagesParsed() - parsed, 1u);
+    EXPECT_EQ(Subjects(records), QStringList({"one", "two", "three", "four"}));
+    EXPECT_EQ(records[3].messageId, 600);
+    EXPECT_EQ(SplitEscaped(StoreEntry(), '|').value(3), "4");
+    EXPECT_EQ(scan->GetCount(), 4u);
+    EXPECT_EQ(scan->GetTotal(), 800u);
+}
+
+TEST_F(ThunderbirdScan, MessageMarkedDeletedLeavesTheList)
+{
+    WriteAll(inbox, Mailbox({"one", "two", "three", "four"}));
+    ScanInbox();
+    QByteArray bytes = Mailbox({"one", "two", "three", "four"});
+    bytes.replace(200 + 50, 4, "0009");   // the second message's status, in place
+    ASSERT_TRUE(bytes.mid(200, 60).contains("X-Mozilla-Status: 0009"));
+    Rewrite(bytes);
+    const auto records = ScanInbox();
+    QStringList subjects = Subjects(records);
+    subjects.sort();
+    EXPECT_EQ(subjects, QStringList({"four", "one", "three"}));
+    EXPECT_EQ(ListLines(GetUserDataPath() + "MailsData/ThI0").size(), 3);
+    EXPECT_EQ(SplitEscaped(StoreEntry(), '|').value(3), "3");
+}
+
+TEST_F(ThunderbirdScan, ChangedMailboxGetsANewList)
+{
+    // Two folders with lists ThI0 and ThI1.
+    WriteAll(Local() + "Sent", Mailbox({"sent"}));
+    WriteAll(inbox, Mailbox({"one", "two", "three"}));
+    ScanInbox();
+    Scan({"1|8|Local Folders/Sent"});
+    const struct {
+        const char* what;
+        QStringList subjects;
+    } cases[] = {
+        {"compaction: smaller", {"two", "three"}},
+        // Compacted, then new mail: every cached offset still lands on a
+        // separator with the same sizes, only the texts tell.
+        {"compaction and new mail", {"three", "four", "five"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rewrite(Mailbox(c.subjects));
+        EXPECT_EQ(Subjects(ScanInbox()), c.subjects);
+        const QString list = SplitEscaped(StoreEntry(), '|').value(2);
+        EXPECT_EQ(list, GetUserDataPath() + "MailsData/ThI0");   // the old one deleted: the smallest free
+        EXPECT_EQ(ListLines(list).size(), c.subjects.size());
+        EXPECT_TRUE(QFileInfo::exists(GetUserDataPath() + "MailsData/ThI1"));
+    }
+    WriteAll(GetUserDataPath() + "MailsData/ThI0", "");   // a list that lost its lines
+    WriteAll(GetUserDataPath() + "MailsData/ThI0.idx", "garbage");
+    Rewrite(Mailbox({"three", "four", "five", "six"}));
+    EXPECT_EQ(Subjects(ScanInbox()), QStringList({"three", "four", "five", "six"}));
+}
+
+TEST_F(ThunderbirdScan, StoreThatDoesNotDecipherIsRebuilt)
+{
+    WriteAll(inbox, Mailbox({"one", "two"}));
+    WriteAll(Local() + "Sent", Mailbox({"sent"}));
+    Scan({"1|8|Local Folders/Inbox/", "1|8|Local Folders/Sent/"});
+    WriteAll(GetUserDataPath() + "MailsData/ThIdx.dat", QByteArray(64, '\x5a'));
+    const quint64 parsed = C_RJThunderbirdMailbox::MessagesParsed();
+    EXPECT_EQ(Subjects(ScanInbox()), QStringList({"one", "two"}));
+    EXPECT_EQ(C_RJThunderbirdMailbox::MessagesParsed() - parsed, 2u);
+    EXPECT_EQ(SplitEscaped(StoreEntry(), '|').value(3), "2");
+    EXPECT_EQ(StoreEntry("Local Folders/Sent/"), "");
+}
+
+TEST_F(ThunderbirdScan, CancelKeepsTheLinesAndTheEntry)
+{
+    QStringList subjects;
+    for (int i = 0; i < 15; ++i)
+        subjects.append(QString("m%1").arg(i));
+    WriteAll(inbox, Mailbox(subjects));
+    ProgressLog progress;
+    int reports = 0;
+    progress.onReport = [&](const ProgressLog::Report& r) {
+        if (r.id == 10015 && ++reports == 2)   // the 11th subject
+            scan->Cancel(1);
+    };
+    WriteSelection(env.Path("dossiers.txt"), {"1|8|Local Folders/Inbox/"});
+    Scan({"1|8|Local Folders/Inbox/"}, &progress);
+    ASSERT_EQ(progress.Of(10015).size(), 2u);
+    EXPECT_EQ(progress.Of(10015)[0].text, "Local Folders/Inbox/m0");
+    EXPECT_EQ(ListLines(GetUserDataPath() + "MailsData/ThI0").size(), 10);
+    EXPECT_EQ(StoreEntry(), "");
+    // The next scan starts afresh in a new list.
+    EXPECT_EQ(Subjects(ScanInbox()), subjects);
+    EXPECT_EQ(SplitEscaped(StoreEntry(), '|').value(2), GetUserDataPath() + "MailsData/ThI1");
+}
