@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <solvanta_build_settings.h>
+
 namespace {
 
 // One message of 200 bytes exactly: separator, status, headers, a padded body.
@@ -180,6 +182,14 @@ TEST_F(ThunderbirdScan, UnchangedMailboxIsReadFromTheCache)
     EXPECT_EQ(entry[2], GetUserDataPath() + "MailsData/ThI0");
     EXPECT_EQ(entry[3], "3");
     EXPECT_EQ(entry[4], "600");
+    // The store as openssl deciphers it (its length in the header's second word).
+    const ProgramResult shell = RunProgram(
+        "sh", {"-c",
+               "L=$(python3 -c 'import struct,sys;print(struct.unpack(\">I\",open(sys.argv[1],\"rb\").read()[4:8])[0])' \"$1\");"
+               " tail -c +9 \"$1\" | openssl enc -d -des-ede-ecb -K " SOLVANTA_BUFFER_KEY1 SOLVANTA_BUFFER_KEY2
+               " -nopad | head -c \"$L\"",
+               "sh", GetUserDataPath() + "MailsData/ThIdx.dat"});
+    EXPECT_EQ(QString::fromUtf8(shell.out).trimmed(), "Local Folders/Inbox/=" + StoreEntry()) << shell.err.toStdString();
 
     EXPECT_EQ(Subjects(ScanInbox()), QStringList({"one", "two", "three"}));
     EXPECT_EQ(C_RJThunderbirdMailbox::MessagesParsed() - parsed, 3u);
