@@ -37,14 +37,16 @@ bool copyBytes(QFile& from, QFile& to, qint64 size)
 // The message's lines, each beginning "From " written with '>' first.
 bool copyEscaped(QFile& from, QFile& to)
 {
+    bool lineStart = true;   // a line longer than a chunk arrives in pieces
     while (!from.atEnd()) {
-        const QByteArray line = from.readLine(kChunk);
-        if (line.isEmpty() && !from.atEnd())
+        const QByteArray piece = from.readLine(kChunk);
+        if (piece.isEmpty() && !from.atEnd())
             return false;
-        if (line.startsWith("From ") && to.write(">", 1) != 1)
+        if (lineStart && piece.startsWith("From ") && to.write(">", 1) != 1)
             return false;
-        if (to.write(line) != line.size())
+        if (to.write(piece) != piece.size())
             return false;
+        lineStart = piece.endsWith('\n');
     }
     return true;
 }
