@@ -6,7 +6,7 @@
 #include "app/AppCenter.h"
 #include "app/Shortcuts.h"
 #include "app/Utils.h"
-#include "data/DataContainer.h"
+#include "data/Data.h"
 #include "mail/MailScanners.h"
 #include "mail/Thunderbird.h"
 
