@@ -6,6 +6,7 @@
 #include "mail/ThunderbirdFolderList.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -51,19 +52,24 @@ void C_RJThunderbirdMailbox::Parse(qint64 offset, StringFile& list, const S_RJMa
         if (headers.hasSubject && hooks.subjectParsed)
             hooks.subjectParsed(headers.subject);
         // The body: up to the next separator, which stays for the next message.
+        // Read into one buffer: a line longer than it arrives in pieces.
         qint64 end = m_file.pos();
         bool stopped = false;
+        bool lineStart = true;
         while (!m_file.atEnd()) {
             if (cancelled()) {
                 stopped = true;
                 break;
             }
-            end = m_file.pos();
-            if (m_file.readLine().startsWith(kSeparator)) {
+            const qint64 read = m_file.readLine(m_buffer.data(), qint64(m_buffer.size()));
+            if (read <= 0)
+                break;
+            if (lineStart && read >= kSeparator.size() && std::memcmp(m_buffer.data(), kSeparator.constData(), 6) == 0) {
                 m_file.seek(end);
                 break;
             }
-            end = m_file.pos();
+            lineStart = m_buffer[size_t(read - 1)] == '\n';
+            end += read;
         }
         if (stopped)
             break;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class StringFile;
 
@@ -54,4 +55,5 @@ private:
 
     QString m_path;
     QFile m_file;
+    std::vector<char> m_buffer = std::vector<char>(64 * 1024);
 };
