@@ -6,6 +6,7 @@
 #include "core/ActionPreview.h"
 #include "core/ActionRequestList.h"
 #include "core/ActionRestoreList.h"
+#include "core/ActionUpdate.h"
 #include "core/CommandIds.h"
 #include "core/Dispatch.h"
 #include "core/SchedulerImpl.h"
@@ -19,7 +20,7 @@ const std::vector<quint32> kWaitingWork = {CMD_CHECK_OK, CMD_AUTO_WAIT, CMD_GET_
 
 } // namespace
 
-I_RJUpdateAction* C_RJCoreParts::NewUpdateAction() { return nullptr; }
+I_RJUpdateAction* C_RJCoreParts::NewUpdateAction() { return new C_RJActionUpdate; }
 
 I_RJScheduler* C_RJCoreParts::Scheduler() { return C_RJScheduler::Instance(); }
 

@@ -1,0 +1,95 @@
+// The update action's decisions and notices, with a real checker against the
+// service stand-in and a recording scheduler.
+#include "../net/UpdateFixture.h"
+
+#include "core/ActionUpdate.h"
+#include "core/Command.h"
+#include "core/CommandIds.h"
+#include "core/Scheduler.h"
+
+#include <QMutex>
+#include <QSet>
+
+namespace {
+
+// Records what reaches the GUI ("13 37", "27 1") and answers which runs are going.
+class RecordingScheduler : public I_RJScheduler {
+public:
+    bool SendCommand(I_RJCommand* command) override
+    {
+        QString value;
+        quint32 number = 0;
+        bool flag = false;
+        if (command->GetUInt32(0, number))
+            value = QString::number(number);
+        else if (command->GetBool(0, flag))
+            value = QString::number(int(flag));
+        QMutexLocker lock(&m_mutex);
+        m_sent << QString::number(command->GetId()) + " " + value;
+        return true;
+    }
+    bool IsRunning(quint32 id) override { return running.contains(id); }
+    void ConnectionReceive(const quint8*, quint32) override {}
+    void ConnectionEvent(E_RJConnectState) override {}
+    void ActionFinished(quint32) override {}
+    bool Init(I_RJConnect*, I_RJDispatch*) override { return true; }
+    void Start() override {}
+    bool Shut() override { return true; }
+
+    QStringList Sent()
+    {
+        QMutexLocker lock(&m_mutex);
+        return std::exchange(m_sent, {});
+    }
+
+    QSet<quint32> running;
+
+private:
+    QMutex m_mutex;
+    QStringList m_sent;
+};
+
+class ActionUpdateTest : public UpdateFixture {
+protected:
+    void SetUp() override
+    {
+        UpdateFixture::SetUp();
+        SetScheduler(&scheduler);
+    }
+    void TearDown() override
+    {
+        SetScheduler(nullptr);
+        UpdateFixture::TearDown();
+    }
+
+    RecordingScheduler scheduler;
+};
+
+TEST_F(ActionUpdateTest, LetsAnUpdateThroughOnlyWhenNoRunWouldBeDisturbed)
+{
+    C_RJActionUpdate action;
+    action.InitChecker();
+
+    // Nothing offered: only the result.
+    action.CheckNow();
+    EXPECT_EQ(scheduler.Sent(), QStringList({"27 0"}));
+
+    // A restore runs: refused, nothing fetched.
+    Offer("Solvanta", "new program");
+    for (quint32 id : {CMD_BACKUP, CMD_REQUEST_RESTORE, CMD_DELETE, CMD_RESTORE_LIST, CMD_REQUEST_DELETE}) {
+        SCOPED_TRACE(id);
+        scheduler.running = {id};
+        action.CheckNow();
+        EXPECT_EQ(scheduler.Sent(), QStringList({"27 0"}));
+    }
+    EXPECT_TRUE(CoreLog().contains("C_RJActionUpdate::UpdateBegin() > action is running = NO UPDATE"));
+    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 0);
+
+    // Nothing runs: the update starts, is fetched and reported.
+    scheduler.running.clear();
+    action.CheckNow();
+    EXPECT_EQ(scheduler.Sent(), QStringList({"13 37", "13 38", "27 1"}));
+    EXPECT_EQ(ReadAll(Work() + "Solvanta"), "new program");
+}
+
+} // namespace
