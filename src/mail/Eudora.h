@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// Access to Eudora's data folder, attachment folder, messages and address
+// book. No data: create one for each use.
+class C_RJEudora {
+public:
+    // The data folder named by Eudora's command line in the registry, with
+    // '/' separators and a final '/'; "" when the key is missing (logged) or
+    // the folder does not exist.
+    QString GetBaseDir();
+    // The folder where Eudora keeps converted attachments, ending with '/';
+    // "" when the key is missing (logged) or the folder does not exist.
+    QString GetAttachDir();
+
+    // The data folder's text within Eudora's command line ("program folder
+    // settings", each part possibly in double quotes), with '/' separators
+    // and a final '/'. The folder is not looked at.
+    static QString BaseDirFromCommandLine(const QString& commandLine);
+
+    // Copies the message of `length` bytes at `start` of the mailbox. The
+    // mailbox may have been rewritten since the scan: the bytes must begin a
+    // message and end at the end of the file or at the next separator.
+    bool ExtractMessage(const QString& mailbox, const QString& destination, qint64 start, qint64 length);
+    // The file's base64 text as one line.
+    bool Base64Encode(const QString& source, const QString& destination);
+    // One message of the mailbox as a self-contained MIME file: its text,
+    // then its embedded pictures and converted attachments attached again.
+    bool SaveEudoraMessage(const QString& mailbox, const QString& destination, qint64 start, qint64 length);
+
+    // The address book files packed into one tar archive.
+    bool SaveEudoraAddressBook(const QString& archive);
+    // The archive unpacked into the "NickName" folder, its "NNdbase" pair
+    // then moved over the data folder's own.
+    bool RestoreEudoraAddressBook(const QString& archive);
+};

@@ -1,0 +1,290 @@
+#include "mail/EudoraMime.h"
+
+#include "app/Log.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace {
+
+const QLatin1String kAttachMarker("Attachment Converted: \"");
+// The three forms Eudora writes before an embedded picture's name.
+const QLatin1String kEmbedMarkers[] = {QLatin1String("Contenu incorpore : "),
+                                       QLatin1String("Embedded content : "),
+                                       QLatin1String("Embedded Content: ")};
+const QLatin1String kMarkupMarkers[] = {QLatin1String("<x-"), QLatin1String("</x-"),
+                                        QLatin1String("Content-"), QLatin1String("name="),
+                                        QLatin1String("filename="), kAttachMarker};
+
+// One line without its CR LF, read as Latin-1; false at the end.
+bool ReadLine(QIODevice& in, QString& line)
+{
+    QByteArray bytes = in.readLine();
+    if (bytes.isEmpty())
+        return false;
+    while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        bytes.chop(1);
+    line = QString::fromLatin1(bytes);
+    return true;
+}
+
+bool WriteLine(QIODevice& out, const QString& line)
+{
+    const QByteArray bytes = line.toLatin1() + "\r\n";
+    return out.write(bytes) == bytes.size();
+}
+
+bool IsMarkerLine(const QString& line)
+{
+    for (const QLatin1String& marker : kMarkupMarkers)
+        if (line.startsWith(marker))
+            return true;
+    for (const QLatin1String& marker : kEmbedMarkers)
+        if (line.startsWith(marker))
+            return true;
+    return false;
+}
+
+// The text before the first `end`; all of it without one.
+QString UpTo(const QString& text, QChar end)
+{
+    const int at = text.indexOf(end);
+    return at < 0 ? text : text.left(at);
+}
+
+QString FileNameOf(const QString& path)
+{
+    const int at = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(at + 1);
+}
+
+// Fills the buffer from the device unless it ends first.
+qint64 ReadFull(QIODevice& in, char* buffer, qint64 size)
+{
+    qint64 total = 0;
+    while (total < size) {
+        const qint64 got = in.read(buffer + total, size - total);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+}  // namespace
+
+bool WriteBase64(QIODevice& in, QIODevice& out, int lineChars)
+{
+    // 57 source bytes give one 76-character line; any chunk of whole lines
+    // (a multiple of 3 bytes) encodes without padding inside the text.
+    const qint64 lineBytes = lineChars > 0 ? lineChars / 4 * 3 : 57;
+    const qint64 chunkBytes = lineBytes * 1152;
+    QByteArray chunk(chunkBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = ReadFull(in, chunk.data(), chunkBytes);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        QByteArray text;
+        if (lineChars <= 0) {
+            text = QByteArray::fromRawData(chunk.constData(), got).toBase64();
+        } else {
+            text.reserve(got / lineBytes * (lineChars + 2) + lineChars + 2);
+            for (qint64 at = 0; at < got; at += lineBytes)
+                text += QByteArray::fromRawData(chunk.constData() + at, std::min(lineBytes, got - at)).toBase64()
+                        + "\r\n";
+        }
+        if (out.write(text) != text.size())
+            return false;
+        if (got < chunkBytes)
+            return true;
+    }
+}
+
+C_RJEudoraMime::C_RJEudoraMime(const QString& baseDir, const QString& newBoundary)
+    : m_baseDir(baseDir), m_newBoundary(newBoundary)
+{
+}
+
+QString C_RJEudoraMime::NewBoundary()
+{
+    return QStringLiteral("----------KXVBOUNDARY1A2B3C") +
+           QString::number(QRandomGenerator::global()->bounded(9999999)) + QStringLiteral("4D5E6F7G8H9I");
+}
+
+QString C_RJEudoraMime::BoundaryOf(const QString& value)
+{
+    const QLatin1String key("boundary=");
+    const int at = value.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    QString rest = value.mid(at + key.size());
+    if (rest.startsWith(QLatin1Char('"')))
+        return UpTo(rest.mid(1), QLatin1Char('"'));
+    for (int i = 0; i < rest.size(); ++i)
+        if (rest[i] == QLatin1Char(';') || rest[i].isSpace())
+            return rest.left(i);
+    return rest;
+}
+
+C_RJEudoraMime::ContentType C_RJEudoraMime::FindContentType(const QStringList& header)
+{
+    ContentType found;
+    const QLatin1String name("content-type:");
+    for (int i = 0; i < header.size() && found.line < 0; ++i)
+        if (header[i].startsWith(name, Qt::CaseInsensitive))
+            found.line = i;
+    if (found.line < 0)
+        return found;
+    QStringList parts{header[found.line].mid(name.size()).trimmed()};
+    found.lines = 1;
+    for (int i = found.line + 1; i < header.size(); ++i) {
+        const QString& next = header[i];
+        if (!next.startsWith(QLatin1Char(' ')) && !next.startsWith(QLatin1Char('\t')))
+            break;
+        parts.append(next.trimmed());
+        ++found.lines;
+    }
+    found.value = parts.join(QLatin1Char(' '));
+    found.multipart = found.value.contains(QLatin1String("multipart"), Qt::CaseInsensitive);
+    found.boundary = BoundaryOf(found.value);
+    return found;
+}
+
+void C_RJEudoraMime::Read(QIODevice& message)
+{
+    QString line;
+    ReadLine(message, line);   // the mailbox's separator line is not part of the message
+    while (ReadLine(message, line) && !line.isEmpty())
+        m_header.append(line);
+
+    const ContentType found = FindContentType(m_header);
+    m_multipart = found.multipart && !found.boundary.isEmpty();
+    m_boundary = m_multipart ? found.boundary : m_newBoundary;
+
+    while (ReadLine(message, line))
+        ReadBodyLine(message, line);
+    Finish(found);
+}
+
+void C_RJEudoraMime::OpenPart(const QString& type)
+{
+    m_partOpened = true;
+    m_body << QStringLiteral("--") + m_boundary << QStringLiteral("Content-Type: ") + type << QString();
+}
+
+void C_RJEudoraMime::NoteEmbedded(const QString& name)
+{
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))) {
+        LogText(2, QStringLiteral("C_RJEudoraMime::ReadBodyLine() > embedded name ignored: ") + name);
+        return;
+    }
+    if (!m_baseDir.isEmpty())
+        m_embedded.append(m_baseDir + QStringLiteral("Embedded/") + name);
+}
+
+void C_RJEudoraMime::ReadBodyLine(QIODevice& message, const QString& line)
+{
+    if (!IsMarkerLine(line)) {
+        m_body.append(line);
+    } else if (line.startsWith(QLatin1String("<x-flowed>")) || line.startsWith(QLatin1String("</x-html>"))) {
+        OpenPart(QStringLiteral("text/plain;"));
+    } else if (line.startsWith(QLatin1String("<x-html>"))) {
+        OpenPart(QStringLiteral("text/html;"));
+        m_htmlOpened = true;
+    } else if (line.startsWith(kAttachMarker)) {
+        const QString rest = line.mid(kAttachMarker.size());
+        QString path = UpTo(rest, QLatin1Char('"'));
+        QString next;
+        if (!rest.contains(QLatin1Char('"')) && ReadLine(message, next))
+            path += UpTo(next, QLatin1Char('"'));   // the path ran onto the next line
+        m_attachments.append(path);
+    } else {
+        for (const QLatin1String& marker : kEmbedMarkers)
+            if (line.startsWith(marker))
+                NoteEmbedded(UpTo(line.mid(marker.size()), QLatin1Char(':')));
+        // any other markup line is dropped
+    }
+
+    if (line.contains(QLatin1String("<html")) || line.contains(QLatin1String("<HTML")))
+        m_htmlSeen = true;
+    if (line.contains(QLatin1String("\"cid:"))) {
+        const QString id = UpTo(line.mid(line.indexOf(QLatin1String("cid:")) + 4), QLatin1Char('"'));
+        if (!m_contentIds.contains(id))
+            m_contentIds.append(id);
+    }
+}
+
+void C_RJEudoraMime::Finish(const ContentType& found)
+{
+    QString firstType = QStringLiteral("text/plain;");
+    if (found.line < 0) {
+        m_header << QStringLiteral("Content-Type: multipart/alternative;")
+                 << QStringLiteral(" boundary=\"") + m_boundary + QLatin1Char('"');
+        m_multipart = true;
+    } else if (!m_multipart && (m_partOpened || !m_attachments.isEmpty() || !m_embedded.isEmpty())) {
+        // parts are added to a single-part message: it becomes multipart,
+        // its own type going to the first part
+        m_header.erase(m_header.begin() + found.line, m_header.begin() + found.line + found.lines);
+        m_header.insert(found.line, QStringLiteral(" boundary=\"") + m_boundary + QLatin1Char('"'));
+        m_header.insert(found.line, QStringLiteral("Content-Type: multipart/mixed;"));
+        firstType = found.value;
+        m_multipart = true;
+    }
+    if (!m_multipart)
+        return;
+    if (m_htmlSeen && !m_htmlOpened && firstType == QLatin1String("text/plain;"))
+        firstType = QStringLiteral("text/html");
+    const QStringList start{QStringLiteral("This is a multi-part message in MIME format"),
+                            QStringLiteral("--") + m_boundary, QStringLiteral("Content-Type: ") + firstType,
+                            QString()};
+    m_body = start + m_body;
+}
+
+bool C_RJEudoraMime::WritePart(QIODevice& out, const QString& path, bool embedded, int index) const
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;   // a file removed since it arrived is left out
+    QFile file(path);
+    // only regular files: a FIFO or a device named by the sender would hang
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        LogText(2, QStringLiteral("C_RJEudoraMime::WritePart() > not attached: ") + path);
+        return true;
+    }
+    const QString name = FileNameOf(path);
+    QStringList lines{QStringLiteral("--") + m_boundary, QStringLiteral("Content-Type: application/octet-stream;"),
+                      QStringLiteral(" name=\"") + name + QLatin1Char('"'),
+                      QStringLiteral("Content-Transfer-Encoding: base64")};
+    if (embedded && index < m_contentIds.size())
+        lines << QStringLiteral("Content-Id: <") + m_contentIds[index] + QLatin1Char('>');
+    lines << (embedded ? QStringLiteral("Content-Disposition: inline;") : QStringLiteral("Content-Disposition: attachment;"))
+          << QStringLiteral(" filename=\"") + name + QLatin1Char('"') << QString();
+    for (const QString& line : lines)
+        if (!WriteLine(out, line))
+            return false;
+    return WriteBase64(file, out, 76);
+}
+
+bool C_RJEudoraMime::Write(QIODevice& out) const
+{
+    for (const QString& line : m_header)
+        if (!WriteLine(out, line))
+            return false;
+    if (out.write("\n", 1) != 1)
+        return false;
+    for (const QString& line : m_body)
+        if (!WriteLine(out, line))
+            return false;
+    for (int i = 0; i < m_embedded.size(); ++i)
+        if (!WritePart(out, m_embedded[i], true, i))
+            return false;
+    for (const QString& path : m_attachments)
+        if (!WritePart(out, path, false, 0))
+            return false;
+    return !m_multipart || (WriteLine(out, QString()) && WriteLine(out, QStringLiteral("--") + m_boundary + QStringLiteral("--")));
+}

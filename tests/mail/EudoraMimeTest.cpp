@@ -1,0 +1,255 @@
+#include "EudoraTestUtil.h"
+
+#include "mail/Eudora.h"
+#include "mail/EudoraMime.h"
+#include "support/RecordingSink.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QJsonArray>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QByteArray kSeparator = "From ???@??? Tue Jun 03 14:05:09 2008\r\n";
+
+QByteArray Lines(const QList<QByteArray>& lines)
+{
+    QByteArray text;
+    for (const QByteArray& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+QString Md5(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+struct Part {
+    QString type;
+    QString file;
+    QString cid;
+    QString md5;
+};
+
+class EudoraMimeTest : public EudoraTest {
+protected:
+    void SetUp() override
+    {
+        EudoraTest::SetUp();
+        report = SeededBytes(1000, 1);
+        small = SeededBytes(100, 2);
+        pic1 = SeededBytes(300, 3);
+        pic2 = SeededBytes(301, 4);
+        pic3 = SeededBytes(302, 5);
+        Put(attach + "report.pdf", report);
+        Put(attach + "small.bin", small);
+        Put(base + "Embedded/pic1.jpg", pic1);
+        Put(base + "Embedded/pic2.jpg", pic2);
+        Put(base + "Embedded/pic3.jpg", pic3);
+    }
+
+    // The message saved from between two others of the mailbox; "" on failure.
+    QString Save(const QByteArray& message)
+    {
+        const QByteArray before = kSeparator + Lines({"From: a@b.c", "", "first"});
+        const QByteArray after = kSeparator + Lines({"From: z@b.c", "", "last"});
+        const QString mailbox = Put(base + "In.mbx", before + kSeparator + message + after);
+        const QString out = env.Path("out.eml");
+        C_RJEudora eudora;
+        if (!eudora.SaveEudoraMessage(mailbox, out, before.size(), kSeparator.size() + message.size()))
+            return QString();
+        return out;
+    }
+
+    static QList<Part> PartsOf(const QJsonObject& mime)
+    {
+        QList<Part> parts;
+        for (const QJsonValue& value : mime["parts"].toArray()) {
+            const QJsonObject p = value.toObject();
+            parts.append({p["type"].toString(), p["file"].toString(), p["cid"].toString(), p["md5"].toString()});
+        }
+        return parts;
+    }
+
+    Part Attached(const QString& type, const QString& file, const QByteArray& bytes, const QString& cid = {}) const
+    {
+        return {type, file, cid, Md5(bytes)};
+    }
+
+    QByteArray report, small, pic1, pic2, pic3;
+};
+
+bool operator==(const Part& a, const Part& b)
+{
+    return a.type == b.type && a.file == b.file && a.cid == b.cid && a.md5 == b.md5;
+}
+
+void PrintTo(const Part& p, std::ostream* os)
+{
+    *os << p.type.toStdString() << " " << p.file.toStdString() << " " << p.cid.toStdString();
+}
+
+TEST_F(EudoraMimeTest, ContentTypeBranchesAndMarkersReadByPython)
+{
+    const QString octet = "application/octet-stream";
+    const QByteArray converted = "Attachment Converted: \"" + attach.toUtf8() + "report.pdf\"";
+    const struct {
+        const char* name;
+        QByteArray message;
+        QString boundary;   // "" for the generated one
+        QList<Part> parts;
+    } cases[] = {
+        {"no content type", Lines({"From: a@b.c", "Subject: plain", "", "Hello", "world"}), {},
+         {{"multipart/alternative", {}, {}, {}}, {"text/plain", {}, {}, {}}}},
+        {"multipart with its boundary on the next line, one file named twice",
+         Lines({"From: a@b.c", "Content-Type: multipart/mixed;", " boundary=\"b1\"", "", "See the report",
+                converted, converted}),
+         "b1",
+         {{"multipart/mixed", {}, {}, {}}, {"text/plain", {}, {}, {}}, Attached(octet, "report.pdf", report),
+          Attached(octet, "report.pdf", report)}},
+        {"unquoted boundary",
+         Lines({"From: a@b.c", "Content-Type: multipart/mixed; boundary=b2", "", "text", converted}), "b2",
+         {{"multipart/mixed", {}, {}, {}}, {"text/plain", {}, {}, {}}, Attached(octet, "report.pdf", report)}},
+        {"single part with an attachment whose path runs onto the next line",
+         Lines({"From: a@b.c", "content-type: text/plain;", "\tcharset=iso-8859-1", "", "text",
+                "Attachment Converted: \"" + attach.toUtf8() + "rep", "ort.pdf\""}),
+         {},
+         {{"multipart/mixed", {}, {}, {}}, {"text/plain", {}, {}, {}}, Attached(octet, "report.pdf", report)}},
+        {"html parts, content ids and the three embedded forms",
+         Lines({"From: a@b.c", "", "intro", "<x-html>", "<html><img src=\"cid:one@x\">", "<img src=\"cid:two@x\"><img src=\"cid:one@x\">",
+                "</html>", "</x-html>", "after", "Embedded Content: pic1.jpg:0.1", "Contenu incorpore : pic2.jpg:0.2",
+                "Embedded content : pic3.jpg:0.3"}),
+         {},
+         {{"multipart/alternative", {}, {}, {}}, {"text/plain", {}, {}, {}}, {"text/html", {}, {}, {}},
+          {"text/plain", {}, {}, {}}, Attached(octet, "pic1.jpg", pic1, "<one@x>"),
+          Attached(octet, "pic2.jpg", pic2, "<two@x>"), Attached(octet, "pic3.jpg", pic3)}},
+        {"html seen without an html part, a missing attachment left out",
+         Lines({"From: a@b.c", "", "<HTML><body>hi</body></HTML>",
+                "Attachment Converted: \"" + attach.toUtf8() + "gone.pdf\""}),
+         {},
+         {{"multipart/alternative", {}, {}, {}}, {"text/html", {}, {}, {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = Save(c.message);
+        ASSERT_FALSE(out.isEmpty());
+        const QJsonObject mime = ReadMime(out);
+        EXPECT_TRUE(mime["multipart"].toBool());
+        EXPECT_EQ(0, mime["defects"].toInt());
+        EXPECT_EQ(1, mime["contentTypes"].toInt());
+        if (c.boundary.isEmpty())
+            EXPECT_TRUE(mime["boundary"].toString().startsWith("----------KXVBOUNDARY1A2B3C"));
+        else
+            EXPECT_EQ(c.boundary, mime["boundary"].toString());
+        EXPECT_EQ(c.parts, PartsOf(mime));
+        const QByteArray bytes = ReadAll(out);
+        EXPECT_TRUE(bytes.endsWith("\r\n--" + mime["boundary"].toString().toLatin1() + "--\r\n"));
+        EXPECT_FALSE(bytes.contains("From ???@???"));
+    }
+}
+
+TEST_F(EudoraMimeTest, SinglePartWithoutMarkersIsWrittenBackUnchanged)
+{
+    const QString out = Save(Lines({"From: a@b.c", "Content-Type: text/plain; charset=iso-8859-1", "Subject: caf\xe9",
+                                    "", "line one", "", "line \xe9"}));
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(QByteArray("From: a@b.c\r\nContent-Type: text/plain; charset=iso-8859-1\r\nSubject: caf\xe9\r\n"
+                         "\nline one\r\n\r\nline \xe9\r\n"),
+              ReadAll(out));
+    EXPECT_FALSE(ReadMime(out)["multipart"].toBool());
+}
+
+TEST_F(EudoraMimeTest, AttachmentLinesAreThoseOfBase64Wrapping)
+{
+    const QString out = Save(Lines({"From: a@b.c", "", "x", "Attachment Converted: \"" + attach.toUtf8() + "small.bin\""}));
+    ASSERT_FALSE(out.isEmpty());
+    const QByteArray bytes = ReadAll(out);
+    const QByteArray encoded = small.toBase64();
+    ASSERT_EQ(136, encoded.size());
+    EXPECT_TRUE(bytes.contains("\r\n\r\n" + encoded.left(76) + "\r\n" + encoded.mid(76) + "\r\n\r\n--"));
+    EXPECT_TRUE(encoded.endsWith("=="));
+}
+
+TEST_F(EudoraMimeTest, NamesFromTheMailCannotReachOtherFiles)
+{
+    const QString fifo = env.Path("pipe");
+    ASSERT_EQ(0, mkfifo(fifo.toUtf8().constData(), 0600));
+    Put(base + "secret.txt", "secret");
+    RecordingLogger log;
+    const QString out = Save(Lines({"From: a@b.c", "", "text", "Attachment Converted: \"/dev/zero\"",
+                                    "Attachment Converted: \"" + fifo.toUtf8() + "\"",
+                                    "Embedded Content: ../secret.txt:0.1", "Embedded Content: a/b.jpg:0.2"}));
+    ASSERT_FALSE(out.isEmpty());
+    const QJsonObject mime = ReadMime(out);
+    EXPECT_EQ(2, mime["parts"].toArray().size());   // the container and its text
+    EXPECT_TRUE(log.Has("not attached: /dev/zero"));
+    EXPECT_TRUE(log.Has("not attached: " + fifo));
+    EXPECT_TRUE(log.Has("embedded name ignored: ../secret.txt"));
+}
+
+TEST_F(EudoraMimeTest, MessageMovedSinceTheScanIsRefused)
+{
+    const QByteArray first = kSeparator + Lines({"From: a@b.c", "", "one"});
+    const QByteArray second = kSeparator + Lines({"From: z@b.c", "", "two"});
+    const QString mailbox = Put(base + "In.mbx", first + second);
+    const QString out = env.Path("out.eml");
+    const struct {
+        qint64 start;
+        qint64 length;
+        bool ok;
+    } cases[] = {
+        {0, first.size(), true},
+        {first.size(), second.size(), true},
+        {1, first.size() - 1, false},                          // not at a separator
+        {0, first.size() - 2, false},                          // does not end at one
+        {first.size(), second.size() + 1, false},              // past the end (truncated mailbox)
+        {0, 0, false},
+        {-5, 10, false},
+    };
+    C_RJEudora eudora;
+    for (const auto& c : cases) {
+        RecordingLogger log;
+        EXPECT_EQ(c.ok, eudora.ExtractMessage(mailbox, out, c.start, c.length)) << c.start << " " << c.length;
+        EXPECT_EQ(!c.ok, log.Has("is no longer at"));
+        if (c.ok) {
+            EXPECT_EQ((first + second).mid(c.start, c.length), ReadAll(out));
+        }
+    }
+    EXPECT_FALSE(eudora.ExtractMessage(base + "None.mbx", out, 0, 10));
+    EXPECT_FALSE(eudora.SaveEudoraMessage(mailbox, out, 1, 10));
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(EudoraMimeTest, Base64EncodeWritesOneLine)
+{
+    C_RJEudora eudora;
+    const QString target = env.Path("b64.txt");
+    Put(target, "old content that must go");
+    ASSERT_TRUE(eudora.Base64Encode(attach + "report.pdf", target));
+    EXPECT_EQ(report.toBase64(), ReadAll(target));
+    EXPECT_FALSE(eudora.Base64Encode(attach + "gone.pdf", target));
+}
+
+TEST_F(EudoraMimeTest, StreamedBase64MatchesWholeEncodingAcrossChunks)
+{
+    // sizes around the encoder's chunk of 1152 lines of 57 bytes
+    for (const int size : {0, 1, 2, 3, 56, 57, 58, 57 * 1152 - 1, 57 * 1152, 57 * 1152 + 1, 200000}) {
+        QByteArray data = SeededBytes(size, size);
+        QBuffer in(&data);
+        in.open(QIODevice::ReadOnly);
+        QByteArray wrapped;
+        QBuffer out(&wrapped);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(WriteBase64(in, out, 76));
+        QByteArray expected;
+        const QByteArray encoded = data.toBase64();
+        for (int at = 0; at < encoded.size(); at += 76)
+            expected += encoded.mid(at, 76) + "\r\n";
+        EXPECT_EQ(expected, wrapped) << size;
+    }
+}
+
+}  // namespace
