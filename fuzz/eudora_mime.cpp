@@ -1,0 +1,29 @@
+// An Eudora message rebuilt as MIME from arbitrary bytes. The data folder is
+// the fuzzer's own, with one embedded picture, so embedded lines find a file.
+#include "FuzzFiles.h"
+
+#include "mail/EudoraMime.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <sys/stat.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const QString base = [] {
+        const std::string embedded = FuzzFolder() + "/Embedded";
+        ::mkdir(embedded.c_str(), 0700);
+        WriteFuzzFile(embedded + "/pic1.jpg", reinterpret_cast<const std::uint8_t*>("picture"), 7);
+        return QString::fromStdString(FuzzFolder() + "/");
+    }();
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer message(&bytes);
+    message.open(QIODevice::ReadOnly);
+    C_RJEudoraMime mime(base, C_RJEudoraMime::NewBoundary());
+    mime.Read(message);
+    QFile out(QStringLiteral("/dev/null"));
+    if (!out.open(QIODevice::WriteOnly) || !mime.Write(out))
+        std::abort();
+    return 0;
+}
