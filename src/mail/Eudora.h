@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class StringFile;
+
 // Access to Eudora's data folder, attachment folder, messages and address
 // book. No data: create one for each use.
 class C_RJEudora {
@@ -19,6 +21,19 @@ public:
     // and a final '/'. The folder is not looked at.
     static QString BaseDirFromCommandLine(const QString& commandLine);
 
+    // The folder tree as the backup tree shows it, one "n|display|parent|path"
+    // line per folder or mailbox that exists, depth first (a level's folders,
+    // each followed by its content, then its mailboxes); '|' doubled inside
+    // fields. A list written less than 60 seconds ago is kept as it is.
+    bool GetFolderList(const QString& listName);
+    // Lists the folder's entries below the entry numbered `counter`, which
+    // ends as the last number given.
+    void ListSubFolders(const QString& folderPath, int& counter, StringFile& list);
+    // The mailbox file named by a path of display names ("Projets/Devis");
+    // with `create`, missing folders and the mailbox are made. Without it, a
+    // path that ends early gives the deepest folder found; "" on failure.
+    QString EudoraFolderToMBOXFile(const QString& folderPath, bool create);
+
     // Copies the message of `length` bytes at `start` of the mailbox. The
     // mailbox may have been rewritten since the scan: the bytes must begin a
     // message and end at the end of the file or at the next separator.
@@ -34,4 +49,8 @@ public:
     // The archive unpacked into the "NickName" folder, its "NNdbase" pair
     // then moved over the data folder's own.
     bool RestoreEudoraAddressBook(const QString& archive);
+
+private:
+    static void ListLevel(const QString& folder, int parent, int& last, StringFile& list);
+    static bool CreateEntry(QString& current, const QString& part, bool mailbox);
 };

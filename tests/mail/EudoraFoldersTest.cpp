@@ -1,8 +1,14 @@
 #include "EudoraTestUtil.h"
 
+#include "app/Shortcuts.h"
+#include "data/StringFile.h"
 #include "mail/Eudora.h"
+#include "support/FakeClock.h"
 #include "support/PlatformSeeds.h"
 #include "support/RecordingSink.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -62,6 +68,98 @@ TEST_F(EudoraFoldersTest, MissingKeysAreLogged)
                            "-Error-C_RJEudora::GetAttachDir() -> Impossible de trouver le dossier de stockage des "
                            "pieces jointes"}),
               log.Lines());
+}
+
+}  // namespace
+
+namespace {
+
+// The store of the listing and resolution tests: base map with system,
+// plain and folder entries, a display name holding ',' and a missing file.
+class EudoraStoreTest : public EudoraTest {
+protected:
+    void SetUp() override
+    {
+        EudoraTest::SetUp();
+        Put(base + "descmap.pce", "In,In.mbx,S,N\r\nOut,Out.mbx,S,N\r\nPerso,Perso.fol,F,N\r\nVieux,Vieux.mbx,M,N\r\n"
+                                  "A,,B,AB.mbx,M,N\r\nGone,Gone.mbx,M,N\r\n");
+        for (const char* name : {"In.mbx", "Out.mbx", "Vieux.mbx", "AB.mbx"})
+            Put(base + name, "");
+        Put(base + "Perso.fol/descmap.pce", "Amis,Amis.mbx,M,N\r\n");
+        Put(base + "Perso.fol/Amis.mbx", "");
+    }
+
+    static QStringList ListOf(const QString& name)
+    {
+        StringFile list(name, false, false);
+        QStringList lines;
+        for (quint32 i = 0; i < list.GetCount(); ++i)
+            lines.append(list.Get(i));
+        return lines;
+    }
+};
+
+TEST_F(EudoraStoreTest, FolderListIsDepthFirstAndReusedForAMinute)
+{
+    FakeClock clock;
+    C_RJEudora eudora;
+    const QString edl = GetTmpPath() + "edl";
+    ASSERT_TRUE(eudora.GetFolderList(edl));
+    EXPECT_EQ((QStringList{"1|Perso|-2|" + base + "Perso.fol", "2|Amis|1|" + base + "Perso.fol/Amis.mbx",
+                           "3|In|-2|" + base + "In.mbx", "4|Out|-2|" + base + "Out.mbx",
+                           "5|Vieux|-2|" + base + "Vieux.mbx", "6|A,B|-2|" + base + "AB.mbx"}),
+              ListOf(edl));
+
+    QFile::remove(base + "descmap.pce");   // a reused list reads no map
+    clock.Advance(59 * 1000);
+    EXPECT_TRUE(eudora.GetFolderList(edl));
+    clock.Advance(2 * 1000);
+    RecordingLogger log;
+    EXPECT_FALSE(eudora.GetFolderList(edl));
+    EXPECT_EQ(QStringList{"-Error-Impossible d'etablir la liste des dossiers Eudora"}, log.Lines());
+}
+
+TEST_F(EudoraStoreTest, PathsResolveToMailboxes)
+{
+    const struct {
+        const char* path;
+        bool create;
+        const char* result;   // relative to the data folder; "-" for none
+    } cases[] = {
+        {"Perso/Amis", false, "Perso.fol/Amis.mbx"},
+        {"/Perso/Amis/", false, "Perso.fol/Amis.mbx"},   // a place's leading '/'
+        {"Perso/Inconnu", false, "Perso.fol/"},
+        {"perso/Amis", false, ""},            // letter case counts: the data folder itself
+        {"In/In", true, "In.mbx"},            // a mailbox ends the walk
+        {"A,B", false, "AB.mbx"},
+        {"Gone", false, "-"},
+    };
+    C_RJEudora eudora;
+    for (const auto& c : cases) {
+        const QString expected = QString(c.result) == "-" ? QString() : base + c.result;
+        EXPECT_EQ(expected, eudora.EudoraFolderToMBOXFile(c.path, c.create)) << c.path;
+    }
+    EXPECT_EQ(QByteArray("In,In.mbx,S,N\r\nOut,Out.mbx,S,N\r\nPerso,Perso.fol,F,N\r\nVieux,Vieux.mbx,M,N\r\n"
+                         "A,,B,AB.mbx,M,N\r\nGone,Gone.mbx,M,N\r\n"),
+              ReadAll(base + "descmap.pce"));
+}
+
+TEST_F(EudoraStoreTest, CreateMakesFoldersMapLinesAndMailbox)
+{
+    QDir().mkpath(base + "Nouveau.fol");   // taken by something unlisted
+    C_RJEudora eudora;
+    const QString mailbox = eudora.EudoraFolderToMBOXFile("/home/u/../Nouveau/Boite?", true);
+    ASSERT_EQ(QString(), mailbox);   // ".." is never made
+    const QString made = eudora.EudoraFolderToMBOXFile("Nouveau/Boite?", true);
+    EXPECT_EQ(base + "Nouveau1.fol/Boite .mbx", made);
+    EXPECT_EQ(QByteArray(), ReadAll(made));
+    EXPECT_TRUE(ReadAll(base + "descmap.pce").endsWith("\r\nNouveau,Nouveau1.fol,F,U\r\n"));
+    EXPECT_EQ(QByteArray("Boite?,Boite .mbx,M,N\r\n"), ReadAll(base + "Nouveau1.fol/descmap.pce"));
+    EXPECT_EQ(made, eudora.EudoraFolderToMBOXFile("Nouveau/Boite?", true));   // found again, nothing added
+
+    EXPECT_EQ(base + "Perso.fol/x,y .mbx", eudora.EudoraFolderToMBOXFile("Perso/x,y|", true));
+    EXPECT_EQ(QByteArray("Amis,Amis.mbx,M,N\r\nx,,y|,x,,y .mbx,M,N\r\n"), ReadAll(base + "Perso.fol/descmap.pce"));
+    EXPECT_EQ(base + "Perso.fol/x,y .mbx", eudora.EudoraFolderToMBOXFile("Perso/x,y|", false));
 }
 
 }  // namespace
