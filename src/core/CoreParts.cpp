@@ -1,6 +1,7 @@
 #include "core/CoreParts.h"
 
 #include "app/IAppCenter.h"
+#include "core/ActionBackup.h"
 #include "core/ActionCalculate.h"
 #include "core/ActionDelete.h"
 #include "core/ActionPreview.h"
@@ -54,6 +55,8 @@ void C_RJCoreParts::FillRunTables(I_RJScheduler* scheduler)
 I_RJAction* C_RJCoreParts::NewPrototype(quint32 commandId)
 {
     switch (commandId) {
+    case CMD_BACKUP:
+        return new C_RJActionBackup;
     case CMD_REQUEST_RESTORE:
         return new C_RJActionRequestRestore;
     case CMD_RESTORE_LIST:

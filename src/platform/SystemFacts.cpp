@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 
+#include <atomic>
 #include <cerrno>
 #include <pwd.h>
 #include <sys/statvfs.h>
@@ -106,8 +107,19 @@ MemoryFacts Memory()
     return ParseMeminfo(readSmallFile("/proc/meminfo"));
 }
 
+namespace {
+std::atomic<DiskFreeSource> g_diskFreeSource{nullptr};
+} // namespace
+
+DiskFreeSource SetDiskFreeSource(DiskFreeSource source)
+{
+    return g_diskFreeSource.exchange(source);
+}
+
 qint64 DiskFreeBytes(const QString& path)
 {
+    if (const DiskFreeSource source = g_diskFreeSource.load())
+        return source(path);
     struct statvfs fs;
     return statFs(path, &fs) ? static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize) : -1;
 }

@@ -19,6 +19,9 @@ MemoryFacts Memory();
 // statvfs of the path: bytes free to this user, and the file system's size; -1 on failure.
 qint64 DiskFreeBytes(const QString& path);
 qint64 DiskTotalBytes(const QString& path);
+// Tests answer DiskFreeBytes themselves; null restores statvfs. Returns the previous source.
+using DiskFreeSource = qint64 (*)(const QString& path);
+DiskFreeSource SetDiskFreeSource(DiskFreeSource source);
 // The name of the effective user (getpwuid_r); "" on failure.
 QString UserName();
 

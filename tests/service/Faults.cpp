@@ -22,6 +22,10 @@ std::optional<Fault> FaultList::Take(const std::string& path)
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if (path.compare(0, it->prefix.size(), it->prefix) != 0)
             continue;
+        if (it->skip > 0) {
+            --it->skip;
+            return std::nullopt;
+        }
         Fault fault = *it;
         if (it->count > 0 && --it->count == 0)
             m_faults.erase(it);

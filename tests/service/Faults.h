@@ -28,6 +28,7 @@ struct Fault {
     uint64_t afterBytes = 0;
     int stallMs = 0;
     Side side = Side::Reply;
+    int skip = 0;     // matching requests let through before the fault applies
 };
 
 class FaultList {

@@ -1,0 +1,604 @@
+#include "core/ActionBackup.h"
+
+#include "app/ConfigFile.h"
+#include "app/Core.h"
+#include "app/IAppCenter.h"
+#include "app/Log.h"
+#include "app/Shortcuts.h"
+#include "app/SystemInfo.h"
+#include "app/TmpFolder.h"
+#include "app/Utils.h"
+#include "core/BackupEnd.h"
+#include "core/BackupLedger.h"
+#include "core/CommandIds.h"
+#include "core/Journal.h"
+#include "core/Scheduler.h"
+#include "data/Compare.h"
+#include "data/DataLVFormat.h"
+#include "data/FileScanner.h"
+#include "data/RJBackVaultFile.h"
+#include "platform/Clock.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kWhere = QStringLiteral("C_RJActionBackup::backup_execute() > ");
+
+void LogInfo(const QString& text)
+{
+    if (LogEnabled(2))
+        LogText(2, kWhere + text);
+}
+
+void LogError(const QString& text)
+{
+    LogText(1, QStringLiteral("-Error-") + kWhere + text);
+}
+
+QString Setting(const char* key)
+{
+    I_RJAppCenter* center = GetAppCenter();
+    C_RJConfigFile* config = center ? center->GetConfig() : nullptr;
+    return config ? config->Get(QLatin1String(key)) : QString();
+}
+
+qint64 SizeOf(const QString& path)
+{
+    qint64 size = 0;
+    FileSize(path, size);
+    return size;
+}
+
+// Steps shown to the GUI (command 15).
+enum : quint32 {
+    kStepScanFiles = 2,
+    kStepCompare = 3,
+    kStepEncipher = 4,
+    kStepCompress = 7,
+    kStepPackPackage = 9,
+    kStepSendItem = 10,
+    kStepListing = 11,
+    kStepSendPackage = 12,
+    kStepPrepare = 32,
+    kStepScanMail = 34,
+};
+
+} // namespace
+
+struct C_RJActionBackup::S_Run {
+    QString tmp, backup, pqt;
+    quint32 count = 0;          // items to send
+    quint64 total = 0;          // their bytes
+    quint64 handled = 0;        // bytes of the items handled so far
+    int failures = 0;
+    bool diskFull = false;
+    int packageItems = 0;
+    qint64 packageBytes = 0;
+};
+
+C_RJActionBackup::C_RJActionBackup()
+{
+    auto fileScanner = std::make_unique<C_RJFileScanner>();
+    m_fileScanner = fileScanner.get();
+    m_scanners[0] = std::move(fileScanner);
+    for (auto& scanner : m_scanners)
+        if (scanner)
+            scanner->SetReceiver(this);
+    for (I_RJTool* tool : std::initializer_list<I_RJTool*>{&m_crypt, &m_gzip, &m_tar, &m_crc, &m_net})
+        tool->SetReceiver(this);
+}
+
+C_RJActionBackup::~C_RJActionBackup()
+{
+    m_noop.Stop();
+    m_noop.wait();
+}
+
+I_RJAction* C_RJActionBackup::Clone()
+{
+    return new C_RJActionBackup;
+}
+
+int C_RJActionBackup::Action()
+{
+    const I_RJCommand* start = GetStartCommand();
+    if (!start || start->GetCount() == 0) {
+        LogText(1, QStringLiteral("-Error-Sauvegarde sans type"));
+        return 0;
+    }
+    // The type goes into a request and the journal: digits only.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    QString type;
+    if (!start->GetQString(0, type) || !digits.match(type).hasMatch()) {
+        LogText(1, QStringLiteral("-Error-Type de sauvegarde Inconnu"));
+        return 0;
+    }
+    bool shutdown = false;
+    m_shutdown = start->GetBool(1, shutdown) && shutdown;
+    RunBackup(type);
+    return 0;
+}
+
+int C_RJActionBackup::RunBackup(const QString& type)
+{
+    const QString tmp = GetTmpPath();
+    C_RJJournal journal(tmp, true);
+    journal.AddStart();
+    m_noop.start(QThread::InheritPriority);
+
+    const int result = backup_execute(type, journal);
+
+    m_noop.Stop();
+    journal.AddEndTimes();
+    journal.AddClosing(type, "JNL_PROCESSING");
+    journal.Close();
+    // A cancel also stopped the service client: the end of the run still goes out.
+    m_net.ResetCancel();
+    if (result != kBackupRefused)
+        m_net.send_log();
+    EndRun(result, type);
+    plat::Sleep(1000);
+    m_noop.wait();
+    return result;
+}
+
+void C_RJActionBackup::EndRun(int result, const QString& type)
+{
+    const S_RJBackupEnd end = BackupEndOf(result);
+    if (!end.request.isEmpty())
+        m_net.go(end.request, QString());
+    if (end.notice)
+        Reply(CMD_NOTICE, end.notice);
+    I_RJAppCenter* center = GetAppCenter();
+    if (center && center->GetConfig() && ShutsDownAfter(result, m_shutdown, type, *center->GetConfig()))
+        ShutdownComputer(false);
+    Reply(CMD_RUNNING, 16);
+}
+
+int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
+{
+    LogInfo(QStringLiteral("Demande de sauvegarde type ") + type);
+    if (C_RJCore* core = GetCore())
+        core->SetActionNumber(QString());
+    if (m_net.go(QStringLiteral("BACKUP_REQUEST_GO"), type) != 1) {
+        plat::Sleep(250);
+        ReplyBool(CMD_BACKUP, false);
+        return kBackupRefused;
+    }
+    ReplyBool(CMD_BACKUP, true);
+    Reply(CMD_NOTICE, 15);
+    journal.Keep();
+    LogInfo(QStringLiteral("Début de la sauvegarde"));
+
+    S_Run run;
+    run.tmp = GetTmpPath();
+    run.backup = run.tmp + QStringLiteral("Backup/");
+    run.pqt = run.tmp + QStringLiteral("pqt/");
+    // Only the program's own content goes: the open journal stays.
+    CleanTmpFolder(run.tmp);
+    MkPath(run.backup);
+    MkPath(run.pqt);
+    const QString userData = GetAppCenter() ? GetAppCenter()->GetUserDataPath() : QString();
+    m_selectionPath = userData + QStringLiteral("dossiers.txt");
+    m_filterPath = userData + QStringLiteral("filtre.txt");
+    if (IsCancelled())
+        return kBackupCancelled;
+
+    C_RJBackupLedger ledger(journal);
+    int result = ScanSelection(run, ledger);
+    if (result == kGoOn) {
+        LogInfo(QStringLiteral("Récupération du ListVault"));
+        SendStep(kStepListing);
+        // A cancel also stops the download: it ends the run as a cancel.
+        if (!m_net.GetListVault(userData + QStringLiteral("listvault")))
+            return IsCancelled() ? Check(run) : kBackupNoListing;
+        result = Compare(run);
+    }
+    if (result == kGoOn)
+        result = Check(run);   // a cancelled client would make the service requests below fail
+    if (result != kGoOn)
+        return result;
+
+    const QString total = QString::number(run.total);
+    if (m_net.go(QStringLiteral("BACKUP_START&addvolume=") + total + QStringLiteral("&size=") + total, QString()) != 1)
+        return kBackupStartRefused;
+    if (m_net.go(QStringLiteral("BACKUP_FTP"), QString()) != 1)
+        return kBackupDiskOrFtp;
+    Reply(CMD_RUNNING, 15);
+    LogInfo(QStringLiteral("Debut de la boucle de sauvegarde"));
+
+    result = SendItems(run, ledger);
+    ledger.FailPending();
+    if (result != kGoOn)
+        return result;
+    ledger.AddTotals();
+    if (run.diskFull)
+        return kBackupDiskOrFtp;
+    result = Check(run);
+    if (result != kGoOn)
+        return result;
+    return run.failures > 0 ? kBackupItemsFailed : kBackupOk;
+}
+
+int C_RJActionBackup::ScanSelection(S_Run& run, C_RJBackupLedger& ledger)
+{
+    SendStep(kStepScanFiles);
+    m_fileScanner->Init(m_selectionPath, m_filterPath, Setting("allowed_drive"), true, nullptr);
+    m_fileScanner->Scan();
+    SendStep(kStepScanMail);
+    for (std::size_t k = 1; k < m_scanners.size(); ++k)
+        if (m_scanners[k])
+            m_scanners[k]->Scan();
+
+    // Names the records cannot carry were left out: each is a failed item.
+    StringFile& skipped = m_fileScanner->GetSkipped();
+    for (quint32 k = 0; k < skipped.GetCount(); ++k)
+        ledger.AddFailed(QStringLiteral("0|0|") + skipped.Get(k));
+    run.failures = int(skipped.GetCount());
+
+    if (IsCancelled())
+        return kBackupCancelled;
+    quint64 count = 0, size = 0;
+    for (const auto& scanner : m_scanners) {
+        if (scanner) {
+            count += scanner->GetCount();
+            size += scanner->GetTotal();
+        }
+    }
+    if (count == 0) {
+        LogInfo(QStringLiteral("Rien à sauvegarder."));
+        return kBackupNothing;
+    }
+    LogInfo(QStringLiteral("Selection ") + QString::number(count) + QStringLiteral(" données à sauvegarder - Taille : ")
+            + QString::number(size) + QStringLiteral(" octets."));
+    return kGoOn;
+}
+
+int C_RJActionBackup::Compare(S_Run& run)
+{
+    std::vector<I_RJDataContainer*> locals;
+    for (const auto& scanner : m_scanners)
+        if (scanner && scanner->GetContainer())
+            locals.push_back(scanner->GetContainer());
+    {
+        RJBackVaultFile listing(GetAppCenter()->GetUserDataPath() + QStringLiteral("listvault"));
+        listing.Sort(true);
+        C_RJDataLVFormat listed(&listing, false);
+        listed.SetWalkBack(true);
+        LogInfo(QStringLiteral("Début de la comparaison."));
+        SendStep(kStepCompare);
+        {
+            QMutexLocker lock(&m_compareMutex);
+            m_compare = std::make_unique<C_RJCompare>(locals, &listed);
+        }
+        if (IsCancelled())
+            m_compare->Cancel(0);
+        m_compare->Run();
+    }
+    run.count = m_compare->GetCount();
+    run.total = m_compare->GetTotal();
+    LogInfo(QStringLiteral("Fin de comparaison : ") + QString::number(run.count)
+            + QStringLiteral(" données à sauvegarder - Taille : ") + QString::number(run.total)
+            + QStringLiteral(" octets."));
+    if (run.count == 0) {
+        LogInfo(QStringLiteral("Rien à sauvegarder."));
+        return kBackupNothing;
+    }
+    return kGoOn;
+}
+
+int C_RJActionBackup::Check(S_Run& run)
+{
+    if (m_noop.Failed())
+        return kBackupNoopFailed;
+    if (!IsCancelled())
+        return kGoOn;
+    RemoveTree(run.backup);
+    return GetCancelCode() == 1 ? kBackupCancelledCode1 : kBackupCancelled;
+}
+
+int C_RJActionBackup::SendItems(S_Run& run, C_RJBackupLedger& ledger)
+{
+    for (quint32 i = 0; i < run.count; ++i) {
+        const int result = SendItem(run, ledger, i);
+        if (result != kGoOn)
+            return result;
+    }
+    if (run.packageItems == 0)
+        return kGoOn;
+    const int result = Check(run);
+    return result != kGoOn ? result : SendPackage(run, ledger, QString(), true);
+}
+
+int C_RJActionBackup::SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i)
+{
+    int result = Check(run);
+    if (result != kGoOn)
+        return result;
+    const std::unique_ptr<I_RJData> item = m_compare->GetResults()->Get(i);
+    if (!item) {
+        ++run.failures;
+        LogText(1, QStringLiteral("-Error-") + kWhere + QStringLiteral("/!\\ Données NULL !"));
+        return kGoOn;
+    }
+    const bool changed = item->IsChanged();
+    const QString name = item->GetName();
+    const qint64 size = item->GetSize();
+    SendCurrentItem(name, i + 1, run.count, run.handled, quint64(size), run.total);
+    CommandReceive(nullptr);
+    result = Check(run);
+    if (result != kGoOn)
+        return result;
+
+    C_RJConfigFile store;
+    const QString key = item->Describe(&store);
+    store.Set(QStringLiteral("FCRC"), QStringLiteral("$1"));
+    store.Set(QStringLiteral("FDCRE"), QStringLiteral(" "));
+    store.Set(QStringLiteral("FDTRN"), CurrentDateTimeText());
+
+    const bool alone = size >= kAloneSize;
+    const QString prepared = (alone ? run.backup : run.pqt) + QString::number(i);
+    bool ready = false;
+    result = PrepareItem(run, *item, i, prepared, store, ready);
+    if (result != kGoOn)
+        return result;
+
+    run.handled += quint64(size);
+    if (!ready) {
+        ++run.failures;
+        ledger.AddFailed(key);
+    } else if (alone) {
+        SendStep(kStepSendItem);
+        if (UploadWithProgress(prepared, QString::number(i))) {
+            LogInfo(QStringLiteral("Envoi de ") + name + QStringLiteral(" OK."));
+            ledger.AddSent(changed, key, size);
+        } else {
+            ++run.failures;
+            LogError(QStringLiteral("Echec de l'envoi de ") + name + QStringLiteral(" (") + prepared + QLatin1Char(')'));
+            ledger.AddFailed(key);
+        }
+        RemoveFile(prepared);
+    } else {
+        LogInfo(QStringLiteral("Empaquetage de ") + name + QStringLiteral(" OK."));
+        ledger.AddPackaged(changed, key, size);
+        ++run.packageItems;
+        run.packageBytes += SizeOf(prepared);
+        if (run.packageItems == kPackageItems || run.packageBytes >= kPackageBytes) {
+            result = SendPackage(run, ledger, QString::number(i), false);
+            if (result != kGoOn)
+                return result;
+        }
+    }
+    return run.failures >= kMaxFailures ? kBackupTooManyFailures : kGoOn;
+}
+
+// Packs, compresses, enciphers and describes the item into `prepared`.
+// `ready` tells whether it can be sent; a failure is logged here.
+int C_RJActionBackup::PrepareItem(S_Run& run, I_RJData& item, quint32 i, const QString& prepared,
+                                  C_RJConfigFile& store, bool& ready)
+{
+    const QString name = item.GetName();
+    const qint64 size = item.GetSize();
+    const quint64 free = quint64(GetDiskFreeBytes(run.backup));
+    if (free <= 2 * quint64(size)) {
+        run.diskFull = true;
+        LogError(QStringLiteral("Espace disque insuffisant pour ") + name);
+        return kGoOn;
+    }
+    SendStep(kStepPrepare);
+    QString packed = run.backup + QString::number(i) + QLatin1Char('t');
+    if (!item.Save(packed)) {
+        RemoveFile(packed);
+        LogError(QStringLiteral("Impossible de preparer ") + name);
+        return kGoOn;
+    }
+    int result = Check(run);
+    if (result != kGoOn)
+        return result;
+
+    const bool alone = size >= kAloneSize;
+    bool compressed = item.IsCompressible();
+    m_progress.SetUpload(compressed, alone);
+    if (compressed) {
+        SendStep(kStepCompress);
+        if (m_gzip.gzip(packed, packed + QStringLiteral("gz"), true)) {
+            result = Check(run);
+            if (result != kGoOn)
+                return result;
+            store.Set(QStringLiteral("AZIP"), QStringLiteral("1"));
+            RemoveFile(packed);
+            packed += QStringLiteral("gz");
+        } else {
+            // Sent as it is, without AZIP.
+            RemoveFile(packed + QStringLiteral("gz"));
+            compressed = false;
+            m_progress.SetUpload(compressed, alone);
+        }
+    }
+    SendStep(kStepEncipher);
+    if (!m_crypt.Crypt(packed, prepared, Setting("clef1"), Setting("clef2"), true)) {
+        LogError(QStringLiteral("Impossible de crypter ") + name + QStringLiteral(" in : ") + packed
+                 + QStringLiteral(" out : ") + prepared);
+        RemoveFile(packed);
+        RemoveFile(prepared);
+        return kGoOn;
+    }
+    result = Check(run);
+    RemoveFile(packed);
+    if (result != kGoOn)
+        return result;
+
+    const QString crc = m_crc.CRC(prepared, true);
+    result = Check(run);
+    if (result != kGoOn)
+        return result;
+    store.Set(QStringLiteral("ACRC"), crc);
+    store.Set(QStringLiteral("ASIZE"), QString::number(SizeOf(prepared)));
+    store.SetFileName(prepared + QStringLiteral(".desc"));
+    // Without its description the service could not take the item.
+    if (crc.isEmpty() || !store.Save(false)) {
+        LogError(QStringLiteral("Impossible d'écrire la description de ") + name);
+        RemoveFile(prepared);
+        RemoveFile(prepared + QStringLiteral(".desc"));
+        return kGoOn;
+    }
+    ready = true;
+    return kGoOn;
+}
+
+int C_RJActionBackup::SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QString& suffix, bool last)
+{
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_currentItem.Init(CMD_CURRENT_FILE);
+        m_currentItem.AddQString(QString());
+    }
+    ToGui(m_currentItem);
+    SendStep(kStepPackPackage);
+    const QString archive = run.backup + QStringLiteral("pqt") + suffix;
+    const QString packed = archive + QStringLiteral(".tgz");
+    if (!m_tar.AddTar(archive, run.pqt)) {
+        ++run.failures;
+        LogError(QStringLiteral("Echec du tar ") + packed);
+        return kGoOn;
+    }
+    int result = Check(run);
+    if (result != kGoOn)
+        return result;
+    m_progress.SetUpload(true, false);
+    if (!m_gzip.gzip(archive, packed, !last)) {
+        ++run.failures;
+        LogError(QStringLiteral("Echec de compression du paquet ") + packed);
+        return kGoOn;
+    }
+    SendStep(kStepSendPackage);
+    result = Check(run);
+    if (result != kGoOn)
+        return result;
+    const bool sent = UploadWithProgress(packed, QStringLiteral("pqt") + suffix + QStringLiteral(".tgz"));
+    if (sent) {
+        LogInfo(QStringLiteral("Envoi de ") + archive + QStringLiteral(" OK."));
+    } else {
+        ++run.failures;
+        LogError(QStringLiteral("Echec de l'envoi de ") + archive + QStringLiteral(" (") + archive + QLatin1Char(')'));
+    }
+    ledger.SettlePackage(sent);
+    RemoveTree(run.pqt);
+    MkPath(run.pqt);
+    RemoveFile(archive);
+    run.packageItems = 0;
+    run.packageBytes = 0;
+    return kGoOn;
+}
+
+bool C_RJActionBackup::UploadWithProgress(const QString& path, const QString& remoteName)
+{
+    // Progress, the bandwidth cap and the in-transfer cancel check hold for
+    // this upload only.
+    m_net.SetHasReceiver(true);
+    const bool ok = m_net.upload(path, remoteName);
+    m_net.SetHasReceiver(false);
+    return ok;
+}
+
+void C_RJActionBackup::Cancel(qint32 code)
+{
+    m_noop.Stop();
+    C_RJAction::Cancel(code);
+    for (auto& scanner : m_scanners)
+        if (scanner)
+            scanner->Cancel(0);
+    {
+        QMutexLocker lock(&m_compareMutex);
+        if (m_compare)
+            m_compare->Cancel(0);
+    }
+    m_net.Cancel(0);
+    for (I_RJTool* tool : std::initializer_list<I_RJTool*>{&m_crypt, &m_gzip, &m_tar, &m_crc})
+        tool->Cancel(code);
+}
+
+void C_RJActionBackup::CommandReceive(I_RJCommand* command)
+{
+    if (!command) {
+        C_RJCommand item, reply;
+        {
+            QMutexLocker lock(&m_stateMutex);
+            item = m_currentItem;
+            reply = m_lastReply;
+        }
+        // Sent outside the lock: the scheduler may hold its own while it asks.
+        if (item.GetId())
+            ToGui(item);
+        if (reply.GetId())
+            ToGui(reply);
+        return;
+    }
+    switch (command->GetId()) {
+    case CMD_PROGRESS_DIR:
+        command->SetId(CMD_CALCULATE);
+        ToGui(*command);
+        return;
+    case CMD_PROGRESS_SCAN:
+        command->SetId(CMD_SCAN_PROGRESS);
+        ToGui(*command);
+        return;
+    case CMD_PROGRESS_MAIL:
+        command->SetId(CMD_MAIL_SCAN_PROGRESS);
+        ToGui(*command);
+        return;
+    default:
+        break;
+    }
+    m_progress.SelectRange(command->GetId());
+    quint64 done = 0, total = 0;
+    if (command->GetCount() != 2 || !command->GetUInt64(0, done) || !command->GetUInt64(1, total))
+        return;
+    m_progressCommand.Init(CMD_PROGRESS);
+    m_progressCommand.AddUInt16(m_progress.Percent(done, total));
+    ToGui(m_progressCommand);
+}
+
+void C_RJActionBackup::SendCurrentItem(const QString& name, quint32 number, quint32 of, quint64 before,
+                                       quint64 size, quint64 total)
+{
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_currentItem.Init(CMD_CURRENT_FILE);
+        m_currentItem.AddQString(name);
+        m_currentItem.AddUInt32(number);
+        m_currentItem.AddUInt32(of);
+        m_currentItem.AddUInt64(before);
+        m_currentItem.AddUInt64(size);
+        m_currentItem.AddUInt64(total);
+    }
+    ToGui(m_currentItem);
+}
+
+void C_RJActionBackup::SendStep(quint32 step)
+{
+    Reply(CMD_STEP, step);
+}
+
+void C_RJActionBackup::Reply(quint32 id, quint32 value)
+{
+    SendAnswerUInt32(id, value);
+    QMutexLocker lock(&m_stateMutex);
+    m_lastReply.Init(id);
+    m_lastReply.AddUInt32(value);
+}
+
+void C_RJActionBackup::ReplyBool(quint32 id, bool value)
+{
+    SendAnswerBool(id, value);
+    QMutexLocker lock(&m_stateMutex);
+    m_lastReply.Init(id);
+    m_lastReply.AddBool(value);
+}
+
+void C_RJActionBackup::ToGui(I_RJCommand& command)
+{
+    if (I_RJScheduler* scheduler = GetScheduler())
+        scheduler->SendCommand(&command);
+}

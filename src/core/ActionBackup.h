@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/Action.h"
+#include "core/BackupProgress.h"
+#include "core/Command.h"
+#include "core/NoopThread.h"
+#include "data/ToolCRC.h"
+#include "data/ToolCipher.h"
+#include "data/ToolGzip.h"
+#include "data/ToolTar.h"
+#include "net/BackNet.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class C_RJBackupLedger;
+class C_RJCompare;
+class C_RJConfigFile;
+class C_RJFileScanner;
+class C_RJJournal;
+class C_RJToolScan;
+class I_RJData;
+
+// Command 1: one backup run. Scans the selection, fetches the service's
+// listing, keeps what is new or changed, prepares each item (packed, gzip'd
+// when worthwhile, enciphered, checksummed, described) and sends items of
+// 1 MiB or more alone and smaller ones gathered into packages. Writes the
+// journal, tells the service and the GUI how the run ended and, when asked,
+// switches the computer off.
+class C_RJActionBackup : public C_RJAction {
+public:
+    C_RJActionBackup();
+    ~C_RJActionBackup() override;
+
+    I_RJAction* Clone() override;
+    void Cancel(qint32 code) override;
+    // Progress of the scanners, tools and service client, on the run's thread;
+    // null (from any thread) sends the current item and the last reply again.
+    void CommandReceive(I_RJCommand* command) override;
+
+    int RunBackup(const QString& type);
+    int backup_execute(const QString& type, C_RJJournal& journal);
+
+    static constexpr qint64 kAloneSize = 1048576;
+    static constexpr int kPackageItems = 250;
+    static constexpr qint64 kPackageBytes = 20971520;
+    static constexpr int kMaxFailures = 500;
+
+protected:
+    int Action() override;
+
+private:
+    struct S_Run;   // counters and folders of one run
+    // Each step answers kGoOn or the result that ends the run.
+    static constexpr int kGoOn = -1000;
+
+    int Check(S_Run& run);
+    int ScanSelection(S_Run& run, C_RJBackupLedger& ledger);
+    int Compare(S_Run& run);
+    int SendItems(S_Run& run, C_RJBackupLedger& ledger);
+    int SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i);
+    int PrepareItem(S_Run& run, I_RJData& item, quint32 i, const QString& prepared, C_RJConfigFile& store,
+                    bool& ready);
+    // The package folder as "pqt" + suffix + ".tgz"; `last` for the run's last package.
+    int SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QString& suffix, bool last);
+    bool UploadWithProgress(const QString& path, const QString& remoteName);
+    void EndRun(int result, const QString& type);
+
+    void SendCurrentItem(const QString& name, quint32 number, quint32 of, quint64 before, quint64 size,
+                         quint64 total);
+    void SendStep(quint32 step);
+    // Replies to the GUI, remembered for a refresh.
+    void Reply(quint32 id, quint32 value);
+    void ReplyBool(quint32 id, bool value);
+    void ToGui(I_RJCommand& command);
+
+    QString m_selectionPath;
+    QString m_filterPath;
+    // The file scanner, then the slots of the mail scanners (Outlook Express,
+    // Windows Mail, Outlook, Thunderbird, Eudora), empty while the program has none.
+    C_RJFileScanner* m_fileScanner;
+    std::array<std::unique_ptr<C_RJToolScan>, 6> m_scanners;
+    C_RJToolCrypt m_crypt;
+    C_RJToolGzip m_gzip;
+    C_RJToolTar m_tar;
+    C_RJToolCRC m_crc;
+    C_RJBackNet m_net;
+    std::unique_ptr<C_RJCompare> m_compare;
+    QMutex m_compareMutex;                // the pointer, against a cancel from another thread
+    // Written on the run's thread under m_stateMutex, read by a refresh from another thread.
+    C_RJCommand m_currentItem;
+    C_RJCommand m_lastReply;
+    QMutex m_stateMutex;
+    C_RJCommand m_progressCommand;
+    NoopThread m_noop;
+    bool m_shutdown = false;
+    C_RJBackupProgress m_progress;
+};

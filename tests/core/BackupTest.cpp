@@ -1,0 +1,681 @@
+// Backups from the selection to the service stand-in over HTTPS, checked with
+// outside tools: what the service stored is deciphered by openssl, gunzipped,
+// untarred by GNU tar and compared with sha256sum.
+#include "BackNetFixture.h"
+#include "app/Utils.h"
+#include "core/ActionBackup.h"
+#include "core/CoreParts.h"
+#include "platform/Clock.h"
+#include "platform/SystemFacts.h"
+#include "routes_script.h"
+#include "support/PlatformSeeds.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <ctime>
+
+// Readable failures.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Virtual time that still moves: a sleep advances the clock at once and
+// takes a thousandth of its length for real, so the keep-alive thread's
+// 180 seconds pass in about 0.2 s.
+class PacedClock final : public plat::Clock {
+public:
+    PacedClock() { plat::SetClock(this); }
+    ~PacedClock() override { plat::SetClock(nullptr); }
+    QDateTime Now() override
+    {
+        QMutexLocker lock(&m_mutex);
+        return QDateTime(QDate(2026, 3, 10), QTime(9, 0, 0)).addMSecs(m_ms);
+    }
+    void Sleep(int ms) override
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_ms += ms;
+        }
+        QThread::msleep(qMax(1, ms / 1000));
+    }
+    qint64 MonotonicMs() override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_ms;
+    }
+
+private:
+    QMutex m_mutex;
+    qint64 m_ms = 0;
+};
+
+// What the GUI would receive, one text per command: id[first field].
+class GuiRecorder : public RecordingScheduler {
+public:
+    bool SendCommand(I_RJCommand* command) override
+    {
+        QString text = QString::number(command->GetId());
+        quint32 u32;
+        quint16 u16;
+        bool b;
+        QString s;
+        if (command->GetUInt32(0, u32))
+            text += QStringLiteral("[%1]").arg(u32);
+        else if (command->GetUInt16(0, u16))
+            text += QStringLiteral("[%1]").arg(u16);
+        else if (command->GetBool(0, b))
+            text += b ? QStringLiteral("[true]") : QStringLiteral("[false]");
+        else if (command->GetQString(0, s))
+            text += QStringLiteral("[") + s + QStringLiteral("]");
+        QMutexLocker lock(&m_mutex);
+        m_sent << text;
+        return true;
+    }
+    QStringList Sent() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_sent;
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_sent.clear();
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_sent;
+};
+
+class BackupTest : public BackNetTest {
+public:
+    // The fault table below works on the fixture from outside.
+    using BackNetTest::CoreLog;
+    using BackNetTest::Data;
+    using BackNetTest::Folder;
+    using BackNetTest::Logs;
+    using BackNetTest::Store;
+    using BackNetTest::Tmp;
+    using ServiceFixture::service;
+
+    void SetUp() override
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+        BackNetTest::SetUp();
+        SetScheduler(&gui);
+        ASSERT_TRUE(svc::WriteSettings(account, {{"url_stats", "{base}/cgi/stats.cgi"},
+                                                 {"maxsize", "10000000000"},
+                                                 {"usedsize", "0"}}));
+        Store().Set("clef1", kKey1);
+        Store().Set("clef2", kKey2);
+        tree = env.Path("tree/");
+        QDir().mkpath(tree);
+        mounts = std::make_unique<ScopedMountsText>(
+            QStringLiteral("/dev/src %1 ext4 rw 0 0\n").arg(env.Root().chopped(1)).toUtf8());
+    }
+    void TearDown() override
+    {
+        plat::SetDiskFreeSource(nullptr);
+        BackNetTest::TearDown();
+    }
+
+    // A file with its content and modification time.
+    void Put(const QString& relative, const QByteArray& bytes, const char* when = "2026-01-05 10:00:00")
+    {
+        QDir().mkpath(GetDirPart(tree + relative));
+        WriteAll(tree + relative, bytes);
+        ASSERT_EQ(RunProgram("touch", {"-d", when, tree + relative}).exitCode, 0);
+    }
+    static QByteArray Random(int size, quint32 seed)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        QRandomGenerator gen(seed);
+        gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+        return bytes;
+    }
+    static QByteArray Text(int size, int seed)
+    {
+        QByteArray line = "line " + QByteArray::number(seed) + " of a compressible text file\n";
+        return line.repeated(size / line.size() + 1).left(size);
+    }
+    // The selection: the tree, with `excluded` folders left out.
+    void Select(const QStringList& excluded = {})
+    {
+        QByteArray text("RJ\x01\x01");
+        text += "0|0|" + tree.toUtf8() + "\n";
+        for (const QString& e : excluded)
+            text += "-0|0|" + (tree + e).toUtf8() + "\n";
+        WriteAll(Data() + "dossiers.txt", text);
+    }
+    // sha256sum of every file under the tree, relative names.
+    // The excluded folder "skip/" is left out: it must not come back.
+    void TakeManifest()
+    {
+        const ProgramResult r = RunProgram(
+            "sh", {"-c", "cd \"$1\" && find . -path ./skip -prune -o -type f -print0 | sort -z | xargs -0 sha256sum",
+                   "sh", tree});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        WriteAll(env.Path("manifest"), r.out);
+    }
+    // Rebuilds the stored tree under `root` (prefix of every stored path) and checks the manifest.
+    void CheckRebuild(const QString& root)
+    {
+        const ProgramResult rebuilt =
+            RunPython(ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
+                      {Folder(), kKey1, kKey2, root});
+        ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
+        const ProgramResult check =
+            RunProgram("sh", {"-c", "cd \"$1\" && sha256sum -c --quiet \"$2\"", "sh", root + tree, env.Path("manifest")});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    }
+
+    // Command 1 with the type (and the shut-down flag when given), run to its end.
+    void Backup(const QString& type = "20", int shutdown = -1)
+    {
+        gui.Clear();
+        service().log().Clear();
+        C_RJCommand start(CMD_BACKUP);
+        start.AddQString(type);
+        if (shutdown >= 0)
+            start.AddBool(shutdown == 1);
+        std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(CMD_BACKUP));
+        action.reset(prototype->Clone());
+        action->Start(&start, nullptr);
+        ASSERT_TRUE(action->wait(QDeadlineTimer(240000)));
+    }
+
+    // What the service was asked, NOOP left out: the command word with its
+    // first parameters, "getlist", or the name of an upload.
+    QStringList Requests()
+    {
+        QStringList out;
+        for (const svc::RequestRecord& r : service().log().Requests()) {
+            if (r.path == "/cgi/gonogo.cgi") {
+                const QString body = Q(r.body).section("&lang=", 0, 0).mid(9);
+                if (body.section('&', 0, 0) != "NOOP")
+                    out << body;
+            } else if (r.path == "/cgi/uploadv4.cgi") {
+                for (const svc::Part& p : r.parts)
+                    if (p.name == "nom")
+                        out << "up " + Q(p.head);
+            } else if (r.path == "/cgi/getlist.cgi") {
+                out << "getlist";
+            }
+        }
+        return out;
+    }
+    QStringList GuiOf(const QSet<QString>& prefixes)
+    {
+        QStringList out;
+        for (const QString& s : gui.Sent())
+            if (prefixes.contains(s.section('[', 0, 0)))
+                out << s;
+        return out;
+    }
+    // The journal as sent, its lines; the local copy must be the same bytes.
+    QStringList SentJournal(int action)
+    {
+        const QString name = QStringLiteral("jnl.%1.jnl").arg(action);
+        const ProgramResult r = RunProgram("gzip", {"-dc", Folder() + "incoming/" + name + ".gz"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, ReadAll(Logs() + name));
+        return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    }
+    static QStringList Keys(const QStringList& lines)
+    {
+        QStringList keys;
+        for (const QString& l : lines)
+            keys << l.section('|', 0, 0);
+        return keys;
+    }
+    QString Key(const QString& relative) { return "0|0|" + tree + relative; }
+    // The last request, without the action number.
+    QString EndWord() { return Requests().last().section("&action=", 0, 0); }
+    QStringList Uploads() { return Requests().filter(QRegularExpression("^up ")); }
+    // Each stored path once: nothing was sent twice.
+    void ExpectStoredOnce()
+    {
+        QStringList names;
+        for (const QByteArray& line : ReadAll(Folder() + "listing.txt").split('\n'))
+            if (!line.isEmpty())
+                names << QString::fromUtf8(line).section('|', 2, 2);
+        EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << names.join(',').toStdString();
+    }
+
+    const QString kKey1 = QStringLiteral("K1abcdef");
+    const QString kKey2 = QStringLiteral("K2ghijkl");
+    PacedClock clock;
+    GuiRecorder gui;
+    QString tree;
+    std::unique_ptr<ScopedMountsText> mounts;
+    std::unique_ptr<I_RJAction> action;
+};
+
+TEST_F(BackupTest, FirstBackupSendsTheTreeUnchangedSendsNothingChangesSendOnlyThemselves)
+{
+    Put("alone-exact", Random(1048576, 1));
+    Put("packed-below", Random(1048575, 2));
+    Put("big random.bin", Random(3 * 1048576, 3));
+    Put("empty", "");
+    Put("été: notes.txt", Text(5000, 4));
+    Put("sub dir/photo.jpg", Random(20000, 5));
+    for (int k = 0; k < 30; ++k)
+        Put(QStringLiteral("mixed/f%1%2").arg(k).arg(k % 3 == 0 ? ".txt" : k % 3 == 1 ? ".bin" : ".jpg"),
+            k % 3 == 0 ? Text(100 + 97 * k, k) : Random(100 + 131 * k, quint32(k)));
+    Put("skip/secret.txt", "not to be sent");
+    Select({"skip/"});
+    TakeManifest();
+
+    Backup();
+
+    // The GUI: the start, and the end after the last package.
+    const QStringList sent = GuiOf({"1", "13", "15", "16", "18"});
+    ASSERT_GE(sent.size(), 12);
+    EXPECT_EQ(GuiOf({"1", "13", "15", "18"}).mid(0, 7), QStringList({"1[true]", "13[15]", "15[2]", "15[34]", "15[11]", "15[3]", "18[15]"}));
+    EXPECT_EQ(sent.mid(sent.size() - 5), QStringList({"16[]", "15[9]", "15[12]", "13[16]", "18[16]"}));
+    EXPECT_TRUE(sent.contains("15[32]") && sent.contains("15[7]") && sent.contains("15[4]") && sent.contains("15[10]"));
+    for (const QString& s : gui.Sent()) {
+        if (s.startsWith(QLatin1String("17["))) {
+            EXPECT_LE(s.mid(3).chopped(1).toInt(), 100) << s.toStdString();
+        }
+    }
+
+    // The service: the requests in order, the first byte for byte.
+    const QStringList requests = Requests();
+    ASSERT_GE(requests.size(), 7);
+    EXPECT_EQ(Q(service().log().Requests().front().body),
+              "commande=BACKUP_REQUEST_GO&type_backup=20&lang=fr_FR&gmt_bias=0");
+    const int items = 36;
+    const QString total = QString::number(1048576 + 1048575 + 3 * 1048576 + 5000 + 20000 + [] {
+        qint64 sum = 0;
+        for (int k = 0; k < 30; ++k)
+            sum += k % 3 == 0 ? 100 + 97 * k : 100 + 131 * k;
+        return sum;
+    }());
+    EXPECT_EQ(requests.mid(0, 4), QStringList({"BACKUP_REQUEST_GO&type_backup=20", "getlist",
+                                               "BACKUP_START&addvolume=" + total + "&size=" + total + "&action=1",
+                                               "BACKUP_FTP&action=1"}));
+    QStringList uploads = requests.mid(4, requests.size() - 6);
+    ASSERT_EQ(uploads.size(), 3) << uploads.join(',').toStdString();   // two alone, one package
+    EXPECT_LT(uploads[0].mid(3).toInt(), uploads[1].mid(3).toInt());
+    EXPECT_EQ(uploads[2], "up pqt.tgz");
+    EXPECT_EQ(requests.mid(requests.size() - 2), QStringList({"up jnl.1.jnl.gz", "BACKUP_END&action=1"}));
+
+    // What the service stored comes back whole, first into another folder.
+    CheckRebuild(env.Path("rebuilt"));
+
+    // The journal: start, one "1|" per item, the totals and the end lines.
+    const QStringList journal = SentJournal(1);
+    QStringList expectedKeys{"HEURE_DEBUT"};
+    for (int k = 0; k < items; ++k)
+        expectedKeys << "1";
+    expectedKeys << "TAILLE" << "NB_EMAILS" << "NB_FICHIER" << "HEURE_FIN" << "DUREE" << "CODE" << "RESULTAT" << "DATE";
+    EXPECT_EQ(Keys(journal), expectedKeys);
+    EXPECT_TRUE(journal.contains("TAILLE|" + total));
+    EXPECT_TRUE(journal.contains("NB_FICHIER|36"));
+    EXPECT_TRUE(journal.contains("1|" + Key("été: notes.txt")));
+    EXPECT_TRUE(journal.contains("CODE|20"));
+    EXPECT_TRUE(journal.contains("RESULTAT|JNL_PROCESSING"));
+    EXPECT_FALSE(QFile::exists(Tmp() + "journal"));
+
+    // Unchanged: nothing to send.
+    Backup();
+    EXPECT_EQ(Requests().filter("up ").size(), 1);   // the journal only
+    EXPECT_TRUE(Requests().contains("BACKUP_ERROR_END&error_code=5&error_str=&action=2"));
+    EXPECT_TRUE(gui.Sent().contains("13[26]"));
+    EXPECT_EQ(Keys(SentJournal(2)),
+              QStringList({"HEURE_DEBUT", "HEURE_FIN", "DUREE", "CODE", "RESULTAT", "DATE"}));
+
+    // One file changed, one added: only they go, as "2|" and "1|".
+    Put("mixed/f3.txt", Text(777, 99), "2026-02-01 08:00:00");
+    Put("mixed/new file.txt", Text(555, 98), "2026-02-01 08:00:00");
+    TakeManifest();
+    Backup();
+    EXPECT_EQ(Requests().filter("up ").mid(0, 1), QStringList({"up pqt.tgz"}));
+    const QStringList third = SentJournal(3);
+    EXPECT_EQ(third.filter(QRegularExpression("^[127]\\|")).size(), 2);
+    EXPECT_TRUE(third.contains("2|" + Key("mixed/f3.txt")));
+    EXPECT_TRUE(third.contains("1|" + Key("mixed/new file.txt")));
+    EXPECT_EQ(ReadAll(Folder() + "listing.txt").count(("|" + tree + "mixed/f3.txt|").toUtf8()), 2);
+    CheckRebuild(env.Path("rebuilt2"));
+
+    // Last: the tree deleted and rebuilt in its own place.
+    ASSERT_TRUE(QDir(tree).removeRecursively());
+    CheckRebuild(QString());
+
+    // The cipher keys never reach the log.
+    EXPECT_FALSE(CoreLog().contains(kKey1));
+    EXPECT_FALSE(CoreLog().contains(kKey2));
+}
+
+
+// A small tree: one item sent alone (3 MiB), three in a package.
+void PutFaultTree(BackupTest& t)
+{
+    t.Put("a-big", BackupTest::Random(3 * 1048576, 7));
+    t.Put("b.txt", BackupTest::Text(4000, 1));
+    t.Put("c.bin", BackupTest::Random(3000, 2));
+    t.Put("d.jpg", BackupTest::Random(2000, 3));
+    t.Select();
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(BackupTest&)> arrange;
+    const char* endWord;          // the last request, without the action number
+    const char* notice;           // the end notice to the GUI
+    std::function<void(BackupTest&)> check;
+    std::function<void(BackupTest&)> undo;
+    const char* cleanEndWord = "BACKUP_END";   // of the backup that follows
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+qint64 NoFreeSpace(const QString&)
+{
+    return 0;
+}
+
+// The journal's item lines of the last run.
+QStringList ItemLines(BackupTest& t, int action)
+{
+    return t.SentJournal(action).filter(QRegularExpression("^[127]\\|"));
+}
+
+const FaultCase kFaults[] = {
+    {"RequestRefused", [](BackupTest& t) { t.service().script().Refuse("BACKUP_REQUEST_GO", 1, "non"); },
+     "BACKUP_REQUEST_GO&type_backup=20", "",
+     [](BackupTest& t) {
+         EXPECT_EQ(t.GuiOf({"1", "13", "18"}), QStringList({"1[false]", "18[16]"}));
+         EXPECT_EQ(t.Requests().size(), 1);
+         EXPECT_FALSE(QFile::exists(t.Tmp() + "journal"));
+         EXPECT_FALSE(QFile::exists(t.Logs() + "jnl.1.jnl"));
+     },
+     nullptr},
+    {"StartRefused", [](BackupTest& t) { t.service().script().Refuse("BACKUP_START", 1, "non"); },
+     "BACKUP_ERROR_END&error_code=2&error_str=", "13[39]",
+     [](BackupTest& t) {
+         EXPECT_EQ(BackupTest::Keys(t.SentJournal(1)),
+                   QStringList({"HEURE_DEBUT", "HEURE_FIN", "DUREE", "CODE", "RESULTAT", "DATE"}));
+     },
+     nullptr},
+    {"FtpRefused", [](BackupTest& t) { t.service().script().Refuse("BACKUP_FTP", 1, "non"); },
+     "BACKUP_ERROR_END&error_code=4&error_str=", "13[22]", nullptr, nullptr},
+    {"AloneItem500",
+     [](BackupTest& t) {
+         svc::Fault f;
+         f.prefix = "/cgi/uploadv4.cgi";
+         f.count = 1;
+         t.service().faults().Add(f);
+     },
+     "BACKUP_ERROR_END&error_code=1&error_str=", "13[22]",
+     [](BackupTest& t) {
+         const QStringList lines = ItemLines(t, 1);
+         EXPECT_TRUE(lines.contains("7|" + t.Key("a-big")));
+         EXPECT_EQ(lines.filter(QRegularExpression("^1\\|")).size(), 3);
+         EXPECT_FALSE(ReadAll(t.Folder() + "listing.txt").contains("a-big"));
+     },
+     nullptr},
+    {"Package500",
+     [](BackupTest& t) {
+         svc::Fault f;
+         f.prefix = "/cgi/uploadv4.cgi";
+         f.count = 1;
+         f.skip = 1;   // the alone item goes through
+         t.service().faults().Add(f);
+     },
+     "BACKUP_ERROR_END&error_code=1&error_str=", "13[22]",
+     [](BackupTest& t) {
+         const QStringList journal = t.SentJournal(1);
+         EXPECT_EQ(journal.filter(QRegularExpression("^7\\|")).size(), 3);
+         EXPECT_TRUE(journal.contains("1|" + t.Key("a-big")));
+         EXPECT_TRUE(journal.contains(QStringLiteral("TAILLE|%1").arg(3 * 1048576)));
+         EXPECT_TRUE(journal.contains("NB_FICHIER|1"));
+     },
+     nullptr},
+    {"CutDuringTheBigUpload",
+     [](BackupTest& t) {
+         svc::Fault f;
+         f.kind = svc::Fault::Kind::Cut;
+         f.side = svc::Fault::Side::Request;
+         f.prefix = "/cgi/uploadv4.cgi";
+         f.afterBytes = 1048576;
+         f.count = 1;
+         t.service().faults().Add(f);
+     },
+     "BACKUP_ERROR_END&error_code=1&error_str=", "13[22]",
+     [](BackupTest& t) { EXPECT_TRUE(ItemLines(t, 1).contains("7|" + t.Key("a-big"))); }, nullptr},
+    {"NoopRefused",
+     [](BackupTest& t) {
+         t.service().script().Refuse("NOOP", 1000, "non");
+         svc::Fault f;   // a slow upload: the keep-alive runs meanwhile
+         f.kind = svc::Fault::Kind::Stall;
+         f.side = svc::Fault::Side::Request;
+         f.prefix = "/cgi/uploadv4.cgi";
+         f.stallMs = 1500;
+         f.count = 1;
+         t.service().faults().Add(f);
+     },
+     "BACKUP_ERROR_END&error_code=3&error_str=", "13[22]", nullptr,
+     [](BackupTest& t) { t.service().script().ReplyOnce("NOOP", "result=1\n"); }},
+    {"ListingFails",
+     [](BackupTest& t) {
+         svc::Fault f;
+         f.prefix = "/cgi/getlist.cgi";
+         f.count = 1;
+         t.service().faults().Add(f);
+     },
+     "BACKUP_ERROR_END&error_code=6&error_str=", "13[22]", nullptr, nullptr},
+    {"NoFreeSpace", [](BackupTest&) { plat::SetDiskFreeSource(NoFreeSpace); },
+     "BACKUP_ERROR_END&error_code=4&error_str=", "13[22]",
+     [](BackupTest& t) {
+         EXPECT_EQ(ItemLines(t, 1).filter(QRegularExpression("^7\\|")).size(), 4);
+         EXPECT_EQ(t.Uploads(), QStringList({"up jnl.1.jnl.gz"}));
+     },
+     [](BackupTest&) { plat::SetDiskFreeSource(nullptr); }},
+    {"NoCipherKey", [](BackupTest& t) { t.Store().Set("clef1", ""); },
+     "BACKUP_ERROR_END&error_code=1&error_str=", "13[22]",
+     [](BackupTest& t) {
+         EXPECT_EQ(ItemLines(t, 1).filter(QRegularExpression("^7\\|")).size(), 4);
+         EXPECT_EQ(t.Uploads(), QStringList({"up jnl.1.jnl.gz"}));
+         EXPECT_TRUE(t.CoreLog().contains("Impossible de crypter"));
+     },
+     [](BackupTest& t) { t.Store().Set("clef1", t.kKey1); }},
+    {"NoSelection", [](BackupTest& t) { QFile::remove(t.Data() + "dossiers.txt"); },
+     "BACKUP_ERROR_END&error_code=5&error_str=", "13[26]", nullptr, [](BackupTest& t) { t.Select(); }},
+    {"UncarriableNames",
+     [](BackupTest& t) {
+         t.Put("bad|pipe", "x");
+         t.Put("bad\nline", "y");
+     },
+     "BACKUP_ERROR_END&error_code=1&error_str=", "13[22]",
+     [](BackupTest& t) {
+         const QStringList lines = ItemLines(t, 1);
+         EXPECT_EQ(lines.filter(QRegularExpression("^7\\|0\\|0\\|")).size(), 2) << lines.join('\n').toStdString();
+         EXPECT_EQ(lines.filter(QRegularExpression("^1\\|")).size(), 4);
+         EXPECT_TRUE(t.CoreLog().contains("Nom non pris en charge"));
+     },
+     [](BackupTest& t) {
+         QFile::remove(t.tree + "bad|pipe");
+         QFile::remove(t.tree + "bad\nline");
+     },
+     "BACKUP_ERROR_END&error_code=5&error_str="},   // everything else was stored
+};
+
+class BackupFaultTest : public BackupTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(BackupFaultTest, EndsAsExpectedAndTheNextBackupSendsWhatWasNotStored)
+{
+    const FaultCase& c = GetParam();
+    PutFaultTree(*this);
+    TakeManifest();
+    c.arrange(*this);
+    Backup();
+    EXPECT_EQ(EndWord(), QLatin1String(c.endWord));
+    if (*c.notice) {
+        EXPECT_TRUE(gui.Sent().contains(QLatin1String(c.notice))) << gui.Sent().join(',').toStdString();
+    }
+    EXPECT_EQ(gui.Sent().last(), "18[16]");
+    if (c.check)
+        c.check(*this);
+
+    service().faults().Clear();
+    if (c.undo)
+        c.undo(*this);
+    Backup();
+    EXPECT_EQ(EndWord(), QLatin1String(c.cleanEndWord));
+    ExpectStoredOnce();
+    CheckRebuild(env.Path("rebuilt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BackupFaultTest, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+TEST_F(BackupTest, CancelDuringAStalledUploadStopsAtOnceAndStillSendsTheJournal)
+{
+    PutFaultTree(*this);
+    struct Case {
+        qint32 code;
+        const char* stalled;    // the request that hangs
+        const char* waitFor;    // the step the cancel waits for
+        const char* endWord;
+    } cases[] = {
+        {1, "/cgi/uploadv4.cgi", "15[10]", "BACKUP_END&canceled=1"},
+        {3, "/cgi/uploadv4.cgi", "15[10]", "BACKUP_USER_CANCEL&error_code=0"},
+        {1, "/cgi/getlist.cgi", "15[11]", "BACKUP_END&canceled=1"},   // a cancel, not a missing listing
+    };
+    int action = 0;
+    for (const Case& c : cases) {
+        svc::Fault stall;
+        stall.kind = svc::Fault::Kind::Stall;
+        stall.side = QByteArray(c.stalled).contains("upload") ? svc::Fault::Side::Request : svc::Fault::Side::Reply;
+        stall.prefix = c.stalled;
+        stall.afterBytes = 10;
+        stall.stallMs = 60000;
+        stall.count = 1;
+        service().faults().Add(stall);
+        gui.Clear();
+        service().log().Clear();
+        RecordingPower power;
+        C_RJCommand start(CMD_BACKUP);
+        start.AddQString("20");
+        start.AddBool(true);   // shut down afterwards: not after a cancel
+        std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(CMD_BACKUP));
+        std::unique_ptr<I_RJAction> running(prototype->Clone());
+        running->Start(&start, nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        while (!gui.Sent().contains(QLatin1String(c.waitFor)) && timer.elapsed() < 60000)
+            QThread::msleep(20);
+        QThread::msleep(300);
+        timer.restart();
+        running->Cancel(c.code);
+        ASSERT_TRUE(running->wait(QDeadlineTimer(30000)));
+        EXPECT_LT(timer.elapsed(), 20000);
+        ++action;
+        EXPECT_EQ(EndWord(), QLatin1String(c.endWord)) << c.code << c.stalled;
+        EXPECT_TRUE(gui.Sent().contains("13[21]"));
+        EXPECT_FALSE(QDir(Tmp() + "Backup").exists() && !QDir(Tmp() + "Backup").isEmpty());
+        const QStringList keys = Keys(SentJournal(action));
+        EXPECT_FALSE(keys.contains("TAILLE"));
+        EXPECT_EQ(keys.mid(keys.size() - 5), QStringList({"HEURE_FIN", "DUREE", "CODE", "RESULTAT", "DATE"}));
+        EXPECT_TRUE(power.calls.isEmpty());
+        service().faults().Clear();
+    }
+}
+
+TEST_F(BackupTest, PackagesCloseAtTheir250thItem)
+{
+    for (int k = 0; k < 251; ++k)
+        Put(QStringLiteral("many/%1.txt").arg(k, 3, 10, QLatin1Char('0')), Text(50 + k, k));
+    Select();
+    TakeManifest();
+    Backup();
+    EXPECT_EQ(Uploads(), QStringList({"up pqt249.tgz", "up pqt.tgz", "up jnl.1.jnl.gz"}));
+    const QString package = Folder() + "incoming/pqt249.tgz";
+    EXPECT_EQ(RunProgram("gzip", {"-t", package}).exitCode, 0);
+    const QStringList entries = QString::fromUtf8(RunProgram("tar", {"-tzf", package}).out).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(entries.size(), 500);
+    EXPECT_TRUE(entries.contains("0") && entries.contains("0.desc") && entries.contains("249.desc"));
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    CheckRebuild(env.Path("rebuilt"));
+}
+
+TEST_F(BackupTest, PackagesCloseAtTwentyMebibytesOfPreparedItems)
+{
+    for (int k = 0; k < 210; ++k)
+        Put(QStringLiteral("rand/%1.bin").arg(k, 3, 10, QLatin1Char('0')), Random(102400, quint32(k)));
+    Select();
+    Backup();
+    const QStringList uploads = Uploads();
+    ASSERT_EQ(uploads.size(), 3) << uploads.join(',').toStdString();
+    ASSERT_TRUE(uploads[0].startsWith("up pqt") && uploads[0] != "up pqt.tgz");
+    const int closing = uploads[0].mid(6).section('.', 0, 0).toInt();
+    EXPECT_LT(closing, 249);
+    // The items 0..closing fill at least 20 MiB; without the last one they do not.
+    const ProgramResult sizes = RunProgram(
+        "sh", {"-c", "tar -tvzf \"$1\" | awk '$6 !~ /desc$/ {print $6, $3}'", "sh", Folder() + "incoming/" + uploads[0].mid(3)});
+    qint64 total = 0, last = 0;
+    int count = 0;
+    for (const QString& line : QString::fromUtf8(sizes.out).split('\n', Qt::SkipEmptyParts)) {
+        const qint64 size = line.section(' ', 1, 1).toLongLong();
+        total += size;
+        ++count;
+        if (line.section(' ', 0, 0).toInt() == closing)
+            last = size;
+    }
+    EXPECT_EQ(count, closing + 1);
+    EXPECT_GE(total, C_RJActionBackup::kPackageBytes);
+    EXPECT_LT(total - last, C_RJActionBackup::kPackageBytes);
+}
+
+TEST_F(BackupTest, ShutDownFollowsTheStartFlagAndTheScheduleButNeverACancel)
+{
+    PutFaultTree(*this);
+    Store().Set("cron_shutdown", "0,1,0,0,0,0,0");
+    Store().Set("cron_schedule", "n,08:00,n,n,n,n,n");
+    Store().Set("system_date", "10-03-2026 09:00:00");   // a Tuesday
+    struct Case {
+        const char* type;
+        int flag;
+        bool refuse;
+        bool off;
+    } cases[] = {
+        {"20", 1, false, true},    // result 0 with the flag
+        {"20", -1, false, false},  // nothing asked
+        {"10", -1, false, true},   // the scheduled run on a shut-down day
+        {"20", 1, true, true},     // refused (-10) with the flag
+    };
+    for (const Case& c : cases) {
+        RecordingPower power;
+        if (c.refuse)
+            service().script().Refuse("BACKUP_REQUEST_GO", 1, "non");
+        QFile::remove(Folder() + "listing.txt");
+        Backup(c.type, c.flag);
+        EXPECT_EQ(power.calls, c.off ? QList<QString>({"poweroff"}) : QList<QString>()) << c.type << c.flag;
+    }
+}
+
+TEST_F(BackupTest, StartWithoutAUsableTypeRunsNothing)
+{
+    PutFaultTree(*this);
+    for (const char* type : {"", "20&size=1", "2 0", "vingt"}) {
+        Backup(type);
+        EXPECT_TRUE(Requests().isEmpty()) << type;
+        EXPECT_TRUE(gui.Sent().isEmpty()) << type;
+    }
+    EXPECT_TRUE(CoreLog().contains("-Error-Type de sauvegarde Inconnu"));
+}
+
+} // namespace

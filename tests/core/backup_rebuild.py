@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Rebuilds what the service stand-in stored, with outside tools only.
+
+usage: backup_rebuild.py ACCOUNT_FOLDER KEY1 KEY2 TARGET_ROOT
+
+For every line of ACCOUNT_FOLDER/listing.txt, in order (later versions win):
+checks the description's key order, ACRC (zlib) and ASIZE of store/r<N>.enc,
+deciphers its whole 8-byte blocks with openssl (two-key Triple-DES, ECB), XORs
+the tail with key 1, gunzips it when AZIP=1, takes the tar entry "Fic" with GNU
+tar and writes it to TARGET_ROOT + FNAME. Prints one line per item; exits 1 on
+the first mismatch.
+"""
+import os
+import subprocess
+import sys
+import zlib
+
+account, key1, key2, target = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode(), sys.argv[4]
+KEYS = ["VERSION", "AOBJ", "ASUB", "FNAME", "FSIZE", "FDCRE", "FDMOD", "FCRC", "FDTRN", "AZIP", "ACRC", "ASIZE"]
+
+
+def fail(text):
+    print(text, file=sys.stderr)
+    sys.exit(1)
+
+
+def run(args, data):
+    done = subprocess.run(args, input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        fail("%s: %s" % (" ".join(args), done.stderr.decode(errors="replace")))
+    return done.stdout
+
+
+with open(os.path.join(account, "listing.txt"), "rb") as f:
+    lines = [l.decode() for l in f.read().split(b"\n") if l]
+for line in lines:
+    fields = line.split("|")
+    ref = fields[3]
+    with open(os.path.join(account, "store", ref + ".desc"), "rb") as f:
+        desc = [l.decode().split("=", 1) for l in f.read().split(b"\n") if l]
+    keys = [k for k, _ in desc]
+    values = dict(desc)
+    expected = [k for k in KEYS if k != "AZIP" or "AZIP" in values]
+    if keys != expected:
+        fail("%s: key order %s" % (ref, ",".join(keys)))
+    with open(os.path.join(account, "store", ref + ".enc"), "rb") as f:
+        data = f.read()
+    if values["ACRC"] != "$%08X" % zlib.crc32(data) or values["ASIZE"] != str(len(data)):
+        fail("%s: ACRC/ASIZE %s %s" % (ref, values["ACRC"], values["ASIZE"]))
+    whole = len(data) - len(data) % 8
+    plain = run(["openssl", "enc", "-d", "-des-ede-ecb", "-nopad", "-K", (key1 + key2).hex()], data[:whole])
+    plain += bytes(b ^ key1[i] for i, b in enumerate(data[whole:]))
+    if values.get("AZIP") == "1":
+        plain = run(["gzip", "-dc"], plain)
+    body = run(["tar", "-xOf", "-", "Fic"], plain)
+    path = target + values["FNAME"]
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(body)
+    print("%s %s" % (ref, values["FNAME"]))
