@@ -29,10 +29,7 @@ protected:
 
     ProgramResult Curl(const std::string& path, QStringList extra)
     {
-        QStringList args{"-sS", "--max-time", "60", "--cacert", Q(Cert("ca.pem")), "--cert",
-                         Q(Cert("user_TEST0001_pub.pem")), "--key", Q(Cert("user_TEST0001_priv.pem")), "--pass",
-                         Q(CertPass())};
-        return RunProgram("curl", args << extra << Q(Url(path)));
+        return CurlWithPair("user_TEST0001", path, extra);
     }
     std::string Script(const std::string& body)
     {

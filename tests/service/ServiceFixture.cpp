@@ -64,3 +64,12 @@ std::unique_ptr<svc::ServiceStandIn> ServiceFixture::StartExtra(
         return nullptr;
     return extra;
 }
+
+ProgramResult ServiceFixture::CurlWithPair(const std::string& pair, const std::string& path,
+                                           const QStringList& extra) const
+{
+    const auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    const QStringList args{"-sS", "--max-time", "60", "--cacert", q(Cert("ca.pem")), "--cert",
+                           q(Cert(pair + "_pub.pem")), "--key", q(Cert(pair + "_priv.pem")), "--pass", q(CertPass())};
+    return RunProgram("curl", args + extra + QStringList{q(Url(path))});
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServiceStandIn.h"
+#include "support/Process.h"
 #include "support/TempEnv.h"
 
 #include <functional>
@@ -27,6 +28,9 @@ protected:
     static std::string CertsDir();    // the build's test certificates
     static std::string CertPass();    // pass phrase of their client keys
     static std::string Cert(const std::string& name) { return CertsDir() + "/" + name; }
+    // curl against the stand-in with a client pair of the test certificates
+    // ("service" or "user_<serial>"), the test CA and the extra arguments.
+    ProgramResult CurlWithPair(const std::string& pair, const std::string& path, const QStringList& extra) const;
 
 private:
     std::unique_ptr<svc::ServiceStandIn> m_service;

@@ -37,11 +37,7 @@ protected:
 
     ProgramResult Curl(const std::string& path, QStringList extra, const std::string& cert = "service")
     {
-        const std::string pair = cert == "service" ? "service" : "user_" + cert;
-        QStringList args{"-sS", "--max-time", "60", "--cacert", Q(Cert("ca.pem")), "--cert",
-                         Q(Cert(pair + "_pub.pem")), "--key", Q(Cert(pair + "_priv.pem")), "--pass",
-                         Q(CertPass())};
-        return RunProgram("curl", args << extra << Q(Url(path)));
+        return CurlWithPair(cert == "service" ? "service" : "user_" + cert, path, extra);
     }
 
     std::string Script(const std::string& body, const std::string& cert = "service")

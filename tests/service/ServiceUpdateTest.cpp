@@ -25,10 +25,7 @@ protected:
 
     ProgramResult Curl(const std::string& path, QStringList extra = {})
     {
-        QStringList args{"-sS", "--max-time", "60", "--cacert", Q(Cert("ca.pem")), "--cert",
-                         Q(Cert("user_TEST0001_pub.pem")), "--key", Q(Cert("user_TEST0001_priv.pem")), "--pass",
-                         Q(CertPass()), "-w", "\n%{http_code}"};
-        return RunProgram("curl", args << extra << Q(Url(path)));
+        return CurlWithPair("user_TEST0001", path, extra << "-w" << "\n%{http_code}");
     }
     // The body and the status of a request, split.
     std::pair<QByteArray, QByteArray> Fetch(const std::string& path, QStringList extra = {})
