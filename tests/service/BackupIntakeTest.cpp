@@ -2,6 +2,9 @@
 // and GNU tar.
 #include "Files.h"
 #include "ServiceFixture.h"
+#include "app/ConfigFile.h"
+#include "mail/DataMail.h"
+#include "mail/ListedMail.h"
 #include "support/Process.h"
 
 #include <QDir>
@@ -55,6 +58,22 @@ protected:
                  "VERSION=2\nAOBJ=0\nASUB=0\nFNAME=" + fname.toUtf8() + "\nFSIZE=" + QByteArray::number(bytes.size())
                      + "\nFDCRE= \nFDMOD=2026-01-05 10:00:00\nFCRC=$1\nFDTRN=2026-01-06 11:00:00\nAZIP=1\nACRC="
                      + (crc ? QByteArray(crc) : realCrc) + "\nASIZE=" + QByteArray::number(bytes.size()) + "\n");
+    }
+    // A mail item described as the backup describes it, prepared as `bytes`.
+    void MakeMailItem(const QString& j, const QByteArray& bytes, C_RJDataMail& mail)
+    {
+        WriteAll(env.Path("up/" + j), bytes);
+        C_RJConfigFile store(env.Path("up/" + j + ".desc"));
+        mail.Describe(&store);
+        store.Set("FCRC", "$1");
+        store.Set("FDCRE", " ");
+        store.Set("FDTRN", "2026-01-06 11:00:00");
+        store.Set("AZIP", "1");
+        store.Set("ACRC", RunPython("import zlib,sys;print('$%08X'%zlib.crc32(open(sys.argv[1],'rb').read()),end='')",
+                                    {env.Path("up/" + j)})
+                              .out);
+        store.Set("ASIZE", QString::number(bytes.size()));
+        ASSERT_TRUE(store.Save(false));
     }
     QByteArray Listing() { return ReadAll(Q(m_account.folder + "listing.txt")); }
     QByteArray Stored(int n) { return ReadAll(Q(m_account.folder + "store/r" + std::to_string(n) + ".enc")); }
@@ -111,6 +130,63 @@ TEST_F(BackupIntakeTest, PackagesAreUnpackedByTarAndRefuseUnsafeEntries)
     }
     EXPECT_EQ(Listing().count('\n'), 2);
     EXPECT_FALSE(QFile::exists(env.Path("up/sub/3")));
+}
+
+// What the backup uploads for a mail item comes back in the listing as a line
+// that the listing reader turns into an equal item: the next backup sends
+// nothing for it.
+TEST_F(BackupIntakeTest, MailItemsAreListedAsMailLinesThatReadBackEqual)
+{
+    auto record = [](int code, const char* folder, const char* subject, const char* sender, quint8 attachment) {
+        auto r = std::make_unique<C_RJDataMailInfo>();
+        r->code = code;
+        r->folder = folder;
+        r->subject = subject;
+        r->sender = sender;
+        r->size = "1234";
+        r->date = "2008-06-03 14:05:09";
+        r->attachment = attachment;
+        r->version = "2";
+        r->mailbox = "/home/u/mbox";
+        return r;
+    };
+    std::vector<std::unique_ptr<C_RJDataMail>> sent;
+    sent.push_back(NewMailItem(record(8, "Local Folders/Inbox", "Hello = world", "a@b.org", 1)));
+    sent.push_back(NewMailItem(record(7, "/Inbox", "Outlook one", "c@d.org", 0)));
+    sent.push_back(NewMailItem(record(6, "$$Address Book", "#mailwab6.w$$", ".", 0)));
+    auto eudora = record(9, "In", "Estimated", "e@f.org", 1);
+    eudora->estimatedSize = "99999";
+    sent.push_back(NewMailItem(std::move(eudora)));
+
+    QStringList entries{"-C", env.Path("up")};
+    for (size_t k = 0; k < sent.size(); ++k) {
+        const QString j = QString::number(k);
+        MakeMailItem(j, "item " + j.toUtf8(), *sent[k]);
+        entries << j << j + ".desc";
+    }
+    RunProgram("tar", QStringList{"-czf", env.Path("up/pqt.tgz")} + entries);
+    ASSERT_EQ(Upload("pqt.tgz", "pqt.tgz"), "200");
+
+    QList<QByteArray> lines = Listing().split('\n');
+    ASSERT_EQ(lines.size(), int(sent.size()) + 1);
+    EXPECT_EQ(lines[0].left(lines[0].indexOf("|r1|")),
+              "1|8|Local Folders/Inbox|1234|Hello = world|a@b.org|2008-06-03 14:05:09|1");
+    EXPECT_TRUE(lines[1].startsWith("1|7|Inbox|"));
+    EXPECT_TRUE(lines[3].startsWith("1|9|In|99999|"));
+    for (size_t k = 0; k < sent.size(); ++k) {
+        // The listing's entries keep their line feed.
+        const QStringList fields = QString::fromUtf8(lines[int(k)] + "\n").split('|');
+        ASSERT_EQ(fields.size(), 14) << lines[int(k)].toStdString();
+        EXPECT_EQ(fields[8], "r" + QString::number(k + 1));
+        std::unique_ptr<I_RJData> listed = MakeListedMailItem(fields);
+        ASSERT_TRUE(listed) << lines[int(k)].toStdString();
+        EXPECT_EQ(sent[k]->Compare(listed.get()), 0) << lines[int(k)].toStdString();
+        EXPECT_EQ(listed->GetType(), sent[k]->GetType());
+        auto* mail = static_cast<C_RJDataMail*>(listed.get());
+        EXPECT_EQ(mail->Info().attachment, sent[k]->Info().attachment);
+        EXPECT_TRUE(mail->IsCompressible());
+        EXPECT_EQ(mail->Info().version, "2");
+    }
 }
 
 TEST_F(BackupIntakeTest, WordsHandOutActionsCheckTheQuotaAndCloseTheJournal)

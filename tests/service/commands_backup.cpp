@@ -75,6 +75,29 @@ bool CheckItem(const std::string& path, Item& item)
     return true;
 }
 
+// The listing line of a stored item: a file line, or a mail line when the
+// description is a mail item's ("AOBJ=1").
+std::string ListingLine(const Item& item, const std::string& ref)
+{
+    auto value = [&item](const char* key) {
+        const auto it = item.desc.find(key);
+        return it == item.desc.end() ? std::string() : it->second;
+    };
+    const std::string zipped = value("AZIP") == "1" ? "1" : "0";
+    if (value("AOBJ") == "1") {
+        // The attachment flag is written "MPJ==1": the key "MPJ" and the value "=1".
+        std::string attachment = value("MPJ");
+        if (!attachment.empty() && attachment[0] == '=')
+            attachment.erase(0, 1);
+        return "1|" + value("ASUB") + "|" + value("MBOX") + "|" + value("MSIZE") + "|" + value("MSUJ") + "|" +
+               value("MNOM") + "|" + value("MDAT") + "|" + attachment + "|" + ref + "|" + value("ASIZE") + "|" +
+               value("FDTRN") + "|" + zipped + "|" + value("ACRC") + "|" + value("VERSION") + "\n";
+    }
+    return "0|" + value("ASUB") + "|" + value("FNAME") + "|" + ref + "|" + value("FSIZE") + "|" + value("ASIZE") +
+           "|" + value("FDTRN") + "|" + value("ACRC") + "|" + zipped + "|" + value("FDMOD") + "|" +
+           value("VERSION") + "\n";
+}
+
 // store/r<N>.enc and its listing line.
 bool StoreItems(const Account& account, const std::vector<Item>& items)
 {
@@ -86,13 +109,7 @@ bool StoreItems(const Account& account, const std::vector<Item>& items)
         if (std::rename(item.path.c_str(), (account.folder + "store/" + ref + ".enc").c_str()) != 0)
             return false;
         std::rename((item.path + ".desc").c_str(), (account.folder + "store/" + ref + ".desc").c_str());
-        auto value = [&item](const char* key) {
-            const auto it = item.desc.find(key);
-            return it == item.desc.end() ? std::string() : it->second;
-        };
-        lines += "0|" + value("ASUB") + "|" + value("FNAME") + "|" + ref + "|" + value("FSIZE") + "|" +
-                 value("ASIZE") + "|" + value("FDTRN") + "|" + value("ACRC") + "|" +
-                 (value("AZIP") == "1" ? "1" : "0") + "|" + value("FDMOD") + "|" + value("VERSION") + "\n";
+        lines += ListingLine(item, ref);
     }
     std::string listing;
     ReadFile(account.folder + "listing.txt", listing);
