@@ -71,15 +71,44 @@ protected:
     std::unique_ptr<C_RJDataMailInfo> m_info;
 };
 
-class C_RJDataMailWindowsMail : public C_RJDataMail {
+// A message of the Outlook Express / Windows Mail store, saved and restored
+// through the mail agent; the address book as a copy of its file.
+class C_RJDataMailOEStore : public C_RJDataMail {
 public:
-    using C_RJDataMail::C_RJDataMail;
+    bool Save(const QString& destination) override;
+    // Whether the store already holds the message: in its own folder
+    // (destination "") with the same subject, date and sender, or below the
+    // destination folder path with the same subject and sender.
+    bool Exists(const QString& destination) override;
+    // "ok", the preview's path, or "" when nothing was restored.
+    QString Restore(const QString& file, const QString& destination, bool preview) override;
+
+protected:
+    // listBase: the name of the work list of Exists.
+    C_RJDataMailOEStore(std::unique_ptr<C_RJDataMailInfo> record, const QString& listBase);
+
+private:
+    // The record's folder after its client root (the whole folder without one).
+    QString RelativeFolder() const;
+
+    const QString m_listBase;
+};
+
+class C_RJDataMailWindowsMail : public C_RJDataMailOEStore {
+public:
+    explicit C_RJDataMailWindowsMail(std::unique_ptr<C_RJDataMailInfo> record)
+        : C_RJDataMailOEStore(std::move(record), QStringLiteral("wmfl"))
+    {
+    }
     int GetType() override { return kMailWindowsMail; }
 };
 
-class C_RJDataMailOutlookExpress : public C_RJDataMail {
+class C_RJDataMailOutlookExpress : public C_RJDataMailOEStore {
 public:
-    using C_RJDataMail::C_RJDataMail;
+    explicit C_RJDataMailOutlookExpress(std::unique_ptr<C_RJDataMailInfo> record)
+        : C_RJDataMailOEStore(std::move(record), QStringLiteral("oefl"))
+    {
+    }
     int GetType() override { return kMailOutlookExpress; }
 };
 

@@ -31,6 +31,11 @@ public:
     static bool IsAddressBookName(const QString& name);
     static bool IsConfigurationName(const QString& name);
 
+    // A fresh name in the temporary folder for one work list, so that two
+    // runs (a backup and a size calculation, a restore and a tree
+    // expansion) never share one.
+    static QString WorkListPath(const QString& base);
+
 protected:
     // How a line's text after its key splits into client root and name.
     enum class Layout {
@@ -59,9 +64,6 @@ protected:
     void CountEntry();
     // The configuration entry: its record outside counting mode, then counted.
     void AddConfiguration(int code);
-    // A fresh name in the temporary folder for one work list, so that two
-    // scans (a backup and a size calculation) never share one.
-    static QString WorkListPath(const QString& base);
 
     // Progress 10015 for the subjects a mailbox lister parses, outside
     // counting mode: for the 1st, 11th, 21st... subject since StartSubjects,

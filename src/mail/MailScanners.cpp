@@ -24,10 +24,6 @@ void C_RJOEScan::Init(const QString& selectionPath, bool windowsMail)
                   openFailure(selectionPath));
 }
 
-void C_RJOEScan::ScanConfiguration(int)
-{
-    AddConfiguration(kMailOutlookExpress);
-}
 
 // ---------------------------------------------------------------------------
 

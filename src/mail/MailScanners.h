@@ -2,6 +2,12 @@
 
 #include "mail/MailScan.h"
 
+class StringFile;
+
+namespace plat {
+class OEStoreFolder;
+}
+
 // The scanners of the four clients. Each Init reads the client's lines of the
 // selection file; the backup and the size calculation create them in this
 // order, with two Outlook Express scanners: the first takes the Outlook
@@ -13,8 +19,21 @@ public:
     C_RJOEScan();
     void Init(const QString& selectionPath, bool windowsMail);
 
+    // Writes the message list of a store folder at `listPath` (a kept string
+    // list, one FormatOEMessageLine line per message not deleted), through the
+    // mail agent or by walking the store itself. The walk adds each message
+    // to count and total and reports it; a message whose properties cannot be
+    // read is logged and skipped; a store error ends the list with the lines
+    // written so far. False (logged) when the folder cannot be listed.
+    bool ListMessages(qint32 folderId, const QString& listPath, bool useAgent);
+
 protected:
+    void ScanAddressBook(int) override;
     void ScanConfiguration(int) override;
+    void ScanFolder(int i) override;
+
+private:
+    void ListFolder(plat::OEStoreFolder& folder, qint32 folderId, StringFile& list);
 };
 
 class C_RJOutlookScan : public C_RJMailScan {

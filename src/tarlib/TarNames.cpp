@@ -57,8 +57,11 @@ bool IsValidUtf8(const std::string& text)
 
 std::string TarNameToUtf8(const std::string& raw)
 {
-    if (IsValidUtf8(raw))
-        return raw;
+    return IsValidUtf8(raw) ? raw : Cp1252ToUtf8(raw);
+}
+
+std::string Cp1252ToUtf8(const std::string& raw)
+{
     std::string out;
     out.reserve(raw.size() * 2);
     for (const char ch : raw) {

@@ -8,4 +8,7 @@
 // same value) and returned as UTF-8.
 std::string TarNameToUtf8(const std::string& raw);
 
+// Windows-1252 bytes as UTF-8, whatever they hold.
+std::string Cp1252ToUtf8(const std::string& raw);
+
 bool IsValidUtf8(const std::string& text);

@@ -1,0 +1,61 @@
+// The items of the Outlook Express / Windows Mail store.
+#include "mail/DataMail.h"
+
+#include "app/Utils.h"
+#include "data/StringFile.h"
+#include "mail/MailScan.h"
+#include "mail/MailScanners.h"
+#include "mail/OutlookExpress.h"
+
+C_RJDataMailOEStore::C_RJDataMailOEStore(std::unique_ptr<C_RJDataMailInfo> record, const QString& listBase)
+    : C_RJDataMail(std::move(record)), m_listBase(listBase)
+{
+}
+
+QString C_RJDataMailOEStore::RelativeFolder() const
+{
+    const QString& folder = m_info->folder;
+    const qsizetype slash = folder.indexOf(QLatin1Char('/'));
+    return slash < 0 ? folder : folder.mid(slash + 1);
+}
+
+bool C_RJDataMailOEStore::Save(const QString& destination)
+{
+    return C_RJOutlookExpress().SaveMessage(m_info->folderId, m_info->messageId, destination);
+}
+
+bool C_RJDataMailOEStore::Exists(const QString& destination)
+{
+    const bool ownFolder = destination.isEmpty();
+    const qint32 folderId = C_RJOutlookExpress().GetFolderId(destination + RelativeFolder());
+    if (folderId < 0)
+        return false;
+    const QString listPath = C_RJMailScan::WorkListPath(m_listBase);
+    const bool listed = C_RJOEScan().ListMessages(folderId, listPath, true);
+    StringFile list(listPath, false, true);   // removed at close, also after a failed listing
+    if (!listed)
+        return false;
+    for (quint32 i = 0; i < list.GetCount(); ++i) {
+        const QStringList fields = SplitEscaped(list.Get(i), QLatin1Char('|'));
+        if (fields.size() >= 4 && fields[2] == m_info->subject && fields[3] == m_info->sender
+            && (!ownFolder || fields[1] == m_info->date))
+            return true;
+    }
+    return false;
+}
+
+QString C_RJDataMailOEStore::Restore(const QString& file, const QString& destination, bool preview)
+{
+    if (preview)
+        return Preview(file, destination);
+    if (!FileExists(file))
+        return QString();
+    const QString target = destination + RelativeFolder();
+    C_RJOutlookExpress access;
+    if (target.contains(QLatin1String("$$Address Book")))
+        return access.RestoreAddressBook(file) ? QStringLiteral("ok") : QString();
+    qint32 folderId = access.GetFolderId(target);
+    if (folderId < 0)
+        folderId = access.CreateFolder(target);
+    return folderId >= 1 && access.RestoreMessage(file, folderId) ? QStringLiteral("ok") : QString();
+}

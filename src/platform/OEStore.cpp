@@ -1,0 +1,48 @@
+#include "platform/OEStore.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/SharedLibrary.h"
+
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+// The store component: loaded at the first call that finds it, then kept
+// (as the component runtime keeps a loaded server).
+SharedLibrary* storeComponent()
+{
+    static std::mutex mutex;
+    static SharedLibrary library;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!library.IsLoaded())
+        library.Load(ProgramFolder() + QStringLiteral("liboestore.so"));
+    return library.IsLoaded() ? &library : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<OEStoreNamespace> CreateOEStoreNamespace()
+{
+    const SharedLibrary* component = storeComponent();
+    const auto create = component ? reinterpret_cast<OEStoreCreateFn>(component->Symbol(kOEStoreCreateSymbol)) : nullptr;
+    return std::unique_ptr<OEStoreNamespace>(create ? create() : nullptr);
+}
+
+bool CoInitialize()
+{
+    // The runtime here is the component's: it may refuse (a fault switch of
+    // the store stand-in). Without a component the runtime still starts and
+    // the creation fails later.
+    const SharedLibrary* component = storeComponent();
+    const auto runtime = component ? reinterpret_cast<OEStoreRuntimeFn>(component->Symbol(kOEStoreRuntimeSymbol)) : nullptr;
+    return !runtime || runtime() == kOEOk;
+}
+
+void CoUninitialize()
+{
+    // The runtime keeps no per-thread state to release.
+}
+
+} // namespace plat

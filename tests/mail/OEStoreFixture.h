@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/CentreFixture.h"
+#include "data/StringFile.h"
+#include "support/PlatformSeeds.h"
+#include "support/Process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+// The store stand-in's files made by mailgen.py under the platform root, the
+// address book's registry value pointing at its WAB file, and the store
+// component and mail agent of the build linked into the program folder.
+class OEStoreTest : public CentreTest {
+protected:
+    void SetUp() override
+    {
+        CentreTest::SetUp();
+        StartCentre();
+        ASSERT_TRUE(QDir().mkpath(StringFile::TempFolder()));
+        const ProgramResult gen = RunProgram(
+            PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py",
+                              "oestore", "--out", env.PlatformRoot()});
+        ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
+        manifest = QJsonDocument::fromJson(ReadAll(env.PlatformRoot() + "oestore.json")).object();
+        SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Microsoft\\WAB\\WAB4\\Wab File Name", "", "REG_SZ",
+                          Wab().toUtf8());
+        Install("liboestore.so");
+        Install("RJMailAgent");
+    }
+
+    void Install(const QString& name)
+    {
+        ASSERT_TRUE(QFile::link(qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR") + "/" + name, env.Home() + name));
+    }
+    void Uninstall(const QString& name) { QFile::remove(env.Home() + name); }
+    void SetFaults(const QStringList& faults) { WriteAll(Store() + "faults.txt", faults.join('\n').toUtf8() + '\n'); }
+
+    QString Store() const { return env.PlatformRoot() + "oestore/"; }
+    QString Wab() const { return manifest["wab"].toString(); }
+    QString MessageFile(int folder, int id) const { return Store() + QStringLiteral("f%1/%2.eml").arg(folder).arg(id); }
+    // The store's files, to show that a failed call changed nothing.
+    QByteArray Snapshot() const
+    {
+        QByteArray all = ReadAll(Store() + "folders.txt");
+        for (const QString& dir : QDir(Store()).entryList({"f*"}, QDir::Dirs))
+            all += dir.toUtf8() + ':' + QDir(Store() + dir).entryList(QDir::Files).join(',').toUtf8()
+                   + ReadAll(Store() + dir + "/index.txt");
+        return all;
+    }
+    // The lines of a kept string list (deleted afterwards).
+    static QStringList ListLines(const QString& path)
+    {
+        StringFile list(path, false, true);
+        QStringList lines;
+        for (quint32 i = 0; i < list.GetCount(); ++i)
+            lines << list.Get(i);
+        return lines;
+    }
+    // The manifest's entry of a message.
+    QJsonObject Message(int folder, int id) const
+    {
+        for (const QJsonValue& m : manifest["messages"].toArray()) {
+            if (m["folder"].toInt() == folder && m["id"].toInt() == id)
+                return m.toObject();
+        }
+        return {};
+    }
+
+    QJsonObject manifest;
+};
