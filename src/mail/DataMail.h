@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class StringFile;
+
 // The record of one mail message, or of a mail client's address book or
 // configuration. Every number and byte starts at 0, every text empty.
 class C_RJDataMailInfo : public I_RJDataInfo {
@@ -82,6 +84,10 @@ public:
     bool Exists(const QString& destination) override;
     // "ok", the preview's path, or "" when nothing was restored.
     QString Restore(const QString& file, const QString& destination, bool preview) override;
+
+    // Whether a message list of the mail agent holds the record: a line with
+    // its subject and sender and, when `withDate`, its date.
+    static bool ListHolds(StringFile& list, const C_RJDataMailInfo& record, bool withDate);
 
 protected:
     // listBase: the name of the work list of Exists.

@@ -33,12 +33,15 @@ bool C_RJDataMailOEStore::Exists(const QString& destination)
     const QString listPath = C_RJMailScan::WorkListPath(m_listBase);
     const bool listed = C_RJOEScan().ListMessages(folderId, listPath, true);
     StringFile list(listPath, false, true);   // removed at close, also after a failed listing
-    if (!listed)
-        return false;
+    return listed && ListHolds(list, *m_info, ownFolder);
+}
+
+bool C_RJDataMailOEStore::ListHolds(StringFile& list, const C_RJDataMailInfo& record, bool withDate)
+{
     for (quint32 i = 0; i < list.GetCount(); ++i) {
         const QStringList fields = SplitEscaped(list.Get(i), QLatin1Char('|'));
-        if (fields.size() >= 4 && fields[2] == m_info->subject && fields[3] == m_info->sender
-            && (!ownFolder || fields[1] == m_info->date))
+        if (fields.size() >= 4 && fields[2] == record.subject && fields[3] == record.sender
+            && (!withDate || fields[1] == record.date))
             return true;
     }
     return false;
