@@ -4,6 +4,7 @@
 #include "core/CoreParts.h"
 #include "gui/BackGUI.h"
 #include "mail/ListedMail.h"
+#include "mail/MailScanners.h"
 
 #include <QApplication>
 
@@ -14,8 +15,10 @@ std::unique_ptr<QCoreApplication> C_RJProgramParts::NewApplication(int& argc, ch
 
 I_RJModule* C_RJProgramParts::NewCore(QCoreApplication& app)
 {
-    // The listing's mail lines become mail items.
+    // The listing's mail lines become mail items; the selection's mail lines
+    // are scanned by the mail clients' scanners.
     InstallMailItemFactory();
+    InstallMailScannerFactory();
     return new C_RJCore(&app, std::make_unique<C_RJCoreParts>());
 }
 

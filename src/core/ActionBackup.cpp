@@ -15,7 +15,6 @@
 #include "core/Scheduler.h"
 #include "data/Compare.h"
 #include "data/DataLVFormat.h"
-#include "data/FileScanner.h"
 #include "data/RJBackVaultFile.h"
 #include "platform/Clock.h"
 
@@ -79,12 +78,6 @@ struct C_RJActionBackup::S_Run {
 
 C_RJActionBackup::C_RJActionBackup()
 {
-    auto fileScanner = std::make_unique<C_RJFileScanner>();
-    m_fileScanner = fileScanner.get();
-    m_scanners[0] = std::move(fileScanner);
-    for (auto& scanner : m_scanners)
-        if (scanner)
-            scanner->SetReceiver(this);
     for (I_RJTool* tool : std::initializer_list<I_RJTool*>{&m_crypt, &m_gzip, &m_tar, &m_crc, &m_net})
         tool->SetReceiver(this);
 }
@@ -224,28 +217,24 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
 int C_RJActionBackup::ScanSelection(S_Run& run, C_RJBackupLedger& ledger)
 {
     SendStep(kStepScanFiles);
-    m_fileScanner->Init(m_selectionPath, m_filterPath, Setting("allowed_drive"), true, nullptr);
-    m_fileScanner->Scan();
+    m_scanners.Init(m_selectionPath, m_filterPath, Setting("allowed_drive"));
+    m_scanners.ScanFiles(false);
     SendStep(kStepScanMail);
-    for (std::size_t k = 1; k < m_scanners.size(); ++k)
-        if (m_scanners[k])
-            m_scanners[k]->Scan();
+    m_scanners.ScanMail(false);
 
-    // Names the records cannot carry were left out: each is a failed item.
-    StringFile& skipped = m_fileScanner->GetSkipped();
+    // Names and folders the records cannot carry were left out: each is a failed item.
+    StringFile& skipped = m_scanners.Files().GetSkipped();
     for (quint32 k = 0; k < skipped.GetCount(); ++k)
         ledger.AddFailed(QStringLiteral("0|0|") + skipped.Get(k));
-    run.failures = int(skipped.GetCount());
+    const QStringList skippedMail = m_scanners.GetSkippedMailKeys();
+    for (const QString& key : skippedMail)
+        ledger.AddFailed(key);
+    run.failures = int(skipped.GetCount() + quint32(skippedMail.size()));
 
     if (IsCancelled())
         return kBackupCancelled;
-    quint64 count = 0, size = 0;
-    for (const auto& scanner : m_scanners) {
-        if (scanner) {
-            count += scanner->GetCount();
-            size += scanner->GetTotal();
-        }
-    }
+    const quint64 count = m_scanners.GetCount();
+    const quint64 size = m_scanners.GetTotal();
     if (count == 0) {
         LogInfo(QStringLiteral("Rien à sauvegarder."));
         return kBackupNothing;
@@ -257,10 +246,7 @@ int C_RJActionBackup::ScanSelection(S_Run& run, C_RJBackupLedger& ledger)
 
 int C_RJActionBackup::Compare(S_Run& run)
 {
-    std::vector<I_RJDataContainer*> locals;
-    for (const auto& scanner : m_scanners)
-        if (scanner && scanner->GetContainer())
-            locals.push_back(scanner->GetContainer());
+    const std::vector<I_RJDataContainer*> locals = m_scanners.GetContainers();
     {
         RJBackVaultFile listing(GetAppCenter()->GetUserDataPath() + QStringLiteral("listvault"));
         listing.Sort(true);
@@ -506,9 +492,7 @@ void C_RJActionBackup::Cancel(qint32 code)
 {
     m_noop.Stop();
     C_RJAction::Cancel(code);
-    for (auto& scanner : m_scanners)
-        if (scanner)
-            scanner->Cancel(0);
+    m_scanners.Cancel();
     {
         QMutexLocker lock(&m_compareMutex);
         if (m_compare)

@@ -4,6 +4,7 @@
 #include "core/BackupProgress.h"
 #include "core/Command.h"
 #include "core/NoopThread.h"
+#include "core/ScannerSlots.h"
 #include "data/ToolCRC.h"
 #include "data/ToolCipher.h"
 #include "data/ToolGzip.h"
@@ -13,15 +14,12 @@
 #include <QMutex>
 #include <QString>
 
-#include <array>
 #include <memory>
 
 class C_RJBackupLedger;
 class C_RJCompare;
 class C_RJConfigFile;
-class C_RJFileScanner;
 class C_RJJournal;
-class C_RJToolScan;
 class I_RJData;
 
 // Command 1: one backup run. Scans the selection, fetches the service's
@@ -79,10 +77,7 @@ private:
 
     QString m_selectionPath;
     QString m_filterPath;
-    // The file scanner, then the slots of the mail scanners (Outlook Express,
-    // Windows Mail, Outlook, Thunderbird, Eudora), empty while the program has none.
-    C_RJFileScanner* m_fileScanner;
-    std::array<std::unique_ptr<C_RJToolScan>, 6> m_scanners;
+    C_RJScannerSlots m_scanners{this};
     C_RJToolCrypt m_crypt;
     C_RJToolGzip m_gzip;
     C_RJToolTar m_tar;

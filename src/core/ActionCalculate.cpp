@@ -8,7 +8,7 @@
 void C_RJActionCalculate::Cancel(qint32 code)
 {
     C_RJAction::Cancel(code);
-    m_fileScanner.Cancel(0);
+    m_scanners.Cancel();
 }
 
 void C_RJActionCalculate::CommandReceive(I_RJCommand* command)
@@ -47,10 +47,10 @@ int C_RJActionCalculate::Action()
     if (!start || start->GetCount() != 1 || !start->GetQString(0, selection))
         return 0;
     I_RJAppCenter& center = *GetAppCenter();
-    m_fileScanner.SetReceiver(this);
-    m_fileScanner.Init(selection, center.GetUserDataPath() + QStringLiteral("filtre.txt"),
-                       center.GetConfig()->Get(QStringLiteral("allowed_drive")), true, nullptr);
-    m_fileScanner.ScanWithProgress();
+    m_scanners.Init(selection, center.GetUserDataPath() + QStringLiteral("filtre.txt"),
+                    center.GetConfig()->Get(QStringLiteral("allowed_drive")));
+    m_scanners.ScanFiles(true);
+    m_scanners.ScanMail(true);
     SendTotals(true);
     return 0;
 }

@@ -2,11 +2,12 @@
 
 #include "core/Action.h"
 #include "core/Command.h"
-#include "data/FileScanner.h"
+#include "core/ScannerSlots.h"
 
 // Command 20: counts what a selection holds (bytes and number of files and
 // of mails) without sending anything. The running totals go to the GUI as
-// command 23; the last one carries the answer flag.
+// command 23; the last one carries the answer flag. Each kind's totals are
+// the latest its scanners reported: a second mail client's replace the first's.
 class C_RJActionCalculate : public C_RJAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionCalculate; }
@@ -21,7 +22,7 @@ private:
     // The final totals carry the answer flag (code 0).
     void SendTotals(bool final);
 
-    C_RJFileScanner m_fileScanner;
+    C_RJScannerSlots m_scanners{this};
     quint64 m_fileBytes = 0;
     quint64 m_mailBytes = 0;
     quint32 m_fileCount = 0;

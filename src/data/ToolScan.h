@@ -4,6 +4,7 @@
 #include "data/Tool.h"
 
 #include <QMutex>
+#include <QStringList>
 
 #include <memory>
 
@@ -31,6 +32,9 @@ public:
     quint64 GetTotal() const { return m_total; }
     quint32 GetCount() const { return m_count; }
     bool IsCounting() const { return m_counting; }
+    // Journal keys of selected entries the scan had to leave out: the backup
+    // writes each as a failed item.
+    virtual QStringList GetSkippedKeys() const { return {}; }
 
 protected:
     // The progress command, emptied and given the id; fill it, then SendProgress.

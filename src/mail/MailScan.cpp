@@ -31,6 +31,14 @@ C_RJMailScan::C_RJMailScan(const QString& className, Layout layout) : m_classNam
 
 C_RJMailScan::~C_RJMailScan() = default;
 
+QStringList C_RJMailScan::GetSkippedKeys() const
+{
+    QStringList keys;
+    for (const QString& entry : m_skipped)
+        keys.append(QStringLiteral("1|") + entry);
+    return keys;
+}
+
 bool C_RJMailScan::IsAddressBookName(const QString& name)
 {
     return name == RJT::tr("Carnet d'adresses") || name == QLatin1String("Carnet d'adresses");

@@ -25,6 +25,7 @@ public:
     // '\' in their text), each "code|text" with those characters as '?':
     // the backup journals each as "7|1|" + the entry.
     const QStringList& GetSkipped() const { return m_skipped; }
+    QStringList GetSkippedKeys() const override;
 
     // The selection's names of the special entries: the current translation
     // or the French source text (a selection saved in another language).

@@ -2,6 +2,7 @@
 
 #include "app/Shortcuts.h"
 #include "app/Utils.h"
+#include "data/MailScannerFactory.h"
 #include "data/RJBackVaultFile.h"
 #include "mail/DataMail.h"
 #include "mail/MailCodes.h"
@@ -99,4 +100,44 @@ void C_RJEudoraScan::Init(const QString& selectionPath)
 {
     ReadSelection(selectionPath, {QStringLiteral("1|9|")},
                   QStringLiteral("C_RJEudoraScan::Init -> can't open selection file for reading"));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<C_RJToolScan> MakeScanner(int slot, const QString& selectionPath)
+{
+    switch (slot) {
+    case 1:
+    case 2: {
+        auto scanner = std::make_unique<C_RJOEScan>();
+        scanner->Init(selectionPath, slot == 2);
+        return scanner;
+    }
+    case 3: {
+        auto scanner = std::make_unique<C_RJOutlookScan>();
+        scanner->Init(selectionPath);
+        return scanner;
+    }
+    case 4: {
+        auto scanner = std::make_unique<C_RJThunderbirdScan>();
+        scanner->Init(selectionPath);
+        return scanner;
+    }
+    case 5: {
+        auto scanner = std::make_unique<C_RJEudoraScan>();
+        scanner->Init(selectionPath);
+        return scanner;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void InstallMailScannerFactory()
+{
+    SetMailScannerFactory(&MakeScanner);
 }

@@ -80,3 +80,7 @@ public:
     C_RJEudoraScan();
     void Init(const QString& selectionPath);
 };
+
+// Lets the backup and the size calculation create the scanners above, in
+// their slot order: call once at start.
+void InstallMailScannerFactory();

@@ -8,7 +8,9 @@
 #include "core/ActionRequestList.h"
 #include "core/ActionRestoreList.h"
 #include "core/CoreParts.h"
+#include "data/MailScannerFactory.h"
 #include "data/StringFile.h"
+#include "mail/MailScanners.h"
 #include "platform/Shell.h"
 #include "support/PlatformSeeds.h"
 #include "support/Process.h"
@@ -129,6 +131,28 @@ TEST_F(PagesTest, CalculateCountsWhatFindCounts)
     Run(prototype, start);
     EXPECT_EQ(gui.Texts().last(), "23*[0,0,0]");
     EXPECT_EQ(gui.Texts().filter("[0,0,0]").size(), gui.Texts().size());
+}
+
+// Mail lines are counted by the mail clients' scanners once they are
+// installed; each kind's totals are the latest reported, so the second
+// Outlook Express scanner's (Windows Mail) replace the first's.
+TEST_F(PagesTest, CalculateCountsMailAsItsLastScannerReported)
+{
+    ScopedMountsText mounts(QStringLiteral("/dev/src %1 ext4 rw 0 0\n").arg(env.Path("").chopped(1)).toUtf8());
+    const QString selection = Tmp() + "calculate.txt";
+    WriteAll(selection, QByteArray("RJ\x01\x01") + ("0|0|" + tree + "f0.txt\n").toUtf8()
+                            + "1|6|Outlook Express/Configuration\n1|5|Windows Mail/Configuration\n");
+    C_RJActionCalculate prototype;
+    C_RJCommand start(CMD_CALCULATE);
+    start.AddQString(selection);
+    Run(prototype, start);
+    EXPECT_EQ(gui.Texts().last(), "23*[100,1,0]");
+
+    InstallMailScannerFactory();
+    gui.Clear();
+    Run(prototype, start);
+    SetMailScannerFactory(nullptr);
+    EXPECT_EQ(gui.Texts().last(), "23*[100,1,1]") << gui.Texts().join(' ').toStdString();
 }
 
 TEST_F(PagesTest, CalculateStopsOnCancel)

@@ -5,6 +5,8 @@
 #include "app/Utils.h"
 #include "core/ActionBackup.h"
 #include "core/CoreParts.h"
+#include "data/MailScannerFactory.h"
+#include "mail/MailScanners.h"
 #include "platform/Clock.h"
 #include "platform/SystemFacts.h"
 #include "routes_script.h"
@@ -676,6 +678,31 @@ TEST_F(BackupTest, StartWithoutAUsableTypeRunsNothing)
         EXPECT_TRUE(gui.Sent().isEmpty()) << type;
     }
     EXPECT_TRUE(CoreLog().contains("-Error-Type de sauvegarde Inconnu"));
+}
+
+// The selection's mail lines go to the mail clients' scanners: an entry is
+// counted and backed up as an item, a folder the records cannot carry is a
+// failed item; without the scanners installed the same lines give nothing.
+TEST_F(BackupTest, MailLinesOfTheSelectionReachTheMailScanners)
+{
+    Put("a.txt", Text(100, 1));
+    Select();
+    QByteArray selection = ReadAll(Data() + "dossiers.txt");
+    selection += "1|6|Outlook Express/Configuration\n1|7|Inbox|Old\n";
+    WriteAll(Data() + "dossiers.txt", selection);
+
+    Backup();
+    EXPECT_TRUE(CoreLog().contains("Selection 1 données à sauvegarder")) << CoreLog().toStdString();
+    EXPECT_EQ(Keys(SentJournal(1)).filter(QRegularExpression("^[127]$")), QStringList({"1"}));
+
+    InstallMailScannerFactory();
+    Backup();
+    SetMailScannerFactory(nullptr);
+    EXPECT_TRUE(CoreLog().contains("Selection 2 données à sauvegarder")) << CoreLog().toStdString();
+    const QStringList journal = SentJournal(2);
+    EXPECT_TRUE(journal.contains("7|1|7|Inbox?Old")) << journal.join('\n').toStdString();
+    EXPECT_EQ(journal.filter(QRegularExpression(R"(^[127]\|1\|6\|\$\$Configuration/)")).size(), 1)
+        << journal.join('\n').toStdString();
 }
 
 } // namespace
