@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <ctime>
+#include <functional>
 
 // Readable failures.
 void PrintTo(const QString& text, std::ostream* out)
@@ -76,10 +77,16 @@ public:
             text += b ? QStringLiteral("[true]") : QStringLiteral("[false]");
         else if (command->GetQString(0, s))
             text += QStringLiteral("[") + s + QStringLiteral("]");
-        QMutexLocker lock(&m_mutex);
-        m_sent << text;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_sent << text;
+        }
+        if (onSent)
+            onSent(text);
         return true;
     }
+    // Called on the sending thread after each command is kept.
+    std::function<void(const QString&)> onSent;
     QStringList Sent() const
     {
         QMutexLocker lock(&m_mutex);
@@ -552,10 +559,14 @@ TEST_F(BackupTest, CancelDuringAStalledUploadStopsAtOnceAndStillSendsTheJournal)
         const char* stalled;    // the request that hangs
         const char* waitFor;    // the step the cancel waits for
         const char* endWord;
+        bool beforeRequest = false;   // cancelled on the run's thread as the step is shown
     } cases[] = {
         {1, "/cgi/uploadv4.cgi", "15[10]", "BACKUP_END&canceled=1"},
         {3, "/cgi/uploadv4.cgi", "15[10]", "BACKUP_USER_CANCEL&error_code=0"},
         {1, "/cgi/getlist.cgi", "15[11]", "BACKUP_END&canceled=1"},   // a cancel, not a missing listing
+        // The request starts after the cancel: it must still stop.
+        {3, "/cgi/uploadv4.cgi", "15[10]", "BACKUP_USER_CANCEL&error_code=0", true},
+        {1, "/cgi/getlist.cgi", "15[11]", "BACKUP_END&canceled=1", true},
     };
     int action = 0;
     for (const Case& c : cases) {
@@ -563,7 +574,9 @@ TEST_F(BackupTest, CancelDuringAStalledUploadStopsAtOnceAndStillSendsTheJournal)
         stall.kind = svc::Fault::Kind::Stall;
         stall.side = QByteArray(c.stalled).contains("upload") ? svc::Fault::Side::Request : svc::Fault::Side::Reply;
         stall.prefix = c.stalled;
-        stall.afterBytes = 10;
+        // An upload hangs past the journal's size: a request the cancel kept
+        // from reaching the stand-in leaves the stall to the journal.
+        stall.afterBytes = stall.side == svc::Fault::Side::Request ? 65536 : 10;
         stall.stallMs = 60000;
         stall.count = 1;
         service().faults().Add(stall);
@@ -575,6 +588,12 @@ TEST_F(BackupTest, CancelDuringAStalledUploadStopsAtOnceAndStillSendsTheJournal)
         start.AddBool(true);   // shut down afterwards: not after a cancel
         std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(CMD_BACKUP));
         std::unique_ptr<I_RJAction> running(prototype->Clone());
+        if (c.beforeRequest) {
+            gui.onSent = [&](const QString& text) {
+                if (text == QLatin1String(c.waitFor))
+                    running->Cancel(c.code);
+            };
+        }
         running->Start(&start, nullptr);
         QElapsedTimer timer;
         timer.start();
@@ -582,8 +601,10 @@ TEST_F(BackupTest, CancelDuringAStalledUploadStopsAtOnceAndStillSendsTheJournal)
             QThread::msleep(20);
         QThread::msleep(300);
         timer.restart();
-        running->Cancel(c.code);
+        if (!c.beforeRequest)
+            running->Cancel(c.code);
         ASSERT_TRUE(running->wait(QDeadlineTimer(30000)));
+        gui.onSent = nullptr;
         EXPECT_LT(timer.elapsed(), 20000);
         ++action;
         EXPECT_EQ(EndWord(), QLatin1String(c.endWord)) << c.code << c.stalled;
