@@ -1,5 +1,6 @@
 // The service's listing from arbitrary bytes: indexed, sorted both ways, then
-// every entry read as an item (walk-back on) and as the vault's text form.
+// every entry read as an item (walk-back on) and as the vault's text form,
+// which must read back the same from what it writes.
 #include "app/PathAliases.h"
 #include "data/DataFile.h"
 #include "data/DataLVFormat.h"
@@ -9,6 +10,16 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+
+// A record read from the text form reads back the same from its own text.
+static void CheckTextFormRoundTrip(const C_RJDataFileInfo& read)
+{
+    C_RJDataFileInfo back;
+    if (!back.FromString(read.ToString()) || back.date != read.date || back.extra != read.extra ||
+        back.Size() != read.Size() || back.Flags() != read.Flags() ||
+        (read.category == QLatin1String("0") && back.storedPath != read.storedPath))
+        __builtin_trap();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
@@ -39,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         if (item)
             item->Describe(nullptr);
         C_RJDataFileInfo info;
-        info.FromString(listing.Get(i));
+        if (info.FromString(listing.Get(i)))
+            CheckTextFormRoundTrip(info);
     }
     return 0;
 }

@@ -24,6 +24,34 @@ void logError(const QString& text) { LogText(1, QStringLiteral("-Error-") + text
 
 QString escapeField(QString text) { return text.replace(QLatin1Char('|'), QStringLiteral("||")); }
 
+// The seven fields of the text form, or none when there are fewer. The kind,
+// size, rights and trailer never hold a '|'; the stored path, date and extra
+// write theirs doubled. A plain split cannot tell an empty field ("||" between
+// two of them) from a '|' inside one, so the pieces between the '|' are taken
+// by position: a text field takes a doubled '|' and the piece after it only
+// while the fields after it still get a piece each. Lines without empty
+// fields read as a plain split reads them; fields past the seventh are ignored.
+QStringList splitTextForm(const QString& line)
+{
+    static constexpr bool kText[7] = {false, true, false, false, true, true, false};
+    const QStringList pieces = line.split(QLatin1Char('|'));
+    const int count = int(pieces.size());
+    QStringList fields;
+    int next = 0;
+    for (int k = 0; k < 7; ++k) {
+        if (next >= count)
+            return {};
+        QString field = pieces[next++];
+        const int later = 6 - k;
+        while (kText[k] && next + 1 + later < count && pieces[next].isEmpty()) {
+            field += QLatin1Char('|') + pieces[next + 1];
+            next += 2;
+        }
+        fields << field;
+    }
+    return fields;
+}
+
 // "." and ".." segments and zero characters have no place in a stored path.
 bool isCleanPath(const QString& path)
 {
@@ -106,7 +134,7 @@ QString C_RJDataFileInfo::ToString() const
 
 bool C_RJDataFileInfo::FromString(const QString& line)
 {
-    const QStringList f = SplitEscaped(line, QLatin1Char('|'));
+    const QStringList f = splitTextForm(line);
     if (f.size() < 7 || (f[0] != QLatin1String("F") && f[0] != QLatin1String("D")))
         return false;
     storedPath = f[1];

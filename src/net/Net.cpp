@@ -354,8 +354,12 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
         LogText(2, QStringLiteral("C_RJNet::RequestForm() > ok, unlocked"));
     }
 
-    // 3.
-    m_cancel = false;
+    // 3. A cancel holds until ResetCancel, so one that lands before the
+    // request starts ends it as surely as one that lands during it.
+    if (m_cancel) {
+        LogText(2, QStringLiteral("C_RJNet::RequestForm() > cancelled"));
+        return NET_CANCELLED;
+    }
     const bool hasDest = !dest.isEmpty();
     const bool hasFiles = files && !files->isEmpty();
     const qint64 start = plat::MonotonicMs();

@@ -33,6 +33,8 @@ class C_RJNet : public I_RJTool {
 public:
     C_RJNet();
     void SetReceiver(I_RJCommandReceive* receiver) override;
+    // A cancel ends the running request and every later one at once (result
+    // NET_CANCELLED) until ResetCancel: owners reset when a new run begins.
     void Cancel(int32_t code) override;
     void ResetCancel() override;
     ~C_RJNet() override;

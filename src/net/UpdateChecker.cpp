@@ -97,6 +97,7 @@ bool C_RJUpgrade::SetAutoUpdate(bool on, int minutes)
     m_period = quint64(std::max(minutes, 0)) * 60;
     if (!isRunning()) {
         m_stop = false;
+        m_net.ResetCancel();   // a client stays cancelled after a stop
         start(QThread::InheritPriority);
     }
     return true;
@@ -123,8 +124,8 @@ void C_RJUpgrade::CancelWork()
     m_crc.Cancel(0);
 }
 
-// The client clears its cancel flag when a request starts: the cancel is
-// repeated until the work has ended, so a stop between two steps is not lost.
+// The tools clear their cancel flags before each step: the cancel is repeated
+// until the work has ended, so a stop between two steps is not lost.
 bool C_RJUpgrade::Stop()
 {
     m_period = 0;

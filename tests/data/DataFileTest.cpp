@@ -139,6 +139,82 @@ TEST_F(DataFileTest, TextForm)
     EXPECT_FALSE(back.FromString("X|a|1|R|d|e|t"));
 }
 
+// Every record comes back from its text form: empty fields (the rights of a
+// scanned file, an extra or a date the service left empty) and '|' anywhere
+// in the stored path, the date or the extra. (An extra that begins with '|'
+// reads as a date ending in one: the form has no way to tell the two apart,
+// and a read record never has such an extra.)
+TEST_F(DataFileTest, TextFormRoundTripsRecordsWithEmptyFieldsAndPipes)
+{
+    using F = C_RJDataFileInfo;
+    const struct {
+        const char* stored;
+        const char* date;
+        const char* extra;
+        quint64 flags;
+    } records[] = {
+        {"/data/a.txt", "2008-01-02 10:00:00", "1,2", F::FlagFile | F::FlagR | F::FlagW},
+        {"/data/a.txt", "2008-01-02 10:00:00", "", F::FlagFile},
+        {"/data/a.txt", "", "1,2", F::FlagFile | F::FlagS},
+        {"/data/a.txt", "", "", F::FlagFile},
+        {"", "", "", F::FlagFile},
+        {"/data/", "2007-01-01 00:00:00", "", F::FlagFolder | F::FlagR},
+        {"/a|b.txt", "", "x|y", F::FlagFile},
+        {"|lead", "d|", "", F::FlagFile},
+        {"trail|", "|d", "x|", F::FlagFile | F::FlagW},
+        {"||", "||", "y||z", F::FlagFile},
+        {"/x", "", "a||", F::FlagFile | F::FlagR},
+    };
+    for (const auto& r : records) {
+        F info;
+        info.storedPath = QString::fromUtf8(r.stored);
+        info.date = QString::fromUtf8(r.date);
+        info.extra = QString::fromUtf8(r.extra);
+        info.SetFlags(r.flags, true);
+        info.SetSize(qint64(r.flags & F::FlagFolder ? 0 : 4242));
+        const QString text = info.ToString();
+
+        F back;
+        ASSERT_TRUE(back.FromString(text)) << text.toStdString();
+        EXPECT_EQ(back.storedPath, info.storedPath) << text.toStdString();
+        EXPECT_EQ(back.date, info.date) << text.toStdString();
+        EXPECT_EQ(back.extra, info.extra) << text.toStdString();
+        EXPECT_EQ(back.Size(), info.Size()) << text.toStdString();
+        EXPECT_EQ(back.Flags(), info.Flags()) << text.toStdString();
+        EXPECT_EQ(back.trailer, "123456789\n");
+        EXPECT_EQ(back.ToString(), text);
+    }
+}
+
+// The service's listing lines read as before; an empty field no longer shifts
+// the fields after it; a line still needs its seven fields.
+TEST_F(DataFileTest, TextFormReadsListingLines)
+{
+    const struct {
+        const char* line;
+        QStringList expected;   // stored path, size, date, extra, trailer; empty: refused
+    } cases[] = {
+        {"F|/a|1|RW|2008-01-01 00:00:00|0,0|123456789\n", {"/a", "1", "2008-01-01 00:00:00", "0,0", "123456789\n"}},
+        {"F|/a|1|RW|2008-01-01 00:00:00||123456789\n", {"/a", "1", "2008-01-01 00:00:00", "", "123456789\n"}},
+        {"D|/b/|0|RW|2007-01-01 00:00:00||1\n", {"/b/", "0", "2007-01-01 00:00:00", "", "1\n"}},
+        {"F|/c|22|||x|t", {"/c", "22", "", "x", "t"}},
+        {"F|/p||q|5|R|d|e|t|more|fields", {"/p|q", "5", "d", "e", "t"}},
+        {"F|/a|1|RW|d|e|t|", {"/a", "1", "d", "e", "t"}},
+        {"F|/a|1|RW||", {}},
+        {"F|/a|1|RW|d|e", {}},
+        {"F||||||", {"", "", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        C_RJDataFileInfo info;
+        const bool read = info.FromString(QString::fromUtf8(c.line));
+        EXPECT_EQ(read, !c.expected.isEmpty()) << c.line;
+        if (read) {
+            EXPECT_EQ(QStringList({info.storedPath, info.SizeText(), info.date, info.extra, info.trailer}), c.expected)
+                << c.line;
+        }
+    }
+}
+
 TEST_F(DataFileTest, Container)
 {
     C_RJDataFileContainer container;

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QElapsedTimer>
 
 #include <curl/curl.h>
 
@@ -189,7 +191,27 @@ TEST_F(NetTest, BusyObjectAnswersEightAfterAVirtualSecond)
     EXPECT_TRUE(logger.Has("-Error-C_RJNet::RequestForm() > fail, function locked"));
     net.Cancel(0);
     EXPECT_EQ(running.get(), 2);
+    net.ResetCancel();
     EXPECT_EQ(Get("/echo"), 0);
+}
+
+// A cancel that lands before a request starts (after the caller last looked)
+// ends that request at once, touching neither network nor destination; the
+// client answers 2 until its owner resets it for the next run.
+TEST_F(NetTest, CancelBeforeTheRequestEndsItAndHoldsUntilReset)
+{
+    net.Cancel(0);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Get("/blob/100000", nullptr, env.Path("early.bin")), 2);
+    EXPECT_EQ(Get("/echo"), 2);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(QFile::exists(env.Path("early.bin")));
+    EXPECT_EQ(service().log().Count(), 0u);
+
+    net.ResetCancel();
+    EXPECT_EQ(Get("/blob/100000", nullptr, env.Path("later.bin")), 0);
+    EXPECT_EQ(QFileInfo(env.Path("later.bin")).size(), 100000);
 }
 
 TEST_F(NetTest, UnresolvedProxyGivesSeven)

@@ -91,8 +91,10 @@ TEST_F(NetTransferTest, CancelFromTheReceiverEndsTheTransfer)
     net.SetReceiver(&receiver);
     EXPECT_EQ(net.RequestForm(QUrl("/sink"), &files, nullptr, {}, nullptr, {}), 2);
     EXPECT_TRUE(logger.Has("-Error-result = CURLE_ABORTED_BY_CALLBACK : dt="));
-    // The flag is cleared when the next request starts.
+    // The cancel holds until the owner resets it.
     receiver.onCommand = nullptr;
+    EXPECT_EQ(Get("/echo"), 2);
+    net.ResetCancel();
     EXPECT_EQ(Get("/echo"), 0);
 }
 
