@@ -7,7 +7,6 @@
 #include "app/Module.h"
 #include "core/Action.h"
 #include "core/CoreParts.h"
-#include "data/StringFile.h"
 #include "data/ToolCipher.h"
 #include "net/BackNet.h"
 #include "support/Process.h"
@@ -181,13 +180,6 @@ QString ActionTest::StoreFile(const QString& path, bool compressed)
 QString ActionTest::StoredItem(const QString& line) const
 {
     return AccountFolder() + "store/" + line.split('|').value(3) + ".enc";
-}
-
-void ActionTest::WriteChoiceList(const QString& path, const QStringList& lines)
-{
-    StringFile list(path, true, false);
-    for (const QString& line : lines)
-        list.Add(line);
 }
 
 QStringList ActionTest::ScriptBodies()

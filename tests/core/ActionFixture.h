@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChoiceList.h"
 #include "ServiceFixture.h"
 #include "app/Core.h"
 #include "core/Command.h"
@@ -53,8 +54,6 @@ protected:
     // `compressed`, enciphered) under a new reference; adds its listing line
     // to the stand-in's listing and returns it (line feed included).
     QString StoreFile(const QString& path, bool compressed);
-    // The chosen-list file of a page: a kept string list of listing lines.
-    void WriteChoiceList(const QString& path, const QStringList& lines);
     // The stand-in's stored item of a listing line.
     QString StoredItem(const QString& line) const;
     // Request bodies of the command script, in order.
