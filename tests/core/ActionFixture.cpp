@@ -9,6 +9,7 @@
 #include "core/CoreParts.h"
 #include "data/ToolCipher.h"
 #include "net/BackNet.h"
+#include "support/NoEngineParts.h"
 #include "support/Process.h"
 
 #include <QCoreApplication>
@@ -16,17 +17,6 @@
 #include <QFile>
 
 namespace {
-
-// The core without its engine: the test runs the actions itself.
-class NoEngineParts : public I_RJCoreParts {
-public:
-    I_RJUpdateAction* NewUpdateAction() override { return nullptr; }
-    I_RJScheduler* Scheduler() override { return nullptr; }
-    I_RJDispatch* NewDispatch() override { return nullptr; }
-    void FillRunTables(I_RJScheduler*) override {}
-    I_RJAction* NewPrototype(quint32) override { return nullptr; }
-    bool InstallUpdate(const QString&, const QString&) override { return false; }
-};
 
 const char kSerial[] = "TEST0001";
 

@@ -10,6 +10,7 @@
 #include "core/CoreParts.h"
 #include "core/Scheduler.h"
 #include "net/BackNet.h"
+#include "support/NoEngineParts.h"
 
 #include <QFile>
 
@@ -20,17 +21,6 @@ inline QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
 }
-
-// The core without its engine: no scheduler, dispatcher or update checker.
-class NoEngineParts : public I_RJCoreParts {
-public:
-    I_RJUpdateAction* NewUpdateAction() override { return nullptr; }
-    I_RJScheduler* Scheduler() override { return nullptr; }
-    I_RJDispatch* NewDispatch() override { return nullptr; }
-    void FillRunTables(I_RJScheduler*) override {}
-    I_RJAction* NewPrototype(quint32) override { return nullptr; }
-    bool InstallUpdate(const QString&, const QString&) override { return false; }
-};
 
 // Keeps what the core sends to the GUI: the id and the first field as a code or a text.
 class RecordingScheduler : public I_RJScheduler {
