@@ -146,6 +146,8 @@ TEST_F(OEAgentItemTest, FailedRestoresAnswerEmptyAndChangeNothing)
     RecordingLogger log;
     EXPECT_EQ(C_RJOutlookExpress::RunAgent({"S", "1", "3", env.Path("x")}), -1);
     EXPECT_TRUE(log.Has("-Error-RJMailAgent S : code -1"));
+    EXPECT_FALSE(C_RJOutlookExpress().RestoreMessage(env.Path("missing.eml"), 1));
+    EXPECT_TRUE(log.Has("-Error-Impossible de restaurer le message Outlook Express: le fichier eml source n'existe pas"));
 }
 
 TEST_F(OEAgentItemTest, AddressBookConfigurationAndPreview)

@@ -2,20 +2,16 @@
 
 #include "app/CentreFixture.h"
 #include "data/StringFile.h"
-#include "support/PlatformSeeds.h"
-#include "support/Process.h"
+#include "mail/OEStoreSeed.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
-// The store stand-in's files made by mailgen.py under the platform root, the
-// address book's registry value pointing at its WAB file, and the store
-// component and mail agent of the build linked into the program folder.
+// The store of SeedOEStore, with the application centre started for the
+// temporary folder.
 class OEStoreTest : public CentreTest {
 protected:
     void SetUp() override
@@ -23,21 +19,10 @@ protected:
         CentreTest::SetUp();
         StartCentre();
         ASSERT_TRUE(QDir().mkpath(StringFile::TempFolder()));
-        const ProgramResult gen = RunProgram(
-            PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py",
-                              "oestore", "--out", env.PlatformRoot()});
-        ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
-        manifest = QJsonDocument::fromJson(ReadAll(env.PlatformRoot() + "oestore.json")).object();
-        SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Microsoft\\WAB\\WAB4\\Wab File Name", "", "REG_SZ",
-                          Wab().toUtf8());
-        Install("liboestore.so");
-        Install("RJMailAgent");
+        manifest = SeedOEStore(env);
     }
 
-    void Install(const QString& name)
-    {
-        ASSERT_TRUE(QFile::link(qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR") + "/" + name, env.Home() + name));
-    }
+    void Install(const QString& name) { LinkIntoProgramFolder(env, name); }
     void Uninstall(const QString& name) { QFile::remove(env.Home() + name); }
     void SetFaults(const QStringList& faults) { WriteAll(Store() + "faults.txt", faults.join('\n').toUtf8() + '\n'); }
 

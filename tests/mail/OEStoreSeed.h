@@ -1,0 +1,34 @@
+#pragma once
+
+#include "support/PlatformSeeds.h"
+#include "support/Process.h"
+#include "support/TempEnv.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+// Links a program or library of the build into the test's program folder.
+inline void LinkIntoProgramFolder(const TempEnv& env, const QString& name)
+{
+    ASSERT_TRUE(QFile::link(qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR") + "/" + name, env.Home() + name));
+}
+
+// The Outlook Express store of mailgen.py under the platform root, the
+// registry value of the address book pointing at its WAB file, and the store
+// component and mail agent in the program folder. The generator's manifest.
+inline QJsonObject SeedOEStore(const TempEnv& env)
+{
+    const ProgramResult gen = RunProgram(
+        PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py", "oestore",
+                          "--out", env.PlatformRoot()});
+    EXPECT_EQ(gen.exitCode, 0) << gen.err.toStdString();
+    const QJsonObject manifest = QJsonDocument::fromJson(ReadAll(env.PlatformRoot() + "oestore.json")).object();
+    SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Microsoft\\WAB\\WAB4\\Wab File Name", "", "REG_SZ",
+                      manifest["wab"].toString().toUtf8());
+    LinkIntoProgramFolder(env, "liboestore.so");
+    LinkIntoProgramFolder(env, "RJMailAgent");
+    return manifest;
+}
