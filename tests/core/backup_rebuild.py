@@ -7,8 +7,9 @@ For every line of ACCOUNT_FOLDER/listing.txt, in order (later versions win):
 checks the description's key order, ACRC (zlib) and ASIZE of store/r<N>.enc,
 deciphers its whole 8-byte blocks with openssl (two-key Triple-DES, ECB), XORs
 the tail with key 1, gunzips it when AZIP=1, takes the tar entry "Fic" with GNU
-tar and writes it to TARGET_ROOT + FNAME. Prints one line per item; exits 1 on
-the first mismatch.
+tar and writes it to TARGET_ROOT + FNAME. A mail item (AOBJ=1) is the message
+or address-book file itself: written to TARGET_ROOT + "mail/" + its reference.
+Prints one line per item; exits 1 on the first mismatch.
 """
 import os
 import subprocess
@@ -17,6 +18,8 @@ import zlib
 
 account, key1, key2, target = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode(), sys.argv[4]
 KEYS = ["VERSION", "AOBJ", "ASUB", "FNAME", "FSIZE", "FDCRE", "FDMOD", "FCRC", "FDTRN", "AZIP", "ACRC", "ASIZE"]
+MAIL_KEYS = ["VERSION", "AOBJ", "ASUB", "MSUJ", "MNOM", "MBOX", "MDAT", "MSIZE", "MXID", "MPJ", "AZIP", "ACRC",
+             "ASIZE"]
 
 
 def fail(text):
@@ -40,7 +43,8 @@ for line in lines:
         desc = [l.decode().split("=", 1) for l in f.read().split(b"\n") if l]
     keys = [k for k, _ in desc]
     values = dict(desc)
-    expected = [k for k in KEYS if k != "AZIP" or "AZIP" in values]
+    mail = values.get("AOBJ") == "1"
+    expected = [k for k in (MAIL_KEYS if mail else KEYS) if k != "AZIP" or "AZIP" in values]
     if keys != expected:
         fail("%s: key order %s" % (ref, ",".join(keys)))
     with open(os.path.join(account, "store", ref + ".enc"), "rb") as f:
@@ -52,9 +56,9 @@ for line in lines:
     plain += bytes(b ^ key1[i] for i, b in enumerate(data[whole:]))
     if values.get("AZIP") == "1":
         plain = run(["gzip", "-dc"], plain)
-    body = run(["tar", "-xOf", "-", "Fic"], plain)
-    path = target + values["FNAME"]
+    body = plain if mail else run(["tar", "-xOf", "-", "Fic"], plain)
+    path = target + ("mail/" + ref if mail else values["FNAME"])
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(body)
-    print("%s %s" % (ref, values["FNAME"]))
+    print("%s %s" % (ref, path))
