@@ -2,11 +2,14 @@
 // outside tools: what the service stored is deciphered by openssl, gunzipped,
 // untarred by GNU tar and compared with sha256sum.
 #include "BackupFixture.h"
+#include "ChoiceList.h"
 #include "app/Utils.h"
 #include "core/ActionBackup.h"
 #include "core/CoreParts.h"
 #include "data/MailScannerFactory.h"
+#include "mail/ListedMail.h"
 #include "mail/MailScanners.h"
+#include "mail/OEStoreSeed.h"
 #include "platform/Clock.h"
 #include "platform/SystemFacts.h"
 #include "routes_script.h"
@@ -478,6 +481,62 @@ TEST_F(BackupTest, MailLinesOfTheSelectionReachTheMailScanners)
     EXPECT_TRUE(journal.contains("7|1|7|Inbox?Old")) << journal.join('\n').toStdString();
     EXPECT_EQ(journal.filter(QRegularExpression(R"(^[127]\|1\|6\|\$\$Configuration/)")).size(), 1)
         << journal.join('\n').toStdString();
+}
+
+// Outlook Express through the store and mail agent stand-ins: the selected
+// folder's messages and the address book go up as their files, an unchanged
+// store sends nothing, and a restore puts back the one message deleted from
+// the store and skips the others as present.
+TEST_F(BackupTest, OutlookExpressFolderAndAddressBookBackUpAndRestore)
+{
+    const QJsonObject manifest = SeedOEStore(env);
+    const QString store = env.PlatformRoot() + "oestore/";
+    InstallMailScannerFactory();
+    InstallMailItemFactory();
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|6|Dossiers locaux/Inbox/\n1|6|Carnet d'adresses\n");
+
+    Backup();
+    const QStringList messages{"2", "3", "4", "5", "7", "8"};   // 6 is marked deleted
+    const ProgramResult rebuilt =
+        RunPython(ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
+                  {Folder(), kKey1, kKey2, env.Path("rebuilt/")});
+    ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
+    QMultiMap<QByteArray, QString> stored;   // content -> reference
+    for (const QString& name : QDir(env.Path("rebuilt/mail")).entryList(QDir::Files))
+        stored.insert(ReadAll(env.Path("rebuilt/mail/") + name), name);
+    EXPECT_EQ(stored.size(), messages.size() + 1);
+    for (const QString& id : messages)
+        EXPECT_EQ(stored.count(ReadAll(store + "f1/" + id + ".eml")), 1) << id.toStdString();
+    EXPECT_EQ(stored.count(ReadAll(manifest["wab"].toString())), 1);
+    EXPECT_EQ(SentJournal(1).filter(QRegularExpression(R"(^1\|1\|6\|)")).size(), 7);
+
+    Backup();
+    EXPECT_EQ(Uploads(), QStringList({"up jnl.2.jnl.gz"}));
+
+    // Message 3 leaves the store; the restore of every listed Inbox message
+    // brings it back as a new message and finds the others present.
+    const QByteArray deleted = ReadAll(store + "f1/3.eml");
+    QList<QByteArray> index = ReadAll(store + "f1/index.txt").split('\n');
+    index.removeIf([](const QByteArray& line) { return line.startsWith("3\t"); });
+    WriteAll(store + "f1/index.txt", index.join('\n'));
+    QFile::remove(store + "f1/3.eml");
+    QStringList inbox;
+    for (const QByteArray& line : ReadAll(Folder() + "listing.txt").split('\n')) {
+        if (line.startsWith("1|6|Dossiers locaux/Inbox/"))
+            inbox << QString::fromUtf8(line) + "\n";
+    }
+    ASSERT_EQ(inbox.size(), messages.size());
+    WriteChoiceList(Data() + "torestore", inbox);
+    C_RJCommand start(CMD_RESTORE_LIST);
+    start.AddBool(false);
+    start.AddQString(QString());
+    start.AddQString(Data() + "torestore");
+    RunCommand(start);
+    SetMailScannerFactory(nullptr);
+
+    EXPECT_EQ(ReadAll(store + "f1/9.eml"), deleted);
+    EXPECT_EQ(QDir(store + "f1").entryList({"*.eml"}, QDir::Files).size(), 7) << "six listed and the deleted one";
+    EXPECT_EQ(CoreLog().count(QStringLiteral(" existant.")), int(messages.size()) - 1) << CoreLog().toStdString();
 }
 
 } // namespace

@@ -18,7 +18,8 @@ import zlib
 
 account, key1, key2, target = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode(), sys.argv[4]
 KEYS = ["VERSION", "AOBJ", "ASUB", "FNAME", "FSIZE", "FDCRE", "FDMOD", "FCRC", "FDTRN", "AZIP", "ACRC", "ASIZE"]
-MAIL_KEYS = ["VERSION", "AOBJ", "ASUB", "MSUJ", "MNOM", "MBOX", "MDAT", "MSIZE", "MXID", "MPJ", "AZIP", "ACRC",
+MAIL_KEYS = ["VERSION", "AOBJ", "ASUB", "MSUJ", "MNOM", "MBOX", "MDAT", "MSIZE", "MXID", "MPJ", "FCRC", "FDCRE",
+             "FDTRN", "AZIP", "ACRC",
              "ASIZE"]
 
 
@@ -38,7 +39,7 @@ with open(os.path.join(account, "listing.txt"), "rb") as f:
     lines = [l.decode() for l in f.read().split(b"\n") if l]
 for line in lines:
     fields = line.split("|")
-    ref = fields[3]
+    ref = fields[8] if fields[0] == "1" else fields[3]   # mail lines carry it further on
     with open(os.path.join(account, "store", ref + ".desc"), "rb") as f:
         desc = [l.decode().split("=", 1) for l in f.read().split(b"\n") if l]
     keys = [k for k, _ in desc]
