@@ -83,6 +83,8 @@ TEST_F(OEScanTest, StoreFaultsDuringTheWalk)
 
     SetFaults({"GetNextMessage@3"});
     EXPECT_EQ(Ids(List(1)), QStringList({"2", "3"})) << "the lines written before the error stay";
+    SetFaults({"GetFirstMessage"});
+    EXPECT_TRUE(List(1).isEmpty());
 
     for (const char* fault : {"CoInitialize", "Initialize", "OpenFolder", "GetFolderProperties"}) {
         SCOPED_TRACE(fault);
