@@ -299,8 +299,8 @@ bool StringFile::FlushPending()
         m_dataEnd = dataAt;
     }
     m_flushedCount = m_count;
-    m_pendingData.clear();
-    m_pendingIndex.clear();
+    m_pendingData.resize(0);
+    m_pendingIndex.resize(0);
     return ok;
 }
 

@@ -7,12 +7,25 @@
 
 namespace {
 
-// A field of the line: '%' and '|' written as "%25" and "%7C", so that any
-// text, an empty one too, reads back as it was. (Doubling the bar cannot
+// Appends a field to the line: '%' and '|' written as "%25" and "%7C", so that
+// any text, an empty one too, reads back as it was. (Doubling the bar cannot
 // carry an empty field: "a||b" would read as the one field "a|b".)
-QString escaped(QString text)
+void appendField(QString& line, const QString& text)
 {
-    return text.replace(QLatin1Char('%'), QStringLiteral("%25")).replace(QLatin1Char('|'), QStringLiteral("%7C"));
+    line += QLatin1Char('|');
+    // Most fields hold neither and are copied whole.
+    if (!text.contains(QLatin1Char('%')) && !text.contains(QLatin1Char('|'))) {
+        line += text;
+        return;
+    }
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%'))
+            line += QLatin1String("%25");
+        else if (c == QLatin1Char('|'))
+            line += QLatin1String("%7C");
+        else
+            line += c;
+    }
 }
 
 QString unescaped(QString text)
@@ -38,16 +51,23 @@ bool C_RJDataMailContainer::Add(const I_RJDataInfo* info)
     const auto* r = info && info->GetType() == kRecordMail ? dynamic_cast<const C_RJDataMailInfo*>(info) : nullptr;
     if (!r || !IsMailerCode(r->code))
         return false;
-    QStringList fields = {QString::number(r->code), escaped(r->folder), QString::number(r->messageId),
-                          escaped(r->date), escaped(r->subject), escaped(r->sender),
-                          r->attachment ? QStringLiteral("1") : QStringLiteral("0"), escaped(r->size)};
+    QString line;
+    line.reserve(256);
+    line += QString::number(r->code);
+    appendField(line, r->folder);
+    line += QLatin1Char('|') + QString::number(r->messageId);
+    appendField(line, r->date);
+    appendField(line, r->subject);
+    appendField(line, r->sender);
+    line += r->attachment ? QLatin1String("|1") : QLatin1String("|0");
+    appendField(line, r->size);
     if (r->code <= kMailOutlook)
-        fields << QString::number(r->folderId);
+        line += QLatin1Char('|') + QString::number(r->folderId);
     else
-        fields << escaped(r->mailbox);
+        appendField(line, r->mailbox);
     if (r->code == kMailEudora)
-        fields << escaped(r->estimatedSize);
-    m_lines->Add(fields.join(QLatin1Char('|')));
+        appendField(line, r->estimatedSize);
+    m_lines->Add(line);
     return true;
 }
 
