@@ -62,24 +62,31 @@ private:
     qint64 m_ms = 0;
 };
 
+// A command as the GUI's recorders keep it: id[first field].
+inline QString GuiText(I_RJCommand& command)
+{
+    QString text = QString::number(command.GetId());
+    quint32 u32;
+    quint16 u16;
+    bool b;
+    QString s;
+    if (command.GetUInt32(0, u32))
+        text += QStringLiteral("[%1]").arg(u32);
+    else if (command.GetUInt16(0, u16))
+        text += QStringLiteral("[%1]").arg(u16);
+    else if (command.GetBool(0, b))
+        text += b ? QStringLiteral("[true]") : QStringLiteral("[false]");
+    else if (command.GetQString(0, s))
+        text += QStringLiteral("[") + s + QStringLiteral("]");
+    return text;
+}
+
 // What the GUI would receive, one text per command: id[first field].
 class GuiRecorder : public RecordingScheduler {
 public:
     bool SendCommand(I_RJCommand* command) override
     {
-        QString text = QString::number(command->GetId());
-        quint32 u32;
-        quint16 u16;
-        bool b;
-        QString s;
-        if (command->GetUInt32(0, u32))
-            text += QStringLiteral("[%1]").arg(u32);
-        else if (command->GetUInt16(0, u16))
-            text += QStringLiteral("[%1]").arg(u16);
-        else if (command->GetBool(0, b))
-            text += b ? QStringLiteral("[true]") : QStringLiteral("[false]");
-        else if (command->GetQString(0, s))
-            text += QStringLiteral("[") + s + QStringLiteral("]");
+        const QString text = GuiText(*command);
         {
             QMutexLocker lock(&m_mutex);
             m_sent << text;

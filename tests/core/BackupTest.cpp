@@ -5,7 +5,10 @@
 #include "ChoiceList.h"
 #include "app/Utils.h"
 #include "core/ActionBackup.h"
+#include "core/Connect.h"
+#include "core/ConnectConfig.h"
 #include "core/CoreParts.h"
+#include "core/SchedulerImpl.h"
 #include "data/MailScannerFactory.h"
 #include "mail/ListedMail.h"
 #include "mail/MailScanners.h"
@@ -15,8 +18,10 @@
 #include "routes_script.h"
 #include "support/PlatformSeeds.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -458,6 +463,33 @@ TEST_F(BackupTest, StartWithoutAUsableTypeRunsNothing)
     EXPECT_TRUE(CoreLog().contains("-Error-Type de sauvegarde Inconnu"));
 }
 
+// A compression that fails (here its output cannot be written: a folder
+// holds the name) is no item failure: the item goes out uncompressed,
+// described without AZIP, and rebuilds.
+TEST_F(BackupTest, ItemWhoseCompressionFailsIsSentUncompressed)
+{
+    Put("b.txt", Text(4000, 1));
+    Put("c.txt", Text(5000, 2));
+    Select();
+    TakeManifest();
+    // Shown after the run emptied its folders and before any item is prepared.
+    gui.onSent = [&](const QString& text) {
+        if (text == QLatin1String("15[11]"))
+            QDir().mkpath(Tmp() + "Backup/0tgz/in-the-way");
+    };
+    Backup();
+    gui.onSent = nullptr;
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_TRUE(CoreLog().contains("-Error-gzip - ")) << CoreLog().toStdString();
+    // Listing lines: field 2 the path, field 8 the compressed flag.
+    QMap<QString, QString> compressed;
+    for (const QByteArray& line : ReadAll(Folder() + "listing.txt").split('\n'))
+        if (!line.isEmpty())
+            compressed[QString::fromUtf8(line).section('|', 2, 2)] = QString::fromUtf8(line).section('|', 8, 8);
+    EXPECT_EQ(compressed, (QMap<QString, QString>{{tree + "b.txt", "0"}, {tree + "c.txt", "1"}}));
+    CheckRebuild(env.Path("rebuilt"));
+}
+
 // The selection's mail lines go to the mail clients' scanners: an entry is
 // counted and backed up as an item, a folder the records cannot carry is a
 // failed item; without the scanners installed the same lines give nothing.
@@ -537,6 +569,123 @@ TEST_F(BackupTest, OutlookExpressFolderAndAddressBookBackUpAndRestore)
     EXPECT_EQ(ReadAll(store + "f1/9.eml"), deleted);
     EXPECT_EQ(QDir(store + "f1").entryList({"*.eml"}, QDir::Files).size(), 7) << "six listed and the deleted one";
     EXPECT_EQ(CoreLog().count(QStringLiteral(" existant.")), int(messages.size()) - 1) << CoreLog().toStdString();
+}
+
+// The GUI's end of the link: keeps each frame the core sends, as text.
+class GuiLinkEnd : public I_RJConnectReceive {
+public:
+    void ConnectionReceive(const quint8* buffer, quint32 size) override
+    {
+        C_RJCommand command(reinterpret_cast<const char*>(buffer), size);
+        const QString text = GuiText(command);
+        QMutexLocker lock(&m_mutex);
+        m_texts << text;
+    }
+    void ConnectionEvent(E_RJConnectState) override {}
+    QStringList Texts() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_texts;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_texts;
+};
+
+// Runs the main thread's events until `done` or the time is up.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// The whole road through the core's engine: command 1 arrives as the GUI
+// sends it over the link, the scheduler runs the backup and then the service
+// check that follows every run, and what the GUI receives goes back over the link.
+class BackupThroughCoreTest : public BackupTest {
+protected:
+    std::unique_ptr<I_RJCoreParts> NewParts() override { return std::make_unique<C_RJCoreParts>(); }
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        SetScheduler(C_RJScheduler::Instance());
+        C_RJCore::SetConnectConfig(&m_guiEnd);
+        core->ModuleRun();
+    }
+    void TearDown() override
+    {
+        core->ModuleShut();
+        BackupTest::TearDown();
+    }
+
+    // What the GUI received over the link since the `from`th frame.
+    QStringList GuiFrames(int from = 0) const { return m_gui.Texts().mid(from); }
+
+    int argc = 1;
+    char arg0[8] = "test";
+    char* argv[1] = {arg0};
+    QCoreApplication app{argc, argv};
+
+private:
+    GuiLinkEnd m_gui;
+    C_RJConnectConfigEmpty m_guiEnd{&m_gui};
+};
+
+TEST_F(BackupThroughCoreTest, CommandOneFromTheGuiBacksUpThenTheServiceCheckFollows)
+{
+    PutFaultTree(*this);   // one item alone, three in a package
+    TakeManifest();
+    // Whatever the program's start sent is left behind.
+    PumpUntil([] { return false; }, 1000);
+    const int from = int(GuiFrames().size());
+    service().log().Clear();
+
+    C_RJCommand start(CMD_BACKUP);
+    start.AddQString("20");
+    start.AddBool(false);
+    GetScheduler()->ConnectionReceive(start.GetBuffer(), start.GetSize());
+    ASSERT_TRUE(PumpUntil([&] { return GuiFrames(from).contains("18[16]"); }, 120000))
+        << GuiFrames(from).join(' ').toStdString();
+    // The service check that follows the run waits for the service, then says so.
+    EXPECT_TRUE(PumpUntil([&] { return GuiFrames(from).contains("22[false]"); }, 60000));
+
+    QStringList shown;
+    for (const QString& text : GuiFrames(from))
+        if (QRegularExpression("^(1|13|15|18|22)\\[").match(text).hasMatch() && !text.startsWith("15[32]")
+            && !text.startsWith("15[7]") && !text.startsWith("15[4]") && !text.startsWith("15[10]"))
+            shown << text;
+    // Item steps left out: what stays is the run's frame and the check after it.
+    EXPECT_EQ(shown.mid(0, 7), QStringList({"1[true]", "13[15]", "15[2]", "15[34]", "15[11]", "15[3]", "18[15]"}))
+        << shown.join(' ').toStdString();
+    const int end = int(shown.indexOf("18[16]"));
+    ASSERT_GT(end, 0) << shown.join(' ').toStdString();
+    EXPECT_EQ(shown.mid(end - 3, 4), QStringList({"15[9]", "15[12]", "13[16]", "18[16]"}))
+        << shown.join(' ').toStdString();
+    EXPECT_EQ(shown.mid(end + 1, 1), QStringList({"22[true]"})) << shown.join(' ').toStdString();
+    EXPECT_EQ(shown.last(), "22[false]");
+
+    // The service heard the run in order, the first word byte for byte.
+    const QStringList words = Requests().filter(QRegularExpression("^(BACKUP_|up |getlist)"));
+    ASSERT_FALSE(words.isEmpty());
+    EXPECT_EQ(words.first(), "BACKUP_REQUEST_GO&type_backup=20");
+    bool exact = false;
+    for (const svc::RequestRecord& r : service().log().Requests())
+        exact = exact || Q(r.body) == "commande=BACKUP_REQUEST_GO&type_backup=20&lang=fr_FR&gmt_bias=0";
+    EXPECT_TRUE(exact);
+    QStringList shape;
+    for (const QString& w : words)
+        shape << w.section('&', 0, 0);
+    EXPECT_EQ(shape, QStringList({"BACKUP_REQUEST_GO", "getlist", "BACKUP_START", "BACKUP_FTP", "up 1", "up pqt.tgz",
+                                  "up jnl.1.jnl.gz", "BACKUP_END"}))
+        << words.join(' ').toStdString();
+    CheckRebuild(env.Path("rebuilt"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "net/BackNet.h"
 #include "support/NoEngineParts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <memory>
@@ -88,11 +89,14 @@ protected:
         ServiceFixture::TearDown();
     }
 
+    // The parts the core starts with: by default none of its engine.
+    virtual std::unique_ptr<I_RJCoreParts> NewParts() { return std::make_unique<NoEngineParts>(); }
+
     // One program start: the core loads its settings and sets up the network.
     void StartCore()
     {
         core.reset();
-        core = std::make_unique<C_RJCore>(nullptr, std::make_unique<NoEngineParts>());
+        core = std::make_unique<C_RJCore>(QCoreApplication::instance(), NewParts());
         C_RJLaunchEvent launch(C_RJLaunchEvent::IN_PROCESS);
         core->ModuleInit(&launch);
     }
