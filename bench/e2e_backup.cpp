@@ -1,0 +1,218 @@
+// A first and an unchanged second backup of a generated tree (command 1 to
+// the end of the run) against the service stand-in on loopback; in the same
+// run and on the same tree, restic into a fresh local repository and
+// duplicity's full backup with symmetric encryption into a file:// one.
+// Prints files/s and MB/s of each.
+#include "BenchUtil.h"
+
+#include "Accounts.h"
+#include "ServiceStandIn.h"
+#include "app/ConfigFile.h"
+#include "app/Core.h"
+#include "app/IAppCenter.h"
+#include "core/ActionBackup.h"
+#include "core/CoreParts.h"
+#include "core/Scheduler.h"
+#include "net/BackNet.h"
+#include "net/Net.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The core without its engine: the benchmark runs the backup itself.
+class NoEngineParts : public I_RJCoreParts {
+public:
+    I_RJUpdateAction* NewUpdateAction() override { return nullptr; }
+    I_RJScheduler* Scheduler() override { return nullptr; }
+    I_RJDispatch* NewDispatch() override { return nullptr; }
+    void FillRunTables(I_RJScheduler*) override {}
+    I_RJAction* NewPrototype(quint32) override { return nullptr; }
+    bool InstallUpdate(const QString&, const QString&) override { return false; }
+};
+
+// Stands for the GUI: takes what the run shows and keeps the end notice.
+class QuietGui : public I_RJScheduler {
+public:
+    bool SendCommand(I_RJCommand* command) override
+    {
+        quint32 code = 0;
+        if (command->GetId() == 13 && command->GetUInt32(0, code))
+            notice = code;
+        return true;
+    }
+    void ConnectionReceive(const quint8*, quint32) override {}
+    void ConnectionEvent(E_RJConnectState) override {}
+    void ActionFinished(quint32) override {}
+    bool Init(I_RJConnect*, I_RJDispatch*) override { return true; }
+    void Start() override {}
+    bool Shut() override { return true; }
+    bool IsRunning(quint32) override { return false; }
+
+    quint32 notice = 0;
+};
+
+void SetEnv(const char* name, const QString& value)
+{
+    ::setenv(name, QFile::encodeName(value).constData(), 1);
+}
+
+// Every outside path of the run below `root`, as a fresh user's.
+void UseFolders(const QString& root)
+{
+    for (const char* sub : {"home", "platform", "user/.config", "user/.local/share", "user/.cache", "tmp"})
+        QDir().mkpath(root + sub);
+    SetEnv("SOLVANTA_HOME", root + "home/");
+    SetEnv("SOLVANTA_PLATFORM_ROOT", root + "platform/");
+    SetEnv("HOME", root + "user");
+    SetEnv("XDG_CONFIG_HOME", root + "user/.config");
+    SetEnv("XDG_DATA_HOME", root + "user/.local/share");
+    SetEnv("XDG_CACHE_HOME", root + "user/.cache");
+    SetEnv("TMPDIR", root + "tmp");
+}
+
+bool Run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct Tree {
+    qint64 files = 0;
+    qint64 bytes = 0;
+};
+
+Tree Measure(const QString& folder)
+{
+    Tree t;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++t.files;
+        t.bytes += it.fileInfo().size();
+    }
+    return t;
+}
+
+void PrintRate(const char* name, double seconds, const Tree& tree)
+{
+    std::printf("%s %.2f s: %.0f files/s, %.1f MB/s\n", name, seconds, tree.files / seconds,
+                tree.bytes / 1e6 / seconds);
+    std::fflush(stdout);
+}
+
+// Command 1 ("20"), run to its end; the end notice.
+quint32 Backup(QuietGui& gui)
+{
+    C_RJCommand start(CMD_BACKUP);
+    start.AddQString(QStringLiteral("20"));
+    std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(CMD_BACKUP));
+    std::unique_ptr<I_RJAction> action(prototype->Clone());
+    gui.notice = 0;
+    action->Start(&start, nullptr);
+    action->wait();
+    return gui.notice;
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + "/";
+    const QString tree = root + "tree";
+    UseFolders(root);
+    if (!Run("python3", {SV_GEN_TREE, "--files", "10000", "--bytes", "200000000", "--seed", "1", "--out", tree})) {
+        std::fprintf(stderr, "e2e_backup: the tree was not generated\n");
+        return 1;
+    }
+    const Tree sizes = Measure(tree);
+
+    // The program folder: the stand-in's CA and service pair, the tar library.
+    const QString home = root + "home/";
+    const QString certs = SOLVANTA_TEST_CERTS_DIR "/";
+    bool copied = QFile::copy(QStringLiteral(SV_RJTAR_FILE), home + "libRJTar.so");
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"ca.pem", "cacert.pem"},
+                                   {"service_pub.pem", "service_pub.pem"},
+                                   {"service_priv.pem", "service_priv.pem"}})
+        copied = QFile::copy(certs + from, home + to) && copied;
+
+    svc::Options options;
+    options.dir = (root + "service").toStdString();
+    options.certsDir = certs.toStdString();
+    svc::ServiceStandIn service(options);
+    svc::Account seed;
+    seed.serial = "TEST0001";
+    seed.values = {{"provision", "1"}, {"clef1", "K1abcdef"}, {"clef2", "K2ghijkl"}};
+    std::optional<svc::Account> account;
+    if (copied && svc::WriteAccount(options.dir, seed))
+        account = svc::ReadAccount(options.dir, seed.serial);
+    if (!account || !svc::WriteSettings(*account, {{"maxsize", "1000000000000"}, {"usedsize", "0"}})
+        || !service.Start()) {
+        std::fprintf(stderr, "e2e_backup: the stand-in did not start\n");
+        return 1;
+    }
+
+    C_RJNet::GlobalInit();
+    QuietGui gui;
+    SetScheduler(&gui);
+    int result = 0;
+    double firstSeconds = 0;
+    {
+        C_RJCore core(nullptr, std::make_unique<NoEngineParts>());
+        C_RJLaunchEvent launch(C_RJLaunchEvent::IN_PROCESS);
+        core.ModuleInit(&launch);
+        C_RJConfigFile& store = core.GetConfig();
+        const QString base = QString::fromStdString(service.BaseUrl());
+        store.Set("url_cgi_gonogo", base + "/cgi/gonogo.cgi");
+        store.Set("url_stats", base + "/cgi/stats.cgi");
+        store.Set("clef1", "K1abcdef");
+        store.Set("clef2", "K2ghijkl");
+        store.Save(true);
+        ApplyNetworkSettings(false);
+        WriteFile(GetAppCenter()->GetUserDataPath() + "dossiers.txt",
+                  QByteArray("RJ\x01\x01") + "0|0|" + QFile::encodeName(tree) + "/\n");
+
+        quint32 first = 0, second = 0;
+        firstSeconds = MedianSeconds([&] { first = Backup(gui); }, 1);
+        const double secondSeconds = MedianSeconds([&] { second = Backup(gui); }, 1);
+        // 16: everything sent; 26: nothing new.
+        if (first != 16 || second != 26) {
+            std::fprintf(stderr, "e2e_backup: the backups ended with notices %u and %u\n", first, second);
+            result = 1;
+        }
+        PrintRate("e2e_backup first", firstSeconds, sizes);
+        PrintRate("e2e_backup unchanged", secondSeconds, sizes);
+    }
+    SetScheduler(nullptr);
+    service.Stop();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RESTIC_PASSWORD", "bench-only");
+    env.insert("PASSPHRASE", "bench-only");
+    const QString restic = root + "restic";
+    bool ran = Run("restic", {"init", "--repo", restic}, env);
+    const double resticSeconds =
+        MedianSeconds([&] { ran = ran && Run("restic", {"backup", "--quiet", "--repo", restic, tree}, env); }, 1);
+    ran ? PrintRate("restic backup", resticSeconds, sizes) : void(std::printf("restic backup: failed or missing\n"));
+    if (ran)
+        PrintResult("e2e_backup_vs_restic", firstSeconds, resticSeconds, 0);   // no target: for the record
+    const double duplicitySeconds = MedianSeconds(
+        [&] { ran = Run("duplicity", {"full", "--no-print-statistics", tree, "file://" + root + "duplicity"}, env); }, 1);
+    ran ? PrintRate("duplicity full", duplicitySeconds, sizes) : void(std::printf("duplicity full: failed or missing\n"));
+    if (ran)
+        PrintResult("e2e_backup_vs_duplicity", firstSeconds, duplicitySeconds, 0);
+    return result;
+}
