@@ -4,3 +4,4 @@ target_compile_definitions(bench_e2e_backup PRIVATE
   SV_RJTAR_FILE="$<TARGET_FILE:RJTar>"
   SV_GEN_TREE="${CMAKE_CURRENT_LIST_DIR}/gen_tree.py")
 add_dependencies(bench_e2e_backup RJTar)
+target_include_directories(bench_e2e_backup PRIVATE ${CMAKE_SOURCE_DIR}/tests)

@@ -15,6 +15,7 @@
 #include "core/Scheduler.h"
 #include "net/BackNet.h"
 #include "net/Net.h"
+#include "support/NoEngineParts.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,17 +28,6 @@
 #include <memory>
 
 namespace {
-
-// The core without its engine: the benchmark runs the backup itself.
-class NoEngineParts : public I_RJCoreParts {
-public:
-    I_RJUpdateAction* NewUpdateAction() override { return nullptr; }
-    I_RJScheduler* Scheduler() override { return nullptr; }
-    I_RJDispatch* NewDispatch() override { return nullptr; }
-    void FillRunTables(I_RJScheduler*) override {}
-    I_RJAction* NewPrototype(quint32) override { return nullptr; }
-    bool InstallUpdate(const QString&, const QString&) override { return false; }
-};
 
 // Stands for the GUI: takes what the run shows and keeps the end notice.
 class QuietGui : public I_RJScheduler {

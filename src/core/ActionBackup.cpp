@@ -126,9 +126,7 @@ int C_RJActionBackup::RunBackup(const QString& type)
     journal.AddEndTimes();
     journal.AddClosing(type, "JNL_PROCESSING");
     journal.Close();
-    // A cancel also stopped the service client: the end of the run still goes
-    // out, without progress, so that the cancel is not passed on to it again.
-    m_net.SetHasReceiver(false);
+    // A cancel also stopped the service client: the end of the run still goes out.
     m_net.ResetCancel();
     if (result != kBackupRefused)
         m_net.send_log();
@@ -522,13 +520,6 @@ void C_RJActionBackup::CommandReceive(I_RJCommand* command)
         return;
     }
     switch (command->GetId()) {
-    case CMD_PROGRESS_UPLOAD:
-    case CMD_PROGRESS_DOWNLOAD:
-        // A request clears its client's cancel when it starts: a cancel that
-        // came just before is passed on again, so the transfer still stops.
-        if (IsCancelled())
-            m_net.Cancel(0);
-        break;
     case CMD_PROGRESS_DIR:
         command->SetId(CMD_CALCULATE);
         ToGui(*command);

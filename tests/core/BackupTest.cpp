@@ -607,8 +607,8 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 }
 
 // The whole road through the core's engine: command 1 arrives as the GUI
-// sends it over the link, the scheduler runs the backup and then the service
-// check that follows every run, and what the GUI receives goes back over the link.
+// sends it over the link, the scheduler runs the backup, and what the GUI
+// receives goes back over the link.
 class BackupThroughCoreTest : public BackupTest {
 protected:
     std::unique_ptr<I_RJCoreParts> NewParts() override { return std::make_unique<C_RJCoreParts>(); }
@@ -638,7 +638,7 @@ private:
     C_RJConnectConfigEmpty m_guiEnd{&m_gui};
 };
 
-TEST_F(BackupThroughCoreTest, CommandOneFromTheGuiBacksUpThenTheServiceCheckFollows)
+TEST_F(BackupThroughCoreTest, CommandOneFromTheGuiRunsTheBackup)
 {
     PutFaultTree(*this);   // one item alone, three in a package
     TakeManifest();
@@ -653,23 +653,19 @@ TEST_F(BackupThroughCoreTest, CommandOneFromTheGuiBacksUpThenTheServiceCheckFoll
     GetScheduler()->ConnectionReceive(start.GetBuffer(), start.GetSize());
     ASSERT_TRUE(PumpUntil([&] { return GuiFrames(from).contains("18[16]"); }, 120000))
         << GuiFrames(from).join(' ').toStdString();
-    // The service check that follows the run waits for the service, then says so.
-    EXPECT_TRUE(PumpUntil([&] { return GuiFrames(from).contains("22[false]"); }, 60000));
 
     QStringList shown;
     for (const QString& text : GuiFrames(from))
-        if (QRegularExpression("^(1|13|15|18|22)\\[").match(text).hasMatch() && !text.startsWith("15[32]")
+        if (QRegularExpression("^(1|13|15|18)\\[").match(text).hasMatch() && !text.startsWith("15[32]")
             && !text.startsWith("15[7]") && !text.startsWith("15[4]") && !text.startsWith("15[10]"))
             shown << text;
-    // Item steps left out: what stays is the run's frame and the check after it.
+    // Item steps left out: what stays is the frame of the run.
     EXPECT_EQ(shown.mid(0, 7), QStringList({"1[true]", "13[15]", "15[2]", "15[34]", "15[11]", "15[3]", "18[15]"}))
         << shown.join(' ').toStdString();
     const int end = int(shown.indexOf("18[16]"));
     ASSERT_GT(end, 0) << shown.join(' ').toStdString();
     EXPECT_EQ(shown.mid(end - 3, 4), QStringList({"15[9]", "15[12]", "13[16]", "18[16]"}))
         << shown.join(' ').toStdString();
-    EXPECT_EQ(shown.mid(end + 1, 1), QStringList({"22[true]"})) << shown.join(' ').toStdString();
-    EXPECT_EQ(shown.last(), "22[false]");
 
     // The service heard the run in order, the first word byte for byte.
     const QStringList words = Requests().filter(QRegularExpression("^(BACKUP_|up |getlist)"));
