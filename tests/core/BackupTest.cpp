@@ -62,8 +62,13 @@ TEST_F(BackupTest, FirstBackupSendsTheTreeUnchangedSendsNothingChangesSendOnlyTh
     // The service: the requests in order, the first byte for byte.
     const QStringList requests = Requests();
     ASSERT_GE(requests.size(), 7);
-    EXPECT_EQ(Q(service().log().Requests().front().body),
-              "commande=BACKUP_REQUEST_GO&type_backup=20&lang=fr_FR&gmt_bias=0");
+    // The keep-alive thread starts first: in paced time its NOOP may come before.
+    QStringList bodies;
+    for (const svc::RequestRecord& r : service().log().Requests())
+        if (!Q(r.body).startsWith("commande=NOOP&"))
+            bodies << Q(r.body);
+    ASSERT_FALSE(bodies.isEmpty());
+    EXPECT_EQ(bodies.first(), "commande=BACKUP_REQUEST_GO&type_backup=20&lang=fr_FR&gmt_bias=0");
     const int items = 36;
     const QString total = QString::number(1048576 + 1048575 + 3 * 1048576 + 5000 + 20000 + [] {
         qint64 sum = 0;
