@@ -204,6 +204,15 @@ void C_RJCore::SetNextBackupTime(const QDateTime& time)
     m_nextBackup = time;
 }
 
+bool C_RJCore::ChangeNextBackup(const std::function<void(QDateTime& next)>& change)
+{
+    QMutexLocker lock(&m_nextBackupMutex);
+    if (!m_nextBackup.isValid())
+        return false;
+    change(m_nextBackup);
+    return true;
+}
+
 void C_RJCore::ComputeNextBackup()
 {
     const QString setting = m_config->Get(QStringLiteral("cron_config"));

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class C_RJAppCenter;
@@ -58,6 +59,10 @@ public:
     // next-backup mutex, which nothing else holds.
     QDateTime NextBackupTime() const;
     void SetNextBackupTime(const QDateTime& time);
+    // Reads and changes a planned next-backup time in one step under the
+    // mutex; false, without calling `change`, when none is planned. `change`
+    // must not call out of the core.
+    bool ChangeNextBackup(const std::function<void(QDateTime& next)>& change);
     void ComputeNextBackup();
 
     // The service's current action number and the display labels change on

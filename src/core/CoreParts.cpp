@@ -8,9 +8,14 @@
 #include "core/ActionRequestList.h"
 #include "core/ActionRestoreList.h"
 #include "core/ActionUpdate.h"
+#include "core/ActionsConfig.h"
+#include "core/ActionsService.h"
+#include "core/ActionsTimed.h"
 #include "core/CommandIds.h"
 #include "core/Dispatch.h"
 #include "core/SchedulerImpl.h"
+#include "core/StartWorker.h"
+#include "net/BackNet.h"
 #include "net/Installer.h"
 
 namespace {
@@ -19,11 +24,27 @@ const std::vector<quint32> kRunBlockers = {CMD_BACKUP, CMD_REQUEST_RESTORE, CMD_
                                            CMD_RESTORE_LIST, CMD_REQUEST_DELETE, CMD_DELETE};
 const std::vector<quint32> kWaitingWork = {CMD_CHECK_OK, CMD_AUTO_WAIT, CMD_GET_CONFIG};
 
+// The scheduler's greeting through a service client of its own.
+class C_RJServiceStartNet : public I_RJStartNet {
+public:
+    void Greet() override { m_net.go(QStringLiteral("INIT"), QString()); }
+    void Cancel() override { m_net.Cancel(0); }
+
+private:
+    C_RJBackNet m_net;
+};
+
 } // namespace
 
 I_RJUpdateAction* C_RJCoreParts::NewUpdateAction() { return new C_RJActionUpdate; }
 
-I_RJScheduler* C_RJCoreParts::Scheduler() { return C_RJScheduler::Instance(); }
+I_RJScheduler* C_RJCoreParts::Scheduler()
+{
+    C_RJScheduler* scheduler = C_RJScheduler::Instance();
+    if (scheduler)
+        scheduler->SetStartNet(std::make_unique<C_RJServiceStartNet>());
+    return scheduler;
+}
 
 I_RJDispatch* C_RJCoreParts::NewDispatch() { return new C_RJDispatch; }
 
@@ -69,6 +90,31 @@ I_RJAction* C_RJCoreParts::NewPrototype(quint32 commandId)
         return new C_RJActionCalculate;
     case CMD_PREVIEW:
         return new C_RJActionPreview;
+    case CMD_CHECK_OK:
+    case CMD_CHECK_OK_RETRY:
+        return new C_RJActionCheckOK;
+    case CMD_AUTO_WAIT:
+        return new C_RJActionAutoWait;
+    case CMD_ASK_CONFIG:
+        return new C_RJActionAskConfig;
+    case CMD_GET_CONFIG:
+        return new C_RJActionGetConfig;
+    case CMD_SEND_CONFIG:
+        return new C_RJActionSendConfig;
+    case CMD_INIT:
+        return new C_RJActionInit;
+    case CMD_SET_EMAIL:
+        return new C_RJActionSetEmail;
+    case CMD_NET_STATE:
+        return new C_RJActionNetCheck;
+    case CMD_PING:
+        return new C_RJActionPing;
+    case CMD_GET_HOME_PAGE:
+        return new C_RJActionGetHP;
+    case CMD_TRANSLATE:
+        return new C_RJActionUpdateTrad;
+    case CMD_SEND_LOG:
+        return new C_RJActionSendLog;
     default:
         return nullptr;
     }

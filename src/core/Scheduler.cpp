@@ -9,7 +9,9 @@
 #include "core/CommandIds.h"
 #include "core/CoreSettings.h"
 #include "core/Dispatch.h"
+#include "core/ProxyText.h"
 #include "core/StartWorker.h"
+#include "net/BackNet.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -23,7 +25,6 @@ C_RJScheduler* g_instance = nullptr;
 std::atomic<bool> g_shutdown{false};
 
 constexpr quint32 kDefaultGetConfigSeconds = 10800;
-constexpr int kProxyItems = 5;
 constexpr int kInstallerWaitRounds = 20;
 constexpr int kInstallerWaitMs = 100;
 constexpr int kShutSliceMs = 100;       // clock time between two looks at the threads
@@ -31,13 +32,6 @@ constexpr int kShutRealSliceMs = 20;    // wall time given to the threads at eac
 constexpr quint32 kBusyBackup = 15;
 constexpr quint32 kBusyRestore = 19;
 constexpr quint32 kBusyDelete = 17;
-
-QString WithoutTrailingBlanks(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
 
 } // namespace
 
@@ -160,17 +154,14 @@ void C_RJScheduler::ApplyProxyText(const C_RJCommand& command)
     QString text;
     if (!SingleText(command, text))
         return;
-    const QStringList items = SplitEscaped(text, QLatin1Char(','));
-    if (items.size() != kProxyItems)
+    QStringList values;
+    if (!ReadProxyText(text, values))
         return;
-    SetCoreSetting(QStringLiteral("use_http_proxy"), items[0]);
-    SetCoreSetting(QStringLiteral("proxyhost"), WithoutTrailingBlanks(items[1]));
-    SetCoreSetting(QStringLiteral("proxyport"), WithoutTrailingBlanks(items[2]));
-    SetCoreSetting(QStringLiteral("proxyuser"), WithoutTrailingBlanks(items[3]));
-    SetCoreSetting(QStringLiteral("proxypass"), WithoutTrailingBlanks(items[4]));
+    const char* const keys[] = {"use_http_proxy", "proxyhost", "proxyport", "proxyuser", "proxypass"};
+    for (int i = 0; i < values.size(); ++i)
+        SetCoreSetting(QLatin1String(keys[i]), values[i]);
     SaveCoreSettings();
-    if (m_worker)
-        m_worker->Net().ApplyNetwork(true);
+    ApplyNetworkSettings(true);
 }
 
 void C_RJScheduler::ApplyTmpPath(const C_RJCommand& command)
@@ -407,7 +398,7 @@ void C_RJScheduler::Start()
     // on the worker, in order, and only then do 7 and 30 start.
     auto applyNetwork = [this] {
         C_RJCore* core = GetCore();
-        m_worker->Net().ApplyNetwork(core && core->IsUserInstalled());
+        ApplyNetworkSettings(core && core->IsUserInstalled());
     };
     m_worker->Post(applyNetwork);
     m_worker->Post([] {

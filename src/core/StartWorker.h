@@ -8,12 +8,10 @@
 #include <functional>
 #include <memory>
 
-// The service requests of the scheduler's start and greeting.
+// The service request of the scheduler's greeting.
 class I_RJStartNet {
 public:
     virtual ~I_RJStartNet() = default;
-    // The network set-up, with the user's certificates or the service's.
-    virtual void ApplyNetwork(bool userCerts) = 0;
     // Says "INIT" to the service and keeps its reply in the core settings.
     virtual void Greet() = 0;
     // Ends a running request early; from any thread.

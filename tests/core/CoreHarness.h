@@ -6,9 +6,11 @@
 #include "app/ConfigFile.h"
 #include "app/Core.h"
 #include "app/Module.h"
+#include "core/ActionUpdate.h"
 #include "core/ConnectConfig.h"
 #include "core/CoreParts.h"
 #include "core/SchedulerImpl.h"
+#include "platform/Clock.h"
 #include "support/TempEnv.h"
 #include "RecordingReceiver.h"
 #include "TestActions.h"
@@ -19,12 +21,30 @@
 #include <functional>
 #include <memory>
 
+// The production update action without its periodic check: a check every
+// three hours would run flat out in virtual time. Tests run checks themselves.
+class UpdateWithoutPeriod : public I_RJUpdateAction {
+public:
+    void InitChecker() override { m_action.InitChecker(); }
+    void SetAutoUpdate(bool, int) override {}
+    void CheckNow() override { m_action.CheckNow(); }
+
+private:
+    C_RJActionUpdate m_action;
+};
+
 // The production parts, with test prototypes where the harness asks for them
-// and a recording installer.
+// and a recording installer. Without `withStart` the scheduler has no start-up
+// requests and the core no update checker.
 class HarnessParts : public C_RJCoreParts {
 public:
-    HarnessParts(ActionBoard& board, std::function<bool(quint32)> blocking)
-        : m_board(board), m_blocking(std::move(blocking)) {}
+    HarnessParts(ActionBoard& board, std::function<bool(quint32)> blocking, bool withStart)
+        : m_board(board), m_blocking(std::move(blocking)), m_withStart(withStart) {}
+    I_RJUpdateAction* NewUpdateAction() override { return m_withStart ? new UpdateWithoutPeriod : nullptr; }
+    I_RJScheduler* Scheduler() override
+    {
+        return m_withStart ? C_RJCoreParts::Scheduler() : C_RJScheduler::Instance();
+    }
     I_RJAction* NewPrototype(quint32 id) override
     {
         return m_blocking(id) ? new BlockingAction(m_board) : C_RJCoreParts::NewPrototype(id);
@@ -39,6 +59,29 @@ public:
 private:
     ActionBoard& m_board;
     std::function<bool(quint32)> m_blocking;
+    bool m_withStart;
+};
+
+// The GUI end: every frame, with the clock's monotonic time when it arrived.
+class GuiRecorder : public RecordingReceiver {
+public:
+    void ConnectionReceive(const quint8* buffer, quint32 size) override
+    {
+        {
+            QMutexLocker lock(&m_timesMutex);
+            m_times << plat::MonotonicMs();
+        }
+        RecordingReceiver::ConnectionReceive(buffer, size);
+    }
+    QList<qint64> Times() const
+    {
+        QMutexLocker lock(&m_timesMutex);
+        return m_times;
+    }
+
+private:
+    mutable QMutex m_timesMutex;
+    QList<qint64> m_times;
 };
 
 // One frame as the GUI builds it.
@@ -63,10 +106,13 @@ struct Frame {
 class CoreHarness {
 public:
     // Every id for which `blocking` is true gets a blocking test prototype.
-    explicit CoreHarness(std::function<bool(quint32)> blocking = [](quint32) { return true; })
+    // Without `env` the harness has temporary folders of its own.
+    explicit CoreHarness(std::function<bool(quint32)> blocking = [](quint32) { return true; },
+                         TempEnv* env = nullptr, bool withStart = false)
+        : m_ownEnv(env ? nullptr : std::make_unique<TempEnv>()), m_env(env ? env : m_ownEnv.get())
     {
         board.Release(CMD_PING);   // pings end at once: they mark what was handled
-        auto parts = std::make_unique<HarnessParts>(board, std::move(blocking));
+        auto parts = std::make_unique<HarnessParts>(board, std::move(blocking), withStart);
         m_parts = parts.get();
         core = std::make_unique<C_RJCore>(&app, std::move(parts));
         C_RJLaunchEvent launch(C_RJLaunchEvent::IN_PROCESS);
@@ -131,17 +177,22 @@ public:
             ids.push_back(c.GetId());
         return ids;
     }
-    QString CoreLog() const { return QString::fromUtf8(ReadAll(env.Home() + QStringLiteral("Log/Core.log"))); }
+    QString CoreLog() const { return QString::fromUtf8(ReadAll(m_env->Home() + QStringLiteral("Log/Core.log"))); }
+    TempEnv& Env() { return *m_env; }
     C_RJConfigFile& Config() { return core->GetConfig(); }
     HarnessParts& Parts() { return *m_parts; }
 
-    TempEnv env;
+private:
+    std::unique_ptr<TempEnv> m_ownEnv;
+    TempEnv* m_env;
+
+public:
     int argc = 1;
     char arg0[8] = "test";
     char* argv[1] = {arg0};
     QCoreApplication app{argc, argv};
     ActionBoard board;
-    RecordingReceiver gui;
+    GuiRecorder gui;
     std::unique_ptr<C_RJCore> core;
     C_RJScheduler* scheduler = nullptr;
 

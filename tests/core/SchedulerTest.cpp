@@ -207,10 +207,10 @@ protected:
 TEST_F(SchedulerTmpPath, UnsafeFoldersAreRefusedAndNothingIsDeleted)
 {
     const QString dataParent = QDir::cleanPath(GetAppCenter()->GetUserDataPath() + QStringLiteral("..")) + QLatin1Char('/');
-    const QString documents = h.env.UserHome() + QStringLiteral("Documents/");
+    const QString documents = h.Env().UserHome() + QStringLiteral("Documents/");
     MkPath(documents);
     WriteAll(documents + QStringLiteral("letter.txt"), "mine");
-    const QString cases[] = {QString(""), QStringLiteral("/"), h.env.UserHome(), GetAppCenter()->GetInstallPath(),
+    const QString cases[] = {QString(""), QStringLiteral("/"), h.Env().UserHome(), GetAppCenter()->GetInstallPath(),
                              dataParent, QStringLiteral("/proc/")};
     for (const QString& folder : cases) {
         h.Deliver(Frame{CMD_TEMP_PATH, folder});
@@ -222,12 +222,12 @@ TEST_F(SchedulerTmpPath, UnsafeFoldersAreRefusedAndNothingIsDeleted)
     }
     EXPECT_TRUE(FileExists(oldTmp + QStringLiteral("Backup/part.tar")));
     EXPECT_TRUE(FileExists(documents + QStringLiteral("letter.txt")));
-    EXPECT_NE(h.Config().Get(QStringLiteral("tmp_path")), h.env.UserHome());
+    EXPECT_NE(h.Config().Get(QStringLiteral("tmp_path")), h.Env().UserHome());
 }
 
 TEST_F(SchedulerTmpPath, AFreshFolderIsMarkedAndTheOldOneLosesOnlyItsOwnContent)
 {
-    const QString fresh = h.env.Path(QStringLiteral("newtmp/"));
+    const QString fresh = h.Env().Path(QStringLiteral("newtmp/"));
     h.Deliver(Frame{CMD_TEMP_PATH, fresh});
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(Tmp(), fresh);
@@ -245,7 +245,7 @@ TEST_F(SchedulerTmpPath, BlockedDuringABackup)
 {
     h.Deliver(kBackup20);
     ASSERT_TRUE(h.WaitStarted({CMD_BACKUP}));
-    h.Deliver(Frame{CMD_TEMP_PATH, h.env.Path(QStringLiteral("newtmp/"))});
+    h.Deliver(Frame{CMD_TEMP_PATH, h.Env().Path(QStringLiteral("newtmp/"))});
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(Tmp(), oldTmp);
 }

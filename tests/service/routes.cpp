@@ -10,6 +10,8 @@ void RegisterRoutes(ServiceStandIn& service)
     RegisterTransfer(service);
     RegisterLogs(service);
     RegisterBackup(service);
+    RegisterConfig(service);
+    RegisterFront(service);
     RegisterUpdate(service);
     RegisterVault(service);
     RegisterRestore(service);

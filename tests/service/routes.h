@@ -12,7 +12,7 @@ void RegisterRoutes(ServiceStandIn& service);
 // routes_test.cpp: /echo, /blob/<n>, /sink, /login.
 void RegisterTest(ServiceStandIn& service);
 
-// routes_debug.cpp: /debug.php, the problem reports.
+// routes_debug.cpp: /debug.php and /getlogs.cgi, the problem reports.
 void RegisterDebug(ServiceStandIn& service);
 
 // routes_script.cpp: /cgi/gonogo.cgi, the command script (words INIT, GET_CONFIG).
@@ -26,6 +26,12 @@ void RegisterLogs(ServiceStandIn& service);
 
 // commands_backup.cpp: the backup's command words and the intake of its uploads.
 void RegisterBackup(ServiceStandIn& service);
+
+// commands_config.cpp: the configuration words SEND_CONFIG, SET_EMAIL and CHECK_OK.
+void RegisterConfig(ServiceStandIn& service);
+
+// routes_front.cpp: /news/, the home page and its pictures.
+void RegisterFront(ServiceStandIn& service);
 
 // routes_update.cpp: /current_c.cgi, the update list, and /updates/<name>.gz.
 void RegisterUpdate(ServiceStandIn& service);

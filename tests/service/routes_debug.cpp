@@ -7,9 +7,11 @@ namespace svc {
 
 void RegisterDebug(ServiceStandIn& service)
 {
-    service.Route("POST", "/debug.php", [](Call& call, httplib::Response& res) {
-        res.set_content("OK " + std::to_string(call.record.parts.size()), "text/plain");
-    });
+    for (const char* path : {"/debug.php", "/getlogs.cgi"}) {
+        service.Route("POST", path, [](Call& call, httplib::Response& res) {
+            res.set_content("OK " + std::to_string(call.record.parts.size()), "text/plain");
+        });
+    }
 }
 
 } // namespace svc

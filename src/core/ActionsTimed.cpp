@@ -1,0 +1,214 @@
+#include "core/ActionsTimed.h"
+
+#include "app/Core.h"
+#include "app/IAppCenter.h"
+#include "app/Log.h"
+#include "core/CatchUp.h"
+#include "core/Command.h"
+#include "core/CommandIds.h"
+#include "core/CoreSettings.h"
+#include "platform/Clock.h"
+#include "platform/NetState.h"
+
+#include <QMutex>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kSecondMs = 1000;
+
+// When AutoWait last started a backup, shared by all of them.
+QMutex g_triggerMutex;
+QDateTime g_lastTrigger;
+
+void SetLastTrigger(const QDateTime& time)
+{
+    QMutexLocker lock(&g_triggerMutex);
+    g_lastTrigger = time;
+}
+
+QDateTime LastTrigger()
+{
+    QMutexLocker lock(&g_triggerMutex);
+    return g_lastTrigger;
+}
+
+} // namespace
+
+// --- Init --------------------------------------------------------------------
+
+int C_RJActionInit::Action()
+{
+    Net().go(QStringLiteral("INIT"), QString());
+    SetCoreSetting(QStringLiteral("login"), CoreSetting(QStringLiteral("serial")));
+    SaveCoreSettings();
+    SendAnswer(CMD_GET_CONFIG);
+    if (CoreSetting(QStringLiteral("send_log")) == QLatin1String("1")) {
+        C_RJCommand sendLog(CMD_SEND_LOG);
+        SendToCore(&sendLog);
+    }
+    if (CatchUpDue(CoreSetting(QStringLiteral("last_backup")), CoreSetting(QStringLiteral("system_date")),
+                   CoreSetting(QStringLiteral("cron_schedule")), CoreSetting(QStringLiteral("cron_retry")))) {
+        C_RJCommand backup(CMD_BACKUP);
+        backup.AddString("23");
+        SendToCore(&backup);
+    }
+    return 0;
+}
+
+// --- AutoWait ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kFirstCount = -10;    // the first check comes after 60 s
+constexpr int kCheckEvery = 50;     // then one every 50 s
+constexpr qint64 kUpdateWindowLow = 1700;
+constexpr qint64 kUpdateWindowHigh = 1800;
+constexpr qint64 kEarlySeconds = 60;
+constexpr qint64 kTriggerGap = 60;
+constexpr qint64 kTriggerBack = 120;
+
+} // namespace
+
+C_RJActionAutoWait::C_RJActionAutoWait() { SetLastTrigger(plat::Now().addSecs(-kTriggerBack)); }
+
+int C_RJActionAutoWait::Action()
+{
+    Net().go(QStringLiteral("GET_CONFIG"), QString());
+    ComputeNextBackup();
+    if (I_RJAppCenter* center = GetAppCenter())
+        SendAnswerQString(CMD_GET_CONFIG, center->GetInstallPath() + QStringLiteral("config.cfg"));
+    int count = kFirstCount;
+    for (;;) {
+        plat::Sleep(kSecondMs);
+        if (IsCancelled())
+            return 0;
+        if (++count < kCheckEvery)
+            continue;
+        count = 0;
+        if (Check())
+            return 0;
+    }
+}
+
+bool C_RJActionAutoWait::Check()
+{
+    C_RJCore* core = GetCore();
+    if (!core)
+        return false;
+    bool checkUpdate = false, start = false;
+    const QDateTime now = plat::Now();
+    const QDateTime lastTrigger = LastTrigger();
+    // The time moves under the core's mutex; the update check and the backup
+    // start only once it is released.
+    core->ChangeNextBackup([&](QDateTime& next) {
+        const qint64 d = next.secsTo(now);
+        if (std::llabs(d) > kUpdateWindowLow && std::llabs(d) < kUpdateWindowHigh) {
+            next = next.addSecs(-kEarlySeconds);
+            checkUpdate = true;
+        }
+        if (next.secsTo(now) > -kEarlySeconds && std::llabs(lastTrigger.secsTo(now)) > kTriggerGap) {
+            next = next.addSecs(-kEarlySeconds);
+            start = true;
+        }
+    });
+    if (checkUpdate)
+        core->CheckUpdateNow();
+    if (!start)
+        return false;
+    C_RJCommand backup(CMD_BACKUP);
+    backup.AddString("10");
+    SendToCore(&backup);
+    SetLastTrigger(now);
+    return true;
+}
+
+// --- CheckOK -----------------------------------------------------------------
+
+namespace {
+
+constexpr int kCheckFirstWait = 10;
+constexpr int kCheckWaitStep = 10;
+
+} // namespace
+
+int C_RJActionCheckOK::Action()
+{
+    I_RJCommand* start = GetStartCommand();
+    if (LogEnabled(2))
+        LogText(2, QStringLiteral("C_RJActionCheckOK::Action() > ") + QString::number(start ? start->GetCount() : 0));
+    SendAnswerBool(CMD_CHECKING, true);
+    int interval = kCheckFirstWait;
+    int n = 0;
+    for (;;) {
+        plat::Sleep(kSecondMs);
+        if (IsCancelled())
+            return 0;
+        if (++n < interval)
+            continue;
+        SendAnswerBool(CMD_CHECKING, true);
+        if (Net().go(QStringLiteral("CHECK_OK"), QString()) == 1)
+            break;
+        interval += kCheckWaitStep;
+        n = 0;
+    }
+    // A retry asked by the GUI (34) carries one text; its words do not matter.
+    QString retryText;
+    if (start && SingleText(*start, retryText)) {
+        C_RJCommand backup(CMD_BACKUP);
+        backup.AddString("23");
+        SendToCore(&backup);
+    } else {
+        C_RJCommand wait(CMD_AUTO_WAIT);
+        SendToCore(&wait);
+        C_RJCommand config(CMD_GET_CONFIG);
+        SendToCore(&config);
+        SendAnswerBool(CMD_CHECKING, false);
+    }
+    return 0;
+}
+
+// --- NetCheck ----------------------------------------------------------------
+
+namespace {
+
+constexpr qint32 kOnlinePoll = 15;
+constexpr qint32 kOfflinePoll = 7;
+constexpr qint32 kFirstPollCount = 5;   // the first poll comes after 5 s
+
+} // namespace
+
+int C_RJActionNetCheck::Action()
+{
+    qint32 n = kFirstPollCount;
+    for (;;) {
+        plat::Sleep(kSecondMs);
+        if (IsCancelled())
+            return 0;
+        if (n + 1 == m_interval) {
+            Poll();
+            n = 0;
+        } else {
+            ++n;
+        }
+    }
+}
+
+void C_RJActionNetCheck::Poll()
+{
+    if (plat::IsOnline()) {
+        if (!m_online) {
+            C_RJCommand homePage(CMD_GET_HOME_PAGE);
+            SendToCore(&homePage);
+            SendAnswerBool(CMD_NET_STATE, true);
+        }
+        m_interval = kOnlinePoll;
+        m_online = true;
+    } else {
+        if (m_online)
+            SendAnswerBool(CMD_NET_STATE, false);
+        m_interval = kOfflinePoll;
+        m_online = false;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/NetAction.h"
+
+#include <QDateTime>
+
+// Command 7: greets the service, reloads the GUI's settings, asks for the
+// problem report when the service wants it, and starts one catch-up backup
+// when a scheduled one was missed.
+class C_RJActionInit : public C_RJNetAction {
+public:
+    I_RJAction* Clone() override { return new C_RJActionInit; }
+
+protected:
+    int Action() override;
+};
+
+// Command 11: waits for the next scheduled backup and starts it; nears of a
+// backup run the program update check first.
+class C_RJActionAutoWait : public C_RJNetAction {
+public:
+    C_RJActionAutoWait();
+    I_RJAction* Clone() override { return new C_RJActionAutoWait; }
+
+protected:
+    int Action() override;
+
+private:
+    // True when it started the backup.
+    bool Check();
+};
+
+// Commands 10 and 34: waits until the service answers again, trying after
+// 10, 20, 30 ... seconds; then restarts the waiting work, or retries the
+// backup when the GUI asked for it (34).
+class C_RJActionCheckOK : public C_RJNetAction {
+public:
+    I_RJAction* Clone() override { return new C_RJActionCheckOK; }
+
+protected:
+    int Action() override;
+};
+
+// Command 30: watches the network and tells the GUI when it goes and comes
+// back; a return reloads the home page.
+class C_RJActionNetCheck : public C_RJAction {
+public:
+    I_RJAction* Clone() override { return new C_RJActionNetCheck; }
+
+protected:
+    int Action() override;
+
+private:
+    void Poll();
+
+    qint32 m_interval = 10;
+    bool m_online = true;
+};
