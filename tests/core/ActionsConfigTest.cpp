@@ -118,4 +118,88 @@ TEST_F(ConfigActions, FailedHomePageSendsNothing)
     EXPECT_TRUE(Gui(CMD_HOME_PAGE).isEmpty());
 }
 
+TEST_F(ConfigActions, SendConfigAndSetEmailAnswerFalseWhenRefusedOrWithoutText)
+{
+    StartCore({CMD_SEND_CONFIG, CMD_SET_EMAIL});
+    service().script().Refuse("SEND_CONFIG", 1, "non");
+    service().script().Refuse("SET_EMAIL", 1, "non");
+    Store().Set("email", "old@x.org");
+    const Frame frames[] = {{CMD_SEND_CONFIG, QStringLiteral("&cron_retry=0,0,0,0,0,0,0")},
+                            {CMD_SEND_CONFIG},
+                            {CMD_SET_EMAIL, QStringLiteral("new@x.org")},
+                            {CMD_SET_EMAIL}};
+    for (const Frame& f : frames) {
+        h->Deliver(f);
+        ASSERT_TRUE(h->Settle());
+        ASSERT_TRUE(WaitEnded(f.id));
+    }
+    // Each refusal also shows the service's message (14); the answers are false.
+    ASSERT_TRUE(PumpUntil([&] { return Gui(CMD_SEND_CONFIG).size() == 2 && Gui(CMD_SET_EMAIL).size() == 2; }));
+    for (quint32 id : {CMD_SEND_CONFIG, CMD_SET_EMAIL}) {
+        for (const C_RJCommand& c : Gui(id))
+            EXPECT_FALSE(BoolOf(c)) << id;
+    }
+    EXPECT_EQ(Gui(CMD_STATUS).size(), 2);
+    EXPECT_EQ(Words(), std::vector<std::string>({"SEND_CONFIG", "SET_EMAIL"}));
+    EXPECT_EQ(Store().Get("email"), QStringLiteral("old@x.org"));
+}
+
+TEST_F(ConfigActions, GetConfigAsksAtItsIntervalUntilCancelled)
+{
+    StartCore({CMD_GET_CONFIG});
+    FakeClock clock;
+    h->Deliver(Frame{CMD_GET_CONFIG});   // the scheduler adds 10800 seconds
+    ASSERT_TRUE(PumpUntil([&] { return Gui(CMD_GET_CONFIG).size() >= 3; }));
+    h->Deliver(Frame{CMD_GET_CONFIG, QString(), 1});   // the GUI cancels it
+    ASSERT_TRUE(WaitEnded(CMD_GET_CONFIG));
+    // One request and one answer per 3 virtual hours; the cancel came during
+    // the wait for the next one.
+    const qint64 period = 10800LL * 1000;
+    const qint64 answers = Gui(CMD_GET_CONFIG).size();
+    EXPECT_EQ(Words(), std::vector<std::string>(size_t(answers), "GET_CONFIG"));
+    EXPECT_GE(clock.MonotonicMs(), answers * period);
+    EXPECT_LT(clock.MonotonicMs(), (answers + 1) * period);
+}
+
+// The action itself saves nothing; the scheduler saves the settings when it
+// passes the answer 8 on.
+TEST_F(ConfigActions, AskConfigFetchesOnceAndCopiesTheSerialIntoTheLogin)
+{
+    StartCore({CMD_ASK_CONFIG});
+    Store().Set("serial", "TEST0001");
+    Store().Set("login", "");
+    h->Deliver(Frame{CMD_ASK_CONFIG});
+    ASSERT_TRUE(PumpUntil([&] { return !Gui(CMD_GET_CONFIG).isEmpty(); }));
+    ASSERT_TRUE(WaitEnded(CMD_ASK_CONFIG));
+    EXPECT_EQ(Words(), std::vector<std::string>({"GET_CONFIG"}));
+    EXPECT_EQ(Store().Get("login"), QStringLiteral("TEST0001"));
+    ASSERT_EQ(Gui(CMD_GET_CONFIG).size(), 1);
+    EXPECT_EQ(Gui(CMD_GET_CONFIG)[0].GetCount(), 0u);
+}
+
+TEST_F(ConfigActions, PingTranslationAndLogUpload)
+{
+    StartCore({CMD_PING, CMD_TRANSLATE, CMD_SEND_LOG});
+    C_RJCommand trad(CMD_TRANSLATE);
+    for (const char* t : {"B", "KB", "MB", "GB", "Local disk"})
+        trad.AddString(t);
+    h->Deliver(trad);
+    h->Deliver(Frame{CMD_SEND_LOG});
+    h->Deliver(Frame{CMD_PING});
+    ASSERT_TRUE(PumpUntil([&] { return h->core->GetDisplayLabels().byteUnit == QLatin1String("B"); }));
+    const C_RJDisplayLabels labels = h->core->GetDisplayLabels();
+    EXPECT_EQ(labels.kiloUnit, "KB");
+    EXPECT_EQ(labels.megaUnit, "MB");
+    EXPECT_EQ(labels.gigaUnit, "GB");
+    EXPECT_EQ(labels.localDisk, "Local disk");
+    EXPECT_EQ(labels.removableDrive, QStringLiteral("Unité amovible"));
+    EXPECT_EQ(labels.localFolders, QStringLiteral("Dossiers locaux"));
+
+    ASSERT_TRUE(PumpUntil([&] { return Requests("/getlogs.cgi") == 1; }));
+    ASSERT_TRUE(WaitEnded(CMD_SEND_LOG));
+    ASSERT_TRUE(PumpUntil([&] { return Gui(CMD_PING).size() == 1; }));
+    EXPECT_EQ(Gui(CMD_PING)[0].GetCount(), 0u);
+    EXPECT_TRUE(Gui(CMD_SEND_LOG).isEmpty());
+}
+
 } // namespace

@@ -1,16 +1,44 @@
 #include "app/Core.h"
 #include "core/ActionUpdate.h"
+#include "platform/NetState.h"
+#include "routes_update.h"
 #include "support/FakeClock.h"
 #include "CoreActionFixture.h"
 
+#include <QMutex>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
+
+// Answers a fixed sequence, then stays online; keeps when it was asked.
+class ScriptedNet : public plat::NetState {
+public:
+    explicit ScriptedNet(std::vector<bool> answers) : m_answers(std::move(answers)) { plat::SetNetState(this); }
+    ~ScriptedNet() override { plat::SetNetState(nullptr); }
+    bool IsOnline() override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_calls.push_back(plat::MonotonicMs() / 1000);
+        return m_calls.size() <= m_answers.size() ? m_answers[m_calls.size() - 1] : true;
+    }
+    std::vector<qint64> Calls() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::vector<bool> m_answers;
+    std::vector<qint64> m_calls;
+};
+
 
 // Monday 5 January 2026 10:00 is the fake clock's start.
 const QDateTime kStart(QDate(2026, 1, 5), QTime(10, 0, 0));
@@ -188,5 +216,129 @@ TEST_F(TimedActions, GreetingDuringABackupTellsTheGuiAndRefreshesIt)
 }
 
 // --- Locks -------------------------------------------------------------------
+
+TEST_F(TimedActions, InitGreetsReloadsAsksForTheReportAndCatchesUp)
+{
+    StartCore({CMD_INIT});
+    Store().Set("serial", "TEST0001");
+    Store().Set("send_log", "1");
+    Store().Set("cron_schedule", "2000,2000,2000,2000,2000,n,n");
+    Store().Set("cron_retry", "1,1,1,1,1,1,1");
+    Store().Set("last_backup", "05/01/26 20:00");
+    // The service's date comes with its reply to INIT.
+    service().script().ReplyOnce("INIT", "result=1\nsystem_date=07-01-2026 12:00:00\n");
+    h->Deliver(Frame{CMD_INIT});
+    // The catch-up backup is running when 7's follow-ups come: it blocks the
+    // wait (11) and the configuration (8); the home page (35) still starts.
+    ASSERT_TRUE(h->WaitStarted({CMD_SEND_LOG, CMD_BACKUP, CMD_GET_HOME_PAGE}))
+        << ::testing::PrintToString(h->Started());
+    EXPECT_EQ(StartTexts(CMD_BACKUP), std::vector<QString>({"23"}));
+    EXPECT_EQ(Words(), std::vector<std::string>({"INIT"}));
+    EXPECT_EQ(Store().Get("login"), QStringLiteral("TEST0001"));
+    ASSERT_FALSE(Gui(CMD_GET_CONFIG).isEmpty());
+    EXPECT_EQ(Gui(CMD_GET_CONFIG)[0].GetCount(), 0u);
+}
+
+TEST_F(TimedActions, NetCheckReportsLossAndReturnOnly)
+{
+    StartCore({CMD_NET_STATE});
+    FakeClock clock(kStart);
+    ScriptedNet net({false, false, true, true});
+    h->Deliver(Frame{CMD_NET_STATE});
+    ASSERT_TRUE(PumpUntil([&] { return net.Calls().size() >= 6; }));
+    // The poll thread runs ahead in virtual time; the 35 it handed over is
+    // started once the main thread gets to it.
+    ASSERT_TRUE(h->WaitStarted({CMD_GET_HOME_PAGE}));
+    h->Shut();
+    const std::vector<qint64> all = net.Calls();
+    const std::vector<qint64> calls(all.begin(), all.begin() + 6);
+    EXPECT_EQ(calls, std::vector<qint64>({5, 12, 19, 34, 49, 64}));
+    const QList<C_RJCommand> state = Gui(CMD_NET_STATE);
+    ASSERT_EQ(state.size(), 2);
+    EXPECT_FALSE(BoolOf(state[0]));
+    EXPECT_TRUE(BoolOf(state[1]));
+    EXPECT_EQ(h->gui.Times()[1] / 1000, 19);
+}
+
+TEST_F(TimedActions, StartChecksForUpdatesOffTheMainThreadThenGreets)
+{
+    svc::Fault stall;
+    stall.kind = svc::Fault::Kind::Stall;
+    stall.prefix = "/current_c.cgi";
+    stall.stallMs = 2000;
+    stall.count = 1;
+    service().faults().Add(stall);
+    service().update().Raw("<html></html>\n");   // nothing offered, but a reply to stall in
+    int ticks = 0;
+    StartCore({}, true);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    ASSERT_TRUE(h->WaitStarted({CMD_NET_STATE}));
+    EXPECT_GE(ticks, 20);   // the window kept running through the stalled check
+
+    h->scheduler->ConnectionEvent(RJConnectTCPState_Connected);
+    ASSERT_TRUE(PumpUntil([&] { return !Gui(CMD_PEER_READY).isEmpty(); }));
+    // The check found nothing (27 false), then the greeting.
+    EXPECT_EQ(h->GuiIds(), std::vector<quint32>({CMD_UPDATE_RESULT, CMD_RUNNING, CMD_PEER_READY}));
+    EXPECT_FALSE(BoolOf(Gui(CMD_UPDATE_RESULT)[0]));
+    EXPECT_EQ(Gui(CMD_RUNNING)[0].GetCount(), 0u);
+    EXPECT_TRUE(BoolOf(Gui(CMD_PEER_READY)[0]));
+    std::vector<std::string> order;
+    for (const auto& r : service().log().Requests()) {
+        if (r.path == "/current_c.cgi")
+            order.push_back("update");
+        else if (r.body.find("commande=INIT") == 0)
+            order.push_back("INIT");
+    }
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order.front(), "update");
+    EXPECT_EQ(order.back(), "INIT");
+}
+
+TEST_F(TimedActions, WaitUpdateCheckConfigAnswersAndRunningQueriesDoNotDeadlock)
+{
+    FakeClock clock(kStart);
+    StartCore({CMD_AUTO_WAIT, CMD_GET_CONFIG}, true);
+    ASSERT_TRUE(h->WaitStarted({CMD_NET_STATE}));
+    // Every answer 8 plans the backup 30 minutes ahead again, so the wait's
+    // checks keep falling in the update window while 8 is being sent.
+    Store().Set("cron_config", "30");
+    Store().Set("cron_getconfig", "1");
+    const int updatesBefore = Requests("/current_c.cgi");
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        while (!stop)
+            h->scheduler->IsRunning(CMD_BACKUP);
+    }));
+    reader->start();
+    const auto backupStarted = [&] {
+        const std::vector<quint32> ids = h->Started();
+        return std::find(ids.begin(), ids.end(), CMD_BACKUP) != ids.end();
+    };
+    h->Deliver(Frame{CMD_GET_CONFIG});
+    h->Deliver(Frame{CMD_AUTO_WAIT});
+    // The watchdog. Virtual time runs on while a request waits on the
+    // network, so the wait may reach the backup by itself.
+    const bool overlapped = PumpUntil(
+        [&] {
+            return (Requests("/current_c.cgi") >= updatesBefore + 2 && Gui(CMD_GET_CONFIG).size() >= 3)
+                   || backupStarted();
+        },
+        60000);
+    EXPECT_GE(Requests("/current_c.cgi"), updatesBefore + 1);
+    EXPECT_GE(Gui(CMD_GET_CONFIG).size(), 2);
+    // A backup one minute ahead: the wait starts it, which stops both.
+    Store().Set("cron_config", "1");
+    const bool ended = overlapped && PumpUntil([&] {
+        return backupStarted() && !h->scheduler->IsRunning(CMD_AUTO_WAIT) && !h->scheduler->IsRunning(CMD_GET_CONFIG);
+    }, 60000);
+    stop = true;
+    reader->wait();
+    ASSERT_TRUE(overlapped);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(StartTexts(CMD_BACKUP), std::vector<QString>({"10"}));
+    EXPECT_TRUE(h->Shut());
+}
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/TempEnv.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -31,16 +32,6 @@ QString ProgramPath()
 QString CoreLogText(const TempEnv& env)
 {
     return QString::fromLatin1(ReadAll(env.Home() + QStringLiteral("Log/Core.log")));
-}
-
-// Lines a running instance writes on its own, whatever else happens.
-QString WithoutPings(const QString& log)
-{
-    QStringList lines = log.split(QLatin1Char('\n'));
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const QString& l) { return l.contains(QLatin1String("ID : 33")); }),
-                lines.end());
-    return lines.join(QLatin1Char('\n'));
 }
 
 template <typename Pred>
@@ -81,13 +72,19 @@ TEST_F(ProgramTest, SecondStartShowsTheFirstWindowAndEnds)
     int childExit = -1;
     qint64 childMs = -1;
     bool shown = false;
-    bool addedToLog = true;
+    // The second instance finds the first through the runtime folder; with a
+    // program folder of its own, every log line it writes lands apart from the
+    // first instance's start-up work.
+    const QString secondHome = env.Path("second/");
+    ASSERT_TRUE(QDir().mkpath(secondHome));
+    QProcessEnvironment secondEnv = QProcessEnvironment::systemEnvironment();
+    secondEnv.insert(QStringLiteral("SOLVANTA_HOME"), secondHome);
     CheckedParts parts([&] {
-        const QString logBefore = WithoutPings(CoreLogText(env));
         EXPECT_FALSE(GetBackGUI()->isVisible());   // nothing answered the core yet
         // The quickest of three starts: a loaded machine slows some of them.
         for (int i = 0; i < 3; ++i) {
             QProcess second;
+            second.setProcessEnvironment(secondEnv);
             QElapsedTimer timer;
             timer.start();
             second.start(ProgramPath(), QStringList());
@@ -99,7 +96,6 @@ TEST_F(ProgramTest, SecondStartShowsTheFirstWindowAndEnds)
             childMs = childMs < 0 ? ms : std::min(childMs, ms);
         }
         shown = WaitFor([] { return GetBackGUI()->isVisible(); }, 5000);
-        addedToLog = WithoutPings(CoreLogText(env)) != logBefore;
         GetBackGUI()->Quit();
     });
     int argc = 1;
@@ -112,7 +108,7 @@ TEST_F(ProgramTest, SecondStartShowsTheFirstWindowAndEnds)
     EXPECT_LT(childMs, 5000);
     std::cout << "second start: " << childMs << " ms\n";
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(addedToLog);
+    EXPECT_TRUE(QDir(secondHome + QStringLiteral("Log")).isEmpty()) << "the second instance wrote a log";
     EXPECT_TRUE(CoreLogText(env).contains("C_RJBackGUI::ModuleShut() > Connect Shut."));
 }
 
