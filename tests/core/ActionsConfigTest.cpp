@@ -152,13 +152,23 @@ TEST_F(ConfigActions, GetConfigAsksAtItsIntervalUntilCancelled)
     ASSERT_TRUE(PumpUntil([&] { return Gui(CMD_GET_CONFIG).size() >= 3; }));
     h->Deliver(Frame{CMD_GET_CONFIG, QString(), 1});   // the GUI cancels it
     ASSERT_TRUE(WaitEnded(CMD_GET_CONFIG));
-    // One request and one answer per 3 virtual hours; the cancel came during
-    // the wait for the next one.
+    // One request and one answer every 3 virtual hours, and nothing after the
+    // cancel. The waits pass in no real time, so the cancel may also meet a
+    // request on its way: that one is cut off before the stand-in logs it.
     const qint64 period = 10800LL * 1000;
-    const qint64 answers = Gui(CMD_GET_CONFIG).size();
-    EXPECT_EQ(Words(), std::vector<std::string>(size_t(answers), "GET_CONFIG"));
-    EXPECT_GE(clock.MonotonicMs(), answers * period);
-    EXPECT_LT(clock.MonotonicMs(), (answers + 1) * period);
+    std::vector<qint64> answerTimes, expectedTimes;
+    const QList<C_RJCommand> frames = h->GuiFrames();
+    for (int i = 0; i < frames.size(); ++i) {
+        if (frames[i].GetId() == CMD_GET_CONFIG) {
+            answerTimes.push_back(h->gui.Times()[i]);
+            expectedTimes.push_back(qint64(answerTimes.size()) * period);
+        }
+    }
+    EXPECT_EQ(answerTimes, expectedTimes);
+    const size_t words = Words().size();
+    EXPECT_TRUE(words == answerTimes.size() || words + 1 == answerTimes.size()) << words;
+    EXPECT_EQ(Words(), std::vector<std::string>(words, "GET_CONFIG"));
+    EXPECT_LT(clock.MonotonicMs(), qint64(answerTimes.size() + 1) * period);
 }
 
 // The action itself saves nothing; the scheduler saves the settings when it
