@@ -155,12 +155,12 @@ TEST_F(ConfigActions, GetConfigAsksAtItsIntervalUntilCancelled)
     // One request and one answer every 3 virtual hours, and nothing after the
     // cancel. The waits pass in no real time, so the cancel may also meet a
     // request on its way: that one is cut off before the stand-in logs it.
-    const qint64 period = 10800LL * 1000;
-    std::vector<qint64> answerTimes, expectedTimes;
+    const qint64 period = 10800;
+    std::vector<qint64> answerTimes, expectedTimes;   // in virtual seconds
     const QList<C_RJCommand> frames = h->GuiFrames();
     for (int i = 0; i < frames.size(); ++i) {
         if (frames[i].GetId() == CMD_GET_CONFIG) {
-            answerTimes.push_back(h->gui.Times()[i]);
+            answerTimes.push_back(h->gui.Times()[i] / 1000);
             expectedTimes.push_back(qint64(answerTimes.size()) * period);
         }
     }
@@ -168,7 +168,7 @@ TEST_F(ConfigActions, GetConfigAsksAtItsIntervalUntilCancelled)
     const size_t words = Words().size();
     EXPECT_TRUE(words == answerTimes.size() || words + 1 == answerTimes.size()) << words;
     EXPECT_EQ(Words(), std::vector<std::string>(words, "GET_CONFIG"));
-    EXPECT_LT(clock.MonotonicMs(), qint64(answerTimes.size() + 1) * period);
+    EXPECT_LT(clock.MonotonicMs() / 1000, qint64(answerTimes.size() + 1) * period);
 }
 
 // The action itself saves nothing; the scheduler saves the settings when it
