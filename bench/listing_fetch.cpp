@@ -3,15 +3,13 @@
 // same stand-in in the same run.
 #include "BenchUtil.h"
 
-#include "ServiceStandIn.h"
-#include "Accounts.h"
+#include "BenchService.h"
 #include "app/AppCenter.h"
 #include "app/ConfigFile.h"
 #include "net/BackNet.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,32 +43,11 @@ QByteArray MakeListing()
 
 int main()
 {
-    QTemporaryDir tmp;
-    const QString dir = tmp.path() + "/";
-    const QString home = dir + "program/";
-    qputenv("SOLVANTA_HOME", home.toUtf8());
-    qputenv("SOLVANTA_PLATFORM_ROOT", (dir + "platform").toUtf8());
-    qputenv("XDG_DATA_HOME", (dir + "data").toUtf8());
-    QDir().mkpath(home);
-
-    const std::string certs = SOLVANTA_TEST_CERTS_DIR "/";
-    svc::Options options;
-    options.dir = (dir + "service").toStdString();
-    options.certsDir = certs;
-    svc::Account account;
-    account.serial = "TEST0001";
-    account.values = {{"provision", "1"}};
-    if (!tmp.isValid() || !svc::WriteAccount(options.dir, account)) {
-        std::fprintf(stderr, "listing_fetch: cannot write the account\n");
+    BenchService bench;
+    if (!bench.Start())
         return 1;
-    }
-    WriteFile(QString::fromStdString(svc::ReadAccount(options.dir, "TEST0001")->folder) + "listing.txt",
-              MakeListing());
-    svc::ServiceStandIn service(options);
-    if (!service.Start()) {
-        std::fprintf(stderr, "listing_fetch: the stand-in did not start\n");
-        return 1;
-    }
+    const QString dir = bench.Dir();
+    WriteFile(bench.AccountFolder() + "listing.txt", MakeListing());
 
     // The program's folders, settings and network set-up, as at a start.
     C_RJAppCenter center;
@@ -82,14 +59,9 @@ int main()
     QDir().mkpath(center.GetUserDataPath());
     QDir().mkpath(center.GetTmpPath());
     C_RJConfigFile store;
-    store.Set("url_cgi_gonogo", QString::fromStdString(service.BaseUrl() + "/cgi/gonogo.cgi"));
-    store.Set("certif_pass", SOLVANTA_TEST_CERT_PASS);
+    store.Set("url_cgi_gonogo", bench.Url("/cgi/gonogo.cgi"));
+    store.Set("certif_pass", BenchService::CertPass());
     center.SetConfig(&store);
-    for (const char* name : {"ca.pem", "service_pub.pem", "service_priv.pem"}) {
-        const QString target = home + (QByteArray(name) == "ca.pem" ? QStringLiteral("cacert.pem") : name);
-        QFile::copy(QString::fromStdString(certs + name), target);
-    }
-    C_RJNet::GlobalInit();
     ApplyNetworkSettings(false);
 
     const QString ours = center.GetUserDataPath() + "listvault";
@@ -97,17 +69,14 @@ int main()
     int failures = 0;
     const double oursSeconds = MedianSeconds([&] { failures += !net.GetListVault(ours); });
 
-    const QString pipeline = QStringLiteral(
-        "curl -sS --cacert \"$1\" --cert \"$2\" --key \"$3\" --pass \"$4\" \"$5\" | gzip -dc | "
-        "LC_ALL=C awk -F'|' '%1' > \"$6\"").arg(QLatin1String(kAwkRewrite));
+    const QString pipeline =
+        QStringLiteral("out=$1; shift; curl \"$@\" | gzip -dc | LC_ALL=C awk -F'|' '%1' > \"$out\"")
+            .arg(QLatin1String(kAwkRewrite));
     const QString theirs = dir + "listvault.ref";
     const double refSeconds = MedianCommandSeconds(
-        "sh", {"-c", pipeline, "sh", QString::fromStdString(certs + "ca.pem"),
-               QString::fromStdString(certs + "service_pub.pem"), QString::fromStdString(certs + "service_priv.pem"),
-               SOLVANTA_TEST_CERT_PASS, QString::fromStdString(service.BaseUrl() + "/cgi/getlist.cgi"), theirs});
+        "sh", QStringList{"-c", pipeline, "sh", theirs} + bench.CurlTls() << bench.Url("/cgi/getlist.cgi"));
     PrintResult("listing_fetch", oursSeconds, refSeconds, 1.5);
 
-    service.Stop();
     QFile a(ours), b(theirs);
     if (failures || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
         std::fprintf(stderr, "listing_fetch: the listings differ or a fetch failed\n");

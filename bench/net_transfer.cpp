@@ -2,12 +2,11 @@
 // command on the same stand-in in the same run.
 #include "BenchUtil.h"
 
-#include "ServiceStandIn.h"
+#include "BenchService.h"
 #include "core/CommandReceive.h"
 #include "net/Net.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -41,37 +40,21 @@ bool MakeFile(const QString& path)
 
 int main()
 {
-    QTemporaryDir tmp;
-    const QString dir = tmp.path() + "/";
+    BenchService bench;
+    if (!bench.Start())
+        return 1;
+    const QString dir = bench.Dir();
     const QString big = dir + "big";
-    if (!tmp.isValid() || !MakeFile(big)) {
+    if (!MakeFile(big)) {
         std::fprintf(stderr, "net_transfer: cannot write the test file\n");
         return 1;
     }
-    const std::string certs = SOLVANTA_TEST_CERTS_DIR "/";
-    svc::Options options;
-    options.dir = (dir + "service").toStdString();
-    options.certsDir = certs;
-    svc::ServiceStandIn service(options);
-    if (!service.Start()) {
-        std::fprintf(stderr, "net_transfer: the stand-in did not start\n");
-        return 1;
-    }
-
-    C_RJNet::GlobalInit();
-    C_RJNet::SetCaInfo(QString::fromStdString(certs + "ca.pem"));
-    C_RJNet::SetSslCert(QString::fromStdString(certs + "service_pub.pem"));
-    C_RJNet::SetSslKey(QString::fromStdString(certs + "service_priv.pem"));
-    C_RJNet::SetSslKeyPassword(SOLVANTA_TEST_CERT_PASS);
     CountingReceiver receiver;
     C_RJNet net;
     net.SetReceiver(&receiver);
 
-    const QString base = QString::fromStdString(service.BaseUrl());
-    const QStringList tls{"-sS", "--cacert", QString::fromStdString(certs + "ca.pem"), "--cert",
-                          QString::fromStdString(certs + "service_pub.pem"), "--key",
-                          QString::fromStdString(certs + "service_priv.pem"), "--pass",
-                          SOLVANTA_TEST_CERT_PASS};
+    const QString base = bench.Url(QString());
+    const QStringList tls = bench.CurlTls();
     int failures = 0;
 
     const QMap<QString, QString> files{{"fichier", big}};
@@ -90,7 +73,6 @@ int main()
     const double curlDown = MedianCommandSeconds("curl", QStringList(tls) << "-o" << dir + "curl.bin" << blob);
     PrintResult("net_transfer_download", oursDown, curlDown, 1.10);
 
-    service.Stop();
     if (failures || QFile(dir + "ours.bin").size() != kSize || QFile(dir + "curl.bin").size() != kSize) {
         std::fprintf(stderr, "net_transfer: a transfer failed\n");
         return 1;
