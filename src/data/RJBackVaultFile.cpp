@@ -224,12 +224,7 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
             if (c == '\\')
                 c = '/';
         out.insert(out.end(), piece.begin(), piece.end());
-        char rec[6];
-        for (int k = 0; k < 4; ++k)
-            rec[k] = char(offset >> (8 * k));
-        rec[4] = char(length);
-        rec[5] = char(length >> 8);
-        records.insert(records.end(), rec, rec + 6);
+        AppendRecord(records, offset, length);
         offset += length;
         ++count;
         piece.clear();

@@ -518,3 +518,10 @@ void StringFile::SortRange(quint32 first, quint32 last, bool caseSensitive)
     };
     MergeSort(first, last, less);
 }
+
+void StringFile::AppendRecord(std::vector<char>& records, quint64 offset, quint32 length)
+{
+    char rec[kRecord];
+    putRecord(rec, quint32(offset), length);
+    records.insert(records.end(), rec, rec + kRecord);
+}

@@ -56,6 +56,10 @@ public:
     static constexpr int kMaxEntryBytes = 65535;
 
 protected:
+    // Appends the 6-byte index record of an entry (offset and length, little-endian)
+    // to the records an index builder writes out.
+    static void AppendRecord(std::vector<char>& records, quint64 offset, quint32 length);
+
     // A sort slot: the 6-byte record in the low 48 bits; the high 16 bits are
     // free for the sort's own marks.
     using Slot = quint64;

@@ -3,6 +3,7 @@
 #include "app/Log.h"
 #include "app/PathAliases.h"
 #include "app/Utils.h"
+#include "platform/FdIO.h"
 
 #include <QFile>
 
@@ -23,30 +24,6 @@ constexpr size_t kRecordsChunk = 6 * 8192;
 QString SystemReason()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool WriteAll(int fd, const char* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-void AppendRecord(std::vector<char>& records, quint64 offset, quint32 length)
-{
-    char rec[6];
-    for (int k = 0; k < 4; ++k)
-        rec[k] = char(offset >> (8 * k));
-    rec[4] = char(length);
-    rec[5] = char(length >> 8);
-    records.insert(records.end(), rec, rec + 6);
 }
 
 // Closes the descriptor when it goes out of scope, unless released.
@@ -113,7 +90,7 @@ bool C_RJVaultFile::Index(const QString& path, QString& reason)
         ++count;
         if (records.size() < kRecordsChunk)
             return true;
-        const bool written = WriteAll(index.fd, records.data(), records.size());
+        const bool written = plat::WriteAll(index.fd, records.data(), records.size());
         records.clear();
         return written;
     };
@@ -137,7 +114,7 @@ bool C_RJVaultFile::Index(const QString& path, QString& reason)
             }
         }
     }
-    if ((pieceBytes > 0 && !endPiece()) || !WriteAll(index.fd, records.data(), records.size())) {
+    if ((pieceBytes > 0 && !endPiece()) || !plat::WriteAll(index.fd, records.data(), records.size())) {
         reason = SystemReason();
         return false;
     }
