@@ -22,6 +22,9 @@ inline const std::string& FuzzFolder()
 
 inline void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size)
 {
+    // A fresh file each time: ext4 writes a truncated file back to disk when
+    // it closes, which would slow every run down to the disk's pace.
+    std::remove(path.c_str());
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         std::abort();

@@ -138,10 +138,19 @@ public:
     QString Restore(const QString& file, const QString& destination, bool preview) override;
 };
 
+// An Eudora message is saved rebuilt as a MIME file with its attachments and
+// restored as a stub linking a copy of that file; the address book as a tar
+// archive of its files.
 class C_RJDataMailEudora : public C_RJDataMail {
 public:
     using C_RJDataMail::C_RJDataMail;
     int GetType() override { return kMailEudora; }
+    bool Save(const QString& destination) override;
+    // A restored message is always appended, never looked for.
+    bool Exists(const QString&) override { return false; }
+    // Into the record's folder, below `destination` when given, or over the
+    // address book; "ok", the preview's path, or "" on failure.
+    QString Restore(const QString& file, const QString& destination, bool preview) override;
 };
 
 // The item of the record's mailer code; null for any other code.

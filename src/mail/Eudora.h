@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class StringFile;
 
@@ -33,6 +34,8 @@ public:
     // with `create`, missing folders and the mailbox are made. Without it, a
     // path that ends early gives the deepest folder found; "" on failure.
     QString EudoraFolderToMBOXFile(const QString& folderPath, bool create);
+    // The same below a known data folder (ending with '/', holding a map).
+    static QString MailboxIn(const QString& baseDir, const QString& folderPath, bool create);
 
     // Copies the message of `length` bytes at `start` of the mailbox. The
     // mailbox may have been rewritten since the scan: the bytes must begin a
@@ -44,6 +47,18 @@ public:
     // then its embedded pictures and converted attachments attached again.
     bool SaveEudoraMessage(const QString& mailbox, const QString& destination, qint64 start, qint64 length);
 
+    // Restores a saved message into the mailbox of a folder path (made with
+    // its folders when missing): the message is copied into the attachment
+    // folder as "<subject>.eml" ("<subject>(1).eml" ... when taken) and a stub
+    // linking that copy is appended to the mailbox, whose table of contents
+    // is then removed for Eudora to rebuild. The message file is removed
+    // once both are written; on any failure mailbox and copy stay as they were.
+    bool RestoreEudoraMessage(const QString& folderPath, const QString& messageFile);
+
+    // The address book's files: those of "NickName" whose name holds a dot,
+    // then "NNdbase.toc" and "NNdbase.txt" of the data folder, whether they
+    // exist or not. None when `baseDir` is "".
+    static QStringList AddressBookFiles(const QString& baseDir);
     // The address book files packed into one tar archive.
     bool SaveEudoraAddressBook(const QString& archive);
     // The archive unpacked into the "NickName" folder, its "NNdbase" pair

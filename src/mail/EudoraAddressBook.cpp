@@ -30,6 +30,17 @@ bool MoveOver(const QString& from, const QString& to)
 
 }  // namespace
 
+QStringList C_RJEudora::AddressBookFiles(const QString& baseDir)
+{
+    if (baseDir.isEmpty())
+        return {};
+    QStringList files;
+    for (const QFileInfo& file :
+         QDir(baseDir + kNickNames).entryInfoList({QStringLiteral("*.*")}, QDir::Files | QDir::Hidden))
+        files.append(file.filePath());
+    return files << baseDir + kToc << baseDir + kTxt;
+}
+
 bool C_RJEudora::SaveEudoraAddressBook(const QString& archive)
 {
     if (QFileInfo::exists(archive))
@@ -52,13 +63,9 @@ bool C_RJEudora::SaveEudoraAddressBook(const QString& archive)
         return false;
     }
     const QString stage = staging.path() + QLatin1Char('/');
-    const QFileInfoList nickNames =
-        QDir(base + kNickNames).entryInfoList({QStringLiteral("*.*")}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo& file : nickNames)
-        CopyFile(file.filePath(), stage + file.fileName());
-    // a nickname file of the same name was staged first and is the one kept
-    CopyFile(base + kToc, stage + kToc);
-    CopyFile(base + kTxt, stage + kTxt);
+    // a nickname file of the same name as the pair is staged first and is the one kept
+    for (const QString& file : AddressBookFiles(base))
+        CopyFile(file, stage + QFileInfo(file).fileName());
 
     C_RJToolTar tar;
     tar.AddTar(archive, stage);

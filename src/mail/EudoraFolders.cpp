@@ -56,7 +56,9 @@ void C_RJEudora::ListLevel(const QString& folder, int parent, int& last, StringF
     };
     for (const S_RJEudoraMapEntry& entry : entries) {
         const QString path = folder + entry.file;
-        if (entry.folder && QFileInfo(path).isDir()) {
+        const QFileInfo info(path);
+        // a link to a folder is not followed: it could lead back up the tree
+        if (entry.folder && info.isDir() && !info.isSymLink()) {
             add(entry, path);
             ListLevel(path + QLatin1Char('/'), last, last, list);
         }
@@ -115,13 +117,18 @@ bool C_RJEudora::CreateEntry(QString& current, const QString& part, bool mailbox
 
 QString C_RJEudora::EudoraFolderToMBOXFile(const QString& folderPath, bool create)
 {
-    QStringList parts = SplitEscaped(QString(folderPath).replace(QLatin1Char('\\'), QLatin1Char('/')), QLatin1Char('/'));
-    parts.removeAll(QString());   // a leading '/' of a place, "//"
     const QString base = GetBaseDir();
     if (base.isEmpty() || !FileExists(C_RJEudoraMap::PathIn(base))) {
         LogError(QStringLiteral("C_RJEudora::EudoraFolderToMBOXFile -> Unable to find Eudora base folder"));
         return QString();
     }
+    return MailboxIn(base, folderPath, create);
+}
+
+QString C_RJEudora::MailboxIn(const QString& base, const QString& folderPath, bool create)
+{
+    QStringList parts = SplitEscaped(QString(folderPath).replace(QLatin1Char('\\'), QLatin1Char('/')), QLatin1Char('/'));
+    parts.removeAll(QString());   // a leading '/' of a place, "//"
     QString current = base;
     int found = 0;
     for (; found < parts.size(); ++found) {

@@ -1,6 +1,7 @@
 #include "mail/EudoraMime.h"
 
 #include "app/Log.h"
+#include "mail/EudoraMarkers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,14 +9,9 @@
 
 namespace {
 
-const QLatin1String kAttachMarker("Attachment Converted: \"");
-// The three forms Eudora writes before an embedded picture's name.
-const QLatin1String kEmbedMarkers[] = {QLatin1String("Contenu incorpore : "),
-                                       QLatin1String("Embedded content : "),
-                                       QLatin1String("Embedded Content: ")};
 const QLatin1String kMarkupMarkers[] = {QLatin1String("<x-"), QLatin1String("</x-"),
                                         QLatin1String("Content-"), QLatin1String("name="),
-                                        QLatin1String("filename="), kAttachMarker};
+                                        QLatin1String("filename="), kEudoraAttachmentMarker};
 
 // One line without its CR LF, read as Latin-1; false at the end.
 bool ReadLine(QIODevice& in, QString& line)
@@ -40,10 +36,7 @@ bool IsMarkerLine(const QString& line)
     for (const QLatin1String& marker : kMarkupMarkers)
         if (line.startsWith(marker))
             return true;
-    for (const QLatin1String& marker : kEmbedMarkers)
-        if (line.startsWith(marker))
-            return true;
-    return false;
+    return IsEudoraEmbeddedLine(line);
 }
 
 // The text before the first `end`; all of it without one.
@@ -131,10 +124,9 @@ QString C_RJEudoraMime::BoundaryOf(const QString& value)
     return rest;
 }
 
-C_RJEudoraMime::ContentType C_RJEudoraMime::FindContentType(const QStringList& header)
+C_RJEudoraMime::HeaderSpan C_RJEudoraMime::FindHeader(const QStringList& header, QLatin1String name)
 {
-    ContentType found;
-    const QLatin1String name("content-type:");
+    HeaderSpan found;
     for (int i = 0; i < header.size() && found.line < 0; ++i)
         if (header[i].startsWith(name, Qt::CaseInsensitive))
             found.line = i;
@@ -150,6 +142,13 @@ C_RJEudoraMime::ContentType C_RJEudoraMime::FindContentType(const QStringList& h
         ++found.lines;
     }
     found.value = parts.join(QLatin1Char(' '));
+    return found;
+}
+
+C_RJEudoraMime::ContentType C_RJEudoraMime::FindContentType(const QStringList& header)
+{
+    ContentType found;
+    static_cast<HeaderSpan&>(found) = FindHeader(header, QLatin1String("content-type:"));
     found.multipart = found.value.contains(QLatin1String("multipart"), Qt::CaseInsensitive);
     found.boundary = BoundaryOf(found.value);
     return found;
@@ -177,18 +176,10 @@ void C_RJEudoraMime::OpenPart(const QString& type)
     m_body << QStringLiteral("--") + m_boundary << QStringLiteral("Content-Type: ") + type << QString();
 }
 
-void C_RJEudoraMime::NoteEmbedded(const QString& name)
-{
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))) {
-        LogText(2, QStringLiteral("C_RJEudoraMime::ReadBodyLine() > embedded name ignored: ") + name);
-        return;
-    }
-    if (!m_baseDir.isEmpty())
-        m_embedded.append(m_baseDir + QStringLiteral("Embedded/") + name);
-}
-
 void C_RJEudoraMime::ReadBodyLine(QIODevice& message, const QString& line)
 {
+    QString path;
+    bool closed = true;
     if (!IsMarkerLine(line)) {
         m_body.append(line);
     } else if (line.startsWith(QLatin1String("<x-flowed>")) || line.startsWith(QLatin1String("</x-html>"))) {
@@ -196,19 +187,16 @@ void C_RJEudoraMime::ReadBodyLine(QIODevice& message, const QString& line)
     } else if (line.startsWith(QLatin1String("<x-html>"))) {
         OpenPart(QStringLiteral("text/html;"));
         m_htmlOpened = true;
-    } else if (line.startsWith(kAttachMarker)) {
-        const QString rest = line.mid(kAttachMarker.size());
-        QString path = UpTo(rest, QLatin1Char('"'));
+    } else if (EudoraAttachmentPath(line, path, closed)) {
         QString next;
-        if (!rest.contains(QLatin1Char('"')) && ReadLine(message, next))
-            path += UpTo(next, QLatin1Char('"'));   // the path ran onto the next line
+        if (!closed && ReadLine(message, next))
+            path += EudoraPathContinuation(next);
         m_attachments.append(path);
-    } else {
-        for (const QLatin1String& marker : kEmbedMarkers)
-            if (line.startsWith(marker))
-                NoteEmbedded(UpTo(line.mid(marker.size()), QLatin1Char(':')));
-        // any other markup line is dropped
+    } else if (EudoraEmbeddedName(line, path)) {
+        if (!m_baseDir.isEmpty())
+            m_embedded.append(m_baseDir + QStringLiteral("Embedded/") + path);
     }
+    // any other markup line is dropped
 
     if (line.contains(QLatin1String("<html")) || line.contains(QLatin1String("<HTML")))
         m_htmlSeen = true;
@@ -239,9 +227,18 @@ void C_RJEudoraMime::Finish(const ContentType& found)
         return;
     if (m_htmlSeen && !m_htmlOpened && firstType == QLatin1String("text/plain;"))
         firstType = QStringLiteral("text/html");
-    const QStringList start{QStringLiteral("This is a multi-part message in MIME format"),
-                            QStringLiteral("--") + m_boundary, QStringLiteral("Content-Type: ") + firstType,
-                            QString()};
+    QStringList start{QStringLiteral("This is a multi-part message in MIME format"),
+                      QStringLiteral("--") + m_boundary, QStringLiteral("Content-Type: ") + firstType};
+    if (!found.multipart || found.boundary.isEmpty()) {
+        // The text's transfer encoding belongs to the text, which is now the
+        // first part: on the container it would be wrong MIME.
+        const HeaderSpan encoding = FindHeader(m_header, QLatin1String("content-transfer-encoding:"));
+        if (encoding.line >= 0) {
+            start += QStringLiteral("Content-Transfer-Encoding: ") + encoding.value;
+            m_header.erase(m_header.begin() + encoding.line, m_header.begin() + encoding.line + encoding.lines);
+        }
+    }
+    start += QString();
     m_body = start + m_body;
 }
 

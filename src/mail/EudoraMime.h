@@ -24,19 +24,22 @@ public:
     bool Write(QIODevice& out) const;
 
 private:
-    struct ContentType {
+    struct HeaderSpan {
         int line = -1;       // first header line; -1 when the header is absent
         int lines = 0;       // with its continuation lines
-        QString value;       // the text after "Content-Type:", unfolded
+        QString value;       // the text after the name, unfolded
+    };
+    struct ContentType : HeaderSpan {
         bool multipart = false;
         QString boundary;
     };
+    // The first header of that name (with its ':', any letter case).
+    static HeaderSpan FindHeader(const QStringList& header, QLatin1String name);
     static ContentType FindContentType(const QStringList& header);
     static QString BoundaryOf(const QString& value);
 
     void ReadBodyLine(QIODevice& message, const QString& line);
     void OpenPart(const QString& type);
-    void NoteEmbedded(const QString& name);
     void Finish(const ContentType& found);
     bool WritePart(QIODevice& out, const QString& path, bool embedded, int index) const;
 

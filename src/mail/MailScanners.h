@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/EudoraMailbox.h"
 #include "mail/MailScan.h"
 
 class StringFile;
@@ -79,6 +80,19 @@ class C_RJEudoraScan : public C_RJMailScan {
 public:
     C_RJEudoraScan();
     void Init(const QString& selectionPath);
+
+    // Writes the message list of the mailbox of a folder path (display names
+    // joined by '/') to `listPath`; count and total grow by its messages and
+    // their estimated sizes. True when listed (also after a cancel); false
+    // when the folder has no ".mbx" mailbox that begins with "From".
+    bool ListMessages(const QString& folderPath, const QString& listPath);
+
+protected:
+    void ScanAddressBook(int) override;
+    void ScanFolder(int i) override;
+
+private:
+    C_RJEudoraFileSizes m_fileSizes;
 };
 
 // Lets the backup and the size calculation create the scanners above, in

@@ -119,6 +119,16 @@ TEST_F(EudoraStoreTest, FolderListIsDepthFirstAndReusedForAMinute)
     EXPECT_EQ(QStringList{"-Error-Impossible d'etablir la liste des dossiers Eudora"}, log.Lines());
 }
 
+TEST_F(EudoraStoreTest, LinkedFolderInTheMapIsNotWalked)
+{
+    // a folder entry that links back to the data folder would list forever
+    ASSERT_TRUE(QFile::link(base.chopped(1), base + "Perso.fol/Loop.fol"));
+    Put(base + "Perso.fol/descmap.pce", "Amis,Amis.mbx,M,N\r\nLoop,Loop.fol,F,N\r\n");
+    const QString edl = GetTmpPath() + "edl";
+    ASSERT_TRUE(C_RJEudora().GetFolderList(edl));
+    EXPECT_EQ(6, ListOf(edl).size());
+}
+
 TEST_F(EudoraStoreTest, PathsResolveToMailboxes)
 {
     const struct {

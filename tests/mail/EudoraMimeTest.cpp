@@ -2,6 +2,7 @@
 
 #include "mail/Eudora.h"
 #include "mail/EudoraMime.h"
+#include "support/Process.h"
 #include "support/RecordingSink.h"
 
 #include <QBuffer>
@@ -148,6 +149,36 @@ TEST_F(EudoraMimeTest, ContentTypeBranchesAndMarkersReadByPython)
         const QByteArray bytes = ReadAll(out);
         EXPECT_TRUE(bytes.endsWith("\r\n--" + mime["boundary"].toString().toLatin1() + "--\r\n"));
         EXPECT_FALSE(bytes.contains("From ???@???"));
+    }
+}
+
+TEST_F(EudoraMimeTest, TextEncodingMovesIntoTheFirstPartOfARebuiltMessage)
+{
+    const QByteArray converted = "Attachment Converted: \"" + attach.toUtf8() + "small.bin\"";
+    const struct {
+        const char* name;
+        QByteArray message;
+    } cases[] = {
+        {"single part with a file", Lines({"From: a@b.c", "Content-Type: text/plain; charset=iso-8859-1",
+                                           "Content-Transfer-Encoding: quoted-printable", "", "caf=E9", converted})},
+        {"no content type, folded encoding", Lines({"From: a@b.c", "Content-Transfer-Encoding:", " quoted-printable",
+                                                    "Subject: s", "", "caf=E9"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = Save(c.message);
+        ASSERT_FALSE(out.isEmpty());
+        const ProgramResult read = RunPython(R"(
+import email, sys
+from email import policy
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.compat32)
+text = m.get_payload()[0]
+print(m.is_multipart(), m['Content-Transfer-Encoding'], sum(len(p.defects) for p in m.walk()))
+print(text.get_content_type(), text['Content-Transfer-Encoding'], text.get_payload(decode=True).rstrip())
+)",
+                                             {out});
+        ASSERT_EQ(0, read.exitCode) << read.err.constData();
+        EXPECT_EQ("True None 0\ntext/plain quoted-printable b'caf\\xe9'\n", read.out.toStdString());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
@@ -54,6 +55,25 @@ QByteArray EudoraTest::SeededBytes(int size, quint32 seed)
     for (char& byte : bytes)
         byte = static_cast<char>(random.bounded(256));
     return bytes;
+}
+
+QJsonObject EudoraTest::Generate()
+{
+    const ProgramResult gen = RunProgram(
+        PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/mail/mailgen.py"),
+                          QStringLiteral("eudora"), QStringLiteral("--out"), base});
+    EXPECT_EQ(0, gen.exitCode) << gen.err.constData();
+    manifest = QJsonDocument::fromJson(ReadAll(base + QStringLiteral("manifest.json"))).object();
+    return manifest;
+}
+
+QJsonObject EudoraTest::Message(const QString& name) const
+{
+    for (const QJsonValue& message : manifest[QStringLiteral("messages")].toArray())
+        if (message[QStringLiteral("name")].toString() == name)
+            return message.toObject();
+    ADD_FAILURE() << "no message " << name.toStdString();
+    return {};
 }
 
 QJsonObject ReadMime(const QString& path)

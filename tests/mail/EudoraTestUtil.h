@@ -20,9 +20,15 @@ protected:
     static QString Put(const QString& path, const QByteArray& bytes);
     // Random bytes that stay the same between runs.
     static QByteArray SeededBytes(int size, quint32 seed);
+    // The generator's Eudora data folder (mailgen.py eudora) in `base`; its
+    // manifest.
+    QJsonObject Generate();
+    // The generator's message of that name: mailbox, start, size, outside.
+    QJsonObject Message(const QString& name) const;
 
     QString base;     // Eudora's data folder, ending with '/'
     QString attach;   // its attachment folder, ending with '/'
+    QJsonObject manifest;
 };
 
 // A MIME file as Python's email package reads it: "multipart", "boundary",

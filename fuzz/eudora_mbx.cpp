@@ -1,0 +1,43 @@
+// An Eudora mailbox from arbitrary bytes, listed as the scan lists it. Every
+// block belongs to one listed message, so the listed messages must follow
+// one another and cover the whole file.
+#include "mail/EudoraMailbox.h"
+
+#include "FuzzFiles.h"
+#include "app/Utils.h"
+#include "data/StringFile.h"
+
+#include <QString>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    static const QString base = [] {
+        const std::string embedded = FuzzFolder() + "/Embedded";
+        ::mkdir(embedded.c_str(), 0700);
+        WriteFuzzFile(embedded + "/pic1.jpg", reinterpret_cast<const uint8_t*>("picture"), 7);
+        return QString::fromStdString(FuzzFolder() + "/");
+    }();
+    const std::string path = FuzzFolder() + "/In.mbx";
+    WriteFuzzFile(path, bytes, size);
+    C_RJEudoraFileSizes sizes;
+    C_RJEudoraMailbox mailbox(QString::fromStdString(path), base, sizes);
+    if (!mailbox.Open())
+        std::abort();
+    mailbox.BeginsWithFrom();
+    StringFile list(base + QStringLiteral("eumsg"), true, true);
+    mailbox.Parse(list, {});
+    qint64 next = 0;
+    for (quint32 i = 0; i < list.GetCount(); ++i) {
+        const QStringList fields = SplitEscaped(list.Get(i), QLatin1Char('|'));
+        if (fields.size() != 8 || StringToInt64(fields[0]) != next || StringToInt64(fields[7]) < StringToInt64(fields[5]))
+            std::abort();
+        next += StringToInt64(fields[5]);
+    }
+    if (next != qint64(size))
+        std::abort();
+    return 0;
+}

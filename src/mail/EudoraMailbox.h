@@ -1,0 +1,62 @@
+#pragma once
+
+#include "mail/ThunderbirdMailbox.h"
+
+#include <QFile>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+class StringFile;
+
+// The size of each file named by the messages, looked up once per path in
+// one scan; -1 for a path that is not a regular file (a FIFO or a device
+// named by the sender is never opened).
+class C_RJEudoraFileSizes {
+public:
+    qint64 Of(const QString& path);
+
+private:
+    QHash<QString, qint64> m_sizes;
+};
+
+// One Eudora mailbox (".mbx": messages after lines beginning "From ???@???"),
+// listed as lines "start|date|subject|sender|0/1|size|mailbox|estimated"
+// with '|' doubled inside fields. The estimated size adds the attachments
+// and embedded pictures kept beside the mailbox, and a quarter of them.
+class C_RJEudoraMailbox {
+public:
+    // `baseDir`: Eudora's data folder (its "Embedded/" holds the pictures);
+    // "" leaves pictures uncounted.
+    C_RJEudoraMailbox(const QString& path, const QString& baseDir, C_RJEudoraFileSizes& sizes);
+
+    bool Open();
+    // The first line begins with "From".
+    bool BeginsWithFrom();
+
+    // Lists every message: each block from a separator line (or the file's
+    // start) to the next one or to the end of the file. `listed` gets the
+    // estimated size. A cancel ends the pass without listing the message in hand.
+    void Parse(StringFile& list, const S_RJMailboxHooks& hooks);
+
+private:
+    struct Body {
+        qint64 end = 0;
+        qint64 outside = 0;   // bytes of the files the message names
+        bool attached = false;   // one of them exists
+    };
+    // Reads the body up to the next separator line, which stays unread.
+    // False when cancelled.
+    bool ReadBody(const S_RJMailboxHooks& hooks, Body& body);
+    // Counts the file a marker line names; true when its path goes on with
+    // the next line (`pendingPath` then holds its start).
+    bool NoteMarkerLine(const QString& line, QString& pendingPath, Body& body);
+    void AddFile(const QString& path, Body& body);
+
+    QString m_path;
+    QString m_embedded;
+    QFile m_file;
+    C_RJEudoraFileSizes& m_sizes;
+    std::vector<char> m_buffer = std::vector<char>(64 * 1024);
+};

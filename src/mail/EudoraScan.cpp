@@ -1,0 +1,82 @@
+// The Eudora scanner's walk of the selected mailboxes and the address book.
+#include "mail/MailScanners.h"
+
+#include "app/Log.h"
+#include "app/Utils.h"
+#include "data/StringFile.h"
+#include "mail/DataMail.h"
+#include "mail/Eudora.h"
+#include "mail/MailCodes.h"
+
+#include <QFileInfo>
+
+void C_RJEudoraScan::ScanAddressBook(int)
+{
+    if (IsCounting())
+        return;
+    qint64 size = 0;
+    QString newest = QStringLiteral("1970-01-01 00:00:00");
+    for (const QString& file : C_RJEudora::AddressBookFiles(C_RJEudora().GetBaseDir())) {
+        qint64 fileSize = 0;
+        QString date;
+        if (FileSize(file, fileSize))
+            size += fileSize;
+        if (FileDate(file, date) && date > newest)
+            newest = date;
+    }
+    C_RJDataMailInfo record = C_RJDataMailInfo::AddressBook(kMailEudora, size, newest);
+    record.mailbox = QStringLiteral(".");
+    record.estimatedSize = record.size;
+    AddRecord(record);
+    CountEntry();
+}
+
+void C_RJEudoraScan::ScanFolder(int i)
+{
+    const QString& folder = GetFolders()[i];
+    const QString listPath = WorkListPath(QStringLiteral("eumsg"));
+    if (!ListMessages(folder, listPath))
+        return;
+    {
+        StringFile list(listPath, false, true);
+        for (quint32 j = 0; j < list.GetCount() && !IsCounting() && !IsCancelled(); ++j) {
+            const QStringList fields = SplitEscaped(list.Get(j), QLatin1Char('|'));
+            if (fields.size() < 8)
+                continue;
+            C_RJDataMailInfo record = C_RJDataMailInfo::ListedMessage(kMailEudora, folder, fields, 0);
+            record.mailbox = fields[6];
+            record.estimatedSize = fields[7];
+            AddRecord(record);
+        }
+    }
+    SendTotals(CMD_PROGRESS_MAILCOUNT);
+}
+
+bool C_RJEudoraScan::ListMessages(const QString& folderPath, const QString& listPath)
+{
+    C_RJEudora eudora;
+    const QString mailboxPath = eudora.EudoraFolderToMBOXFile(folderPath, false);
+    if (!mailboxPath.endsWith(QLatin1String(".mbx")) || !QFileInfo(mailboxPath).isFile())
+        return false;
+    C_RJEudoraMailbox mailbox(mailboxPath, eudora.GetBaseDir(), m_fileSizes);
+    if (!mailbox.Open()) {
+        LogText(1, QStringLiteral("-Error-Error parsing Eudora folder, can't open ") + mailboxPath
+                       + QStringLiteral(" as read only"));
+        return false;
+    }
+    if (!mailbox.BeginsWithFrom())
+        return false;
+    S_RJMailboxHooks hooks;
+    hooks.cancelled = [this] { return IsCancelled(); };
+    hooks.subjectParsed = [&](const QString& subject) { NoteSubject(folderPath + subject); };
+    hooks.listed = [this](qint64 estimated) {
+        ++m_count;
+        m_total += quint64(estimated);
+        if (IsCounting())
+            SendTotals(CMD_PROGRESS_MAILCOUNT);
+    };
+    StartSubjects();
+    StringFile list(listPath, true, false);
+    mailbox.Parse(list, hooks);
+    return true;
+}

@@ -1,0 +1,214 @@
+#include "EudoraTestUtil.h"
+#include "MailTestUtil.h"
+
+#include "data/StringFile.h"
+#include "mail/DataMail.h"
+#include "mail/MailScanners.h"
+#include "support/RecordingSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QByteArray kSeparator = "From ???@??? Tue Jun 03 14:05:09 2008\r\n";
+
+class EudoraScanTest : public EudoraTest {
+protected:
+    void SetUp() override
+    {
+        EudoraTest::SetUp();
+        Generate();
+    }
+
+    void Start(const QStringList& lines, ProgressLog* progress = nullptr)
+    {
+        WriteSelection(env.Path("dossiers.txt"), lines);
+        scan = std::make_unique<C_RJEudoraScan>();
+        scan->SetReceiver(progress);
+        scan->Init(env.Path("dossiers.txt"));
+    }
+
+    std::vector<C_RJDataMailInfo> Records()
+    {
+        std::vector<C_RJDataMailInfo> records;
+        for (quint32 i = 0; i < scan->GetContainer()->GetCount(); ++i) {
+            std::unique_ptr<I_RJData> item = scan->GetContainer()->Get(i);
+            records.push_back(dynamic_cast<C_RJDataMail&>(*item).Info());
+        }
+        return records;
+    }
+
+    qint64 Estimated(const QJsonObject& m) const
+    {
+        const qint64 outside = m["outside"].toInteger();
+        return m["size"].toInteger() + outside + outside / 4;
+    }
+
+    std::unique_ptr<C_RJEudoraScan> scan;
+};
+
+TEST_F(EudoraScanTest, RecordsOfTheSelectedMailboxesFollowTheManifest)
+{
+    const QDateTime older(QDate(2010, 1, 2), QTime(3, 4, 5));
+    const QDateTime newest(QDate(2020, 5, 6), QTime(7, 8, 9));
+    const auto touch = [&](const QString& file, const QDateTime& time) {
+        QFile f(base + file);
+        return f.open(QIODevice::Append) && f.setFileTime(time, QFileDevice::FileModificationTime);
+    };
+    for (const QString& file : {"NNdbase.txt", "NNdbase.toc", "NickName/a.txt"})
+        ASSERT_TRUE(touch(file, older));
+    ASSERT_TRUE(touch("NickName/b.txt", newest));
+
+    ProgressLog progress;
+    Start({"1|9|In/", "1|9|Perso/Amis/", "1|9|Vieux", "1|9|Carnet d'adresses", "1|9|Configuration"}, &progress);
+    scan->Scan();
+
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* date;
+        QString subject;
+        const char* sender;
+        int attachment;
+    } expected[] = {
+        {"plain", "In/", "03-06-2008 14:05:09", "plain text", "jean@example.org", 0},
+        {"mixed_b1", "In/", "03-06-2008 14:05:09", "caf\u00e9", "a@example.org", 1},
+        {"unquoted_b2", "In/", "03-06-2008 14:05:09", "unquoted", "b@example.org", 1},
+        {"converted", "In/", "03-06-2008 14:05:09", "converted", "c@example.org", 1},
+        {"continued", "In/", "03-06-2008 14:05:09", "continued", "d@example.org", 1},
+        {"html", "In/", "03-06-2008 14:05:09", "pictures", "e@example.org", 1},
+        {"no_headers", "In/", "01-01-1970 00:00:00", "[no subject]", "[Unknown]", 0},
+        {"friend", "Perso/Amis/", "03-06-2008 14:05:09", "ami", "ami@example.org", 0},
+        {"last_line", "Perso/Amis/", "01-01-1970 00:00:00", "last", "ami2@example.org", 1},
+        {"old", "Vieux/Vieux", "01-01-2001 10:00:00", "old", "old@example.org", 0},
+    };
+    const std::vector<C_RJDataMailInfo> records = Records();
+    ASSERT_EQ(std::size(expected) + 1, records.size());
+    quint64 total = 0;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const auto& e = expected[i];
+        SCOPED_TRACE(e.name);
+        const QJsonObject m = Message(e.name);
+        const C_RJDataMailInfo& r = records[i];
+        EXPECT_EQ(9, r.code);
+        EXPECT_EQ(e.folder, r.folder);
+        EXPECT_EQ(m["start"].toInteger(), r.messageId);
+        EXPECT_EQ(QString::number(m["size"].toInteger()), r.size);
+        EXPECT_EQ(QString::number(Estimated(m)), r.estimatedSize);
+        EXPECT_EQ(m["mailbox"].toString(), r.mailbox);
+        EXPECT_EQ(e.date, r.date);
+        EXPECT_EQ(e.subject, r.subject);
+        EXPECT_EQ(e.sender, r.sender);
+        EXPECT_EQ(e.attachment, r.attachment);
+        EXPECT_EQ(0, r.folderId);
+        total += quint64(Estimated(m));
+    }
+    // a 1,000-byte attachment named in a 2,000-byte message
+    EXPECT_EQ(2000, Message("converted")["size"].toInteger());
+    EXPECT_EQ("3250", records[3].estimatedSize);
+    // the mailbox's last line, without its line end, belongs to the last message
+    const QJsonObject last = Message("last_line");
+    EXPECT_EQ(QFileInfo(last["mailbox"].toString()).size(), last["start"].toInteger() + last["size"].toInteger());
+
+    const C_RJDataMailInfo& book = records.back();
+    EXPECT_EQ("$$Address Book", book.folder);
+    EXPECT_EQ("#mailwab9.w$$", book.subject);
+    EXPECT_EQ(".", book.sender);
+    EXPECT_EQ(".", book.mailbox);
+    qint64 bookSize = 0;
+    for (const QJsonValue& path : manifest["addressBook"].toObject())
+        bookSize += QFileInfo(path.toString()).size();
+    EXPECT_EQ(QString::number(bookSize), book.size);
+    EXPECT_EQ(book.size, book.estimatedSize);
+    EXPECT_EQ(newest.toString("yyyy-MM-dd hh:mm:ss"), book.date);
+
+    EXPECT_EQ(std::size(expected) + 1, scan->GetCount());
+    EXPECT_EQ(total, scan->GetTotal());
+    const auto subjects = progress.Of(10015);
+    ASSERT_FALSE(subjects.empty());
+    EXPECT_EQ("In/plain text", subjects.front().text);
+    const auto totals = progress.Of(10012);
+    ASSERT_FALSE(totals.empty());
+    EXPECT_EQ(total, totals.back().total);
+    EXPECT_EQ(scan->GetCount(), totals.back().count);
+    // the work lists are gone
+    EXPECT_TRUE(QDir(StringFile::TempFolder()).entryList({"eumsg*"}, QDir::Files).isEmpty());
+}
+
+TEST_F(EudoraScanTest, CountingModeOnlyCountsTheMessages)
+{
+    ProgressLog progress;
+    Start({"1|9|In/", "1|9|Carnet d'adresses"}, &progress);
+    scan->ScanWithProgress();
+    EXPECT_EQ(0u, scan->GetContainer()->GetCount());
+    quint64 total = 0;
+    quint32 count = 0;
+    for (const QJsonValue& m : manifest["messages"].toArray()) {
+        if (m["mailbox"].toString() == base + "In.mbx") {
+            total += quint64(Estimated(m.toObject()));
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, scan->GetCount());
+    EXPECT_EQ(total, scan->GetTotal());
+    EXPECT_TRUE(progress.Of(10015).empty());
+    const auto totals = progress.Of(10012);
+    ASSERT_EQ(count + 1, totals.size());   // one per message, one at the mailbox's end
+    EXPECT_EQ(total, totals.back().total);
+}
+
+TEST_F(EudoraScanTest, FoldersWithoutAListableMailboxGiveNoList)
+{
+    Put(base + "Bad.mbx", "Hello\r\nFrom ???@??? Tue Jun 03 14:05:09 2008\r\n\r\nbody\r\n");
+    Put(base + "Notes.txt", kSeparator + "\r\nbody\r\n");
+    QFile map(base + "descmap.pce");
+    ASSERT_TRUE(map.open(QIODevice::Append));
+    map.write("Bad,Bad.mbx,M,N\r\nNotes,Notes.txt,M,N\r\n");
+    map.close();
+    C_RJEudoraScan scanner;
+    for (const char* folder : {"Bad/", "Absent/", "Perso/", "Nope/", "Notes/"}) {
+        SCOPED_TRACE(folder);
+        const QString list = env.Path("list");
+        EXPECT_FALSE(scanner.ListMessages(folder, list));
+        EXPECT_FALSE(QFile::exists(list));
+    }
+    EXPECT_EQ(0u, scanner.GetCount());
+    // without a data folder nothing resolves
+    SeedCommandLine("/opt/eudora/Eudora.exe " + env.Path("gone") + " x.ini");
+    EXPECT_FALSE(scanner.ListMessages("In/", env.Path("list")));
+}
+
+TEST_F(EudoraScanTest, NamesFromTheMailNeitherHangNorCount)
+{
+    const QString fifo = env.Path("pipe");
+    ASSERT_EQ(0, mkfifo(fifo.toUtf8().constData(), 0600));
+    Put(base + "secret.txt", QByteArray(500, 's'));
+    const QByteArray longSubject(2000, 'S');
+    const QByteArray mailbox =
+        kSeparator + "From: a@x\r\nSubject: devices\r\n\r\nAttachment Converted: \"/dev/zero\"\r\n"
+        "Attachment Converted: \"" + fifo.toUtf8() + "\"\r\nEmbedded Content: ../secret.txt:0.1\r\n" +
+        kSeparator + "From: b@x\r\nSubject: " + longSubject + "\r\n\r\ntext\r\n" +
+        kSeparator + "From: c@x\r\nSubject: truncated in its hea";
+    const QString path = Put(base + "In.mbx", mailbox);
+    RecordingLogger log;
+    Start({"1|9|In/"});
+    scan->Scan();
+    const std::vector<C_RJDataMailInfo> records = Records();
+    ASSERT_EQ(3u, records.size());
+    EXPECT_EQ("devices", records[0].subject);
+    EXPECT_EQ(0, records[0].attachment);
+    EXPECT_EQ(records[0].size, records[0].estimatedSize);
+    EXPECT_TRUE(log.Has("embedded name ignored: ../secret.txt"));
+    EXPECT_EQ(1000, records[1].subject.size());
+    EXPECT_EQ(QString::number(mailbox.size() - records[2].messageId), records[2].size);
+    EXPECT_EQ(path, records[2].mailbox);
+}
+
+}  // namespace
