@@ -33,6 +33,85 @@ qint64 C_RJEudoraFileSizes::Of(const QString& path)
     return size;
 }
 
+C_RJEudoraLines::C_RJEudoraLines(QFile& file)
+    : m_file(file),
+      // a small file needs no more than itself
+      m_buffer(qBound<qint64>(4096, file.size() - file.pos() + 1, kBufferBytes), Qt::Uninitialized)
+{
+}
+
+bool C_RJEudoraLines::Fill()
+{
+    if (m_end)
+        return false;
+    if (m_at > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_at, size_t(m_filled - m_at));
+        m_filled -= m_at;
+        m_at = 0;
+    }
+    const qint64 got = m_file.read(m_buffer.data() + m_filled, qint64(m_buffer.size()) - m_filled);
+    if (got <= 0) {
+        m_end = true;
+        return false;
+    }
+    m_filled += got;
+    return true;
+}
+
+bool C_RJEudoraLines::Next(const char*& data, qint64& size)
+{
+    for (;;) {
+        const char* begin = m_buffer.data() + m_at;
+        const auto* lineEnd = static_cast<const char*>(std::memchr(begin, '\n', size_t(m_filled - m_at)));
+        if (lineEnd) {
+            size = lineEnd + 1 - begin;
+            break;
+        }
+        // a line longer than the buffer comes in pieces
+        const bool full = m_at == 0 && m_filled == qint64(m_buffer.size());
+        if (full || !Fill()) {
+            size = m_filled - m_at;
+            if (size == 0)
+                return false;
+            break;
+        }
+    }
+    data = m_buffer.data() + m_at;
+    m_at += size;
+    m_pos += size;
+    m_last = size;
+    return true;
+}
+
+void C_RJEudoraLines::Unread()
+{
+    m_at -= m_last;
+    m_pos -= m_last;
+    m_last = 0;
+}
+
+bool C_RJEudoraLines::AtEnd()
+{
+    return m_at == m_filled && !Fill();
+}
+
+bool C_RJEudoraLines::NextText(QByteArray& line)
+{
+    const char* data = nullptr;
+    qint64 size = 0;
+    if (!Next(data, size))
+        return false;
+    line = QByteArray(data, size);
+    // the rest of a header line longer than the buffer is dropped
+    while (!line.endsWith('\n') && Next(data, size) && data[size - 1] != '\n') {
+    }
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
 C_RJEudoraMailbox::C_RJEudoraMailbox(const QString& path, const QString& baseDir, C_RJEudoraFileSizes& sizes)
     : m_path(path), m_embedded(baseDir.isEmpty() ? QString() : baseDir + QStringLiteral("Embedded/")),
       m_file(path), m_sizes(sizes)
@@ -52,14 +131,16 @@ bool C_RJEudoraMailbox::BeginsWithFrom()
 void C_RJEudoraMailbox::Parse(StringFile& list, const S_RJMailboxHooks& hooks)
 {
     const C_RJMailHeaderReader reader(C_RJMailHeaderReader::kMixedAttachment);
+    const auto cancelled = [&] { return hooks.cancelled && hooks.cancelled(); };
     m_file.seek(0);
-    while (!m_file.atEnd() && !(hooks.cancelled && hooks.cancelled())) {
-        const qint64 start = m_file.pos();
-        S_RJMailHeaders headers = reader.Parse(C_RJMailHeaderReader::ReadBlock(m_file, hooks.cancelled));
+    C_RJEudoraLines lines(m_file);
+    while (!lines.AtEnd() && !cancelled()) {
+        const qint64 start = lines.Pos();
+        S_RJMailHeaders headers = reader.Parse(ReadHeaderBlock(lines, cancelled));
         if (headers.hasSubject && hooks.subjectParsed)
             hooks.subjectParsed(headers.subject);
         Body body;
-        if (!ReadBody(hooks, body))
+        if (!ReadBody(lines, cancelled, body))
             return;
         headers.attachment = headers.attachment || body.attached;
         headers.Finish();
@@ -73,22 +154,35 @@ void C_RJEudoraMailbox::Parse(StringFile& list, const S_RJMailboxHooks& hooks)
     }
 }
 
-bool C_RJEudoraMailbox::ReadBody(const S_RJMailboxHooks& hooks, Body& body)
+// As C_RJMailHeaderReader::ReadBlock, over the mailbox's own buffer: the
+// lines up to the empty one, which is consumed; a line read when the file
+// reached its end is not collected.
+QStringList C_RJEudoraMailbox::ReadHeaderBlock(C_RJEudoraLines& lines, const std::function<bool()>& cancelled)
 {
-    body.end = m_file.pos();
+    QStringList block;
+    QByteArray line;
+    bool got = lines.NextText(line);
+    while (got && !line.isEmpty() && !lines.AtEnd() && !cancelled()) {
+        block.append(QString::fromLatin1(line));
+        got = lines.NextText(line);
+    }
+    return block;
+}
+
+bool C_RJEudoraMailbox::ReadBody(C_RJEudoraLines& lines, const std::function<bool()>& cancelled, Body& body)
+{
     bool lineStart = true;   // a line longer than the buffer arrives in pieces
     QString pendingPath;     // an attachment path waiting for its next line
     bool pending = false;
-    while (!m_file.atEnd()) {
-        if (hooks.cancelled && hooks.cancelled())
+    const char* line = nullptr;
+    qint64 read = 0;
+    // the cancel flag is a locked one: looked at once per 1,024 lines
+    for (quint32 n = 0; lines.Next(line, read); ++n) {
+        if (n % 1024 == 1023 && cancelled())
             return false;
-        const qint64 read = m_file.readLine(m_buffer.data(), qint64(m_buffer.size()));
-        if (read <= 0)
-            break;
-        const char* line = m_buffer.data();
         if (lineStart) {
             if (read >= kSeparator.size() && std::memcmp(line, kSeparator.constData(), kSeparator.size()) == 0) {
-                m_file.seek(body.end);
+                lines.Unread();   // the next message's first line
                 break;
             }
             if (pending) {
@@ -99,10 +193,10 @@ bool C_RJEudoraMailbox::ReadBody(const S_RJMailboxHooks& hooks, Body& body)
             }
         }
         lineStart = line[read - 1] == '\n';
-        body.end += read;
     }
     if (pending)
         AddFile(pendingPath, body);   // the file ended within the path
+    body.end = lines.Pos();
     return true;
 }
 

@@ -2,9 +2,13 @@
 
 #include "mail/ThunderbirdMailbox.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <vector>
 
@@ -19,6 +23,36 @@ public:
 
 private:
     QHash<QString, qint64> m_sizes;
+};
+
+// A file read line by line through one large buffer, without a copy per
+// line: a line is a view into the buffer until the next call. A line longer
+// than the buffer comes in pieces.
+class C_RJEudoraLines {
+public:
+    explicit C_RJEudoraLines(QFile& file);   // from the file's position, taken as 0
+
+    bool Next(const char*& data, qint64& size);
+    // The whole next line without its line end (the rest of a line longer
+    // than the buffer dropped); false at the end.
+    bool NextText(QByteArray& line);
+    // Gives back the line Next returned last.
+    void Unread();
+    bool AtEnd();
+    // The position of the next line in the file.
+    qint64 Pos() const { return m_pos; }
+
+private:
+    static constexpr qint64 kBufferBytes = 1 << 20;
+    bool Fill();
+
+    QFile& m_file;
+    QByteArray m_buffer;
+    qint64 m_at = 0;       // next unread byte of the buffer
+    qint64 m_filled = 0;   // bytes in the buffer
+    qint64 m_pos = 0;
+    qint64 m_last = 0;
+    bool m_end = false;
 };
 
 // One Eudora mailbox (".mbx": messages after lines beginning "From ???@???"),
@@ -46,9 +80,10 @@ private:
         qint64 outside = 0;   // bytes of the files the message names
         bool attached = false;   // one of them exists
     };
+    static QStringList ReadHeaderBlock(C_RJEudoraLines& lines, const std::function<bool()>& cancelled);
     // Reads the body up to the next separator line, which stays unread.
     // False when cancelled.
-    bool ReadBody(const S_RJMailboxHooks& hooks, Body& body);
+    bool ReadBody(C_RJEudoraLines& lines, const std::function<bool()>& cancelled, Body& body);
     // Counts the file a marker line names; true when its path goes on with
     // the next line (`pendingPath` then holds its start).
     bool NoteMarkerLine(const QString& line, QString& pendingPath, Body& body);
@@ -58,5 +93,4 @@ private:
     QString m_embedded;
     QFile m_file;
     C_RJEudoraFileSizes& m_sizes;
-    std::vector<char> m_buffer = std::vector<char>(64 * 1024);
 };

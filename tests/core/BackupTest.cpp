@@ -5,10 +5,12 @@
 #include "ChoiceList.h"
 #include "app/Utils.h"
 #include "core/ActionBackup.h"
+#include "core/CommandIds.h"
 #include "core/Connect.h"
 #include "core/ConnectConfig.h"
 #include "core/CoreParts.h"
 #include "core/SchedulerImpl.h"
+#include "data/DataLVFormat.h"
 #include "data/MailScannerFactory.h"
 #include "mail/ListedMail.h"
 #include "mail/MailScanners.h"
@@ -19,6 +21,7 @@
 #include "support/PlatformSeeds.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QMap>
@@ -687,6 +690,115 @@ TEST_F(BackupThroughCoreTest, CommandOneFromTheGuiRunsTheBackup)
                                   "up jnl.1.jnl.gz", "BACKUP_END"}))
         << words.join(' ').toStdString();
     CheckRebuild(env.Path("rebuilt"));
+}
+
+// Eudora from end to end: a folder's messages go up as self-contained MIME
+// files with their attachments, the address book as a tar archive; a second
+// backup sends nothing; restoring what was stored appends a stub per message
+// that links its copy in the attachment folder, and puts the address book back.
+TEST_F(BackupTest, EudoraMessagesAndAddressBookGoUpAndComeBack)
+{
+    const QString base = env.Path("Eudora/");
+    const QString attach = base + "Attach/";
+    const ProgramResult gen = RunProgram(
+        PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py", "eudora", "--out", base});
+    ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
+    SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Qualcomm\\Eudora\\CommandLine", "Current", "REG_SZ",
+                      ("/opt/eudora/Eudora.exe " + base + " " + base + "eudora.ini").toUtf8());
+    SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Qualcomm\\Eudora\\LaunchManager", "Path#1", "REG_SZ",
+                      attach.toUtf8());
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|9|Perso/Amis/\n1|9|Carnet d'adresses\n");
+    InstallMailScannerFactory();
+    InstallMailItemFactory();
+
+    Backup();
+    // What the service stored, deciphered by openssl, gunzipped, read by
+    // Python's email and tarfile.
+    const ProgramResult stored = RunPython(R"(
+import email, hashlib, io, json, os, subprocess, sys, tarfile
+from email import policy
+account, key1, key2 = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode()
+items = []
+for line in open(os.path.join(account, 'listing.txt'), encoding='utf-8').read().split('\n'):
+    f = line.split('|')
+    if len(f) < 12 or f[0] != '1':
+        continue
+    data = open(os.path.join(account, 'store', f[8] + '.enc'), 'rb').read()
+    whole = len(data) - len(data) % 8
+    plain = subprocess.run(['openssl', 'enc', '-d', '-des-ede-ecb', '-nopad', '-K', (key1 + key2).hex()],
+                           input=data[:whole], stdout=subprocess.PIPE, check=True).stdout
+    plain += bytes(b ^ key1[i] for i, b in enumerate(data[whole:]))
+    if f[11] == '1':
+        plain = subprocess.run(['gzip', '-dc'], input=plain, stdout=subprocess.PIPE, check=True).stdout
+    if f[4] == '#mailwab9.w$$':
+        content = sorted(tarfile.open(fileobj=io.BytesIO(plain)).getnames())
+    else:
+        m = email.message_from_bytes(plain, policy=policy.compat32)
+        content = [[p.get_content_type(), p.get_filename() or '',
+                    hashlib.md5(p.get_payload(decode=True)).hexdigest() if p.get_filename() else '',
+                    len(p.defects)] for p in m.walk()]
+    items.append([f[2], f[4], content])
+print(json.dumps(sorted(items)))
+)",
+                                           {Folder(), kKey1, kKey2});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err.toStdString();
+    const QString smallMd5 =
+        QCryptographicHash::hash(ReadAll(attach + "small.bin"), QCryptographicHash::Md5).toHex();
+    EXPECT_EQ(QString::fromUtf8(stored.out.trimmed()),
+              "[[\"$$Address Book\", \"#mailwab9.w$$\", [\"NNdbase.toc\", \"NNdbase.txt\", \"a.txt\", \"b.txt\"]], "
+              "[\"Perso/Amis/\", \"ami\", [[\"multipart/alternative\", \"\", \"\", 0], [\"text/plain\", \"\", \"\", 0]]], "
+              "[\"Perso/Amis/\", \"last\", [[\"multipart/alternative\", \"\", \"\", 0], [\"text/plain\", \"\", \"\", 0], "
+              "[\"application/octet-stream\", \"small.bin\", \"" + smallMd5 + "\", 0]]]]");
+
+    // Unchanged: nothing to send.
+    Backup();
+    EXPECT_EQ(Requests().filter("up ").size(), 1);   // the journal only
+
+    // The stored lines restored to their places.
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(ReadAll(Folder() + "listing.txt")).split('\n'))
+        if (line.startsWith("1|9|"))
+            lines << line + "\n";
+    ASSERT_EQ(lines.size(), 3);
+    WriteChoiceList(Data() + "torestore", lines);
+    const QByteArray amis = ReadAll(base + "Perso.fol/Amis.mbx");
+    const QByteArray book = ReadAll(base + "NNdbase.txt");
+    WriteAll(base + "NNdbase.txt", "changed since");
+    C_RJCommand start(CMD_RESTORE_LIST);
+    start.AddBool(false);
+    start.AddQString(QString());
+    start.AddQString(Data() + "torestore");
+    std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(CMD_RESTORE_LIST));
+    action.reset(prototype->Clone());
+    action->Start(&start, nullptr);
+    ASSERT_TRUE(action->wait(QDeadlineTimer(240000)));
+    SetMailScannerFactory(nullptr);
+    SetMailItemFactory(nullptr);
+
+    EXPECT_EQ(ReadAll(base + "NNdbase.txt"), book);
+    const QByteArray restored = ReadAll(base + "Perso.fol/Amis.mbx");
+    ASSERT_TRUE(restored.startsWith(amis));
+    const ProgramResult stubs = RunPython(R"(
+import mailbox, sys
+for m in list(mailbox.mbox(sys.argv[1], create=False))[2:]:
+    print(m.get_from().strip(), '|', m['Subject'], '|', m.get_payload().strip().splitlines()[-1])
+)",
+                                          {base + "Perso.fol/Amis.mbx"});
+    ASSERT_EQ(stubs.exitCode, 0) << stubs.err.toStdString();
+    QStringList expected;
+    for (const char* subject : {"ami", "last"})
+        expected << QString("???@??? Wed Jan 01 00:00:00 1970 | %1 | Attachment Converted: \"%2%1.eml\"").arg(subject, attach);
+    QStringList got = QString::fromUtf8(stubs.out).split('\n', Qt::SkipEmptyParts);
+    got.sort();
+    EXPECT_EQ(got, expected);
+    const ProgramResult copy = RunPython(R"(
+import email, sys
+from email import policy
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.compat32)
+print(m['Subject'], [p.get_filename() for p in m.walk() if p.get_filename()])
+)",
+                                         {attach + "last.eml"});
+    EXPECT_EQ(copy.out.trimmed().toStdString(), "last ['small.bin']");
 }
 
 } // namespace

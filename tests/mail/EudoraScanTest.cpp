@@ -211,4 +211,23 @@ TEST_F(EudoraScanTest, NamesFromTheMailNeitherHangNorCount)
     EXPECT_EQ(path, records[2].mailbox);
 }
 
+TEST_F(EudoraScanTest, LinesLongerThanTheReadBufferKeepMessagesApart)
+{
+    // a body line of 3 MiB whose pieces could be taken for line starts
+    QByteArray longLine = QByteArray(1 << 20, 'a') + "From ???@??? not a separator";
+    longLine += QByteArray((3 << 20) - longLine.size(), 'b') + "\r\n";
+    const QByteArray first = kSeparator + "From: a@x\r\nSubject: long\r\n\r\n" + longLine
+                             + "Attachment Converted: \"" + attach.toUtf8() + "small.bin\"\r\n";
+    const QByteArray second = kSeparator + "From: b@x\r\nSubject: " + QByteArray(2 << 20, 's') + "\r\n\r\nshort\r\n";
+    Put(base + "In.mbx", first + second);
+    Start({"1|9|In/"});
+    scan->Scan();
+    const std::vector<C_RJDataMailInfo> records = Records();
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(QString::number(first.size()), records[0].size);
+    EXPECT_EQ(QString::number(first.size() + 100 + 25), records[0].estimatedSize);
+    EXPECT_EQ(first.size(), records[1].messageId);
+    EXPECT_EQ(QString::number(second.size()), records[1].size);
+}
+
 }  // namespace
