@@ -31,9 +31,15 @@ QList<S_RJEudoraMapEntry> C_RJEudoraMap::Read(const QString& folder)
         const QStringList fields = SplitEscaped(line, QLatin1Char(','));
         if (fields.size() < 2)
             continue;
+        // the file is a name inside this folder: anything else could name
+        // the folder itself or lead out of it (and list forever)
+        const QString& file = fields[1];
+        if (file.isEmpty() || file == QLatin1String(".") || file == QLatin1String("..") ||
+            file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')))
+            continue;
         S_RJEudoraMapEntry entry;
         entry.display = fields[0];
-        entry.file = fields[1];
+        entry.file = file;
         entry.folder = line.contains(QLatin1String(",F,"));
         entry.mailbox = line.contains(QLatin1String(",M,")) || line.contains(QLatin1String(",S,"));
         entries.append(entry);

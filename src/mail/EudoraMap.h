@@ -18,7 +18,8 @@ struct S_RJEudoraMapEntry {
 class C_RJEudoraMap {
 public:
     static QString PathIn(const QString& folder);   // folder ends with '/'
-    // The lines with at least two fields; none when the map cannot be read.
+    // The lines with at least two fields whose file is a plain name ("",
+    // ".", "..", '/' or '\' left out); none when the map cannot be read.
     static QList<S_RJEudoraMapEntry> Read(const QString& folder);
     // Appends "display,file,<kind>" (kind "F,U" or "M,N"), creating the map.
     static bool Append(const QString& folder, const QString& display, const QString& file, const char* kind);

@@ -119,14 +119,17 @@ TEST_F(EudoraStoreTest, FolderListIsDepthFirstAndReusedForAMinute)
     EXPECT_EQ(QStringList{"-Error-Impossible d'etablir la liste des dossiers Eudora"}, log.Lines());
 }
 
-TEST_F(EudoraStoreTest, LinkedFolderInTheMapIsNotWalked)
+TEST_F(EudoraStoreTest, MapEntriesLeadingBackOrOutAreNotWalked)
 {
     // a folder entry that links back to the data folder would list forever
+    // and so would entries naming the folder itself or leading out of it
     ASSERT_TRUE(QFile::link(base.chopped(1), base + "Perso.fol/Loop.fol"));
-    Put(base + "Perso.fol/descmap.pce", "Amis,Amis.mbx,M,N\r\nLoop,Loop.fol,F,N\r\n");
+    Put(base + "Perso.fol/descmap.pce", "Amis,Amis.mbx,M,N\r\nLoop,Loop.fol,F,N\r\nSelf,.,F,N\r\nUp,..,F,N\r\n"
+                                        "Out,../In.mbx,M,N\r\n");
     const QString edl = GetTmpPath() + "edl";
     ASSERT_TRUE(C_RJEudora().GetFolderList(edl));
     EXPECT_EQ(6, ListOf(edl).size());
+    EXPECT_EQ(base + "Perso.fol/", C_RJEudora().EudoraFolderToMBOXFile("Perso/Out", false));
 }
 
 TEST_F(EudoraStoreTest, PathsResolveToMailboxes)
