@@ -675,6 +675,15 @@ TEST_F(BackupThroughCoreTest, CommandOneFromTheGuiRunsTheBackup)
     EXPECT_EQ(shown.mid(end - 3, 4), QStringList({"15[9]", "15[12]", "13[16]", "18[16]"}))
         << shown.join(' ').toStdString();
 
+    // After the run the follow-up waits until the service answers again.
+    ASSERT_TRUE(PumpUntil([&] { return GuiFrames(from).contains("22[false]"); }, 60000))
+        << GuiFrames(from).join(' ').toStdString();
+    const QStringList after = GuiFrames(from).mid(GuiFrames(from).indexOf("18[16]"));
+    const qsizetype checking = after.indexOf("22[true]");
+    EXPECT_GT(checking, 0) << after.join(' ').toStdString();
+    EXPECT_GT(after.indexOf("22[false]"), checking) << after.join(' ').toStdString();
+    EXPECT_TRUE(Requests().filter(QRegularExpression("^CHECK_OK")).size() >= 1) << Requests().join(' ').toStdString();
+
     // The service heard the run in order, the first word byte for byte.
     const QStringList words = Requests().filter(QRegularExpression("^(BACKUP_|up |getlist)"));
     ASSERT_FALSE(words.isEmpty());
