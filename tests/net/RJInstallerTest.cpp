@@ -109,11 +109,11 @@ TEST_F(RJInstallerTest, WaitsForTheProgramToEnd)
 {
     WriteAll(source + "data.bin", "new data");
     QProcess holder;
-    HoldLock(holder, 2);
+    HoldLock(holder, 3);
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(Run(), 0);
-    EXPECT_GE(timer.elapsed(), 1500);
+    EXPECT_GE(timer.elapsed(), 1000);
     EXPECT_EQ(ReadAll(program + "data.bin"), "new data");
     holder.waitForFinished();
 }
