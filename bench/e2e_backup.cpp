@@ -30,7 +30,7 @@
 namespace {
 
 // Stands for the GUI: takes what the run shows and keeps the end notice.
-class QuietGui : public I_RJScheduler {
+class QuietGui : public SchedulerStub {
 public:
     bool SendCommand(I_RJCommand* command) override
     {
@@ -39,13 +39,6 @@ public:
             notice = code;
         return true;
     }
-    void ConnectionReceive(const quint8*, quint32) override {}
-    void ConnectionEvent(E_RJConnectState) override {}
-    void ActionFinished(quint32) override {}
-    bool Init(I_RJConnect*, I_RJDispatch*) override { return true; }
-    void Start() override {}
-    bool Shut() override { return true; }
-    bool IsRunning(quint32) override { return false; }
 
     quint32 notice = 0;
 };

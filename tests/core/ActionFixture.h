@@ -5,6 +5,7 @@
 #include "app/Core.h"
 #include "core/Command.h"
 #include "core/Scheduler.h"
+#include "support/NoEngineParts.h"
 
 #include "routes_script.h"
 
@@ -17,16 +18,9 @@
 class C_RJAction;
 
 // Stands for the GUI behind the scheduler: keeps every command sent to it.
-class RecordingGui : public I_RJScheduler {
+class RecordingGui : public SchedulerStub {
 public:
-    void ConnectionReceive(const quint8*, quint32) override {}
-    void ConnectionEvent(E_RJConnectState) override {}
     bool SendCommand(I_RJCommand* command) override;
-    void ActionFinished(quint32) override {}
-    bool Init(I_RJConnect*, I_RJDispatch*) override { return true; }
-    void Start() override {}
-    bool Shut() override { return true; }
-    bool IsRunning(quint32) override { return false; }
 
     // Each command as "id[field,field]", with '*' after the id when it
     // carries the answer flag: "14[27]", "2[true]", "23*[30,2,0]".

@@ -6,6 +6,7 @@
 #include "core/Command.h"
 #include "core/CommandIds.h"
 #include "core/Scheduler.h"
+#include "support/NoEngineParts.h"
 
 #include <QMutex>
 #include <QSet>
@@ -13,7 +14,7 @@
 namespace {
 
 // Records what reaches the GUI ("13 37", "27 1") and answers which runs are going.
-class RecordingScheduler : public I_RJScheduler {
+class RecordingScheduler : public SchedulerStub {
 public:
     bool SendCommand(I_RJCommand* command) override
     {
@@ -29,12 +30,6 @@ public:
         return true;
     }
     bool IsRunning(quint32 id) override { return running.contains(id); }
-    void ConnectionReceive(const quint8*, quint32) override {}
-    void ConnectionEvent(E_RJConnectState) override {}
-    void ActionFinished(quint32) override {}
-    bool Init(I_RJConnect*, I_RJDispatch*) override { return true; }
-    void Start() override {}
-    bool Shut() override { return true; }
 
     QStringList Sent()
     {

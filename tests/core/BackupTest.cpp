@@ -19,6 +19,7 @@
 #include "platform/SystemFacts.h"
 #include "routes_script.h"
 #include "support/PlatformSeeds.h"
+#include "support/PumpUntil.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -600,19 +601,6 @@ private:
     mutable QMutex m_mutex;
     QStringList m_texts;
 };
-
-// Runs the main thread's events until `done` or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // The whole road through the core's engine: command 1 arrives as the GUI
 // sends it over the link, the scheduler runs the backup, and what the GUI

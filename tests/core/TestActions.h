@@ -7,6 +7,8 @@
 #include "core/Action.h"
 #include "core/Command.h"
 #include "core/Scheduler.h"
+#include "support/NoEngineParts.h"
+#include "support/PumpUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -127,14 +129,13 @@ private:
 
 // Records what reaches the scheduler: frames sent to the GUI, frames handed
 // in, and ended actions.
-class RecordingScheduler : public I_RJScheduler {
+class RecordingScheduler : public SchedulerStub {
 public:
     void ConnectionReceive(const quint8* buffer, quint32 size) override
     {
         QMutexLocker lock(&m_mutex);
         received << QByteArray(reinterpret_cast<const char*>(buffer), int(size));
     }
-    void ConnectionEvent(E_RJConnectState) override {}
     bool SendCommand(I_RJCommand* command) override
     {
         QMutexLocker lock(&m_mutex);
@@ -146,10 +147,6 @@ public:
         QMutexLocker lock(&m_mutex);
         finished << actionId;
     }
-    bool Init(I_RJConnect*, I_RJDispatch*) override { return true; }
-    void Start() override {}
-    bool Shut() override { return true; }
-    bool IsRunning(quint32) override { return false; }
 
     QList<QByteArray> Sent() const { QMutexLocker lock(&m_mutex); return sent; }
     QList<QByteArray> Received() const { QMutexLocker lock(&m_mutex); return received; }
@@ -161,15 +158,3 @@ private:
     QList<quint32> finished;
 };
 
-// Runs the main thread's events until done() holds; false after timeoutMs.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}

@@ -24,7 +24,7 @@ inline QString Q(const std::string& s)
 }
 
 // Keeps what the core sends to the GUI: the id and the first field as a code or a text.
-class RecordingScheduler : public I_RJScheduler {
+class RecordingScheduler : public SchedulerStub {
 public:
     struct Sent {
         quint32 id = 0;
@@ -47,13 +47,6 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_sent;
     }
-    void ConnectionReceive(const quint8*, quint32) override {}
-    void ConnectionEvent(E_RJConnectState) override {}
-    void ActionFinished(quint32) override {}
-    bool Init(I_RJConnect*, I_RJDispatch*) override { return true; }
-    void Start() override {}
-    bool Shut() override { return true; }
-    bool IsRunning(quint32) override { return false; }
 
 private:
     mutable QMutex m_mutex;

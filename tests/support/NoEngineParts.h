@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreParts.h"
+#include "core/Scheduler.h"
 
 // The core without its engine (no scheduler, dispatcher, update checker or
 // registered actions): the caller runs the actions itself.
@@ -12,4 +13,18 @@ public:
     void FillRunTables(I_RJScheduler*) override {}
     I_RJAction* NewPrototype(quint32) override { return nullptr; }
     bool InstallUpdate(const QString&, const QString&) override { return false; }
+};
+
+// The GUI's end as the actions see it, with nothing behind it: takes every
+// command and does nothing. Tests override what they record.
+class SchedulerStub : public I_RJScheduler {
+public:
+    bool SendCommand(I_RJCommand*) override { return true; }
+    void ConnectionReceive(const quint8*, quint32) override {}
+    void ConnectionEvent(E_RJConnectState) override {}
+    void ActionFinished(quint32) override {}
+    bool Init(I_RJConnect*, I_RJDispatch*) override { return true; }
+    void Start() override {}
+    bool Shut() override { return true; }
+    bool IsRunning(quint32) override { return false; }
 };
