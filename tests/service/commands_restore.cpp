@@ -80,7 +80,7 @@ int TakeDeleteJob(ServiceStandIn&, const Account& account, const std::string& st
     std::lock_guard<std::mutex> lock(AccountMutex());
     for (const std::string& r : gone) {
         std::remove((account.folder + "store/" + r + ".enc").c_str());
-        std::remove((account.folder + "store/" + r + ".enc.desc").c_str());
+        std::remove((account.folder + "store/" + r + ".desc").c_str());
     }
     std::string listing, kept;
     ReadFile(account.folder + "listing.txt", listing);
