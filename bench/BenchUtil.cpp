@@ -1,5 +1,6 @@
 #include "BenchUtil.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -55,4 +56,12 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(bytes);
+}
+
+void UseFreshFolders(const QString& root)
+{
+    for (const char* name : {"SOLVANTA_HOME", "SOLVANTA_PLATFORM_ROOT", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        QDir().mkpath(root + name);
+        qputenv(name, QFile::encodeName(root + name));
+    }
 }

@@ -16,5 +16,9 @@ double MedianCommandSeconds(const QString& program, const QStringList& args, int
 // Replaces the file with the bytes (bench set-up; no error handling).
 void WriteFile(const QString& path, const QByteArray& bytes);
 
+// Points the program's folders and the user's home at fresh folders below
+// `root` (one per variable, named after it), so a run touches nothing else.
+void UseFreshFolders(const QString& root);
+
 // Prints "name ours_s ref_s ratio target".
 void PrintResult(const char* name, double ours, double ref, double target);

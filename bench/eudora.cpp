@@ -71,10 +71,7 @@ int main()
 {
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
-    for (const char* name : {"SOLVANTA_HOME", "SOLVANTA_PLATFORM_ROOT", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-        QDir().mkpath(root + name);
-        qputenv(name, QFile::encodeName(root + name));
-    }
+    UseFreshFolders(root);
     const QString base = root + "Eudora/";
     QDir().mkpath(base + "Embedded");
     Registry registry;

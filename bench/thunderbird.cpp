@@ -22,10 +22,7 @@ int main()
 {
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
-    for (const char* name : {"SOLVANTA_HOME", "SOLVANTA_PLATFORM_ROOT", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-        QDir().mkpath(root + name);
-        qputenv(name, QFile::encodeName(root + name));
-    }
+    UseFreshFolders(root);
     const QString tb = root + "HOME/.thunderbird";
     if (QProcess::execute("python3", {QStringLiteral(SOLVANTA_SOURCE_DIR "/tests/fixtures/mail/mailgen.py"), "thunderbird",
                                       "--out", tb, "--messages", "25000"}) != 0)

@@ -8,6 +8,7 @@
 #include "support/PlatformSeeds.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
+#include "support/ScanProgressLog.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
@@ -36,35 +37,6 @@ std::string Joined(const QStringList& lines)
 
 const QString kTestDir = QStringLiteral(SV_DATA_TEST_DIR);
 
-// Keeps every progress command a scanner sends.
-class RecordingReceiver : public I_RJCommandReceive {
-public:
-    struct Report {
-        quint32 id;
-        QString text;
-        quint64 total = 0;
-        quint32 count = 0;
-    };
-    void CommandReceive(I_RJCommand* c) override
-    {
-        Report r{c->GetId(), {}};
-        c->GetQString(0, r.text);
-        c->GetUInt64(0, r.total);
-        c->GetUInt32(1, r.count);
-        reports.push_back(r);
-        if (onReport)
-            onReport(r);
-    }
-    int Count(quint32 id) const
-    {
-        int n = 0;
-        for (const Report& r : reports)
-            n += r.id == id;
-        return n;
-    }
-    std::vector<Report> reports;
-    std::function<void(const Report&)> onReport;
-};
 
 class FileScannerTest : public TempEnvTest {
 protected:
@@ -179,7 +151,7 @@ TEST_F(FileScannerTest, ListsWhatFindGivesAndSkipsTheNamesRecordsCannotCarry)
     MakeTree(60, 50);
     ScopedMountsText mounts(TreeMounts());
     C_RJFileScanner scanner;
-    RecordingReceiver receiver;
+    ScanProgressLog receiver;
     scanner.SetReceiver(&receiver);
     Scan(scanner, {"0|0|" + D + "/", "-0|0|" + D + "/tmp/", "-0|0|" + D + "/d3/secret.txt", "1|8|Mail/Inbox/"}, {});
 
@@ -217,7 +189,7 @@ TEST_F(FileScannerTest, CountingModeSendsTotalsAndListsNothing)
     MakeTree(20, 40);
     ScopedMountsText mounts(TreeMounts());
     C_RJFileScanner scanner;
-    RecordingReceiver receiver;
+    ScanProgressLog receiver;
     scanner.SetReceiver(&receiver);
     scanner.Init(WriteTagged(QStringLiteral("calculate.txt"), {"0|0|" + D + "/noext", "0|0|" + D + "/d0/"}),
                  env.Path(QStringLiteral("none.txt")), QString(), true, nullptr);
@@ -357,9 +329,9 @@ TEST_F(FileScannerTest, CancelFromAnotherThreadStopsAtTheNextEntry)
     MakeTree(30, 20);
     ScopedMountsText mounts(TreeMounts());
     C_RJFileScanner scanner;
-    RecordingReceiver receiver;
+    ScanProgressLog receiver;
     scanner.SetReceiver(&receiver);
-    receiver.onReport = [&](const RecordingReceiver::Report& r) {
+    receiver.onReport = [&](const ScanProgressLog::Report& r) {
         if (r.id == CMD_PROGRESS_DIR && receiver.Count(CMD_PROGRESS_DIR) == 5)
             std::thread([&] { scanner.Cancel(0); }).join();
     };

@@ -27,7 +27,7 @@ protected:
         Generate();
     }
 
-    void Start(const QStringList& lines, ProgressLog* progress = nullptr)
+    void Start(const QStringList& lines, ScanProgressLog* progress = nullptr)
     {
         WriteSelection(env.Path("dossiers.txt"), lines);
         scan = std::make_unique<C_RJEudoraScan>();
@@ -66,7 +66,7 @@ TEST_F(EudoraScanTest, RecordsOfTheSelectedMailboxesFollowTheManifest)
         ASSERT_TRUE(touch(file, older));
     ASSERT_TRUE(touch("NickName/b.txt", newest));
 
-    ProgressLog progress;
+    ScanProgressLog progress;
     Start({"1|9|In/", "1|9|Perso/Amis/", "1|9|Vieux", "1|9|Carnet d'adresses", "1|9|Configuration"}, &progress);
     scan->Scan();
 
@@ -144,7 +144,7 @@ TEST_F(EudoraScanTest, RecordsOfTheSelectedMailboxesFollowTheManifest)
 
 TEST_F(EudoraScanTest, CountingModeOnlyCountsTheMessages)
 {
-    ProgressLog progress;
+    ScanProgressLog progress;
     Start({"1|9|In/", "1|9|Carnet d'adresses"}, &progress);
     scan->ScanWithProgress();
     EXPECT_EQ(0u, scan->GetContainer()->GetCount());

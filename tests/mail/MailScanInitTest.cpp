@@ -83,7 +83,7 @@ TEST_F(MailScanInitTest, FileOnlySelectionGivesNothingAndSendsNothing)
 {
     WriteSelection(selection, {"0|0|/home/u/Documents/", "0|4|Letters/"});
     AllScanners s(selection);
-    ProgressLog progress;
+    ScanProgressLog progress;
     for (C_RJMailScan* scanner : std::initializer_list<C_RJMailScan*>{&s.oe, &s.windowsMail, &s.outlook,
                                                                        &s.thunderbird, &s.eudora}) {
         EXPECT_TRUE(scanner->GetNames().isEmpty());
@@ -164,7 +164,7 @@ TEST_F(MailScanInitTest, ConfigurationEntriesCountInBothModes)
                                "1|7|Configuration", "1|9|Eudora/Configuration"});
     for (const bool counting : {false, true}) {
         AllScanners s(selection);
-        ProgressLog progress;
+        ScanProgressLog progress;
         std::vector<C_RJMailScan*> scanners = {&s.oe, &s.outlook, &s.thunderbird, &s.eudora};
         for (C_RJMailScan* scanner : scanners) {
             scanner->SetReceiver(&progress);
@@ -189,8 +189,8 @@ TEST_F(MailScanInitTest, CancelStopsBeforeTheNextEntry)
 {
     WriteSelection(selection, {"1|6|Outlook Express/Configuration", "1|6|Outlook Express/Configuration"});
     C_RJOEScan oe;
-    ProgressLog progress;
-    progress.onReport = [&](const ProgressLog::Report&) { oe.Cancel(1); };
+    ScanProgressLog progress;
+    progress.onReport = [&](const ScanProgressLog::Report&) { oe.Cancel(1); };
     oe.SetReceiver(&progress);
     oe.Init(selection, false);
     oe.Scan();
@@ -214,7 +214,7 @@ TEST_F(MailScanInitTest, SubjectReportsEveryTenthOrAfterASecond)
 {
     FakeClock clock;
     SubjectScan scan;
-    ProgressLog progress;
+    ScanProgressLog progress;
     scan.SetReceiver(&progress);
     scan.StartSubjects();
     for (int n = 1; n <= 25; ++n)

@@ -53,7 +53,7 @@ protected:
     }
 
     C_RJOEScan scan;
-    ProgressLog progress;
+    ScanProgressLog progress;
 };
 
 TEST_F(OEScanTest, StoreWalkListsMessagesAsPythonReadsTheIndex)
@@ -156,7 +156,7 @@ TEST_F(OEScanTest, CancelKeepsEarlierRecords)
 {
     WriteSelection(env.Path("sel"), {"1|6|Dossiers locaux/Carnet d'adresses", "1|6|Dossiers locaux/Inbox/",
                                      "1|6|Dossiers locaux/Sent/"});
-    progress.onReport = [this](const ProgressLog::Report& r) {
+    progress.onReport = [this](const ScanProgressLog::Report& r) {
         if (r.id == 10015)
             scan.Cancel(0);
     };

@@ -90,7 +90,7 @@ protected:
 
     std::unique_ptr<C_RJAppCenter> center;
     TestOutlook outlook;
-    ProgressLog progress;
+    ScanProgressLog progress;
     QString selection = env.Path("dossiers.txt");
 };
 
@@ -209,7 +209,7 @@ TEST_F(OutlookScanTest, CancelKeepsTheRecordsAdded)
 {
     C_RJOutlookScan scan;
     scan.SetReceiver(&progress);
-    progress.onReport = [&](const ProgressLog::Report& r) {
+    progress.onReport = [&](const ScanProgressLog::Report& r) {
         if (r.id == 10015 && r.text == "Subject 21")
             scan.Cancel(1);
     };

@@ -48,7 +48,7 @@ protected:
     }
 
     // A fresh scanner over the selection lines; its records.
-    std::vector<C_RJDataMailInfo> Scan(const QStringList& lines, ProgressLog* progress = nullptr)
+    std::vector<C_RJDataMailInfo> Scan(const QStringList& lines, ScanProgressLog* progress = nullptr)
     {
         WriteSelection(env.Path("dossiers.txt"), lines);
         scan = std::make_unique<C_RJThunderbirdScan>();
@@ -278,9 +278,9 @@ TEST_F(ThunderbirdScan, CancelKeepsTheLinesAndTheEntry)
     for (int i = 0; i < 15; ++i)
         subjects.append(QString("m%1").arg(i));
     WriteAll(inbox, Mailbox(subjects));
-    ProgressLog progress;
+    ScanProgressLog progress;
     int reports = 0;
-    progress.onReport = [&](const ProgressLog::Report& r) {
+    progress.onReport = [&](const ScanProgressLog::Report& r) {
         if (r.id == 10015 && ++reports == 2)   // the 11th subject
             scan->Cancel(1);
     };
