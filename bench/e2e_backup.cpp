@@ -7,9 +7,9 @@
 
 #include "Accounts.h"
 #include "ServiceStandIn.h"
-#include "app/ConfigFile.h"
-#include "app/Core.h"
-#include "app/IAppCenter.h"
+#include "app_core/Core.h"
+#include "base/ConfigFile.h"
+#include "base/IAppCenter.h"
 #include "core/ActionBackup.h"
 #include "core/CoreParts.h"
 #include "core/Scheduler.h"

@@ -8,8 +8,8 @@
 #include "BenchService.h"
 #include "BenchUtil.h"
 
-#include "core/Command.h"
-#include "core/CommandIds.h"
+#include "base/Command.h"
+#include "base/CommandIds.h"
 #include "data/StringFile.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 #include "BenchUtil.h"
 
 #include "app/AppCenter.h"
-#include "app/Registry.h"
-#include "app/Shortcuts.h"
+#include "base/Registry.h"
+#include "base/Shortcuts.h"
 #include "mail/Eudora.h"
 #include "mail/MailScanners.h"
 

@@ -5,7 +5,7 @@
 
 #include "BenchService.h"
 #include "app/AppCenter.h"
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 #include "net/BackNet.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "BenchUtil.h"
 
 #include "BenchService.h"
-#include "core/CommandReceive.h"
+#include "base/CommandReceive.h"
 #include "net/Net.h"
 
 #include <QFile>

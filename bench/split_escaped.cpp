@@ -2,7 +2,7 @@
 // against awk counting the fields of the same file.
 #include "BenchUtil.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -4,8 +4,8 @@
 #include "BenchUtil.h"
 
 #include "app/AppCenter.h"
-#include "app/Shortcuts.h"
-#include "app/Utils.h"
+#include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "data/Data.h"
 #include "mail/MailScanners.h"
 #include "mail/Thunderbird.h"

@@ -1,6 +1,6 @@
 // Parses arbitrary bytes as a command frame, reads every field with every
 // getter, and checks that the parsed buffer parses again to the same fields.
-#include "core/Command.h"
+#include "base/Command.h"
 
 #include <cstdlib>
 

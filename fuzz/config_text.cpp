@@ -1,6 +1,6 @@
 // The settings store's parser, plain and enciphered, without touching the disk.
-#include "app/ConfigFile.h"
-#include "app/Crypt.h"
+#include "base/ConfigFile.h"
+#include "base/Crypt.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Enciphered buffers come from disk (settings stores, skin pictures) and
 // must fail cleanly whatever their bytes.
-#include "app/Crypt.h"
+#include "base/Crypt.h"
 
 #include <cstddef>
 #include <cstdint>

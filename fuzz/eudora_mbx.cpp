@@ -4,7 +4,7 @@
 #include "mail/EudoraMailbox.h"
 
 #include "FuzzFiles.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 
 #include <QString>

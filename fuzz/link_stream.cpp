@@ -3,7 +3,7 @@
 // delivered once the reader has refused the stream.
 //
 // Input: one byte k (cuts = k % 8), k two-byte cut offsets, then the stream.
-#include "core/EnvelopeReader.h"
+#include "link/EnvelopeReader.h"
 
 #include <algorithm>
 #include <cstdlib>

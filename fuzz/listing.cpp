@@ -1,7 +1,7 @@
 // The service's listing from arbitrary bytes: indexed, sorted both ways, then
 // every entry read as an item (walk-back on) and as the vault's text form,
 // which must read back the same from what it writes.
-#include "app/PathAliases.h"
+#include "base/PathAliases.h"
 #include "data/DataFile.h"
 #include "data/DataLVFormat.h"
 #include "data/RJBackVaultFile.h"

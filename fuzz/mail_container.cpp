@@ -5,8 +5,8 @@
 #include "mail/MailScanners.h"
 #include "mail/OutlookAccess.h"
 
-#include "app/ConfigFile.h"
-#include "app/Utils.h"
+#include "base/ConfigFile.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 
 #include "FuzzFiles.h"

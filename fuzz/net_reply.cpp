@@ -1,6 +1,6 @@
 // What the HTTP client reads of a server's answer: the cookie list of a login
 // and the reply text that the log masks.
-#include "app/Log.h"
+#include "base/Log.h"
 #include "net/NetCookies.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // reference and a target folder text (split at 0x01 bytes). An accepted
 // reference names a file inside the Backup folder; an item restored under a
 // folder lands inside it.
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "core/StoredReference.h"
 #include "data/Data.h"
 #include "data/DataLVFormat.h"

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a command-script reply (Latin-1, as the client reads it),
 // applied to an in-memory store; certificates are dropped.
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 #include "net/ServiceReply.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // SplitEscaped on arbitrary text with the separators in use. Joining the items
 // again, each separator inside an item doubled, must give the text back.
-#include "app/Utils.h"
+#include "base/Utils.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as the reply of the update address (Latin-1, as the client
 // reads it), read against an in-memory store. Every entry that goes into the
 // table must name a file inside the work folder and an address on the update host.
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 #include "net/UpdateList.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // A vault listing from arbitrary bytes: indexed in place, sorted both ways,
 // then every entry read back as an item of its container.
 #include "FuzzFiles.h"
-#include "app/PathAliases.h"
+#include "base/PathAliases.h"
 #include "net/VaultContainer.h"
 #include "net/VaultFile.h"
 

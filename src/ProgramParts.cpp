@@ -1,6 +1,6 @@
 #include "ProgramParts.h"
 
-#include "app/Core.h"
+#include "app_core/Core.h"
 #include "core/CoreParts.h"
 #include "gui/BackGUI.h"
 #include "mail/ListedMail.h"

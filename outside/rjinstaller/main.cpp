@@ -6,8 +6,8 @@
 #include "InstallFiles.h"
 #include "InstallerConfig.h"
 
-#include "app/ReportFile.h"
 #include "app/RunProgram.h"
+#include "base/ReportFile.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/Launcher.h"

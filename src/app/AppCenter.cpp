@@ -1,14 +1,15 @@
 #include "app/AppCenter.h"
 
-#include "app/ConfigFile.h"
 #include "app/CrashHandler.h"
-#include "app/Header.h"
-#include "app/Log.h"
-#include "app/PathAliases.h"
-#include "app/ReportFile.h"
-#include "app/ReportManager.h"
+#include "app/ReportSender.h"
 #include "app/TmpFolder.h"
-#include "app/Utils.h"
+#include "base/ConfigFile.h"
+#include "base/Header.h"
+#include "base/Log.h"
+#include "base/PathAliases.h"
+#include "base/ReportFile.h"
+#include "base/ReportManager.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "net/Net.h"
 #include "platform/Folders.h"
@@ -221,6 +222,8 @@ void C_RJAppCenter::CreateReport(const QString& logFileName)
     m_reportFile.reset();
     m_reportManager.reset();
     m_reportManager = std::make_unique<C_RJReportManager>();
+    static C_RJReportSender sender;   // keeps nothing: one serves every logger
+    m_reportManager->SetSender(&sender);
     m_reportManager->SetId(::GetFrameHeader(), QString());
     m_reportFile = std::make_unique<C_RJReportFile>(GetLogPath() + logFileName, 4, false);
     m_reportManager->AddReporter(m_reportFile.get());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IAppCenter.h"
+#include "base/IAppCenter.h"
 
 #include <QReadWriteLock>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "app/AutoStart.h"
 
-#include "app/Log.h"
-#include "app/Registry.h"
-#include "app/Shortcuts.h"
+#include "base/Log.h"
+#include "base/Registry.h"
+#include "base/Shortcuts.h"
 #include "platform/AutostartEntry.h"
 
 namespace {

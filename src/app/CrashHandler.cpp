@@ -1,8 +1,8 @@
 #include "app/CrashHandler.h"
 
-#include "app/IAppCenter.h"
-#include "app/Log.h"
-#include "app/Reporting.h"
+#include "base/IAppCenter.h"
+#include "base/Log.h"
+#include "base/Reporting.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "app/DiskReport.h"
 
-#include "app/Shortcuts.h"
 #include "app/SystemInfo.h"
+#include "base/Shortcuts.h"
 #include "platform/MountTable.h"
 
 namespace {

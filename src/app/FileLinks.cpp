@@ -1,6 +1,6 @@
 #include "app/FileLinks.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "app/NewsHtml.h"
 
-#include "app/Log.h"
-#include "app/Shortcuts.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Shortcuts.h"
+#include "base/Utils.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "app/TmpFolder.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/MountTable.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/Action.h"
 
-#include "app/Log.h"
-#include "core/Command.h"
+#include "base/Command.h"
+#include "base/Log.h"
 #include "core/Dispatch.h"
 #include "core/Scheduler.h"
 #include "platform/Clock.h"

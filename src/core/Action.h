@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CommandReceive.h"
+#include "base/CommandReceive.h"
 
 #include <QMutex>
 #include <QString>

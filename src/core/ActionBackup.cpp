@@ -1,16 +1,15 @@
 #include "core/ActionBackup.h"
 
-#include "app/ConfigFile.h"
-#include "app/Core.h"
-#include "app/IAppCenter.h"
-#include "app/Log.h"
-#include "app/Shortcuts.h"
 #include "app/SystemInfo.h"
 #include "app/TmpFolder.h"
-#include "app/Utils.h"
+#include "base/CommandIds.h"
+#include "base/ConfigFile.h"
+#include "base/IAppCenter.h"
+#include "base/Log.h"
+#include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "core/BackupEnd.h"
 #include "core/BackupLedger.h"
-#include "core/CommandIds.h"
 #include "core/Journal.h"
 #include "core/Scheduler.h"
 #include "data/Compare.h"
@@ -152,8 +151,7 @@ void C_RJActionBackup::EndRun(int result, const QString& type)
 int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
 {
     LogInfo(QStringLiteral("Demande de sauvegarde type ") + type);
-    if (C_RJCore* core = GetCore())
-        core->SetActionNumber(QString());
+    C_RJBackNet::SetActionNumber(QString());
     if (m_net.go(QStringLiteral("BACKUP_REQUEST_GO"), type) != 1) {
         plat::Sleep(250);
         ReplyBool(CMD_BACKUP, false);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Command.h"
 #include "core/Action.h"
 #include "core/BackupProgress.h"
-#include "core/Command.h"
 #include "core/NoopThread.h"
 #include "core/ScannerSlots.h"
 #include "data/ToolCRC.h"

@@ -1,7 +1,7 @@
 #include "core/ActionCalculate.h"
 
-#include "app/ConfigFile.h"
-#include "app/IAppCenter.h"
+#include "base/ConfigFile.h"
+#include "base/IAppCenter.h"
 #include "core/GuiSend.h"
 #include "data/Tool.h"
 

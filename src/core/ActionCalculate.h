@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Command.h"
 #include "core/Action.h"
-#include "core/Command.h"
 #include "core/ScannerSlots.h"
 
 // Command 20: counts what a selection holds (bytes and number of files and

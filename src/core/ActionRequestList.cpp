@@ -1,9 +1,9 @@
 #include "core/ActionRequestList.h"
 
-#include "app/IAppCenter.h"
 #include "app/TmpFolder.h"
-#include "app/Utils.h"
-#include "core/Command.h"
+#include "base/Command.h"
+#include "base/IAppCenter.h"
+#include "base/Utils.h"
 #include "data/RJBackVaultFile.h"
 #include "net/FormValue.h"
 

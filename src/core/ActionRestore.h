@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CommandReceive.h"
+#include "base/CommandReceive.h"
 #include "core/RestoreUnpack.h"
 #include "data/Tool.h"
 #include "net/BackNet.h"

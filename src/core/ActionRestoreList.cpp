@@ -1,9 +1,9 @@
 #include "core/ActionRestoreList.h"
 
-#include "app/IAppCenter.h"
-#include "app/Log.h"
 #include "app/TmpFolder.h"
-#include "app/Utils.h"
+#include "base/IAppCenter.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "core/GuiSend.h"
 #include "core/Journal.h"
 #include "core/RestoreProgress.h"

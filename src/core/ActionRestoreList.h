@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Command.h"
 #include "core/Action.h"
 #include "core/ActionRestore.h"
-#include "core/Command.h"
 #include "net/BackNet.h"
 
 #include <QMutex>

@@ -1,7 +1,7 @@
 #include "core/ActionUpdate.h"
 
-#include "app/Log.h"
-#include "core/CommandIds.h"
+#include "base/CommandIds.h"
+#include "base/Log.h"
 #include "core/Scheduler.h"
 #include "net/UpdateChecker.h"
 

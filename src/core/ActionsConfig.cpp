@@ -1,9 +1,9 @@
 #include "core/ActionsConfig.h"
 
-#include "app/Core.h"
-#include "core/Command.h"
-#include "core/CommandIds.h"
+#include "base/Command.h"
+#include "base/CommandIds.h"
 #include "core/CoreSettings.h"
+#include "core/CoreState.h"
 #include "net/FormValue.h"
 
 namespace {

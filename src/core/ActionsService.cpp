@@ -1,15 +1,15 @@
 #include "core/ActionsService.h"
 
-#include "app/Core.h"
 #include "app/FrontUrl.h"
-#include "app/IAppCenter.h"
-#include "app/Log.h"
 #include "app/NewsHtml.h"
-#include "app/Reporting.h"
-#include "app/Utils.h"
-#include "core/Command.h"
-#include "core/CommandIds.h"
+#include "base/Command.h"
+#include "base/CommandIds.h"
+#include "base/IAppCenter.h"
+#include "base/Log.h"
+#include "base/Reporting.h"
+#include "base/Utils.h"
 #include "core/CoreSettings.h"
+#include "core/CoreState.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +70,7 @@ int C_RJActionSendLog::Action()
 
 int C_RJActionUpdateTrad::Action()
 {
-    C_RJCore* core = GetCore();
+    I_RJCoreState* core = GetCoreState();
     if (!core)
         return 0;
     C_RJDisplayLabels labels = core->GetDisplayLabels();

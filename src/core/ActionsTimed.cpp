@@ -1,12 +1,12 @@
 #include "core/ActionsTimed.h"
 
-#include "app/Core.h"
-#include "app/IAppCenter.h"
-#include "app/Log.h"
+#include "base/Command.h"
+#include "base/CommandIds.h"
+#include "base/IAppCenter.h"
+#include "base/Log.h"
 #include "core/CatchUp.h"
-#include "core/Command.h"
-#include "core/CommandIds.h"
 #include "core/CoreSettings.h"
+#include "core/CoreState.h"
 #include "platform/Clock.h"
 #include "platform/NetState.h"
 
@@ -94,7 +94,7 @@ int C_RJActionAutoWait::Action()
 
 bool C_RJActionAutoWait::Check()
 {
-    C_RJCore* core = GetCore();
+    I_RJCoreState* core = GetCoreState();
     if (!core)
         return false;
     bool checkUpdate = false, start = false;

@@ -1,7 +1,7 @@
 #include "core/BackupEnd.h"
 
-#include "app/ConfigFile.h"
-#include "app/Utils.h"
+#include "base/ConfigFile.h"
+#include "base/Utils.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #include "core/CatchUp.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 
 #include <QDateTime>
 #include <QStringList>

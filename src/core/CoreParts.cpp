@@ -1,6 +1,7 @@
 #include "core/CoreParts.h"
 
-#include "app/IAppCenter.h"
+#include "base/CommandIds.h"
+#include "base/IAppCenter.h"
 #include "core/ActionBackup.h"
 #include "core/ActionCalculate.h"
 #include "core/ActionDelete.h"
@@ -11,7 +12,6 @@
 #include "core/ActionsConfig.h"
 #include "core/ActionsService.h"
 #include "core/ActionsTimed.h"
-#include "core/CommandIds.h"
 #include "core/Dispatch.h"
 #include "core/SchedulerImpl.h"
 #include "core/StartWorker.h"

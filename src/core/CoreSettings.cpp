@@ -1,24 +1,24 @@
 #include "core/CoreSettings.h"
 
-#include "app/ConfigFile.h"
-#include "app/Core.h"
-#include "core/Command.h"
+#include "base/Command.h"
+#include "base/ConfigFile.h"
+#include "core/CoreState.h"
 
 QString CoreSetting(const QString& key)
 {
-    C_RJCore* core = GetCore();
+    I_RJCoreState* core = GetCoreState();
     return core ? core->GetConfig().Get(key) : QString();
 }
 
 void SetCoreSetting(const QString& key, const QString& value)
 {
-    if (C_RJCore* core = GetCore())
+    if (I_RJCoreState* core = GetCoreState())
         core->GetConfig().Set(key, value);
 }
 
 void SaveCoreSettings()
 {
-    if (C_RJCore* core = GetCore())
+    if (I_RJCoreState* core = GetCoreState())
         core->GetConfig().Save(true);
 }
 

@@ -1,8 +1,8 @@
 #include "core/Dispatch.h"
 
-#include "app/Log.h"
+#include "base/Command.h"
+#include "base/Log.h"
 #include "core/Action.h"
-#include "core/Command.h"
 #include "core/Scheduler.h"
 
 #include <QDeadlineTimer>

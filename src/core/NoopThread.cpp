@@ -1,6 +1,6 @@
 #include "core/NoopThread.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Clock.h"
 
 bool NoopThread::Failed() const

@@ -1,6 +1,6 @@
 #include "core/ProxyText.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 
 namespace {
 

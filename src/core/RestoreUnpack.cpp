@@ -1,7 +1,7 @@
 #include "core/RestoreUnpack.h"
 
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFile>

@@ -1,16 +1,16 @@
 #include "core/SchedulerImpl.h"
 
-#include "app/Core.h"
-#include "app/IAppCenter.h"
-#include "app/Log.h"
-#include "app/Utils.h"
-#include "core/Command.h"
-#include "core/CommandEvent.h"
-#include "core/CommandIds.h"
+#include "base/Command.h"
+#include "base/CommandIds.h"
+#include "base/IAppCenter.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "core/CoreSettings.h"
+#include "core/CoreState.h"
 #include "core/Dispatch.h"
 #include "core/ProxyText.h"
 #include "core/StartWorker.h"
+#include "link/CommandEvent.h"
 #include "net/BackNet.h"
 #include "platform/Clock.h"
 
@@ -190,7 +190,7 @@ void C_RJScheduler::ApplyTmpPath(const C_RJCommand& command)
 
 void C_RJScheduler::RunInstallerWithGui()
 {
-    C_RJCore* core = GetCore();
+    I_RJCoreState* core = GetCoreState();
     if (m_link) {
         if (core && core->IsInProcess())
             m_link->Disconnect();
@@ -199,7 +199,8 @@ void C_RJScheduler::RunInstallerWithGui()
             QCoreApplication::processEvents();
         }
     }
-    RunUpdateInstaller(true);
+    if (core)
+        core->RunUpdateInstaller(true);
 }
 
 bool C_RJScheduler::IsBlocked(quint32 id)
@@ -308,7 +309,7 @@ bool C_RJScheduler::SendCommand(I_RJCommand* command)
         // The next-backup mutex is taken and released here, never under the
         // scheduler mutex.
         ComputeNextBackup();
-        if (C_RJCore* core = GetCore())
+        if (I_RJCoreState* core = GetCoreState())
             next = core->NextBackupTime();
     }
     QMutexLocker lock(&m_mutex);
@@ -323,7 +324,10 @@ bool C_RJScheduler::SendCommand(I_RJCommand* command)
             LogText(2, QStringLiteral("C_RJScheduler::SendCommand() > Update : GUI Closed"));
             // The hand-off runs the main thread's events and quits the
             // application: it belongs on the main thread.
-            QMetaObject::invokeMethod(this, [] { RunUpdateInstaller(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [] {
+                if (I_RJCoreState* core = GetCoreState())
+                    core->RunUpdateInstaller(false);
+            }, Qt::QueuedConnection);
         }
         return true;
     }
@@ -397,18 +401,18 @@ void C_RJScheduler::Start()
     // The update check and the network set-up wait on the network: they run
     // on the worker, in order, and only then do 7 and 30 start.
     auto applyNetwork = [this] {
-        C_RJCore* core = GetCore();
+        I_RJCoreState* core = GetCoreState();
         ApplyNetworkSettings(core && core->IsUserInstalled());
     };
     m_worker->Post(applyNetwork);
     m_worker->Post([] {
-        if (C_RJCore* core = GetCore())
+        if (I_RJCoreState* core = GetCoreState())
             core->CheckUpdateNow();
     });
     m_worker->Post(applyNetwork);
     m_worker->Post([this] {
         QMetaObject::invokeMethod(this, [this] {
-            C_RJCore* core = GetCore();
+            I_RJCoreState* core = GetCoreState();
             if (core && !core->IsInProcess())
                 ExecNew(CMD_INIT);
             ExecNew(CMD_NET_STATE);

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "core/Connect.h"
+#include "base/CommandReceive.h"
+#include "link/Connect.h"
 
 class I_RJCommand;
 class I_RJDispatch;
 
 // The core's single entry for commands (through its I_RJConnectReceive part)
 // and its only sender towards the GUI.
-class I_RJScheduler : public I_RJConnectReceive {
+class I_RJScheduler : public I_RJConnectReceive, public I_RJCommandReceive {
 public:
     ~I_RJScheduler() override = default;
     // Sends to the GUI; the command stays with the caller.
     virtual bool SendCommand(I_RJCommand* command) = 0;
+    // A worker's command (the service client's status) goes to the GUI as it is.
+    void CommandReceive(I_RJCommand* command) override;
     virtual void ActionFinished(quint32 actionId) = 0;
     // True when both are set.
     virtual bool Init(I_RJConnect* link, I_RJDispatch* dispatch) = 0;
@@ -24,8 +27,9 @@ public:
     virtual bool IsRunning(quint32 id) = 0;
 };
 
-// The process-wide scheduler, for code that sends to the GUI from any thread
-// (command 14 of the service client, for one). Null while none is registered:
-// the scheduler sets itself when it starts and clears itself when it shuts down.
+// The process-wide scheduler, for code that sends to the GUI from any thread.
+// Null while none is registered: the scheduler sets itself when it starts and
+// clears itself when it shuts down. The registered one also receives the
+// service client's status commands.
 I_RJScheduler* GetScheduler();
 void SetScheduler(I_RJScheduler* scheduler);

@@ -1,5 +1,7 @@
 #include "core/Scheduler.h"
 
+#include "net/BackNet.h"
+
 #include <atomic>
 
 namespace {
@@ -10,4 +12,14 @@ std::atomic<I_RJScheduler*> g_scheduler{nullptr};
 
 I_RJScheduler* GetScheduler() { return g_scheduler.load(); }
 
-void SetScheduler(I_RJScheduler* scheduler) { g_scheduler.store(scheduler); }
+void SetScheduler(I_RJScheduler* scheduler)
+{
+    g_scheduler.store(scheduler);
+    C_RJBackNet::SetStatusReceiver(scheduler);
+}
+
+void I_RJScheduler::CommandReceive(I_RJCommand* command)
+{
+    if (command)
+        SendCommand(command);
+}

@@ -1,7 +1,7 @@
 #include "data/Compare.h"
 
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 
 C_RJDataResultInfo::C_RJDataResultInfo(qint32 containerIndex, quint32 itemIndex, bool isChanged)

@@ -1,9 +1,9 @@
 #include "data/DataFile.h"
 
-#include "app/ConfigFile.h"
-#include "app/Log.h"
-#include "app/PathAliases.h"
-#include "app/Utils.h"
+#include "base/ConfigFile.h"
+#include "base/Log.h"
+#include "base/PathAliases.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "data/DataLVFormat.h"
 
-#include "app/PathAliases.h"
-#include "app/Utils.h"
+#include "base/PathAliases.h"
+#include "base/Utils.h"
 #include "data/DataFile.h"
 #include "data/StringFile.h"
 

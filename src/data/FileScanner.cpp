@@ -1,9 +1,9 @@
 #include "data/FileScanner.h"
 
-#include "app/Drives.h"
-#include "app/Log.h"
-#include "app/PathAliases.h"
-#include "app/Utils.h"
+#include "base/Drives.h"
+#include "base/Log.h"
+#include "base/PathAliases.h"
+#include "base/Utils.h"
 #include "data/DataFile.h"
 #include "data/FilterLine.h"
 #include "data/RJFile.h"

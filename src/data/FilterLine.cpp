@@ -1,6 +1,6 @@
 #include "data/FilterLine.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "data/RJFile.h"
 
 FilterLine::FilterLine(const QString& line)

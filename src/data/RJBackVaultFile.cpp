@@ -1,7 +1,7 @@
 #include "data/RJBackVaultFile.h"
 
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "platform/FdIO.h"
 
 #include <QFile>

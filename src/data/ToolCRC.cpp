@@ -1,7 +1,7 @@
 #include "data/ToolCRC.h"
 
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "data/FileIO.h"
 
 #include <zlib.h>

@@ -1,6 +1,6 @@
 #include "data/ToolScan.h"
 
-#include "core/CommandReceive.h"
+#include "base/CommandReceive.h"
 #include "data/Data.h"
 
 C_RJToolScan::C_RJToolScan() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Command.h"
+#include "base/Command.h"
 #include "data/Tool.h"
 
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "data/ToolTar.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/ProgramFolder.h"
 #include "tarlib/RJTar.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ConfigFile.h"
-#include "app/DisplayLabels.h"
 #include "app/Module.h"
+#include "base/ConfigFile.h"
+#include "base/DisplayLabels.h"
 
 #include <QMainWindow>
 

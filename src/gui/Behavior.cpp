@@ -1,10 +1,10 @@
 #include "gui/Behavior.h"
 
-#include "app/Log.h"
-#include "core/Command.h"
-#include "core/CommandEvent.h"
+#include "base/Command.h"
+#include "base/Log.h"
 #include "gui/BackGUI.h"
 #include "gui/Translator.h"
+#include "link/CommandEvent.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Connect.h"
+#include "link/Connect.h"
 
 #include <QDateTime>
 #include <QMutex>

@@ -1,5 +1,5 @@
 #pragma once
 
-// The translation function lives with the application layer, so that the
+// The translation function lives in the foundation (base), so that the
 // subsystems below the GUI (the mail scanners) compare with the same texts.
-#include "app/Translator.h"
+#include "base/Translator.h"

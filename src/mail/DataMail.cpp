@@ -1,8 +1,8 @@
 #include "mail/DataMail.h"
 
-#include "app/ConfigFile.h"
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/ConfigFile.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "mail/MailText.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "mail/DataMailContainer.h"
 
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 

@@ -1,8 +1,8 @@
 #include "mail/Eudora.h"
 
-#include "app/Log.h"
-#include "app/Registry.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Registry.h"
+#include "base/Utils.h"
 
 namespace {
 

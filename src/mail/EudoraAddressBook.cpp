@@ -1,8 +1,8 @@
 #include "mail/Eudora.h"
 
-#include "app/Log.h"
-#include "app/Shortcuts.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "data/ToolTar.h"
 
 #include <QDir>

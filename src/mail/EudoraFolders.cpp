@@ -1,8 +1,8 @@
 #include "mail/Eudora.h"
 #include "mail/EudoraMap.h"
 
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "platform/Clock.h"
 

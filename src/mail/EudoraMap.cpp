@@ -1,6 +1,6 @@
 #include "mail/EudoraMap.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "mail/EudoraMarkers.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "mail/Eudora.h"
 #include "mail/EudoraMime.h"
 
-#include "app/Log.h"
-#include "app/Shortcuts.h"
+#include "base/Log.h"
+#include "base/Shortcuts.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "mail/EudoraMime.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "mail/EudoraMarkers.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "mail/Eudora.h"
 #include "mail/EudoraStub.h"
 
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "mail/DataMail.h"
 
 #include <QFile>

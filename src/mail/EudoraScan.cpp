@@ -1,8 +1,8 @@
 // The Eudora scanner's walk of the selected mailboxes and the address book.
 #include "mail/MailScanners.h"
 
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/Eudora.h"

@@ -1,9 +1,9 @@
 #include "mail/ListedMail.h"
 
-#include "app/Utils.h"
-#include "mail/MailCodes.h"
+#include "base/Utils.h"
 #include "data/DataLVFormat.h"
 #include "mail/DataMail.h"
+#include "mail/MailCodes.h"
 
 std::unique_ptr<I_RJData> MakeListedMailItem(const QStringList& f)
 {

@@ -1,8 +1,8 @@
 #include "mail/MailScan.h"
 
-#include "app/Log.h"
-#include "app/Translator.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Translator.h"
+#include "base/Utils.h"
 #include "data/RJFile.h"
 #include "data/StringFile.h"
 #include "mail/DataMail.h"

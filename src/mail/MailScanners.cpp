@@ -1,7 +1,7 @@
 #include "mail/MailScanners.h"
 
-#include "app/Shortcuts.h"
-#include "app/Utils.h"
+#include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "data/MailScannerFactory.h"
 #include "data/RJBackVaultFile.h"
 #include "mail/DataMail.h"

@@ -1,7 +1,7 @@
 #include "mail/Mailers.h"
 
-#include "app/Registry.h"
-#include "app/Utils.h"
+#include "base/Registry.h"
+#include "base/Utils.h"
 #include "platform/SpecialFolders.h"
 
 QStringList C_RJMailers::GetInstalledMailers()

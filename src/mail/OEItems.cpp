@@ -1,7 +1,7 @@
 // The items of the Outlook Express / Windows Mail store.
 #include "mail/DataMail.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "mail/MailScan.h"
 #include "mail/MailScanners.h"

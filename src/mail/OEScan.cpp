@@ -1,8 +1,8 @@
 // The Outlook Express scanner's entries and its store walk.
 #include "mail/MailScanners.h"
 
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/MailCodes.h"

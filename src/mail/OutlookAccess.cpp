@@ -1,6 +1,6 @@
 #include "mail/OutlookAccess.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #include "mail/OutlookExpress.h"
 
-#include "app/Log.h"
-#include "app/Registry.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Registry.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "mail/MailScan.h"
 #include "platform/OEStore.h"

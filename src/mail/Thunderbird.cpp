@@ -1,6 +1,6 @@
 #include "mail/Thunderbird.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "mail/ThunderbirdFolderList.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 
 #include <QHash>

@@ -2,9 +2,9 @@
 // to mailbox files.
 #include "mail/Thunderbird.h"
 
-#include "app/Log.h"
-#include "app/Shortcuts.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "mail/ThunderbirdFolderList.h"
 #include "mail/ThunderbirdProfile.h"

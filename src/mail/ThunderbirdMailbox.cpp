@@ -1,6 +1,6 @@
 #include "mail/ThunderbirdMailbox.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "mail/MailHeaders.h"
 #include "mail/ThunderbirdFolderList.h"

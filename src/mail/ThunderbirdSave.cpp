@@ -1,8 +1,8 @@
 // Saving and restoring Thunderbird messages and the address book.
 #include "mail/Thunderbird.h"
 
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "mail/DataMail.h"
 #include "mail/ThunderbirdMailbox.h"
 #include "platform/Clock.h"

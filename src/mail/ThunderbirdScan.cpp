@@ -1,10 +1,10 @@
 // The Thunderbird scanner's walk of the selected folders and its message cache.
 #include "mail/MailScanners.h"
 
-#include "app/ConfigFile.h"
-#include "app/Log.h"
-#include "app/Shortcuts.h"
-#include "app/Utils.h"
+#include "base/ConfigFile.h"
+#include "base/Log.h"
+#include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/MailCodes.h"

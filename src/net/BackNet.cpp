@@ -1,13 +1,12 @@
 #include "net/BackNet.h"
 
-#include "app/ConfigFile.h"
-#include "app/Core.h"
-#include "app/IAppCenter.h"
-#include "app/Log.h"
-#include "app/Utils.h"
-#include "core/Command.h"
-#include "core/CommandIds.h"
-#include "core/Scheduler.h"
+#include "base/Command.h"
+#include "base/CommandIds.h"
+#include "base/CommandReceive.h"
+#include "base/ConfigFile.h"
+#include "base/IAppCenter.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "data/ToolCRC.h"
 #include "data/ToolGzip.h"
 #include "data/ToolTar.h"
@@ -22,6 +21,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -32,18 +32,13 @@ constexpr int kRenamePauseMs = 100;
 
 QMutex g_baseUrlMutex;
 QString g_baseUrl;
+QMutex g_actionMutex;
+QString g_actionNumber;
+std::atomic<I_RJCommandReceive*> g_statusReceiver{nullptr};
 
 C_RJConfigFile& Store()
 {
     return *GetAppCenter()->GetConfig();
-}
-
-// The service's current action number lives in the core module; without one
-// (a tool that runs no core) there is none.
-QString ActionNumber()
-{
-    const C_RJCore* core = GetCore();
-    return core ? core->GetActionNumber() : QString();
 }
 
 // Values of secret keys in a command's data text are shown as "***".
@@ -58,11 +53,10 @@ QString MaskedData(const QString& data)
     return pairs.join(QLatin1Char('&'));
 }
 
-// Command 14 to the GUI; nothing while no scheduler is registered.
 void SendStatus(C_RJCommand& command)
 {
-    if (I_RJScheduler* scheduler = GetScheduler())
-        scheduler->SendCommand(&command);
+    if (I_RJCommandReceive* receiver = g_statusReceiver.load())
+        receiver->CommandReceive(&command);
 }
 
 bool RenameOver(const QString& from, const QString& to)
@@ -120,6 +114,23 @@ QString C_RJBackNet::MakeUrl(const QString& script)
     return QString(g_baseUrl).replace(QStringLiteral("gonogo.cgi"), script);
 }
 
+void C_RJBackNet::SetActionNumber(const QString& number)
+{
+    QMutexLocker lock(&g_actionMutex);
+    g_actionNumber = number;
+}
+
+QString C_RJBackNet::GetActionNumber()
+{
+    QMutexLocker lock(&g_actionMutex);
+    return g_actionNumber;
+}
+
+void C_RJBackNet::SetStatusReceiver(I_RJCommandReceive* receiver)
+{
+    g_statusReceiver.store(receiver);
+}
+
 std::pair<bool, QString> C_RJBackNet::request(const QString& urlOrScript, const QString& dest, const QString& body,
                                               qint64 expectedSize)
 {
@@ -138,7 +149,7 @@ bool C_RJBackNet::TestUpdateUrl()
 int C_RJBackNet::go(const QString& command, const QString& backupType)
 {
     QString data = command;
-    const QString action = ActionNumber();
+    const QString action = GetActionNumber();
     if (!action.isEmpty())
         data += QStringLiteral("&action=") + FormValue(action);
     if (!backupType.isEmpty())
@@ -166,10 +177,8 @@ int C_RJBackNet::go(const QString& command, const QString& backupType)
         localCrc = C_RJToolCRC().CRC(GetAppCenter()->GetLogsPath() + QStringLiteral("logs.tgz"), false);
     C_RJUserCertificates certificates;
     const S_RJServiceReplyOutcome outcome = ApplyServiceReply(reply, {store, certificates, localCrc});
-    if (outcome.action) {
-        if (C_RJCore* core = GetCore())
-            core->SetActionNumber(*outcome.action);
-    }
+    if (outcome.action)
+        SetActionNumber(*outcome.action);
     if (outcome.bandwidthCap)
         SetMaxBandwidth(*outcome.bandwidthCap);
     store.Save(true);
@@ -253,7 +262,7 @@ void C_RJBackNet::send_log()
     if (!FileExists(journal))
         return;
     LogText(2, QStringLiteral("C_RJBackNet::send_log() > Création du rapport"));
-    const QString name = QStringLiteral("jnl.") + ActionNumber() + QStringLiteral(".jnl");
+    const QString name = QStringLiteral("jnl.") + GetActionNumber() + QStringLiteral(".jnl");
     const QString copy = GetAppCenter()->GetLogsPath() + name;
     const QString packed = copy + QStringLiteral(".gz");
     // A repeated action number replaces the older copy, as the service replaces its file.
@@ -276,8 +285,8 @@ void ApplyNetworkSettings(bool useUserCerts)
     C_RJConfigFile& store = Store();
     I_RJAppCenter& center = *GetAppCenter();
     C_RJBackNet::SetBaseUrl(store.Get(QStringLiteral("url_cgi_gonogo")));
-    C_RJNet::SetUserAgent(QStringLiteral("RJBack-Solvanta-fr_FR-v") + QLatin1String(C_RJCore::VERSION) +
-                          QLatin1Char('-') + QLatin1String(C_RJCore::RELEASE_ID));
+    C_RJNet::SetUserAgent(QStringLiteral("RJBack-Solvanta-fr_FR-v") + center.GetVersion() + QLatin1Char('-')
+                          + center.GetReleaseId());
     C_RJNet::SetMaxBandwidth(-1.0);
     const QString program = center.GetInstallPath();
     const QString data = center.GetUserDataPath();

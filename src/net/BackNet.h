@@ -6,6 +6,8 @@
 
 #include <utility>
 
+class I_RJCommandReceive;
+
 // The backup service's own protocol over C_RJNet: the command script
 // "gonogo.cgi" and the transfer scripts that lie beside it. Every network
 // action holds one and calls it on its own thread.
@@ -14,6 +16,13 @@ public:
     // The address of the command script; the other scripts' addresses are made from it.
     static void SetBaseUrl(const QString& url);
     static QString MakeUrl(const QString& script);     // every "gonogo.cgi" replaced by `script`
+    // The service's current action number: named by a command's reply, sent
+    // with every later command, cleared when a backup begins. "" when none.
+    static void SetActionNumber(const QString& number);
+    static QString GetActionNumber();
+    // Where the status commands (CMD_STATUS) for the GUI go; not owned. Null
+    // while none is registered: they are then dropped.
+    static void SetStatusReceiver(I_RJCommandReceive* receiver);
 
     // A bodiless GET, or a POST of `body`; into `dest` when not empty. A first
     // argument of more than 8 characters starting with "http" is a URL, anything

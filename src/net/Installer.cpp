@@ -1,8 +1,8 @@
 #include "net/Installer.h"
 
-#include "app/IAppCenter.h"
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/IAppCenter.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Launcher.h"
 

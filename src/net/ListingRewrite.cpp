@@ -1,6 +1,6 @@
 #include "net/ListingRewrite.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "net/Net.h"
 
-#include "app/Log.h"
-#include "core/Command.h"
-#include "core/CommandReceive.h"
+#include "base/Command.h"
+#include "base/CommandReceive.h"
+#include "base/Log.h"
 #include "net/NetCookies.h"
 #include "platform/Clock.h"
 

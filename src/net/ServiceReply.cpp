@@ -1,9 +1,9 @@
 #include "net/ServiceReply.h"
 
-#include "app/ConfigFile.h"
-#include "app/CoreConfig.h"
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/ConfigFile.h"
+#include "base/CoreDefaults.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "platform/Clock.h"
 
 #include <limits>

@@ -1,9 +1,9 @@
 #include "net/UpdateChecker.h"
 
-#include "app/ConfigFile.h"
-#include "app/IAppCenter.h"
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/ConfigFile.h"
+#include "base/IAppCenter.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "net/FormValue.h"
 #include "platform/AppExit.h"
 #include "platform/AtomicFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CommandReceive.h"
+#include "base/CommandReceive.h"
 #include "data/ToolCRC.h"
 #include "data/ToolUnGzip.h"
 #include "net/Net.h"

@@ -1,8 +1,8 @@
 #include "net/Vault.h"
 
-#include "app/Header.h"
-#include "app/Log.h"
-#include "app/Utils.h"
+#include "base/Header.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "net/VaultContainer.h"
 #include "net/VaultFile.h"

@@ -1,6 +1,6 @@
 #include "net/VaultContainer.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "data/DataFile.h"
 #include "data/StringFile.h"
 

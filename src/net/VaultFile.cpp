@@ -1,8 +1,8 @@
 #include "net/VaultFile.h"
 
-#include "app/Log.h"
-#include "app/PathAliases.h"
-#include "app/Utils.h"
+#include "base/Log.h"
+#include "base/PathAliases.h"
+#include "base/Utils.h"
 #include "platform/FdIO.h"
 
 #include <QFile>

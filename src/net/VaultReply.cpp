@@ -1,6 +1,6 @@
 #include "net/VaultReply.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "CentreFixture.h"
 
-#include "app/Shortcuts.h"
 #include "app/TmpFolder.h"
+#include "base/Shortcuts.h"
 #include "data/StringFile.h"
 #include "support/PlatformSeeds.h"
 

@@ -1,7 +1,7 @@
 #include "CentreFixture.h"
 
 #include "app/AutoStart.h"
-#include "app/Registry.h"
+#include "base/Registry.h"
 #include "platform/AutostartEntry.h"
 
 #include <QFile>

@@ -1,11 +1,12 @@
 #include "CentreFixture.h"
 
-#include "app/ConfigFile.h"
 #include "app/CoreConfig.h"
-#include "app/Header.h"
-#include "app/PathAliases.h"
-#include "app/Shortcuts.h"
 #include "app/TmpFolder.h"
+#include "base/ConfigFile.h"
+#include "base/CoreDefaults.h"
+#include "base/Header.h"
+#include "base/PathAliases.h"
+#include "base/Shortcuts.h"
 #include "support/PlatformSeeds.h"
 #include "support/Process.h"
 

@@ -1,7 +1,7 @@
 #include "CentreFixture.h"
 
 #include "app/NewsHtml.h"
-#include "app/Shortcuts.h"
+#include "base/Shortcuts.h"
 #include "support/Process.h"
 
 #include <QDir>

@@ -2,12 +2,12 @@
 
 #include "ServiceFixture.h"
 #include "app/DiskReport.h"
-#include "app/Log.h"
-#include "app/ReportManager.h"
-#include "app/Shortcuts.h"
-#include "app/Utils.h"
-#include "net/NetTestUtil.h"
+#include "base/Log.h"
+#include "base/ReportManager.h"
+#include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "net/Net.h"
+#include "net/NetTestUtil.h"
 #include "support/Process.h"
 
 #include <QDir>

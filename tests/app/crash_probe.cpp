@@ -8,7 +8,7 @@
 //   nocentre  install the handler without a centre, then write through a null pointer
 #include "app/AppCenter.h"
 #include "app/CrashHandler.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/ProgramFolder.h"
 
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #include "ActionFixture.h"
 
 #include "Accounts.h"
-#include "app/ConfigFile.h"
-#include "app/Core.h"
-#include "app/IAppCenter.h"
 #include "app/Module.h"
+#include "app_core/Core.h"
+#include "base/ConfigFile.h"
+#include "base/IAppCenter.h"
 #include "core/Action.h"
 #include "core/CoreParts.h"
 #include "data/ToolCipher.h"

@@ -2,8 +2,8 @@
 
 #include "ChoiceList.h"
 #include "ServiceFixture.h"
-#include "app/Core.h"
-#include "core/Command.h"
+#include "app_core/Core.h"
+#include "base/Command.h"
 #include "core/Scheduler.h"
 #include "support/NoEngineParts.h"
 

@@ -2,8 +2,8 @@
 // stand-in; restored trees checked with sha256sum, cmp and stat.
 #include "ActionFixture.h"
 
-#include "app/IAppCenter.h"
-#include "app/Utils.h"
+#include "base/IAppCenter.h"
+#include "base/Utils.h"
 #include "core/ActionRequestList.h"
 #include "core/ActionRestoreList.h"
 #include "data/StringFile.h"

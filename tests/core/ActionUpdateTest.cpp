@@ -2,9 +2,9 @@
 // service stand-in and a recording scheduler.
 #include "../net/UpdateFixture.h"
 
+#include "base/Command.h"
+#include "base/CommandIds.h"
 #include "core/ActionUpdate.h"
-#include "core/Command.h"
-#include "core/CommandIds.h"
 #include "core/Scheduler.h"
 #include "support/NoEngineParts.h"
 

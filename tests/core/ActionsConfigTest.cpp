@@ -1,4 +1,4 @@
-#include "app/Core.h"
+#include "app_core/Core.h"
 #include "support/FakeClock.h"
 #include "support/Process.h"
 #include "CoreActionFixture.h"

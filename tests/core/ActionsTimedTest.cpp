@@ -1,4 +1,4 @@
-#include "app/Core.h"
+#include "app_core/Core.h"
 #include "core/ActionUpdate.h"
 #include "platform/NetState.h"
 #include "routes_update.h"

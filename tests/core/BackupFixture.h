@@ -4,7 +4,7 @@
 // module without its engine: a tree of real files, the selection, and what the
 // service stored rebuilt by outside tools and checked with sha256sum.
 #include "BackNetFixture.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "core/ActionBackup.h"
 #include "core/CoreParts.h"
 #include "platform/Clock.h"

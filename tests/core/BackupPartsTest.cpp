@@ -1,4 +1,4 @@
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 #include "core/BackupEnd.h"
 #include "core/BackupLedger.h"
 #include "core/BackupProgress.h"

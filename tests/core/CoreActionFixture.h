@@ -5,9 +5,9 @@
 
 #include "Accounts.h"
 #include "ServiceFixture.h"
-#include "app/IAppCenter.h"
+#include "base/IAppCenter.h"
 #include "routes_script.h"
-#include "core/CommandIds.h"
+#include "base/CommandIds.h"
 #include "net/BackNet.h"
 #include "CoreHarness.h"
 

@@ -3,16 +3,16 @@
 // A real core module in process, with a recording GUI at the other end of the
 // link. Commands go in as frames, exactly as the GUI or an action sends them.
 
-#include "app/ConfigFile.h"
-#include "app/Core.h"
 #include "app/Module.h"
+#include "app_core/Core.h"
+#include "base/ConfigFile.h"
 #include "core/ActionUpdate.h"
-#include "core/ConnectConfig.h"
 #include "core/CoreParts.h"
 #include "core/SchedulerImpl.h"
+#include "link/ConnectConfig.h"
+#include "link/RecordingReceiver.h"
 #include "platform/Clock.h"
 #include "support/TempEnv.h"
-#include "RecordingReceiver.h"
 #include "TestActions.h"
 
 #include <QStringList>

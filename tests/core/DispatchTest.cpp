@@ -1,6 +1,6 @@
 #include "core/Dispatch.h"
 
-#include "core/CommandIds.h"
+#include "base/CommandIds.h"
 #include "support/RecordingSink.h"
 #include "support/TempEnv.h"
 #include "TestActions.h"

@@ -3,7 +3,7 @@
 // folder and into the original places, checked with sha256sum, cmp and stat.
 #include "BackupFixture.h"
 #include "ChoiceList.h"
-#include "core/CommandIds.h"
+#include "base/CommandIds.h"
 #include "data/StringFile.h"
 
 #include <QFileInfo>

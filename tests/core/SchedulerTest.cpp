@@ -1,5 +1,5 @@
-#include "app/IAppCenter.h"
-#include "app/Utils.h"
+#include "base/IAppCenter.h"
+#include "base/Utils.h"
 #include "core/Dispatch.h"
 #include "support/FakeClock.h"
 #include "support/RecordingSink.h"

@@ -4,8 +4,8 @@
 // A blocking action runs until the test releases its command id, or until it
 // is cancelled when it honours cancels.
 
+#include "base/Command.h"
 #include "core/Action.h"
-#include "core/Command.h"
 #include "core/Scheduler.h"
 #include "support/NoEngineParts.h"
 #include "support/PumpUntil.h"

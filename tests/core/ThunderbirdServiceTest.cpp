@@ -4,7 +4,7 @@
 // read back by Python's mailbox module.
 #include "BackupFixture.h"
 #include "ChoiceList.h"
-#include "core/CommandIds.h"
+#include "base/CommandIds.h"
 #include "mail/ListedMail.h"
 #include "mail/MailScanners.h"
 #include "support/Process.h"

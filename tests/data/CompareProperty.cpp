@@ -1,8 +1,8 @@
 #include "CompareProperty.h"
 
 #include "ListingLines.h"
-#include "app/PathAliases.h"
-#include "app/Utils.h"
+#include "base/PathAliases.h"
+#include "base/Utils.h"
 #include "data/Compare.h"
 #include "data/DataFile.h"
 #include "data/RJBackVaultFile.h"

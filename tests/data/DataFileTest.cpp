@@ -1,7 +1,7 @@
 #include "data/DataFile.h"
 
 #include "DataTestItems.h"
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 #include "support/RecordingSink.h"
 #include "support/TempEnv.h"
 

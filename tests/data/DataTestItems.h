@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PathAliases.h"
+#include "base/PathAliases.h"
 #include "data/Data.h"
 #include "data/DataLVFormat.h"
 

@@ -1,6 +1,6 @@
 #include "data/FileScanner.h"
 
-#include "core/CommandReceive.h"
+#include "base/CommandReceive.h"
 #include "data/DataFile.h"
 #include "data/StringFile.h"
 #include "platform/DirLister.h"

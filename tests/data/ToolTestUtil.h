@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Command.h"
-#include "core/CommandReceive.h"
+#include "base/Command.h"
+#include "base/CommandReceive.h"
 #include "support/TempEnv.h"
 
 #include <QDir>

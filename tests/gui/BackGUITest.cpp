@@ -1,7 +1,7 @@
 #include "GuiFixture.h"
 
-#include "app/IAppCenter.h"
-#include "app/PathAliases.h"
+#include "base/IAppCenter.h"
+#include "base/PathAliases.h"
 #include "support/FakeClock.h"
 #include "support/PlatformSeeds.h"
 

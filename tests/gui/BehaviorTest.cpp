@@ -1,10 +1,10 @@
 #include "GuiFixture.h"
 
-#include "core/Command.h"
-#include "core/CommandEvent.h"
-#include "core/ConnectConfig.h"
-#include "core/ConnectEmpty.h"
+#include "base/Command.h"
 #include "gui/Behavior.h"
+#include "link/CommandEvent.h"
+#include "link/ConnectConfig.h"
+#include "link/ConnectEmpty.h"
 #include "support/FakeClock.h"
 
 #include <QTimer>

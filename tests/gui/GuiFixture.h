@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Core.h"
+#include "app_core/Core.h"
 #include "gui/BackGUI.h"
 #include "support/TempEnv.h"
 

@@ -1,6 +1,6 @@
 #include "ProgramParts.h"
-#include "app/IAppCenter.h"
 #include "app/RunProgram.h"
+#include "base/IAppCenter.h"
 #include "gui/BackGUI.h"
 #include "platform/WindowMessages.h"
 #include "support/TempEnv.h"

@@ -3,8 +3,8 @@
 #include "mail/ListedMail.h"
 #include "mail/MailText.h"
 
-#include "app/ConfigFile.h"
-#include "app/Utils.h"
+#include "base/ConfigFile.h"
+#include "base/Utils.h"
 #include "data/DataFile.h"
 #include "data/StringFile.h"
 

@@ -1,6 +1,6 @@
 #include "EudoraTestUtil.h"
 
-#include "app/Shortcuts.h"
+#include "base/Shortcuts.h"
 #include "mail/Eudora.h"
 #include "support/PlatformSeeds.h"
 #include "support/Process.h"

@@ -1,6 +1,6 @@
 #include "EudoraTestUtil.h"
 
-#include "app/Shortcuts.h"
+#include "base/Shortcuts.h"
 #include "data/StringFile.h"
 #include "mail/Eudora.h"
 #include "support/FakeClock.h"

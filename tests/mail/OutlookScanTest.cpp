@@ -5,7 +5,7 @@
 
 #include "app/CentreFixture.h"
 #include "MailTestUtil.h"
-#include "app/Shortcuts.h"
+#include "base/Shortcuts.h"
 #include "data/StringFile.h"
 #include "support/RecordingSink.h"
 

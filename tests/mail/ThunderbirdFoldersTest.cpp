@@ -2,8 +2,8 @@
 #include "mail/ThunderbirdProfile.h"
 
 #include "ThunderbirdFixture.h"
-#include "app/Shortcuts.h"
-#include "app/Utils.h"
+#include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "support/FakeClock.h"
 #include "support/RecordingSink.h"

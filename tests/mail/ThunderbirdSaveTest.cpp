@@ -2,7 +2,7 @@
 #include "mail/Thunderbird.h"
 
 #include "ThunderbirdFixture.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "support/FakeClock.h"
 #include "support/RecordingSink.h"
 

@@ -4,9 +4,9 @@
 
 #include "MailTestUtil.h"
 #include "ThunderbirdFixture.h"
-#include "app/ConfigFile.h"
-#include "app/Shortcuts.h"
-#include "app/Utils.h"
+#include "base/ConfigFile.h"
+#include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "data/StringFile.h"
 #include "support/RecordingSink.h"
 

@@ -1,6 +1,6 @@
 // The network set-up and the command script over HTTPS against the stand-in.
 #include "BackNetFixture.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "net/FormValue.h"
 #include "routes_logs.h"
 #include "routes_script.h"
@@ -75,7 +75,7 @@ TEST_F(BackNetTest, CommandBodiesArriveAsSent)
          "commande=PROBE&nom=a%26b%3Dc%2Bd%25%C3%A9&action=9&lang=fr_FR&gmt_bias=" + bias},
     };
     for (const auto& c : cases) {
-        core->SetActionNumber(c.action);
+        C_RJBackNet::SetActionNumber(c.action);
         EXPECT_EQ(net.go(c.command, c.type), 1) << c.body.toStdString();
         EXPECT_EQ(Q(Last().body), c.body);
         EXPECT_EQ(Last().method, "POST");
@@ -122,7 +122,7 @@ TEST_F(BackNetTest, ReplyReachesTheCoreTheGuiAndTheNetwork)
                                           "message1=\nmessage3=ignored\ntmp_path=/\n");
     const QString tmpPath = Store().Get("tmp_path");
     EXPECT_EQ(net.go("PROBE", ""), 1);
-    EXPECT_EQ(core->GetActionNumber(), "4711");
+    EXPECT_EQ(C_RJBackNet::GetActionNumber(), "4711");
     EXPECT_EQ(C_RJNet::MaxBandwidth(), 1000.0);
     EXPECT_TRUE(Sent().empty()) << "an empty message1 sends nothing";
     C_RJConfigFile saved(Store().FileName());

@@ -4,9 +4,9 @@
 // settings store, folders, log file and action number.
 
 #include "NetTestUtil.h"
-#include "app/ConfigFile.h"
-#include "app/Core.h"
-#include "app/IAppCenter.h"
+#include "app_core/Core.h"
+#include "base/ConfigFile.h"
+#include "base/IAppCenter.h"
 #include "core/CoreParts.h"
 #include "core/Scheduler.h"
 #include "net/BackNet.h"

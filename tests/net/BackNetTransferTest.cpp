@@ -172,7 +172,7 @@ TEST_F(BackNetTest, LogsAreUnpackedInsideTheLogsFolderOnly)
 
 TEST_F(BackNetTest, JournalIsKeptSentAndRemoved)
 {
-    core->SetActionNumber("77");
+    C_RJBackNet::SetActionNumber("77");
     const QByteArray journal = "2024-01-01 journal \xE9 line\n";
     WriteAll(Tmp() + "journal", journal);
     WriteAll(Tmp() + "journal.idx", "idx");
@@ -188,7 +188,7 @@ TEST_F(BackNetTest, JournalIsKeptSentAndRemoved)
     EXPECT_EQ(RunProgram("gzip", {"-dc", sent}).out, journal);
 
     // A failed upload keeps the local copy and still removes the journal.
-    core->SetActionNumber("78");
+    C_RJBackNet::SetActionNumber("78");
     WriteAll(Tmp() + "journal", "second\n");
     service().faults().Add({svc::Fault::Kind::Status, "/cgi/uploadv4.cgi", 1});
     net.send_log();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ServiceFixture.h"
-#include "core/Command.h"
-#include "core/CommandReceive.h"
+#include "base/Command.h"
+#include "base/CommandReceive.h"
 #include "net/Net.h"
 #include "routes.h"
 #include "support/Process.h"

@@ -1,5 +1,5 @@
 // The lines of a command-script reply applied to an in-memory store.
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 #include "net/FormValue.h"
 #include "net/ServiceReply.h"
 #include "support/FakeClock.h"

@@ -3,7 +3,7 @@
 #include "ServiceFixture.h"
 #include "routes_update.h"
 #include "app/AppCenter.h"
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 #include "net/UpdateChecker.h"
 
 #include <QMap>

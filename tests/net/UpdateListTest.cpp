@@ -1,6 +1,6 @@
 // The update list read line by line, without the network: settings, entries,
 // the name and address rules, and the order of the table.
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 #include "net/UpdateList.h"
 #include "support/RecordingSink.h"
 

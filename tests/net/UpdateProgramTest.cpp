@@ -4,7 +4,7 @@
 // puts the new program in place and starts it.
 #include "UpdateFixture.h"
 
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 #include "platform/Folders.h"
 #include "platform/WindowMessages.h"
 #include "support/Process.h"

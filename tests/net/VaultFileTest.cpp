@@ -1,6 +1,6 @@
 // Vault listings indexed in place, their sort (against a Python oracle) and
 // their container.
-#include "app/PathAliases.h"
+#include "base/PathAliases.h"
 #include "data/DataFile.h"
 #include "net/VaultContainer.h"
 #include "net/VaultFile.h"

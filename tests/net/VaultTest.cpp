@@ -1,8 +1,8 @@
 // The vault client against the stand-in's "/vault/" over verified HTTPS, with
 // curl, find, stat, cmp and Python's email parser as outside checks.
 #include "NetTestUtil.h"
-#include "app/ReportFile.h"
-#include "app/ReportManager.h"
+#include "base/ReportFile.h"
+#include "base/ReportManager.h"
 #include "data/DataFile.h"
 #include "data/StringFile.h"
 #include "net/Vault.h"

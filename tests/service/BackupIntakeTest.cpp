@@ -2,7 +2,7 @@
 // and GNU tar.
 #include "Files.h"
 #include "ServiceFixture.h"
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 #include "mail/DataMail.h"
 #include "mail/ListedMail.h"
 #include "support/Process.h"

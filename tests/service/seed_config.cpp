@@ -2,7 +2,7 @@
 // for the local demo and the tests; never shipped.
 //   seed-config FILE [--if-missing] key=value...
 // With --if-missing a key that already holds a value keeps it.
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 
 #include <QFile>
 #include <QString>

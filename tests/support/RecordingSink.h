@@ -2,8 +2,8 @@
 
 // Log capture for tests. Header-only, so only tests that link sv_app use it.
 
-#include "app/Log.h"
-#include "app/Reporting.h"
+#include "base/Log.h"
+#include "base/Reporting.h"
 
 #include <QIODevice>
 #include <QMutex>

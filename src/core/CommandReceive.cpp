@@ -1,4 +1,0 @@
-#include "core/CommandReceive.h"
-
-// Out of line, so that the interface's vtable lives in one object file.
-I_RJCommandReceive::~I_RJCommandReceive() = default;
