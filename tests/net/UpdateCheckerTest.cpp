@@ -319,14 +319,25 @@ TEST_F(UpdateRun, ASecondUpdateWhileOneRunsReturnsAtOnce)
     stall.stallMs = 20000;
     service().faults().Add(stall);
     std::thread first([this] { Upgrade().Update(); });
-    ASSERT_TRUE(WaitFor([this] { return !Upgrade().Calls().isEmpty(); }));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(Upgrade().Update());
-    EXPECT_LT(timer.elapsed(), 500);
-    EXPECT_TRUE(CoreLog().contains(QStringLiteral("C_RJUpgrade::Update() > update already running")));
-    Upgrade().SetAutoUpdate(false, 0);
-    first.join();
+    // Switched off (which ends the stalled download) and joined on every way out.
+    struct StopAndJoin {
+        RecordingUpgrade& upgrade;
+        std::thread& thread;
+        ~StopAndJoin()
+        {
+            upgrade.SetAutoUpdate(false, 0);
+            thread.join();
+        }
+    };
+    {
+        const StopAndJoin stopAndJoin{Upgrade(), first};
+        ASSERT_TRUE(WaitFor([this] { return !Upgrade().Calls().isEmpty(); }));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(Upgrade().Update());
+        EXPECT_LT(timer.elapsed(), 500);
+        EXPECT_TRUE(CoreLog().contains(QStringLiteral("C_RJUpgrade::Update() > update already running")));
+    }
     EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1"}));
 }
 
