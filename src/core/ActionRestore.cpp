@@ -99,7 +99,10 @@ QString C_RJActionRestore::restore_file(const QString& reference, I_RJData* item
                                         int version, bool flat)
 {
     const QString name = item->GetName();
-    if (name.contains(QLatin1String("#mailwab")) && name.contains(QLatin1String(".w$$")))
+    // A mail client's address book goes back into its client. A file whose
+    // name only looks like one is a plain file and keeps the chosen root.
+    if (item->GetType() != kDataFile && name.contains(QLatin1String("#mailwab")) &&
+        name.contains(QLatin1String(".w$$")))
         root = QStringLiteral("$$Address Book");
     const QString extension = item->IsCompressible() ? QStringLiteral(".gz") : QString();
     if (!flat && !(item->GetType() == kDataFile && replace) && item->Exists(root)) {

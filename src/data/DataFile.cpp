@@ -177,7 +177,9 @@ int C_RJDataFile::Compare(I_RJData* other)
         return c < 0 ? -1 : 1;
     if (int c = QString::compare(m_info->storedPath, o.storedPath, Qt::CaseSensitive))
         return c < 0 ? -1 : 1;
-    return m_info->date == o.date ? 0 : 5;
+    // A size that differs is a change too: a file rewritten within the same
+    // second keeps its date text.
+    return m_info->date == o.date && m_info->Size() == o.Size() ? 0 : 5;
 }
 
 QString C_RJDataFile::Describe(C_RJConfigFile* store)
