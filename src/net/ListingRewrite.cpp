@@ -45,13 +45,14 @@ void AppendItem(std::string& out, const std::string& item)
     }
 }
 
-// The service's file line of an address book: the last component of its
-// stored path is the name the address-book item gives itself, "#mailwab",
-// its mailer code (the line's field 1, one digit) and ".w$$". A plain file
-// whose name merely holds these pieces stays a file line.
+// The service's file line of an address book: field 1 holds a mailer code
+// (5 to 9) where a file has its category (0, 2, 3 or 4), and the last
+// component of its stored path is the name the address-book item gives
+// itself, "#mailwab", that code and ".w$$". A plain file whose name merely
+// looks like one stays a file line.
 bool IsAddressBookLine(const std::vector<std::string>& f)
 {
-    if (f.size() < 3 || f[0] != "0" || f[1].size() != 1 || f[1][0] < '0' || f[1][0] > '9')
+    if (f.size() < 3 || f[0] != "0" || f[1].size() != 1 || f[1][0] < '5' || f[1][0] > '9')
         return false;
     const size_t slash = f[2].rfind('/');
     const std::string_view name =

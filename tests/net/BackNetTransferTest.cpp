@@ -113,7 +113,7 @@ TEST_F(BackNetTest, ListingIsFetchedAndRewritten)
     EXPECT_EQ(Last().method, "GET");
     const ProgramResult awk = RunProgram(
         "env", {"LC_ALL=C", "awk", "-F|",
-                "BEGIN{OFS=\"|\"} $1==\"0\" && $2 ~ /^[0-9]$/ && NF>=10 && (n=split($3,p,\"/\")) && "
+                "BEGIN{OFS=\"|\"} $1==\"0\" && $2 ~ /^[5-9]$/ && NF>=10 && (n=split($3,p,\"/\")) && "
                 "p[n]==\"#mailwab\"$2\".w$$\" {print \"1\",$2,\"$$Address "
                 "Book\",$5,\"#mailwab\"$2\".w$$\",\".\",$10,\"0\",$4,$6,$7,\"1\",\"0\",\"1\";next} {print}",
                 Folder() + "listing.txt"});

@@ -7,9 +7,10 @@
 namespace {
 
 // The rewrite as an awk program (fields split at '|', lines of 10 fields or
-// more whose stored path ends in "#mailwab" + field 1 + ".w$$").
+// more with a mailer code in field 1 and a stored path ending in "#mailwab" +
+// that code + ".w$$").
 const char kAwkRewrite[] =
-    "BEGIN{OFS=\"|\"} $1==\"0\" && $2 ~ /^[0-9]$/ && NF>=10 && (n=split($3,p,\"/\")) && p[n]==\"#mailwab\"$2\".w$$\" "
+    "BEGIN{OFS=\"|\"} $1==\"0\" && $2 ~ /^[5-9]$/ && NF>=10 && (n=split($3,p,\"/\")) && p[n]==\"#mailwab\"$2\".w$$\" "
     "{print \"1\",$2,\"$$Address Book\",$5,\"#mailwab\"$2\".w$$\",\".\",$10,\"0\",$4,$6,$7,\"1\",\"0\",\"1\";next} {print}";
 
 class ListingRewriteTest : public TempEnvTest {
@@ -41,6 +42,8 @@ TEST_F(ListingRewriteTest, AddressBookLinesBecomeMailItems)
         {"0|0|/d/copy of #mailwab7.w$$|r1|4|5|6|7|8|d|2\n", "0|0|/d/copy of #mailwab7.w$$|r1|4|5|6|7|8|d|2\n"},
         {"0|0|/d/#mailwab7.w$$.txt|r1|4|5|6|7|8|d|2\n", "0|0|/d/#mailwab7.w$$.txt|r1|4|5|6|7|8|d|2\n"},
         {"0|0|/d/#mailwab7.w$$|r1|4|5|6|7|8|d|2\n", "0|0|/d/#mailwab7.w$$|r1|4|5|6|7|8|d|2\n"},   // code is not field 1
+        {"0|0|/d/#mailwab0.w$$|r1|4|5|6|7|8|d|2\n", "0|0|/d/#mailwab0.w$$|r1|4|5|6|7|8|d|2\n"},   // a file category
+        {"0|4|/d/#mailwab4.w$$|r1|4|5|6|7|8|d|2\n", "0|4|/d/#mailwab4.w$$|r1|4|5|6|7|8|d|2\n"},
         {"0|4|#mailwab7.w$$/notes|r1|4|5|6|7|8|d|2\n", "0|4|#mailwab7.w$$/notes|r1|4|5|6|7|8|d|2\n"},
         {"0|77|/d/#mailwab77.w$$|r1|4|5|6|7|8|d|2\n", "0|77|/d/#mailwab77.w$$|r1|4|5|6|7|8|d|2\n"},
         {"0|8|/a||b/#mailwab8.w$$|r1|4|5|6|7|8|d\n",                      // a doubled '|' in the path
@@ -53,7 +56,7 @@ TEST_F(ListingRewriteTest, AddressBookLinesBecomeMailItems)
 TEST_F(ListingRewriteTest, ShortAddressBookLineIsCopiedAndLogged)
 {
     RecordingLogger logger{2};
-    EXPECT_EQ(Rewrite("0|1|/b/#mailwab1.w$$|4|5|6\n1|x\n"), "0|1|/b/#mailwab1.w$$|4|5|6\n1|x\n");
+    EXPECT_EQ(Rewrite("0|6|/b/#mailwab6.w$$|4|5|6\n1|x\n"), "0|6|/b/#mailwab6.w$$|4|5|6\n1|x\n");
     ASSERT_EQ(logger.Entries().size(), 1u);
     EXPECT_EQ(logger.Entries()[0].first, 1);
     EXPECT_TRUE(logger.Entries()[0].second.startsWith("-Error-C_RJBackNet::GetListVault() > "));
