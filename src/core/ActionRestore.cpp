@@ -95,9 +95,26 @@ bool C_RJActionRestore::Download(const QString& reference, const QString& local,
     return false;
 }
 
-QString C_RJActionRestore::restore_file(const QString& reference, I_RJData* item, QString root, bool replace,
-                                        int version, bool flat)
+bool C_RJActionRestore::Verify(const QString& local, const S_RJStoredCheck& check, const QString& name)
 {
+    if (!check.IsKnown()) {
+        LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name +
+                       QStringLiteral(" : intégrité non vérifiable (ni taille ni CRC dans la liste)"));
+        return true;
+    }
+    QString why;
+    if (m_unpack.Verify(local, check, why))
+        return true;
+    LogError(QStringLiteral("Fichier reçu endommagé : ") + name + QStringLiteral(" (") + why + QLatin1Char(')'));
+    m_failureReason = QStringLiteral("Fichier reçu endommagé");
+    RemoveIfThere(local);
+    return false;
+}
+
+QString C_RJActionRestore::restore_file(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
+                                        QString root, bool replace, int version, bool flat)
+{
+    m_failureReason.clear();
     const QString name = item->GetName();
     // A mail client's address book goes back into its client. A file whose
     // name only looks like one is a plain file and keeps the chosen root.
@@ -117,7 +134,7 @@ QString C_RJActionRestore::restore_file(const QString& reference, I_RJData* item
     }
 
     const QString local = GetAppCenter()->GetBackupPath() + reference;
-    if (!Download(reference, local, item) || IsCancelled())
+    if (!Download(reference, local, item) || IsCancelled() || !Verify(local + QStringLiteral(".enc"), check, name))
         return QString();
 
     SendToGui(kStepDecipher);

@@ -28,8 +28,8 @@ private:
     void SendCurrentFile(const QString& name, quint32 number, quint32 count, quint64 before, quint64 size,
                          quint64 total);
     // Up to three tries in a row; a late success is followed by a pause.
-    QString RestoreWithRetries(const QString& reference, I_RJData* item, const QString& target, bool replace,
-                               int version);
+    QString RestoreWithRetries(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
+                               const QString& target, bool replace, int version);
 
     quint64 m_itemsRestored = 0;
     quint64 m_bytesRestored = 0;

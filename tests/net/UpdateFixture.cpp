@@ -119,14 +119,6 @@ QMultiMap<QString, QString> WaitForStartMarker(const QString& path)
     return values;
 }
 
-QString PythonCrc(const QString& path)
-{
-    return QString::fromLatin1(
-               RunPython(QStringLiteral("import zlib,sys;print('$%08X'%zlib.crc32(open(sys.argv[1],'rb').read()))"),
-                         {path})
-                   .out)
-        .trimmed();
-}
 
 QString ModeOf(const QString& path)
 {
