@@ -382,6 +382,44 @@ TEST_F(RestoreTest, ListedSizeAndCrcDecideWhenTheyHaveTheBackupsForm)
     }
 }
 
+// A link already inside the chosen folder, to a folder elsewhere, is never
+// written through: the entries below it are refused ("6|"), the others are
+// restored, and nothing appears where the link leads.
+TEST_F(RestoreTest, ALinkInsideTheRestoreFolderIsNotWrittenThrough)
+{
+    const QString root = env.Path("R/");
+    const QString elsewhere = env.Path("elsewhere/");
+    QDir().mkpath(elsewhere);
+    struct Case {
+        const char* name;
+        QString link;
+        QList<int> refused;
+    } cases[] = {
+        {"first folder", root + tree.mid(1).section('/', 0, 0), {0, 1, 2, 3, 4}},
+        {"a folder of three entries", root + tree.mid(1) + "sub dir", {2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(root);
+        QDir().mkpath(GetDirPart(c.link));
+        ASSERT_TRUE(QFile::link(elsewhere, c.link));
+        QDir(AccountFolder() + "journals").removeRecursively();
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(true, root, list));
+        EXPECT_EQ(gui.Texts().last(), "14[24]");
+        EXPECT_EQ(RunProgram("find", {"-P", elsewhere, "-mindepth", "1"}).out, QByteArray());
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        QString journal;
+        JournalKeys(&journal);
+        for (int i = 0; i < paths.size(); ++i) {
+            const bool refused = c.refused.contains(i);
+            EXPECT_TRUE(journal.contains((refused ? "\n6|0|0|" : "\n3|0|0|") + paths[i] + "\n")) << i;
+            if (!refused)
+                EXPECT_EQ(ReadAll(root + paths[i].mid(1)), ReadAll(paths[i])) << i;
+        }
+    }
+}
+
 TEST_F(RestoreTest, RefusedStartSendsOnlyTheStatus)
 {
     service().script().ErrorCode("RESTORE_START", 5, 1);
