@@ -105,9 +105,11 @@ bool C_RJActionRestore::Verify(const QString& local, const S_RJStoredCheck& chec
     QString why;
     if (m_unpack.Verify(local, check, why))
         return true;
-    LogError(QStringLiteral("Fichier reçu endommagé : ") + name + QStringLiteral(" (") + why + QLatin1Char(')'));
-    m_failureReason = QStringLiteral("Fichier reçu endommagé");
     RemoveIfThere(local);
+    if (IsCancelled())
+        return false;   // the check was cut short, not failed
+    m_failureReason = QStringLiteral("Fichier reçu endommagé");
+    LogError(m_failureReason + QStringLiteral(" : ") + name + QStringLiteral(" (") + why + QLatin1Char(')'));
     return false;
 }
 

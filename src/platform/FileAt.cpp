@@ -48,6 +48,10 @@ UniqueFd OpenFolderBelow(int base, const QByteArray& relative, bool create, bool
         start = end + 1;
         if (name.isEmpty())
             continue;
+        if (!follow && (name == "." || name == "..")) {
+            errno = EINVAL;   // a way back up would leave `base`
+            return UniqueFd();
+        }
         int fd = ::openat(folder.Get(), name.constData(), flags);
         if (fd < 0 && errno == ENOENT && create) {
             if (::mkdirat(folder.Get(), name.constData(), 0777) != 0 && errno != EEXIST)

@@ -36,7 +36,8 @@ UniqueFd OpenPath(const QByteArray& path, int flags, mode_t mode = 0);
 // below the open folder `base`, entered one name at a time; the result is an
 // O_PATH descriptor for the *at calls. With `create`, missing folders are
 // made (0777 less the umask). Without `follow`, a link on the way ends the
-// walk (errno ENOTDIR), so nothing reached from the result lies outside `base`.
+// walk (errno ENOTDIR), and so do "." and ".." (EINVAL): nothing reached from
+// the result lies outside `base`.
 UniqueFd OpenFolderBelow(int base, const QByteArray& relative, bool create, bool follow);
 
 // The process's file mode creation mask.
