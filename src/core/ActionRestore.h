@@ -36,7 +36,7 @@ public:
     QString restore_file(const QString& reference, I_RJData* item, QString root, bool replace, int version,
                          bool flat);
 
-    // A step command (15) to the GUI.
+    // A step command (CMD_STEP) to the GUI.
     static void SendToGui(quint32 step);
 
 private:
