@@ -14,6 +14,20 @@ std::string ServiceFixture::CertPass()
     return SOLVANTA_TEST_CERT_PASS;
 }
 
+namespace {
+
+// Every stand-in of a test serves the fixture's news pages.
+svc::Options TestOptions(const QString& dir)
+{
+    svc::Options options;
+    options.dir = dir.toStdString();
+    options.certsDir = SOLVANTA_TEST_CERTS_DIR;
+    options.newsDir = (qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/news").toStdString();
+    return options;
+}
+
+} // namespace
+
 std::string ServiceFixture::ServiceDir() const
 {
     return m_service->options().dir;
@@ -30,10 +44,7 @@ void ServiceFixture::SetUp()
     }
     ASSERT_TRUE(C_RJNet::GlobalInit());
     UseServicePair();
-    svc::Options options;
-    options.dir = env.Path("service").toStdString();
-    options.certsDir = CertsDir();
-    m_service = std::make_unique<svc::ServiceStandIn>(options);
+    m_service = std::make_unique<svc::ServiceStandIn>(TestOptions(env.Path("service")));
     ASSERT_TRUE(m_service->Start());
 }
 
@@ -55,9 +66,7 @@ void ServiceFixture::TearDown()
 std::unique_ptr<svc::ServiceStandIn> ServiceFixture::StartExtra(
     const std::function<void(svc::Options&)>& adjust)
 {
-    svc::Options options;
-    options.dir = env.Path("service-extra" + QString::number(++m_extra)).toStdString();
-    options.certsDir = CertsDir();
+    svc::Options options = TestOptions(env.Path("service-extra" + QString::number(++m_extra)));
     adjust(options);
     auto extra = std::make_unique<svc::ServiceStandIn>(options);
     if (!extra->Start())

@@ -235,6 +235,7 @@ TEST_F(EndpointTest, DemoAccountGetsItsKeysAndSettings)
     for (const std::string line : {"usedsize=0\n", "cron_getconfig=180\n", "maxsize="})
         EXPECT_NE(reply.find(line), std::string::npos) << line;
     EXPECT_NE(reply.find("url_stats=" + service().BaseUrl() + "/cgi/stats.cgi\n"), std::string::npos);
+    EXPECT_NE(reply.find("url_homenews=" + service().BaseUrl() + "/news/index.html\n"), std::string::npos);
 }
 
 } // namespace

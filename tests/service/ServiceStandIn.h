@@ -27,6 +27,7 @@ struct Options {
     int port = 0;                  // 0: a free port
     bool tls12Only = false;        // cap the protocol at TLS 1.2
     std::string serverPair = "server";   // "rogue_server" to present the rogue CA's certificate
+    std::string newsDir;           // the pages served under /news/; empty: none
 };
 
 class ServiceStandIn;

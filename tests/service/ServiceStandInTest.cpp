@@ -82,6 +82,35 @@ TEST_F(StandInTest, Tls12OnlyAndRogueServer)
     EXPECT_NE(service().Port(), rogue->Port());
 }
 
+TEST_F(StandInTest, NewsPagesComeOnlyFromTheNewsFolder)
+{
+    auto without = StartExtra([](svc::Options& o) { o.newsDir.clear(); });
+    ASSERT_TRUE(without);
+    const QString news = Q(service().options().newsDir) + "/";
+    struct Case {
+        const svc::ServiceStandIn* on;
+        std::string path;
+        int status;
+        QString file;   // what a 200 serves
+    } cases[] = {
+        {nullptr, "/news/index.html", 200, news + "index.html"},
+        {nullptr, "/news/img/a.png", 200, news + "img/a.png"},
+        {nullptr, "/news/img/missing.png", 404, {}},
+        {nullptr, "/news/img", 404, {}},
+        {nullptr, "/news/../../CMakeLists.txt", 404, {}},
+        {without.get(), "/news/index.html", 404, {}},
+        {without.get(), "/news/etc/passwd", 404, {}},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult got =
+            Curl(c.path, {"--path-as-is", "-o", env.Path("got"), "-w", "%{http_code}"}, "service", c.on);
+        EXPECT_EQ(got.out, QByteArray::number(c.status)) << c.path;
+        if (c.status == 200) {
+            EXPECT_EQ(ReadAll(env.Path("got")), ReadAll(c.file)) << c.path;
+        }
+    }
+}
+
 TEST_F(StandInTest, CertificateNamePicksTheAccount)
 {
     service().Route("GET", "/whoami", [](svc::Call& call, httplib::Response& res) {

@@ -22,7 +22,8 @@ void SetUpDemo(const std::string& dir)
         WriteSettings(*account, {{"maxsize", "10737418240"},
                                  {"usedsize", "0"},
                                  {"cron_getconfig", "180"},
-                                 {"url_stats", "{base}/cgi/stats.cgi"}});
+                                 {"url_stats", "{base}/cgi/stats.cgi"},
+                                 {"url_homenews", "{base}/news/index.html"}});
 }
 
 void SetUpDemoUpdates(ServiceStandIn& service)

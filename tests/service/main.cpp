@@ -1,7 +1,8 @@
 // solvanta-service: the local HTTPS stand-in of the backup service, for tests
 // and the demo. Never shipped.
 //   solvanta-service --dir D --certs C [--port N] [--port-file F] [--log L]
-//                    [--tls12-only] [--demo]
+//                    [--tls12-only] [--demo] [--news N]
+// N is the folder of the pages served under /news/.
 #include "ServiceStandIn.h"
 #include "demo.h"
 
@@ -20,7 +21,7 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: solvanta-service --dir D --certs C [--port N] [--port-file F] [--log L]"
-                 " [--tls12-only] [--demo]\n";
+                 " [--tls12-only] [--demo] [--news N]\n";
     return 2;
 }
 
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
             options.tls12Only = true;
         else if (arg == "--demo")
             demo = true;
+        else if (arg == "--news" && hasValue)
+            options.newsDir = argv[++i];
         else
             return Usage();
     }

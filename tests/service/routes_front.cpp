@@ -1,5 +1,5 @@
 // The home page the client shows: /news/index.html and the files it refers
-// to, from the fixture folder tests/fixtures/news/.
+// to, from the stand-in's news folder.
 #include "Files.h"
 #include "ServiceStandIn.h"
 #include "routes.h"
@@ -12,9 +12,10 @@ namespace svc {
 void RegisterFront(ServiceStandIn& service)
 {
     service.Route("GET", R"(/news/(.+))", [](Call& call, httplib::Response& res) {
-        const QString root = QDir::cleanPath(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/news");
+        const std::string& dir = call.service.options().newsDir;
+        const QString root = QDir::cleanPath(QString::fromStdString(dir));
         const QString path = QDir::cleanPath(root + "/" + QString::fromStdString(call.matches[0]));
-        if (!path.startsWith(root + "/") || !QFileInfo(path).isFile()) {
+        if (dir.empty() || !path.startsWith(root + "/") || !QFileInfo(path).isFile()) {
             res.status = 404;
             return;
         }
