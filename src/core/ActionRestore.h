@@ -40,7 +40,7 @@ public:
     // downloaded item was damaged.
     const QString& GetFailureReason() const { return m_failureReason; }
 
-    // A step command (15) to the GUI.
+    // A step command (CMD_STEP) to the GUI.
     static void SendToGui(quint32 step);
 
 private:

@@ -7,7 +7,7 @@
 
 #include <QMutex>
 
-// Command 4: restores every entry of the chosen list (listing lines written by
+// CMD_RESTORE_LIST: restores every entry of the chosen list (listing lines written by
 // the restore page) into its own place or under a target folder, writes the
 // run's journal and reports progress.
 class C_RJActionRestoreList : public C_RJAction {
@@ -34,8 +34,8 @@ private:
     quint64 m_itemsRestored = 0;
     quint64 m_bytesRestored = 0;
     QMutex m_commandsMutex;   // the refresh comes from the main thread
-    C_RJCommand m_current;    // the last 16
-    C_RJCommand m_progress;   // the last 17
+    C_RJCommand m_current;    // the last CMD_CURRENT_FILE
+    C_RJCommand m_progress;   // the last CMD_PROGRESS
     C_RJActionRestore m_worker;
     C_RJBackNet m_net;
 };

@@ -27,7 +27,7 @@ public:
     bool Send(I_RJCommand* command);
     bool SendId(int id);
     bool SendIdString(int id, const QString& text);
-    // Command 20001: the GUI's eight display labels.
+    // CMD_TRANSLATE: the GUI's eight display labels.
     void SendTrad();
 
     // Any thread: parses and posts, nothing more.

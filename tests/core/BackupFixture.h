@@ -201,7 +201,7 @@ public:
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
     }
 
-    // Command 1 with the type (and the shut-down flag when given), run to its end.
+    // CMD_BACKUP with the type (and the shut-down flag when given), run to its end.
     void Backup(const QString& type = "20", int shutdown = -1)
     {
         gui.Clear();

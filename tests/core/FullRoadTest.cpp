@@ -16,7 +16,7 @@ namespace {
 
 class FullRoadTest : public BackupTest {
 protected:
-    // Command 2: the listing, kept as "listvault" in the data folder.
+    // CMD_REQUEST_RESTORE: the listing, kept as "listvault" in the data folder.
     void RequestListing()
     {
         gui.Clear();
@@ -36,7 +36,7 @@ protected:
         }
         return newest;
     }
-    // Command 4 over the chosen lines.
+    // CMD_RESTORE_LIST over the chosen lines.
     void Restore(bool replace, const QString& target, const QStringList& lines)
     {
         gui.Clear();
