@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+// The macro declares the loader at its own scope: it cannot stand in a namespace.
+static void InitSkinResource()
+{
+    Q_INIT_RESOURCE(skin);
+}
+
 namespace {
 
 struct Expected {
@@ -72,6 +78,20 @@ TEST_F(SkinTest, EveryPackedFileDeciphersToItsPicture)
         EXPECT_EQ(packed.size(), line.size);
         const QImage plain(QStringLiteral(SOLVANTA_SKIN_DIR "/png/") + line.name + QStringLiteral(".png"));
         EXPECT_EQ(packed.convertToFormat(QImage::Format_ARGB32), plain.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+// The GUI library carries the packed files under ":/Data/", "check/" kept.
+TEST_F(SkinTest, GuiLibraryHoldsEveryPackedFile)
+{
+    InitSkinResource();
+    for (const SkinLine& line : ReadSkinManifest()) {
+        SCOPED_TRACE(line.name.toStdString());
+        QFile resource(QStringLiteral(":/Data/") + line.name + QStringLiteral(".dat"));
+        QFile packed(QStringLiteral(SOLVANTA_SKIN_DIR "/Data/") + line.name + QStringLiteral(".dat"));
+        ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+        EXPECT_EQ(resource.readAll(), packed.readAll());
     }
 }
 
