@@ -6,6 +6,7 @@
 #include "base/PathAliases.h"
 #include "base/Utils.h"
 #include "gui/Behavior.h"
+#include "gui/ProgramSkin.h"
 #include "gui/StyleCrypt.h"
 #include "link/ConnectConfig.h"
 #include "link/ConnectEmpty.h"
@@ -18,13 +19,6 @@
 #include <QMessageBox>
 #include <QSplashScreen>
 
-// The skin is compiled into this static library: without a reference the
-// linker drops it. The macro must stand outside any namespace.
-static void InitSkinResource()
-{
-    Q_INIT_RESOURCE(skin);
-}
-
 namespace {
 
 C_RJBackGUI* g_gui = nullptr;
@@ -34,34 +28,13 @@ QString g_testSkinFolder;
 
 const QString kHiddenGui = QStringLiteral("hidden_gui");
 
-// The style's pictures by slot.
-const C_RJSkinNames kSkinNames = {
-    QString(), QString(),
-    QStringLiteral("img_check.bmp"), QStringLiteral("img_check_ch.bmp"), QStringLiteral("img_check_ch.bmp"),
-    QStringLiteral("img_check_d.bmp"), QStringLiteral("img_check_ch_d.bmp"), QStringLiteral("img_check_ch_d.bmp"),
-    QStringLiteral("img_radio.bmp"), QStringLiteral("img_radio_ch.bmp"), QStringLiteral("img_radio_d.bmp"),
-    QStringLiteral("img_radio_ch_d.bmp"),
-    QStringLiteral("img_btn.bmp"), QStringLiteral("img_btn_d.bmp"), QStringLiteral("img_btn_c.bmp"),
-    QStringLiteral("img_btn_d.bmp"),
-    QStringLiteral("img_combofield.bmp"), QStringLiteral("img_combobtn.bmp"), QStringLiteral("img_combobtn_c.bmp"),
-    QStringLiteral("img_combofield.bmp"), QStringLiteral("img_combofield.bmp"),
-    QStringLiteral("img_lineedit.bmp"),
-    QStringLiteral("img_progress.bmp"), QStringLiteral("img_progress_f.bmp"), QStringLiteral("img_progress.bmp"),
-    QString(), QStringLiteral("img_barHslide.bmp"), QString(), QStringLiteral("img_barHslide_d.bmp"),
-    QString(), QStringLiteral("img_barVslide.bmp"), QString(), QStringLiteral("img_barVslide_d.bmp"),
-    QStringLiteral("img_barVup.bmp"), QStringLiteral("img_barVdown.bmp"), QStringLiteral("img_barHleft.bmp"),
-    QStringLiteral("img_barHright.bmp"), QStringLiteral("img_barVup_d.bmp"), QStringLiteral("img_barVdown_d.bmp"),
-    QStringLiteral("img_barHleft_d.bmp"), QStringLiteral("img_barHright_d.bmp"),
-    QStringLiteral("img_tabbtn.bmp"), QStringLiteral("img_tabbtn_c.bmp"), QStringLiteral("img_explorebtn.bmp"),
-    QStringLiteral("img_explorebtn_c.bmp"),
-};
 
 } // namespace
 
 C_RJBackGUI::C_RJBackGUI(QApplication* app)
     : QMainWindow(nullptr), m_app(app), m_windowMessages(new plat::WindowMessages(this))
 {
-    InitSkinResource();
+    RegisterSkinResource();
     PinUserFolders();
     setWindowTitle(GetAppCenter()->GetAppName());
     m_windowMessages->Listen(kProgramName, [this](int code) { OnWindowMessage(code); });
@@ -131,8 +104,9 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     LogText(2, QStringLiteral("Install path : ") + center->GetInstallPath());
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Init Start."));
 
-    BuildTextStyles();
-    bool loaded = LoadStyleAndSkin();
+    m_textStyles = ProgramTextStyles();
+    bool loaded = false;
+    m_style = InstallProgramStyle(m_textStyles.data(), SkinFolder(), &loaded);
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Window & skin Ok."));
 
     m_behavior = new C_RJBehavior(this);
@@ -170,40 +144,6 @@ void C_RJBackGUI::ShowSplash()
         return;
     m_splash = new QSplashScreen(picture);
     m_splash->show();
-}
-
-void C_RJBackGUI::BuildTextStyles()
-{
-    const QString helvetica = QStringLiteral("Helvetica");
-    const QString verdana = QStringLiteral("Verdana");
-    const QColor black(0, 0, 0);
-    m_textStyles = {
-        TextStyle(verdana, black, 7),
-        TextStyle(helvetica, black, 8),
-        TextStyle(helvetica, QColor(160, 160, 164), 8, -1, true),
-        TextStyle(helvetica, black, 8),
-        TextStyle(helvetica, black, 8),
-        TextStyle(helvetica, QColor(250, 250, 250), 8, QFont::Bold),
-        TextStyle(helvetica, QColor(111, 111, 111), 8, QFont::Bold),
-        TextStyle(helvetica, QColor(200, 200, 200), -1),
-        TextStyle(verdana, QColor(203, 108, 0), 8, QFont::Bold),
-        TextStyle(helvetica, black, 8),
-        TextStyle(helvetica, black, 8),
-        TextStyle(helvetica, QColor(255, 255, 255), 8),
-        TextStyle(verdana, black, 8),
-        TextStyle(helvetica, black, 8),
-        TextStyle(verdana, black, 8),
-        TextStyle(helvetica, black, 8),
-    };
-}
-
-bool C_RJBackGUI::LoadStyleAndSkin()
-{
-    m_style = new C_RJStyleCrypt(m_textStyles.data(), QColor(60, 145, 210), QColor(252, 252, 255), SkinFolder());
-    const bool loaded = m_style->LoadSkin(kSkinNames);
-    QApplication::setStyle(m_style);
-    QApplication::setPalette(m_style->standardPalette());
-    return loaded;
 }
 
 bool C_RJBackGUI::LoadWindowIcon()

@@ -3,7 +3,7 @@
 #include "app/Module.h"
 #include "base/ConfigFile.h"
 #include "base/DisplayLabels.h"
-#include "gui/TextStyle.h"
+#include "gui/ProgramSkin.h"
 
 #include <QMainWindow>
 
@@ -26,7 +26,7 @@ class WindowMessages;
 // and shows itself or quits on the window messages of a later start.
 class C_RJBackGUI : public QMainWindow, public I_RJModule {
 public:
-    static constexpr int kTextStyleCount = 16;
+    static constexpr int kTextStyleCount = kProgramTextStyleCount;
     // Shows the start-up failure box: (caption, text).
     using FatalBoxHook = std::function<void(const QString&, const QString&)>;
 
@@ -72,12 +72,10 @@ public:
 private:
     void PinUserFolders();
     void ShowSplash();
-    void BuildTextStyles();
-    bool LoadStyleAndSkin();
     bool LoadWindowIcon();
     void OnWindowMessage(int code);
 
-    std::array<TextStyle, kTextStyleCount> m_textStyles;
+    C_RJTextStyles m_textStyles;
     C_RJStyleCrypt* m_style = nullptr;   // owned by the application once set
     C_RJBehavior* m_behavior = nullptr;
     I_RJConnectConfig* m_linkConfig = nullptr;

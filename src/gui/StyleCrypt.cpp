@@ -6,6 +6,13 @@
 #include <QBitmap>
 #include <QFile>
 
+// The macro declares the resource's loader where it stands: it must stay
+// outside any namespace.
+void RegisterSkinResource()
+{
+    Q_INIT_RESOURCE(skin);
+}
+
 namespace {
 
 QString g_skinFolder;

@@ -9,7 +9,7 @@
 class TextStyle {
 public:
     TextStyle() = default;   // the application's default font, opaque black
-    // A point size or weight of -1 keeps the application's default.
+    // A point size or weight of -1 keeps the application's default font's.
     TextStyle(const QString& family, const QColor& colour, int pointSize, int weight = -1, bool italic = false);
     TextStyle(const QFont& font, const QColor& colour);
 

@@ -54,21 +54,24 @@ void C_RJTavelTimeEdit::selChanged()
 }
 
 // The spin box's own focus handling would select the whole section; the line
-// edit still needs the event to show its caret and selection.
+// edit still needs the event to show its caret and selection. Its own
+// handling may move the cursor (and with it the current section), so the
+// section is read first and its moves are ignored.
 void C_RJTavelTimeEdit::focusInEvent(QFocusEvent* event)
 {
-    QCoreApplication::sendEvent(lineEdit(), event);
     const bool minutes = currentSection() == QDateTimeEdit::MinuteSection;
     {
         QScopedValueRollback<bool> guard(m_guard, true);
+        QCoreApplication::sendEvent(lineEdit(), event);
         lineEdit()->setCursorPosition(minutes ? 4 : 1);
     }
+    // This move selects the section's first digit through cursormoved.
     lineEdit()->setCursorPosition(minutes ? kFirstMinuteDigit : 0);
 }
 
 void C_RJTavelTimeEdit::focusOutEvent(QFocusEvent* event)
 {
-    QCoreApplication::sendEvent(lineEdit(), event);
     QScopedValueRollback<bool> guard(m_guard, true);
+    QCoreApplication::sendEvent(lineEdit(), event);
     lineEdit()->deselect();
 }
