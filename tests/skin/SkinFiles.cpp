@@ -2,7 +2,6 @@
 
 #include "base/Crypt.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -32,10 +31,4 @@ QImage LoadPackedPicture(const QString& name)
         return QImage();
     const std::optional<QByteArray> plain = DeCryptBuffer(file.readAll());
     return plain ? QImage::fromData(*plain) : QImage();
-}
-
-bool WriteSheet(const QImage& image, const QString& name)
-{
-    const QString folder = QStringLiteral(SOLVANTA_SCREENSHOT_DIR);
-    return QDir().mkpath(folder) && image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

@@ -17,6 +17,3 @@ QList<SkinLine> ReadSkinManifest();
 // The picture of a name as the program gets it: the packed ".dat" deciphered
 // and read without a format; null when any step fails.
 QImage LoadPackedPicture(const QString& name);
-
-// <build>/test/screenshots/<name>.png
-bool WriteSheet(const QImage& image, const QString& name);

@@ -3,6 +3,7 @@
 // the pictures (nine slices, nearest-pixel scaling).
 
 #include "skin/SkinFiles.h"
+#include "support/Screenshot.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -116,7 +117,7 @@ TEST_F(SkinSheetTest, ContactSheets)
         ASSERT_FALSE(pictures.value(line.name).isNull()) << line.name.toStdString();
     for (const int scale : {1, 4}) {
         const QImage sheet = ContactSheet(lines, pictures, scale);
-        EXPECT_TRUE(WriteSheet(sheet, QStringLiteral("skin-contact-%1x").arg(scale)));
+        EXPECT_TRUE(SaveScreenshotImage(sheet, QStringLiteral("skin-contact-%1x").arg(scale)));
     }
 }
 
@@ -263,7 +264,7 @@ TEST_F(SkinSheetTest, MainWindowMock)
     p.drawImage(627, 5, Pic("poweredBy.png"));
     p.drawImage(735, 38, Pic("animlogo.png").copy(0, 0, 16, 16));
     p.end();
-    EXPECT_TRUE(WriteSheet(window, QStringLiteral("skin-mock-main")));
+    EXPECT_TRUE(SaveScreenshotImage(window, QStringLiteral("skin-mock-main")));
 }
 
 // The boxes of their own: message box, notice, progress box, advanced selection, splash.
@@ -314,7 +315,7 @@ TEST_F(SkinSheetTest, BoxesMock)
     for (int i = 0; i < 8; ++i)
         p.drawImage(810 + i * 22, 496, Pic("animlogo.png").copy(i * 16, 0, 16, 16));
     p.end();
-    EXPECT_TRUE(WriteSheet(sheet, QStringLiteral("skin-mock-boxes")));
+    EXPECT_TRUE(SaveScreenshotImage(sheet, QStringLiteral("skin-mock-boxes")));
 }
 
 } // namespace

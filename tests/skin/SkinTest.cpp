@@ -1,19 +1,17 @@
 // The packed skin: every picture the program loads, at the size it is drawn.
 
+#include "gui/ProgramSkin.h"
+#include "gui/StyleCrypt.h"
+#include "gui/TextStyle.h"
 #include "skin/SkinFiles.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QHash>
 #include <QSet>
 
 #include <gtest/gtest.h>
-
-// The macro declares the loader at its own scope: it cannot stand in a namespace.
-static void InitSkinResource()
-{
-    Q_INIT_RESOURCE(skin);
-}
 
 namespace {
 
@@ -84,7 +82,7 @@ TEST_F(SkinTest, EveryPackedFileDeciphersToItsPicture)
 // The GUI library carries the packed files under ":/Data/", "check/" kept.
 TEST_F(SkinTest, GuiLibraryHoldsEveryPackedFile)
 {
-    InitSkinResource();
+    RegisterSkinResource();
     for (const SkinLine& line : ReadSkinManifest()) {
         SCOPED_TRACE(line.name.toStdString());
         QFile resource(QStringLiteral(":/Data/") + line.name + QStringLiteral(".dat"));
@@ -92,6 +90,28 @@ TEST_F(SkinTest, GuiLibraryHoldsEveryPackedFile)
         ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
         ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
         EXPECT_EQ(resource.readAll(), packed.readAll());
+    }
+}
+
+// The program's loader reads every name from the resources at its size, and
+// the style's own list loads whole.
+TEST_F(SkinTest, EveryPictureLoadsThroughTheStyle)
+{
+    RegisterSkinResource();
+    const std::array<TextStyle, 16> textStyles;
+    C_RJStyleCrypt style(textStyles.data(), QColor(60, 145, 210), QColor(252, 252, 255), QStringLiteral(":/Data/"));
+    for (const Expected& e : kPictures) {
+        SCOPED_TRACE(e.name);
+        bool ok = false;
+        const QPixmap picture = C_RJStyleCrypt::LoadFromCryptData(QString::fromLatin1(e.name), &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(picture.size(), QSize(e.width, e.height));
+    }
+    EXPECT_TRUE(style.LoadSkin(ProgramSkinNames()));
+    for (int slot = 0; slot < C_RJStyle::kSlotCount; ++slot) {
+        const QString& name = ProgramSkinNames()[size_t(slot)];
+        const QSize size = name.isEmpty() ? QSize(1, 1) : LoadPackedPicture(name).size();
+        EXPECT_EQ(style.SkinPixmap(slot)->size(), size) << "slot " << slot;
     }
 }
 
