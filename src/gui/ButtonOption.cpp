@@ -1,8 +1,15 @@
 #include "gui/ButtonOption.h"
 
-C_RJButtonOption::C_RJButtonOption(const QStyleOptionButton& other) : QStyleOptionButton(other)
+C_RJButtonOption::C_RJButtonOption(const C_RJButtonOption& other)
+    : QStyleOptionButton(other), fadeLevel(other.fadeLevel)
 {
-    fadeLevel = FadeLevelOf(&other);
+    version = FadeVersion;
+}
+
+C_RJButtonOption::C_RJButtonOption(const QStyleOptionButton& other)
+    : QStyleOptionButton(other), fadeLevel(FadeLevelOf(&other))
+{
+    version = FadeVersion;
 }
 
 int FadeLevelOf(const QStyleOption* option)

@@ -25,7 +25,7 @@ void DrawSlices(QPainter& painter, const QPixmap& picture, const C_RJSlices& sli
     for (int piece = 0; piece < C_RJSlices::PieceCount; ++piece) {
         const QRect& source = slices.source[piece];
         const QRect& target = slices.target[piece];
-        if (source.width() <= 0 || source.height() <= 0 || target.width() <= 0 || target.height() <= 0)
+        if (source.isEmpty() || target.isEmpty())
             continue;
         if (tiledCentre && piece == C_RJSlices::Centre)
             painter.drawTiledPixmap(target, picture.copy(source));

@@ -27,6 +27,14 @@ int LabelAlpha(int level)
     return 150 + level * 105 / 255;
 }
 
+// The whole picture stretched into the rectangle, which may have no area
+// left once shrunk.
+void Stretch(QPainter* painter, const QRect& target, const QPixmap& picture)
+{
+    if (!target.isEmpty())
+        painter->drawPixmap(target, picture);
+}
+
 // The colour of a role in every group.
 void SetRole(QPalette& palette, QPalette::ColorRole role, const QColor& colour)
 {
@@ -153,7 +161,7 @@ void C_RJStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
                           : (element == PE_IndicatorArrowDown) ? 1
                           : (element == PE_IndicatorArrowLeft) ? 2
                                                                : 3;
-        painter->drawPixmap(rect, m_pictures[size_t((enabled ? ArrowUp : ArrowUpDisabled) + arrow)]);
+        Stretch(painter, rect, m_pictures[size_t((enabled ? ArrowUp : ArrowUpDisabled) + arrow)]);
         return;
     }
     case PE_IndicatorCheckBox: {
@@ -174,7 +182,7 @@ void C_RJStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         return;
     }
     case PE_IndicatorProgressChunk:
-        painter->drawPixmap(rect.adjusted(0, 2, 0, -2), m_pictures[ProgressChunk]);
+        Stretch(painter, rect.adjusted(0, 2, 0, -2), m_pictures[ProgressChunk]);
         return;
     case C_RJTabButton::kPanelElement:
         // A disabled tab that is checked keeps its lit picture.
@@ -352,14 +360,14 @@ void C_RJStyle::DrawComboBox(const QStyleOptionComplex* option, QPainter* painte
     const QRect arrowTarget(QPoint(arrow.left() - 1, frame.top()), QPoint(arrow.right() - 1, frame.bottom()));
     if (option->state & State_Enabled) {
         if (option->subControls & SC_ComboBoxArrow)
-            painter->drawPixmap(arrowTarget, m_pictures[ComboArrow]);
+            Stretch(painter, arrowTarget, m_pictures[ComboArrow]);
         if (option->activeSubControls & SC_ComboBoxArrow)
-            painter->drawPixmap(arrowTarget, m_pictures[ComboArrowPressed]);
+            Stretch(painter, arrowTarget, m_pictures[ComboArrowPressed]);
         if (option->subControls & SC_ComboBoxEditField)
             Sliced(painter, QRect(QPoint(edit.left(), frame.top()), QPoint(edit.right(), frame.bottom())), ComboField,
                    3, 3, 3, 3);
     } else {
-        painter->drawPixmap(arrowTarget, m_pictures[ComboArrow]);
+        Stretch(painter, arrowTarget, m_pictures[ComboArrow]);
         Sliced(painter, QRect(QPoint(edit.left() - 1, frame.top()), QPoint(edit.right() - 1, frame.bottom())),
                ComboField, 3, 3, 3, 3);
     }

@@ -393,13 +393,48 @@ TEST_F(StyleTest, ProgressBarPictures)
         EXPECT_EQ(PaintedPixels(image).colours, QSet<QRgb>{Rgb(g.slot)});
         EXPECT_EQ(PaintedPixels(image).bounds, option.rect);
     }
-    // A chunk loses 2 pixels at its top and at its bottom.
-    option.rect = QRect(3, 3, 9, 6);
-    QImage image = Canvas(QSize(20, 12));
-    QPainter painter(&image);
-    style.drawPrimitive(QStyle::PE_IndicatorProgressChunk, &option, &painter);
-    painter.end();
-    EXPECT_EQ(PaintedPixels(image).bounds, QRect(3, 5, 9, 2));
+    // A chunk loses 2 pixels at its top and at its bottom; one too low for that shows nothing.
+    const struct {
+        QRect chunk;
+        QRect painted;
+    } chunks[] = {{{3, 3, 9, 6}, {3, 5, 9, 2}}, {{3, 3, 9, 4}, {}}, {{3, 3, 9, 3}, {}}};
+    for (const auto& c : chunks) {
+        option.rect = c.chunk;
+        QImage image = Canvas(QSize(20, 12));
+        QPainter painter(&image);
+        style.drawPrimitive(QStyle::PE_IndicatorProgressChunk, &option, &painter);
+        painter.end();
+        EXPECT_EQ(PaintedPixels(image).bounds, c.painted) << c.chunk.height();
+    }
+}
+
+// Copies keep the fade level of a fading button's option; any other option,
+// a plain copy of a fading one included, has level 0.
+TEST_F(StyleTest, ButtonOptionCopies)
+{
+    C_RJButtonOption fading;
+    fading.fadeLevel = 77;
+    fading.rect = QRect(1, 2, 3, 4);
+    const QStyleOptionButton plainCopy(fading);
+    const QStyleOptionButton& asButton = fading;
+    const C_RJButtonOption copy(fading), fromButton(asButton), fromPlain(plainCopy);
+    C_RJButtonOption assigned;
+    assigned = fading;
+    const QStyleOption other;
+    const struct {
+        const char* name;
+        const QStyleOption* option;
+        int level;
+    } cases[] = {
+        {"fading", &fading, 77},         {"copy", &copy, 77},           {"copy of its button part", &fromButton, 77},
+        {"assigned", &assigned, 77},     {"plain copy", &plainCopy, 0}, {"made from the plain copy", &fromPlain, 0},
+        {"other option", &other, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FadeLevelOf(c.option), c.level) << c.name;
+        EXPECT_EQ(c.option->rect, c.option == &other ? QRect() : QRect(1, 2, 3, 4)) << c.name;
+    }
+    EXPECT_EQ(qstyleoption_cast<const QStyleOptionButton*>(&fading), &fading);
 }
 
 TEST_F(StyleTest, PaletteRoles)
