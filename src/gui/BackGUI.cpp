@@ -79,6 +79,9 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
 {
     m_launchEvent = event;
     const bool inProcess = event && event->GetCode() == C_RJLaunchEvent::IN_PROCESS;
+    // Every part whose loading can fail joins this flag; the start goes on
+    // either way, after the fatal box when it is false.
+    bool loaded = true;
     ShowSplash();
     I_RJAppCenter* center = GetAppCenter();
     m_coreStore.SetFileName(center->GetInstallPath() + QStringLiteral("config.cfg"));
@@ -105,8 +108,7 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Init Start."));
 
     m_textStyles = ProgramTextStyles();
-    bool loaded = false;
-    m_style = InstallProgramStyle(m_textStyles.data(), SkinFolder(), &loaded);
+    loaded = InstallStyle() && loaded;
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Window & skin Ok."));
 
     m_behavior = new C_RJBehavior(this);
@@ -144,6 +146,13 @@ void C_RJBackGUI::ShowSplash()
         return;
     m_splash = new QSplashScreen(picture);
     m_splash->show();
+}
+
+bool C_RJBackGUI::InstallStyle()
+{
+    bool skinLoaded = false;
+    m_style = InstallProgramStyle(m_textStyles.data(), SkinFolder(), &skinLoaded);
+    return skinLoaded;
 }
 
 bool C_RJBackGUI::LoadWindowIcon()

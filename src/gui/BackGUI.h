@@ -72,6 +72,7 @@ public:
 private:
     void PinUserFolders();
     void ShowSplash();
+    bool InstallStyle();
     bool LoadWindowIcon();
     void OnWindowMessage(int code);
 
