@@ -71,9 +71,12 @@ void KitWindow::AddButtons(FakeClock& clock)
 {
     const TextStyle& heading = m_textStyles[8];
     Caption(this, QStringLiteral("Boutons : repos, survol 128, survol 255"), heading, 10, 8);
-    // 0, 101 and 200 ms of fading give the levels 0, 128 and 255.
+    // 0, 101 and 200 ms of fading give the levels 0, 128 and 255. A button
+    // still fading takes every later advance of the clock too, so they are
+    // hovered from the highest level down: the one at 255 cannot rise
+    // further, and the last one advances the clock by nothing.
     const int fadeMs[] = {0, 101, 200};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 2; i >= 0; --i)
         HoverAt(Place(new C_RJButton(QStringLiteral("Calculer")), this, 10 + 100 * i, 28, 90, 25), clock, fadeMs[i]);
     Caption(this, QStringLiteral("enfonce, grise, bouton Qt simple"), heading, 10, 58);
     Place(new C_RJButton(QStringLiteral("Enfonce")), this, 10, 78, 90, 25)->setDown(true);
