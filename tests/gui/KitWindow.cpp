@@ -83,15 +83,12 @@ void KitWindow::AddButtons(FakeClock& clock)
     Place(new C_RJButton(QStringLiteral("Grise")), this, 110, 78, 90, 25)->setEnabled(false);
     Place(new QPushButton(QStringLiteral("Annuler")), this, 210, 78, 90, 25);
 
-    Caption(this, QStringLiteral("Onglets : clair, coche, survole / enfonce, coche grise, grise"), heading, 10, 110, 330);
-    const struct {
-        const char* caption;
-        int x, width;
-    } tabs[] = {{"ACCUEIL", 10, 82},  {"HISTORIQUE", 97, 98},     {"SAUVEGARDE", 200, 107},
-                {"DONNEES", 10, 83},  {"CONFIGURATION", 98, 123}, {"AIDE", 226, 82}};
+    // Each tab is captioned with its state.
+    Caption(this, QStringLiteral("Onglets"), heading, 10, 110);
+    const char* captions[] = {"CLAIR", "COCHE", "SURVOL", "APPUI", "COCHE GRISE", "GRISE"};
     for (int i = 0; i < 6; ++i) {
-        auto* tab = Place(new C_RJTabButton(QString::fromLatin1(tabs[i].caption)), this, tabs[i].x, 130 + 26 * (i / 3),
-                          tabs[i].width, 21);
+        auto* tab = Place(new C_RJTabButton(QString::fromLatin1(captions[i])), this, 10 + 105 * (i % 3),
+                          130 + 26 * (i / 3), 98, 21);
         tab->setCheckable(true);
         tab->setChecked(i == 1 || i == 4);
         tab->setAttribute(Qt::WA_UnderMouse, i == 2);
