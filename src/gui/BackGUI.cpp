@@ -6,6 +6,8 @@
 #include "base/PathAliases.h"
 #include "base/Utils.h"
 #include "gui/Behavior.h"
+#include "gui/ProgramSkin.h"
+#include "gui/StyleCrypt.h"
 #include "link/ConnectConfig.h"
 #include "link/ConnectEmpty.h"
 #include "link/ConnectTCP.h"
@@ -14,19 +16,25 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QSplashScreen>
 
 namespace {
 
 C_RJBackGUI* g_gui = nullptr;
 I_RJConnectConfig* g_connectConfig = nullptr;
+C_RJBackGUI::FatalBoxHook g_fatalBoxHook;
+QString g_testSkinFolder;
 
 const QString kHiddenGui = QStringLiteral("hidden_gui");
+
 
 } // namespace
 
 C_RJBackGUI::C_RJBackGUI(QApplication* app)
     : QMainWindow(nullptr), m_app(app), m_windowMessages(new plat::WindowMessages(this))
 {
+    RegisterSkinResource();
     PinUserFolders();
     setWindowTitle(GetAppCenter()->GetAppName());
     m_windowMessages->Listen(kProgramName, [this](int code) { OnWindowMessage(code); });
@@ -64,12 +72,17 @@ C_RJBackGUI::~C_RJBackGUI()
     delete m_link;
     delete m_linkConfig;
     delete m_behavior;
+    delete m_splash;
 }
 
 bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
 {
     m_launchEvent = event;
     const bool inProcess = event && event->GetCode() == C_RJLaunchEvent::IN_PROCESS;
+    // Every part whose loading can fail joins this flag; the start goes on
+    // either way, after the fatal box when it is false.
+    bool loaded = true;
+    ShowSplash();
     I_RJAppCenter* center = GetAppCenter();
     m_coreStore.SetFileName(center->GetInstallPath() + QStringLiteral("config.cfg"));
     m_guiStore.SetFileName(center->GetUserDataPath() + QStringLiteral("config.cfg"));
@@ -94,11 +107,17 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     LogText(2, QStringLiteral("Install path : ") + center->GetInstallPath());
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Init Start."));
 
+    m_textStyles = ProgramTextStyles();
+    loaded = InstallStyle() && loaded;
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Window & skin Ok."));
+
     m_behavior = new C_RJBehavior(this);
     m_behavior->Init();
     QCoreApplication::processEvents();
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Behavior / State Ok."));
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Config Ok."));
+
+    loaded = LoadWindowIcon() && loaded;
 
     if (inProcess) {
         m_linkConfig = new C_RJConnectConfigEmpty(m_behavior);
@@ -110,9 +129,62 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     }
     g_connectConfig = m_linkConfig;
 
+    if (!loaded)
+        FatalLoadError();
     m_initialised = true;
     QCoreApplication::processEvents();
     return true;
+}
+
+// The splash is read before the style sets the skin folder, so its name
+// carries the folder.
+void C_RJBackGUI::ShowSplash()
+{
+    bool ok = false;
+    const QPixmap picture = C_RJStyleCrypt::LoadFromCryptData(SkinFolder() + QStringLiteral("splash.bmp"), &ok);
+    if (!ok)
+        return;
+    m_splash = new QSplashScreen(picture);
+    m_splash->show();
+}
+
+bool C_RJBackGUI::InstallStyle()
+{
+    bool skinLoaded = false;
+    m_style = InstallProgramStyle(m_textStyles.data(), SkinFolder(), &skinLoaded);
+    return skinLoaded;
+}
+
+bool C_RJBackGUI::LoadWindowIcon()
+{
+    bool ok = false;
+    setWindowIcon(QIcon(C_RJStyleCrypt::LoadFromCryptData(QStringLiteral("img_taskbar.png"), &ok)));
+    return ok;
+}
+
+void C_RJBackGUI::FatalLoadError()
+{
+    const QString name = GetAppCenter()->GetAppName();
+    const QString text = QStringLiteral("Erreur lors du chargement de l'application. Veuillez reinstaller ") + name;
+    if (g_fatalBoxHook)
+        g_fatalBoxHook(name, text);
+    else
+        QMessageBox::critical(nullptr, name, text);
+}
+
+void C_RJBackGUI::SetFatalBoxHook(FatalBoxHook hook)
+{
+    g_fatalBoxHook = std::move(hook);
+}
+
+QString C_RJBackGUI::SkinFolder()
+{
+    return g_testSkinFolder.isEmpty() ? QStringLiteral(":/Data/") : g_testSkinFolder;
+}
+
+void C_RJBackGUI::SetSkinFolderForTests(const QString& folder)
+{
+    g_testSkinFolder = folder;
 }
 
 int C_RJBackGUI::ModuleRun()
@@ -157,6 +229,8 @@ void C_RJBackGUI::SetConnectConfig(I_RJConnectConfig* config) { g_connectConfig 
 
 void C_RJBackGUI::ShowAtStart()
 {
+    if (m_splash)
+        m_splash->hide();
     m_shownAtStart = true;
     if (m_guiStore.Get(kHiddenGui) == QLatin1String("1")) {
         hide();

@@ -2,10 +2,12 @@
 
 #include "base/IAppCenter.h"
 #include "base/PathAliases.h"
+#include "gui/StyleCrypt.h"
 #include "support/FakeClock.h"
 #include "support/PlatformSeeds.h"
 
 #include <QDir>
+#include <QSplashScreen>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +137,104 @@ TEST_F(BackGUITest, HiddenGuiRecordedOnlyOnceShownAtStart)
         EXPECT_FALSE(gui->isVisible());
         StopModules();
     }
+}
+
+// ---- Skin, style and window at start ----------------------------------
+
+class SkinStartTest : public BackGUITest {
+protected:
+    SkinStartTest()
+    {
+        C_RJBackGUI::SetFatalBoxHook([this](const QString& caption, const QString& text) {
+            boxes.append(caption + " | " + text);
+        });
+    }
+    ~SkinStartTest() override
+    {
+        StopModules();
+        C_RJBackGUI::SetFatalBoxHook(nullptr);
+        C_RJBackGUI::SetSkinFolderForTests(QString());
+    }
+
+    QStringList boxes;
+};
+
+TEST_F(SkinStartTest, SplashStyleAndIconFromTheSkin)
+{
+    StartModules();
+    InitGui();
+    EXPECT_TRUE(boxes.isEmpty());
+    ASSERT_NE(gui->GetSplash(), nullptr);
+    EXPECT_TRUE(gui->GetSplash()->isVisible());
+    EXPECT_EQ(gui->GetSplash()->pixmap().size(), QSize(380, 220));
+
+    ASSERT_NE(gui->GetStyle(), nullptr);
+    EXPECT_EQ(QApplication::style(), gui->GetStyle());
+    EXPECT_EQ(QApplication::palette(), gui->GetStyle()->standardPalette());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(60, 145, 210));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Button), QColor(252, 252, 255));
+    EXPECT_EQ(gui->GetStyle()->SkinPixmap(C_RJStyle::ButtonFace)->size(), QSize(40, 25));
+
+    const QList<QSize> iconSizes = gui->windowIcon().availableSizes();
+    EXPECT_EQ(iconSizes, QList<QSize>{QSize(48, 48)});
+
+    gui->ShowAtStart();
+    EXPECT_FALSE(gui->GetSplash()->isVisible());
+}
+
+TEST_F(SkinStartTest, TextStyles)
+{
+    StartModules();
+    InitGui();
+    const int bold = QFont::Bold, normal = QFont::Normal, fallback = QApplication::font().pointSize();
+    const struct {
+        const char* family;
+        int size, weight;
+        bool italic;
+        QColor colour;
+    } styles[] = {
+        {"Verdana", 7, normal, false, {0, 0, 0}},         {"Helvetica", 8, normal, false, {0, 0, 0}},
+        {"Helvetica", 8, normal, true, {160, 160, 164}},  {"Helvetica", 8, normal, false, {0, 0, 0}},
+        {"Helvetica", 8, normal, false, {0, 0, 0}},       {"Helvetica", 8, bold, false, {250, 250, 250}},
+        {"Helvetica", 8, bold, false, {111, 111, 111}},   {"Helvetica", fallback, normal, false, {200, 200, 200}},
+        {"Verdana", 8, bold, false, {203, 108, 0}},       {"Helvetica", 8, normal, false, {0, 0, 0}},
+        {"Helvetica", 8, normal, false, {0, 0, 0}},       {"Helvetica", 8, normal, false, {255, 255, 255}},
+        {"Verdana", 8, normal, false, {0, 0, 0}},         {"Helvetica", 8, normal, false, {0, 0, 0}},
+        {"Verdana", 8, normal, false, {0, 0, 0}},         {"Helvetica", 8, normal, false, {0, 0, 0}},
+    };
+    ASSERT_EQ(int(std::size(styles)), C_RJBackGUI::kTextStyleCount);
+    for (int i = 0; i < C_RJBackGUI::kTextStyleCount; ++i) {
+        SCOPED_TRACE(i);
+        const TextStyle& style = gui->GetTextStyle(i);
+        EXPECT_EQ(style.Font().family(), QString::fromLatin1(styles[i].family));
+        EXPECT_EQ(style.Font().pointSize(), styles[i].size);
+        EXPECT_EQ(style.Font().weight(), styles[i].weight);
+        EXPECT_EQ(style.Font().italic(), styles[i].italic);
+        EXPECT_EQ(style.Colour(), styles[i].colour);
+        EXPECT_EQ(&style, gui->GetTextStyles() + i);
+    }
+}
+
+// A picture missing from the skin shows the failure box once; the start goes on.
+TEST_F(SkinStartTest, MissingWindowIconShowsTheBoxOnce)
+{
+    C_RJBackGUI::SetSkinFolderForTests(CopyPackedSkin(env.Path("skin/"), {"img_taskbar.png"}));
+    StartModules();
+    InitGui();
+    EXPECT_EQ(boxes, QStringList{"Solvanta | Erreur lors du chargement de l'application. Veuillez reinstaller Solvanta"});
+    EXPECT_TRUE(gui->IsReady());
+    ASSERT_NE(gui->GetSplash(), nullptr);   // read from the same folder
+    EXPECT_EQ(gui->GetStyle()->SkinPixmap(C_RJStyle::FolderHovered)->size(), QSize(17, 18));
+}
+
+// Without the splash picture there is no splash; without a slot's picture the skin stops there.
+TEST_F(SkinStartTest, MissingSplashAndSkinPicture)
+{
+    C_RJBackGUI::SetSkinFolderForTests(CopyPackedSkin(env.Path("skin/"), {"splash.bmp", "img_btn_c.bmp"}));
+    StartModules();
+    InitGui();
+    EXPECT_EQ(gui->GetSplash(), nullptr);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(gui->GetStyle()->SkinPixmap(C_RJStyle::ButtonHover + 1)->isNull());
+    gui->ShowAtStart();
 }

@@ -6,8 +6,6 @@
 
 #include <solvanta_build_settings.h>
 
-GuiTest::GuiTest() : app(std::make_unique<QApplication>(argc, argv)) {}
-
 GuiTest::~GuiTest()
 {
     StopModules();

@@ -2,9 +2,8 @@
 
 #include "app_core/Core.h"
 #include "gui/BackGUI.h"
-#include "support/TempEnv.h"
+#include "WidgetFixture.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QStringList>
 
@@ -12,19 +11,14 @@
 
 // A widget application with the core module (no engine) and the GUI module
 // built as the entry point builds them.
-class GuiTest : public TempEnvTest {
+class GuiTest : public WidgetTest {
 protected:
-    GuiTest();
     ~GuiTest() override;
 
     void StartModules();     // core, then GUI (constructors only)
     void StopModules();      // GUI, then core
     void InitGui();          // the GUI's ModuleInit with launch code 5
 
-    int argc = 1;
-    char name[8] = "gui";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QApplication> app;
     std::unique_ptr<C_RJCore> core;
     std::unique_ptr<C_RJBackGUI> gui;
 };
