@@ -11,7 +11,7 @@
 #include <memory>
 
 // A widget application with the core module (no engine) and the GUI module
-// built as the entry point builds them.
+// built as the entry point builds them, on a desktop with a notification area.
 class GuiTest : public TempEnvTest {
 protected:
     GuiTest();
