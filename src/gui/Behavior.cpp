@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QShortcut>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -174,12 +173,12 @@ void C_RJBehavior::PostCommand(I_RJCommand* command)
 
 void C_RJBehavior::ConnectionEvent(E_RJConnectState state)
 {
-    // The TCP link reports from its own threads: the state joins the same
-    // queue as the frames received before it, so the order holds.
-    if (QThread::currentThread() == thread())
-        HandleConnectionState(state);
-    else
-        QMetaObject::invokeMethod(this, [this, state] { HandleConnectionState(state); }, Qt::QueuedConnection);
+    // Handled from the GUI thread's event loop, whoever reports it: the TCP
+    // link reports from its own threads, and the state joins the same queue
+    // as the frames received before it. In process the core's end connects
+    // before the GUI's end is set up, so the labels can leave only once both
+    // modules run.
+    QMetaObject::invokeMethod(this, [this, state] { HandleConnectionState(state); }, Qt::QueuedConnection);
 }
 
 void C_RJBehavior::HandleConnectionState(E_RJConnectState state)
@@ -390,7 +389,8 @@ void C_RJBehavior::refresh_lastseen()
     // The last access comes from the service: shown as text, never as markup.
     m_helpLabel->setToolTip(Qt::convertFromPlainText(
         GetAppName() + QLatin1Char(' ') + GetVersion() + QLatin1Char('\n') + RJT::tr("Dernier acces :")
-        + QLatin1Char(' ') + m_gui->GetCoreStore().Get(QStringLiteral("last-seen"))));
+            + QLatin1Char(' ') + m_gui->GetCoreStore().Get(QStringLiteral("last-seen")),
+        Qt::WhiteSpaceNormal));
 }
 
 void C_RJBehavior::pingtimer_timeout()

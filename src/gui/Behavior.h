@@ -55,8 +55,8 @@ public:
 
     // Any thread: parses and posts, nothing more.
     void ConnectionReceive(const quint8* buffer, quint32 size) override;
-    // Any thread: the work runs on the GUI thread (a call from another thread
-    // is handed over in order).
+    // Any thread: the work runs later on the GUI thread, in order with the
+    // frames received before it.
     void ConnectionEvent(E_RJConnectState state) override;
     bool event(QEvent* event) override;
     // The reaction to one command from the core, on the GUI thread.
