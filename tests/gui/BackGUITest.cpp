@@ -5,9 +5,14 @@
 #include "gui/StyleCrypt.h"
 #include "support/FakeClock.h"
 #include "support/PlatformSeeds.h"
+#include "support/RecordingSink.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QScreen>
 #include <QSplashScreen>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +242,123 @@ TEST_F(SkinStartTest, MissingSplashAndSkinPicture)
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_TRUE(gui->GetStyle()->SkinPixmap(C_RJStyle::ButtonHover + 1)->isNull());
     gui->ShowAtStart();
+}
+
+namespace {
+
+// An offscreen screen of 800 x 600 pixels, lower than the window, for the
+// application built after it.
+class SmallScreen {
+public:
+    SmallScreen() : m_platform(qgetenv("QT_QPA_PLATFORM"))
+    {
+        const QString config = m_dir.filePath("screens.json");
+        WriteAll(config, R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 800, "height": 600,
+                                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
+    ~SmallScreen() { qputenv("QT_QPA_PLATFORM", m_platform); }
+
+private:
+    QByteArray m_platform;
+    QTemporaryDir m_dir{QStringLiteral("/tmp/solvanta-screen-XXXXXX")};
+};
+
+} // namespace
+
+class SmallScreenTest : private SmallScreen, public GuiTest {};
+
+TEST_F(SmallScreenTest, StartPlacesAFramelessWindowAndLogsItsSteps)
+{
+    QStringList fatalBoxes;
+    C_RJBackGUI::SetFatalBoxHook([&](const QString& caption, const QString& text) {
+        fatalBoxes << caption + QLatin1Char('|') + text;
+    });
+    StartModules();
+    EXPECT_EQ(gui->font().family(), "Helvetica");
+    EXPECT_EQ(gui->font().pointSize(), 8);
+    RecordingLogger log(2);
+    InitGui();
+
+    EXPECT_EQ(gui->windowType(), Qt::Window);
+    EXPECT_EQ(int(gui->windowFlags() & ~Qt::WindowType_Mask), 0x4800);
+    EXPECT_EQ(gui->size(), QSize(760, 603));
+    // The window's top lies half of three pixels above the screen, rounded
+    // toward zero.
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(800, 600));
+    EXPECT_EQ(gui->pos(), QPoint(20, -1));
+    EXPECT_FALSE(gui->isVisible()) << "shown only once the core has answered";
+
+    gui->ModuleRun();
+    gui->ModuleShut();
+    EXPECT_EQ(log.Lines(), (QStringList{"Install path : " + env.Home(), "C_RJBackGUI::ModuleInit() > Init Start.",
+                                        "C_RJBackGUI::ModuleInit() > Window & skin Ok.",
+                                        "C_RJBackGUI::ModuleInit() > Behavior / State Ok.",
+                                        "C_RJBackGUI::ModuleInit() > Config Ok.",
+                                        "C_RJBackGUI::ModuleRun() > Init Connect.",
+                                        "C_RJBackGUI::ModuleShut() > Connect Shut.",
+                                        "C_RJBackGUI::ModuleShut() > behavior Shut."}))
+        << log.Lines().join('\n').toStdString();
+    EXPECT_TRUE(fatalBoxes.isEmpty()) << "everything loaded";
+
+    gui->FatalLoadError();
+    EXPECT_EQ(fatalBoxes, QStringList{"Solvanta|Erreur lors du chargement de l'application. Veuillez reinstaller Solvanta"});
+    C_RJBackGUI::SetFatalBoxHook({});
+}
+
+TEST_F(BackGUITest, PanelRegistryIsEmptyUntilTheLookFillsIt)
+{
+    StartModules();
+    InitGui();
+    for (int number : {0, int(PANEL_HISTORY), int(PANEL_FOOTER), int(PANEL_FORM_PASSWORD_GATE), PANEL_COUNT + 1})
+        EXPECT_EQ(gui->GetPanel(number), nullptr) << number;
+}
+
+TEST_F(BackGUITest, WindowAtStartFollowsHiddenGuiAndTheNotificationArea)
+{
+    const struct {
+        const char* hidden;
+        bool tray;
+        bool visible;
+    } cases[] = {
+        {"1", true, false}, {"1", false, true}, {"0", true, true}, {"0", false, true}, {"", true, true}, {"", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("hidden_gui \"%1\", tray %2").arg(c.hidden).arg(c.tray).toStdString());
+        C_RJBackGUI::SetTrayAvailableForTests(c.tray);
+        StartModules();
+        InitGui();
+        gui->GetGuiStore().Set("hidden_gui", c.hidden);
+        gui->showMinimized();
+        gui->hide();
+        gui->ShowAtStart();
+        EXPECT_TRUE(gui->IsShownAtStart());
+        EXPECT_EQ(gui->isVisible(), c.visible);
+        if (c.visible)
+            EXPECT_FALSE(gui->isMinimized());
+        gui->ModuleShut();
+        StopModules();
+    }
+}
+
+TEST_F(BackGUITest, ClosingADialogWhileTheWindowIsHiddenKeepsTheProgramRunning)
+{
+    StartModules();
+    InitGui();
+    gui->ModuleRun();
+    ASSERT_FALSE(gui->isVisible());
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = new QDialog;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        QTimer::singleShot(50, dialog, [&closed, dialog] {
+            dialog->close();
+            closed = true;
+        });
+    });
+    QTimer::singleShot(1000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(app->exec(), 7) << "the event loop ended when the dialog closed";
+    EXPECT_TRUE(closed);
+    gui->ModuleShut();
 }

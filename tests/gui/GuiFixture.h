@@ -10,9 +10,10 @@
 #include <memory>
 
 // A widget application with the core module (no engine) and the GUI module
-// built as the entry point builds them.
+// built as the entry point builds them, on a desktop with a notification area.
 class GuiTest : public WidgetTest {
 protected:
+    GuiTest();
     ~GuiTest() override;
 
     void StartModules();     // core, then GUI (constructors only)
