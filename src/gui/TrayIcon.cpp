@@ -2,7 +2,6 @@
 
 #include "gui/SystemTrayBackend.h"
 
-#include <QBitmap>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -34,10 +33,15 @@ QPixmap TrayIcon::DesktopPicture(const QPixmap& picture)
 {
     if (picture.isNull())
         return picture;
-    QPixmap result = picture;
-    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    result.setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskOutColor)));
-    return result;
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage black = image.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (black.pixelIndex(x, y))
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+    }
+    return QPixmap::fromImage(image);
 }
 
 QString TrayIcon::Tip() const
