@@ -12,6 +12,7 @@
 #include "support/Screenshot.h"
 
 #include <QLabel>
+#include <QSplashScreen>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@ protected:
     {
         StartModules();
         InitGui();
+        gui->GetSplash()->hide();   // the screenshots show the popups alone
         box = std::make_unique<C_RJMessageBox>(200, 20);
         bool ok = false;
         box->SetBackground(C_RJStyleCrypt::LoadFromCryptData("img_popup.bmp", &ok), 7, 7, 7, 7);
@@ -126,6 +128,8 @@ TEST_F(MessageBoxTest, CountdownLabelCentringAndOneRunAtATime)
     EXPECT_FALSE(box->PictureLabel()->pixmap().isNull());
     EXPECT_EQ(Run([&] {
                   EXPECT_EQ(box->pos(), Centred());
+                  ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+                  box->repaint();
                   SaveScreenshot("message-box-question");
                   Click(0);
               }),

@@ -8,6 +8,7 @@
 #include "support/Screenshot.h"
 
 #include <QLabel>
+#include <QSplashScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ protected:
     {
         StartModules();
         InitGui();
+        gui->GetSplash()->hide();   // the screenshots show the popups alone
         C_RJRaiseBox::SetSize(147, 79);
         C_RJRaiseBox::SetSpeeds(79, 147);
         C_RJRaiseBox::SetDuration(3000);

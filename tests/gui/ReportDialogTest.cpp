@@ -12,6 +12,7 @@
 #include "support/Screenshot.h"
 
 #include <QLabel>
+#include <QSplashScreen>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -44,6 +45,8 @@ protected:
         gui = std::make_unique<C_RJBackGUI>(app.get());
         C_RJLaunchEvent launch(5);
         ASSERT_TRUE(gui->ModuleInit(&launch));
+        gui->GetSplash()->hide();   // the screenshot shows the dialog alone
+        QCoreApplication::processEvents();
     }
     void TearDown() override
     {
@@ -98,6 +101,8 @@ TEST_F(ReportDialogTest, ShortcutOpensTheDialogOnTheLogFolder)
               "utilisées pour corriger et améliorer l'application");
     EXPECT_EQ(dialog->SendDescription()->text(), "envoi le journal d'activité de l'application");
     EXPECT_EQ(dialog->CrashDescription()->text(), "provoque un crash de l'application et demande l'envoi d'un journal");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->repaint();
     SaveScreenshot("report-dialog");
 
     // Closed without sending, it goes.
