@@ -9,9 +9,11 @@
 
 #include <QLabel>
 #include <QSplashScreen>
-#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -37,11 +39,12 @@ protected:
         C_RJRaiseBox::SetOwner(&owner);
     }
 
-    // Lets the clock run on by that much and the boxes take their step.
-    void Advance(qint64 ms)
+    // Lets the clock run on by that much; the next step of each box takes it
+    // all at once, and the test waits until that step shows.
+    bool Advance(qint64 ms, const std::function<bool()>& stepped)
     {
         clock.Advance(ms);
-        QTest::qWait(3 * C_RJRaiseBox::kStepMs);
+        return PumpUntil(stepped);
     }
 
     FakeClock clock;
@@ -74,7 +77,9 @@ TEST_F(RaiseBoxTest, NoticesStackAboveEachOtherAndTheSixthIsDropped)
         EXPECT_EQ(box->Offset(), 79 * i);
         EXPECT_TRUE(box->TextLabel()->text().contains(QStringLiteral("Avis %1").arg(i + 1)));
     }
-    Advance(2000);
+    ASSERT_TRUE(Advance(2000, [&] {
+        return std::all_of(pool.begin(), pool.end(), [](C_RJRaiseBox* b) { return b->State() == C_RJRaiseBox::SHOWN; });
+    }));
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pool[i]->State(), C_RJRaiseBox::SHOWN);
@@ -97,23 +102,21 @@ TEST_F(RaiseBoxTest, ABoxRisesHoldsSinksAndHides)
               "<font color=\"#FFFFFF\"><b>Sauvegarde &lt;img src=x&gt; &amp; fin</b></font>");
     EXPECT_EQ(box->TextLabel()->geometry(), QRect(15, 25, 117, 39));
 
-    Advance(500);
+    ASSERT_TRUE(Advance(500, [&] { return box->size() != QSize(34, 17); }));
     EXPECT_EQ(box->State(), C_RJRaiseBox::RISING);
     EXPECT_EQ(box->size(), QSize(34 + 73, 17 + 39));
     EXPECT_EQ(box->pos(), QPoint(kArea.width() - 107, kArea.height() - 56)) << "bottom right";
-    Advance(480);
-    EXPECT_EQ(box->State(), C_RJRaiseBox::SHOWN) << "full size within a second";
+    ASSERT_TRUE(Advance(480, [&] { return box->State() == C_RJRaiseBox::SHOWN; })) << "full size within a second";
     EXPECT_EQ(box->size(), QSize(147, 79));
 
     // Held for the display time, whatever the clock says.
     clock.Advance(5000);
     EXPECT_EQ(box->State(), C_RJRaiseBox::SHOWN);
     ASSERT_TRUE(PumpUntil([&] { return box->State() == C_RJRaiseBox::SINKING; }));
-    Advance(500);
+    ASSERT_TRUE(Advance(500, [&] { return box->size() != QSize(147, 79); }));
     EXPECT_EQ(box->State(), C_RJRaiseBox::SINKING);
     EXPECT_EQ(box->size(), QSize(int(147 - 73.5), int(79 - 39.5)));
-    Advance(600);
-    EXPECT_EQ(box->State(), C_RJRaiseBox::HIDDEN);
+    ASSERT_TRUE(Advance(600, [&] { return box->State() == C_RJRaiseBox::HIDDEN; }));
     EXPECT_FALSE(box->isVisible());
 
     // Free again for the next notice.
@@ -127,17 +130,19 @@ TEST_F(RaiseBoxTest, AHigherBoxSinksToTheBottomBeforeItShrinks)
     C_RJRaiseBox::CreatePool();
     for (const char* text : {"Un", "Deux", "Trois"})
         C_RJRaiseBox::Show(text);
-    Advance(1000);
     const QList<C_RJRaiseBox*> pool = C_RJRaiseBox::Pool();
+    ASSERT_TRUE(Advance(1000, [&] {
+        return std::all_of(pool.begin(), pool.begin() + 3, [](C_RJRaiseBox* b) { return b->State() != C_RJRaiseBox::RISING; });
+    }));
     SaveScreenshot("raise-box-stack");
     C_RJRaiseBox* third = pool[2];
     ASSERT_TRUE(PumpUntil([&] { return third->State() == C_RJRaiseBox::SINKING; }));
-    Advance(1000);
+    ASSERT_TRUE(Advance(1000, [&] { return third->width() == 0; }));
     EXPECT_EQ(third->Offset(), 158 - 79);
     EXPECT_EQ(third->height(), 79) << "the height stays while it sinks";
     EXPECT_EQ(third->width(), 0);
-    Advance(2000);
+    ASSERT_TRUE(Advance(2000, [&] { return third->Offset() < 0; }));
     EXPECT_EQ(third->State(), C_RJRaiseBox::SINKING);
-    Advance(1000);
-    EXPECT_EQ(third->State(), C_RJRaiseBox::HIDDEN);
+    EXPECT_EQ(third->height(), 79);
+    ASSERT_TRUE(Advance(1000, [&] { return third->State() == C_RJRaiseBox::HIDDEN; }));
 }
