@@ -88,6 +88,9 @@ bool C_Panel_Footer::Init()
     m_currentFile->setGeometry(128, 40, 85, 12);
     m_detail->setGeometry(165, 40, 185, 12);
     m_notice->setGeometry(615, 42, 120, 15);
+    // The status lines start over the bars' right ends: their texts stay on top.
+    m_status1->raise();
+    m_status2->raise();
 
     m_animation->AddAnimation(0, 0, 0, 0);
     m_animation->AddAnimation(1, 0, 4, 0.1f);

@@ -13,6 +13,7 @@
 #include "support/Screenshot.h"
 
 #include <QProgressBar>
+#include <QSplashScreen>
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,10 @@ TEST_F(StateManagerTest, StatesAreLoggedAndUnknownOnesRefused)
 TEST_F(StateManagerTest, ScreenshotsOfTheMainWindowInItsStates)
 {
     Start();
+    gui->GetSplash()->hide();
     gui->show();
+    // The window alone, as it paints itself.
+    const auto shoot = [&](const char* name) { return SaveScreenshotImage(gui->grab().toImage(), name); };
     const QString longPath = "/home/claire/Documents/Projets 2026/Rapports trimestriels/Annexes et tableaux "
                              "détaillés/Version définitive relue par la direction/rapport-final-v12.pdf";
     struct Shot {
@@ -190,7 +194,7 @@ TEST_F(StateManagerTest, ScreenshotsOfTheMainWindowInItsStates)
         states->SetState(shot.state, true);
         look->SetStatus("Prêt", "Dernière sauvegarde réussie", false);
         look->FlushFooter();
-        EXPECT_TRUE(SaveScreenshot(shot.name));
+        EXPECT_TRUE(shoot(shot.name));
     }
 
     states->SetState(12, true);
@@ -207,11 +211,11 @@ TEST_F(StateManagerTest, ScreenshotsOfTheMainWindowInItsStates)
     look->SetStatus("Sauvegarde en cours", longPath + " et encore un dossier de plus pour dépasser", false);
     look->FlushFooter();
     EXPECT_NE(footer->CurrentFileLabel()->text(), info.text) << "the path is shortened";
-    EXPECT_TRUE(SaveScreenshot("look-state-12-backup-progress"));
+    EXPECT_TRUE(shoot("look-state-12-backup-progress"));
 
     states->SetState(12, false);
     states->SetState(16, true);
-    EXPECT_TRUE(SaveScreenshot("look-state-16-advanced"));
+    EXPECT_TRUE(shoot("look-state-16-advanced"));
     states->SetState(17, true);
 
     const QImage window = gui->grab().toImage();
