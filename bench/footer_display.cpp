@@ -5,10 +5,9 @@
 // records, current-file and percent alternating, through the look's
 // ShowProgress, against a naive footer that per record sets an elided text,
 // two bar values and the tray's tooltip.
+#include "BenchGui.h"
 #include "BenchUtil.h"
 
-#include "app_core/Core.h"
-#include "core/CoreParts.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/FooterDisplay.h"
@@ -23,7 +22,6 @@
 #include <QFontMetrics>
 #include <QProgressBar>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -54,16 +52,8 @@ QStringList TreePaths()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    UseFreshFolders(dir.path() + QLatin1Char('/'));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    auto core = std::make_unique<C_RJCore>(&app, std::make_unique<C_RJCoreParts>());
-    auto gui = std::make_unique<C_RJBackGUI>(&app);
-    C_RJLaunchEvent launch(C_RJLaunchEvent::IN_PROCESS);
-    gui->ModuleInit(&launch);
+    C_BenchGui started(argc, argv);
+    C_RJBackGUI* gui = started.Gui();
     C_RJBackLook* look = gui->GetLook();
     C_Panel_Footer* footer = look->MainPanel()->Footer();
     const int limit = C_RJFooterDisplay::kCurrentFileLimit;

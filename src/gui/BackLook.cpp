@@ -62,6 +62,14 @@ QList<QPixmap> CutTiles(const QPixmap& strip, int columns, int rows, int width, 
     return tiles;
 }
 
+template <typename T>
+void DeleteLogged(T*& object, const char* name)
+{
+    delete object;
+    object = nullptr;
+    LogText(2, kShutLine + QStringLiteral("Delete ") + QLatin1String(name) + QLatin1Char('.'));
+}
+
 } // namespace
 
 C_RJBackLook::C_RJBackLook() = default;
@@ -258,17 +266,9 @@ bool C_RJBackLook::Shut()
     m_iconCache.reset();
     m_journalIcons.clear();
     LogText(2, kShutLine + QStringLiteral("Delete images."));
-    delete m_advancedSelection;
-    m_advancedSelection = nullptr;
-    LogText(2, kShutLine + QStringLiteral("Delete m_Panel_AdvancedSelection."));
-    delete m_mainPanel;
-    m_mainPanel = nullptr;
-    LogText(2, kShutLine + QStringLiteral("Delete m_Panel_Main."));
-    delete m_messageBox;
-    m_messageBox = nullptr;
-    LogText(2, kShutLine + QStringLiteral("Delete m_MessageBox."));
-    delete m_progressBox;
-    m_progressBox = nullptr;
-    LogText(2, kShutLine + QStringLiteral("Delete m_ProgressBox."));
+    DeleteLogged(m_advancedSelection, "m_Panel_AdvancedSelection");
+    DeleteLogged(m_mainPanel, "m_Panel_Main");
+    DeleteLogged(m_messageBox, "m_MessageBox");
+    DeleteLogged(m_progressBox, "m_ProgressBox");
     return true;
 }
