@@ -29,7 +29,9 @@ bool C_Panel_TabBar::Shut()
 
 void C_Panel_TabBar::SetTabsEnabled(bool on)
 {
+    // Making a checkable button checkable again keeps its check: clear it.
     for (C_RJTabButton* tab : m_tabs) {
+        tab->setChecked(false);
         tab->setCheckable(on);
         tab->setEnabled(on);
     }
@@ -39,7 +41,7 @@ int C_Panel_TabBar::TakeClickedTab()
 {
     for (int index = 0; index < TAB_COUNT; ++index) {
         C_RJTabButton* tab = m_tabs[std::size_t(index)];
-        if (!tab->isVisible())
+        if (tab->isHidden())
             continue;
         if (tab->isChecked() && tab->isEnabled())
             return index;
@@ -59,7 +61,7 @@ void C_Panel_TabBar::leaveEvent(QEvent* event)
 {
     event->ignore();
     for (C_RJTabButton* tab : m_tabs) {
-        if (tab->isVisible() && !(tab->isChecked() && tab->isEnabled()))
+        if (!tab->isHidden() && !(tab->isChecked() && tab->isEnabled()))
             tab->clearFocus();
     }
 }

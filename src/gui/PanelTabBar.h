@@ -32,8 +32,8 @@ public:
     virtual void SetTabsEnabled(bool on);
 
     C_RJTabButton* Tab(int index) const { return m_tabs.at(std::size_t(index)); }
-    // The first visible tab that is checked and enabled, -1 when none; the
-    // visible tabs passed over lose the keyboard focus.
+    // The first shown tab (not hidden in the bar) that is checked and
+    // enabled, -1 when none; the shown tabs passed over lose the keyboard focus.
     int TakeClickedTab();
 
 public slots:

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSplashScreen>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -216,4 +217,35 @@ TEST_F(LookTest, HeaderShowsTheStoredSettingsAsText)
     const QString shown = header->LastBackupLabel()->text();
     EXPECT_FALSE(look->RefreshSettings());
     EXPECT_EQ(header->LastBackupLabel()->text(), shown);
+}
+
+TEST_F(LookTest, HeaderLabelsReachTheBehaviourAndTabClicksFindTheirTab)
+{
+    Start();
+    gui->GetSplash()->hide();
+    gui->show();
+    emit header->CloseLabel()->clicked();
+    EXPECT_FALSE(gui->isVisible()) << "the close label hides the window";
+
+    gui->GetCoreStore().Set("last-seen", "2026-01-05 09:00");
+    emit header->HelpLabel()->mouse_moved();
+    EXPECT_TRUE(header->HelpLabel()->toolTip().contains("2026-01-05 09:00"));
+
+    // The current tab is disabled; the one clicked is then the only tab both
+    // checked and enabled. Hidden tabs never count.
+    states->SetState(C_RJStateManager::STATE_HISTORY, true);
+    EXPECT_EQ(tabBar->TakeClickedTab(), -1);
+    tabBar->Tab(TAB_SAVE)->setChecked(true);
+    EXPECT_EQ(tabBar->TakeClickedTab(), int(TAB_SAVE));
+    tabBar->Tab(TAB_RESTORE)->setChecked(true);
+    EXPECT_EQ(tabBar->TakeClickedTab(), int(TAB_SAVE)) << "tab 4 is hidden";
+
+    tabBar->SetTabsEnabled(true);
+    for (int tab = 0; tab < TAB_COUNT; ++tab) {
+        EXPECT_TRUE(tabBar->Tab(tab)->isEnabled()) << tab;
+        EXPECT_FALSE(tabBar->Tab(tab)->isChecked()) << tab;
+    }
+    tabBar->SetTabsEnabled(false);
+    tabBar->Tab(TAB_HOME)->setChecked(true);
+    EXPECT_FALSE(tabBar->Tab(TAB_HOME)->isChecked()) << "not checkable while the tabs are off";
 }
