@@ -32,7 +32,8 @@ xvfb_start() {
   XVFB_PID=$!
 }
 
-# Fails when the program ends first or the time runs out.
+# Runs the command until it succeeds; fails when the program ends first or
+# the time runs out.
 xvfb_until() {
   local deadline=$((SECONDS + XVFB_WAIT))
   until "$@"; do
@@ -44,16 +45,19 @@ xvfb_until() {
 
 xvfb_window() { xdotool search --onlyvisible --name '^Solvanta$' 2>/dev/null | head -n 1; }
 
+xvfb_has_window() { [ -n "$(xvfb_window)" ]; }
+
 xvfb_wait_window() {
-  xvfb_until test -n "$(xvfb_window)"
+  xvfb_until xvfb_has_window
   XVFB_WINDOW=$(xvfb_window)
 }
 
 xvfb_log() { cat "$SOLVANTA_HOME"/Log/*.log 2>/dev/null || true; }
 
+xvfb_log_has() { xvfb_log | grep -qF -- "$1"; }
+
 xvfb_wait_log() {
-  local text=$1
-  xvfb_until grep -qF -- "$text" <(xvfb_log)
+  xvfb_until xvfb_log_has "$1"
 }
 
 xvfb_click() {
