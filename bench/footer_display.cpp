@@ -34,8 +34,8 @@ constexpr int kRecords = 100000;
 // Paths of a generated tree: folders and file names of the kind a user has.
 QStringList TreePaths()
 {
-    const QStringList words = {"Documents", "Photos", "Vacances 2024", "Projets", "rapport", "Factures",
-                               "Musique",   "Archives", "brouillon", "Comptabilité", "Réunion", "plan"};
+    const QStringList words = {"Documents", "Photos",   "Vacances 2024", "Projets",      "rapport", "Factures",
+                               "Musique",   "Archives", "brouillon",     "Comptabilité", "Réunion", "plan"};
     QRandomGenerator random(42);
     QStringList paths;
     while (paths.size() < kPaths) {
@@ -63,7 +63,9 @@ int main(int argc, char** argv)
     qsizetype sink = 0;
     const double shortening = MedianSeconds([&] {
         for (const QString& path : paths)
-            sink += ShortenMiddle(path, [&](const QString& t) { return metrics.horizontalAdvance(t) < limit; }).size();
+            sink += ShortenMiddle(path, [&](const QString& t) {
+                        return metrics.horizontalAdvance(t) < limit;
+                    }).size();
     });
     const double elided = MedianSeconds([&] {
         for (const QString& path : paths)

@@ -107,7 +107,8 @@ bool C_RJBackLook::Init()
     m_advancedSelection->hide();
     LogText(2, kInitLine + QStringLiteral("Skin Ok."));
 
-    const char* checks[] = {"check/unchecked.png", "check/checked.png", "check/grayed.png", "check/semi_checked.png"};
+    const char* checks[] = {"check/unchecked.png", "check/checked.png", "check/grayed.png",
+                            "check/semi_checked.png"};
     const char* filterChecks[] = {"check/unchecked.png", "check/checked.png", "check/Exchecked.png",
                                   "check/grayed.png"};
     for (int state = 0; state < kCheckStates; ++state) {

@@ -112,8 +112,9 @@ bool C_RJBehavior::Init()
 
     const bool info = bool(connect(m_infoShortcut, &QShortcut::activated, this, &C_RJBehavior::displayInfos));
     const bool report = bool(connect(m_reportShortcut, &QShortcut::activated, this, &C_RJBehavior::reportShortcut));
-    const bool close = !header || bool(connect(header->CloseLabel(), &C_RJLabel::clicked, this,
-                                               &C_RJBehavior::minimizing));
+    const bool close = !header
+                       || bool(
+                           connect(header->CloseLabel(), &C_RJLabel::clicked, this, &C_RJBehavior::minimizing));
     return info && report && close;
 }
 
@@ -176,9 +177,9 @@ void C_RJBehavior::SendTrad()
     LogText(2, QStringLiteral("C_RJBehavior::SendTrad()"));
     C_RJCommand command(CMD_TRANSLATE);
     const C_RJDisplayLabels labels = TranslatedDisplayLabels();
-    for (const QString* label : {&labels.byteUnit, &labels.kiloUnit, &labels.megaUnit, &labels.gigaUnit,
-                                 &labels.localDisk, &labels.removableDrive, &labels.networkDrive,
-                                 &labels.localFolders})
+    for (const QString* label :
+         {&labels.byteUnit, &labels.kiloUnit, &labels.megaUnit, &labels.gigaUnit, &labels.localDisk,
+          &labels.removableDrive, &labels.networkDrive, &labels.localFolders})
         command.AddQString(*label);
     Send(&command);
 }
@@ -443,9 +444,14 @@ QString LastSeenToolTip(const C_RJConfigFile& coreStore)
 
 C_RJDisplayLabels TranslatedDisplayLabels()
 {
-    return {RJT::tr("o"),           RJT::tr("Ko"),           RJT::tr("Mo"),
-            RJT::tr("Go"),          RJT::tr("Disque local"), RJT::tr("Unite amovible"),
-            RJT::tr("Lecteur reseau"), RJT::tr("Dossiers Locaux")};
+    return {RJT::tr("o"),
+            RJT::tr("Ko"),
+            RJT::tr("Mo"),
+            RJT::tr("Go"),
+            RJT::tr("Disque local"),
+            RJT::tr("Unite amovible"),
+            RJT::tr("Lecteur reseau"),
+            RJT::tr("Dossiers Locaux")};
 }
 
 void C_RJBehavior::pingtimer_timeout()

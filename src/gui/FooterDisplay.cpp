@@ -122,11 +122,12 @@ void C_RJFooterDisplay::ShowFooterProgress(bool on)
 {
     Flush();
     C_Panel_Footer* f = m_footer;
-    for (QWidget* widget : {static_cast<QWidget*>(f->FileCountBar()), static_cast<QWidget*>(f->DetailLabel()),
-                            static_cast<QWidget*>(f->CurrentFileLabel()), static_cast<QWidget*>(f->FileCountBarText()),
-                            static_cast<QWidget*>(f->FileCountCaption()), static_cast<QWidget*>(f->PercentLabel()),
-                            static_cast<QWidget*>(f->RunningCaption()), static_cast<QWidget*>(f->VolumeBar()),
-                            static_cast<QWidget*>(f->VolumeCaption())})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(f->FileCountBar()), static_cast<QWidget*>(f->DetailLabel()),
+          static_cast<QWidget*>(f->CurrentFileLabel()), static_cast<QWidget*>(f->FileCountBarText()),
+          static_cast<QWidget*>(f->FileCountCaption()), static_cast<QWidget*>(f->PercentLabel()),
+          static_cast<QWidget*>(f->RunningCaption()), static_cast<QWidget*>(f->VolumeBar()),
+          static_cast<QWidget*>(f->VolumeCaption())})
         widget->setVisible(on);
     if (on)
         return;
@@ -209,7 +210,8 @@ void C_RJFooterDisplay::Flush()
     if (record.volumeValueSet)
         f->VolumeBar()->setValue(record.volumeValue);
     if (record.volumeTextSet)
-        SetText(f->VolumeBarText(), FormatByteSizePair(qint64(record.volumeDone), qint64(record.volumeTotal), m_labels));
+        SetText(f->VolumeBarText(),
+                FormatByteSizePair(qint64(record.volumeDone), qint64(record.volumeTotal), m_labels));
     if (record.percentSet)
         SetText(f->PercentLabel(), QString::number(record.percent) + QLatin1Char('%'));
 }

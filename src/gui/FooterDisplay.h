@@ -48,7 +48,7 @@ private:
         QString status2;
         bool detailMoved = false;
         QString detail;
-        QString detailAnchor;   // the current file the detail was placed after
+        QString detailAnchor; // the current file the detail was placed after
         bool fileSet = false;
         QString file;
         bool countsSet = false;
@@ -83,7 +83,7 @@ private:
     int m_interval = kDefaultIntervalMs;
     int m_flushes = 0;
     bool m_pending = false;
-    QString m_appliedFile;   // the current file's text before shortening
+    QString m_appliedFile; // the current file's text before shortening
     QString m_shortRaw;
     QString m_short;
     QString m_status2Raw;

@@ -149,9 +149,9 @@ bool C_Panel_Footer::Shut()
     delete m_runningCaption;
     delete m_percent;
     delete m_currentFile;
-    delete m_fileCountBar;   // with its text
+    delete m_fileCountBar; // with its text
     delete m_fileCountCaption;
-    delete m_volumeBar;      // with its text
+    delete m_volumeBar; // with its text
     delete m_volumeCaption;
     delete m_status2;
     delete m_status1;

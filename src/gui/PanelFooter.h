@@ -69,7 +69,7 @@ private:
     C_RJLabel* m_version = nullptr;
     C_RJLabel* m_notice = nullptr;
     C_RJLabel* m_badge = nullptr;
-    qint64 m_lastUpdateMs = -1;   // unset until the first status
+    qint64 m_lastUpdateMs = -1; // unset until the first status
     bool m_autoClear = false;
     int m_timerId = 0;
     std::function<void()> m_beforeTick;

@@ -8,16 +8,7 @@ class C_RJTabButton;
 
 // The tabs, shared with the state manager: tabs 4 (restore) and 5 (delete)
 // have no caption and are never shown.
-enum E_RJTab {
-    TAB_HOME = 0,
-    TAB_HISTORY,
-    TAB_SAVE,
-    TAB_DATA,
-    TAB_RESTORE,
-    TAB_DELETE,
-    TAB_CONFIG,
-    TAB_COUNT
-};
+enum E_RJTab { TAB_HOME = 0, TAB_HISTORY, TAB_SAVE, TAB_DATA, TAB_RESTORE, TAB_DELETE, TAB_CONFIG, TAB_COUNT };
 
 // The tab bar: seven checkable tab buttons. The current tab is the disabled
 // one (the state manager marks it), so the tab just clicked is the one both

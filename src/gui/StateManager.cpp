@@ -55,7 +55,8 @@ void C_RJStateManager::SwitchPage(int page, int tab)
 
 void C_RJStateManager::ClearPageFlags()
 {
-    for (int state : {STATE_HOME, STATE_HISTORY, STATE_SAVE, STATE_CONFIG, STATE_DELETE, STATE_RESTORE, STATE_DATA})
+    for (int state :
+         {STATE_HOME, STATE_HISTORY, STATE_SAVE, STATE_CONFIG, STATE_DELETE, STATE_RESTORE, STATE_DATA})
         m_flags[std::size_t(state)] = false;
 }
 

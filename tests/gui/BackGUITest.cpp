@@ -291,7 +291,8 @@ TEST_F(SmallScreenTest, StartPlacesAFramelessWindowAndLogsItsSteps)
 
     gui->ModuleRun();
     gui->ModuleShut();
-    EXPECT_EQ(log.Lines(), (QStringList{"Install path : " + env.Home(), "C_RJBackGUI::ModuleInit() > Init Start.",
+    EXPECT_EQ(log.Lines(), (QStringList{"Install path : " + env.Home(),
+                                        "C_RJBackGUI::ModuleInit() > Init Start.",
                                         "C_RJBackGUI::ModuleInit() > Window & skin Ok.",
                                         "C_RJBackGUI::ModuleInit() > Translator Ok.",
                                         "C_RJBackLook::Init() > Create Panel Ok.",

@@ -113,7 +113,7 @@ TEST_F(FooterTest, ShorteningShowsWhatThePlainLoopShows)
     struct Case {
         const char* name;
         QString text;
-        int labelWidth;   // status line 2 only; 0 keeps its own
+        int labelWidth; // status line 2 only; 0 keeps its own
     };
     const Case cases[] = {
         {"fitting", "Sauvegarde terminée", 0},
@@ -129,9 +129,8 @@ TEST_F(FooterTest, ShorteningShowsWhatThePlainLoopShows)
         const int width = line2->width();
         look->SetStatus("Sauvegarde", c.text, false);
         look->FlushFooter();
-        const QString expectedLine = PlainLoop(c.text, [&](const QString& t) {
-            return lineFont.horizontalAdvance(t) <= width;
-        });
+        const QString expectedLine = PlainLoop(
+            c.text, [&](const QString& t) { return lineFont.horizontalAdvance(t) <= width; });
         EXPECT_EQ(line2->text(), expectedLine);
 
         C_RJProgressInfo info;
@@ -175,8 +174,8 @@ TEST_F(FooterTest, ProgressRecordsFillTheBarsAndTexts)
         QString percent;
     };
     const Step steps[] = {
-        {"current file", FileRecord("de photo.jpg", 3, 10, 300000, 50000, 1000000), "de photo.jpg", "3 / 10", 3, 30,
-         FormatByteSizePair(300000, 1000000, labels), "40%"},
+        {"current file", FileRecord("de photo.jpg", 3, 10, 300000, 50000, 1000000), "de photo.jpg", "3 / 10", 3,
+         30, FormatByteSizePair(300000, 1000000, labels), "40%"},
         {"percent after it", PercentRecord(40), "de photo.jpg", "3 / 10", 3, 32,
          FormatByteSizePair(320000, 1000000, labels), "40%"},
         {"total 0", FileRecord("de vide.txt", 4, 10, 5, 0, 0), "de vide.txt", "4 / 10", 4, 32,

@@ -30,7 +30,7 @@ protected:
     {
         StartModules();
         InitGui();
-        gui->GetSplash()->hide();   // the screenshots show the popups alone
+        gui->GetSplash()->hide(); // the screenshots show the popups alone
     }
 
     // Lets the clock run on by that much; the next step of each box takes it

@@ -9,7 +9,7 @@
 #include <QString>
 
 struct TrayCall {
-    QString op;   // "Add", "Modify", "Remove"
+    QString op; // "Add", "Modify", "Remove"
     QImage icon;
     QString tip;
 };
@@ -23,7 +23,10 @@ struct TrayRecorder {
 class RecordingBackend : public I_RJTrayBackend {
 public:
     explicit RecordingBackend(TrayRecorder& recorder) : m_recorder(recorder) {}
-    void Add(const QPixmap& icon, const QString& tip) override { m_recorder.calls << TrayCall{"Add", icon.toImage(), tip}; }
+    void Add(const QPixmap& icon, const QString& tip) override
+    {
+        m_recorder.calls << TrayCall{"Add", icon.toImage(), tip};
+    }
     void Modify(const QPixmap& icon, const QString& tip) override
     {
         m_recorder.calls << TrayCall{"Modify", icon.toImage(), tip};

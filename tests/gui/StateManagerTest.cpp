@@ -86,7 +86,7 @@ TEST_F(StateManagerTest, EachStateShowsItsPageTabsAndBusyMode)
 {
     Start();
     struct Case {
-        int before;   // set on first with the same manager, -1 for none
+        int before; // set on first with the same manager, -1 for none
         int state;
         bool on;
         int page;
@@ -124,7 +124,8 @@ TEST_F(StateManagerTest, EachStateShowsItsPageTabsAndBusyMode)
         {18, 18, false, 0, "Deeeeee", 0, 0, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "state " << c.state << (c.on ? " on" : " off") << " after " << c.before);
+        SCOPED_TRACE(testing::Message()
+                     << "state " << c.state << (c.on ? " on" : " off") << " after " << c.before);
         Reset();
         C_RJStateManager manager;
         ASSERT_TRUE(manager.Init());
@@ -188,8 +189,11 @@ TEST_F(StateManagerTest, ScreenshotsOfTheMainWindowInItsStates)
         int state;
         const char* name;
     };
-    const Shot shots[] = {{0, "look-state-0-home"}, {1, "look-state-1-history"}, {2, "look-state-2-save"},
-                          {3, "look-state-3-config"}, {7, "look-state-7-data"}};
+    const Shot shots[] = {{0, "look-state-0-home"},
+                          {1, "look-state-1-history"},
+                          {2, "look-state-2-save"},
+                          {3, "look-state-3-config"},
+                          {7, "look-state-7-data"}};
     for (const Shot& shot : shots) {
         states->SetState(shot.state, true);
         look->SetStatus("Prêt", "Dernière sauvegarde réussie", false);
