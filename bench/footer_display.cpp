@@ -63,9 +63,7 @@ int main(int argc, char** argv)
     qsizetype sink = 0;
     const double shortening = MedianSeconds([&] {
         for (const QString& path : paths)
-            sink += ShortenMiddle(path, [&](const QString& t) {
-                        return metrics.horizontalAdvance(t) < limit;
-                    }).size();
+            sink += ShortenToWidth(metrics, path, limit, false).size();
     });
     const double elided = MedianSeconds([&] {
         for (const QString& path : paths)

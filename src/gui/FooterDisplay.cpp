@@ -143,10 +143,7 @@ void C_RJFooterDisplay::ShowFooterProgress(bool on)
 QString C_RJFooterDisplay::ShortFile(const QString& text)
 {
     if (text != m_shortRaw) {
-        const QFontMetrics metrics(m_footer->CurrentFileLabel()->font());
-        m_short = ShortenMiddle(text, [&metrics](const QString& candidate) {
-            return metrics.horizontalAdvance(candidate) < kCurrentFileLimit;
-        });
+        m_short = ShortenToWidth(QFontMetrics(m_footer->CurrentFileLabel()->font()), text, kCurrentFileLimit, false);
         m_shortRaw = text;
     }
     return m_short;
@@ -175,13 +172,9 @@ void C_RJFooterDisplay::Flush()
         f->StatusLine1()->adjustSize();
         QLabel* line2 = f->StatusLine2();
         if (record.status2 != m_status2Raw || line2->width() != m_status2Width) {
-            const QFontMetrics metrics(line2->font());
-            const int width = line2->width();
-            m_status2Short = ShortenMiddle(record.status2, [&metrics, width](const QString& candidate) {
-                return metrics.horizontalAdvance(candidate) <= width;
-            });
+            m_status2Width = line2->width();
+            m_status2Short = ShortenToWidth(QFontMetrics(line2->font()), record.status2, m_status2Width, true);
             m_status2Raw = record.status2;
-            m_status2Width = width;
         }
         SetText(line2, m_status2Short);
     }

@@ -150,6 +150,17 @@ TEST_F(FooterTest, ShorteningShowsWhatThePlainLoopShows)
     line2->resize(335, line2->height());
 }
 
+TEST(TextShortening, AGuessChangesOnlyWhereTheSearchStarts)
+{
+    const QString path = LongPath();
+    const auto fits = [](int width) { return [width](const QString& t) { return t.size() * 7 <= width; }; };
+    for (int width : {0, 30, 300, 900, 1500, 5000}) {
+        const QString plain = PlainLoop(path, fits(width));
+        for (int guess : {-1, 0, 1, 7, 50, 108, 500})
+            EXPECT_EQ(ShortenMiddle(path, fits(width), guess), plain) << "width " << width << " guess " << guess;
+    }
+}
+
 TEST_F(FooterTest, ProgressRecordsFillTheBarsAndTexts)
 {
     Start();
