@@ -143,7 +143,8 @@ void C_RJFooterDisplay::ShowFooterProgress(bool on)
 QString C_RJFooterDisplay::ShortFile(const QString& text)
 {
     if (text != m_shortRaw) {
-        m_short = ShortenToWidth(QFontMetrics(m_footer->CurrentFileLabel()->font()), text, kCurrentFileLimit, false);
+        m_short = ShortenToWidth(QFontMetrics(m_footer->CurrentFileLabel()->font()), text, kCurrentFileLimit,
+                                 false);
         m_shortRaw = text;
     }
     return m_short;
