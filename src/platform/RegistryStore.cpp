@@ -223,6 +223,17 @@ const RegistryValue* RegistryHive::Value(const QString& key, const QString& name
     return nullptr;
 }
 
+std::optional<QStringList> RegistryHive::ValueNames(const QString& key) const
+{
+    const Key* k = Find(key);
+    if (!k)
+        return std::nullopt;
+    QStringList names;
+    for (const auto& value : k->values)
+        names << value.first;
+    return names;
+}
+
 bool RegistryHive::CreateKey(const QString& key)
 {
     const QString normal = normalKey(key);
@@ -487,6 +498,17 @@ RegistryResult RegistryStore::SubKeys(const QString& hive, const QString& key, Q
     if (!subs)
         return RegistryResult::NotFound;
     *names = *subs;
+    return RegistryResult::Ok;
+}
+
+RegistryResult RegistryStore::ValueNames(const QString& hive, const QString& key, QStringList* names)
+{
+    names->clear();
+    const RegistryHive* h = Current(hive);
+    const std::optional<QStringList> found = h ? h->ValueNames(key) : std::nullopt;
+    if (!found)
+        return RegistryResult::NotFound;
+    *names = *found;
     return RegistryResult::Ok;
 }
 

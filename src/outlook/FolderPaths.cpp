@@ -1,0 +1,59 @@
+#include "outlook/FolderPaths.h"
+
+#include <algorithm>
+
+namespace outlook {
+
+namespace {
+
+bool startsWith(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+} // namespace
+
+std::string WithBackslashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+std::vector<std::string> SplitWide(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto end = text.find(separator, start);
+        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return pieces;
+        start = end + 1;
+    }
+}
+
+std::string TrimSeparators(const std::string& path)
+{
+    const auto first = path.find_first_not_of('\\');
+    return first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of('\\') - first + 1);
+}
+
+std::string StorePart(const std::string& folderPath)
+{
+    if (folderPath.size() < 2)
+        return std::string();
+    const auto end = folderPath.find('\\', 2);
+    return end == std::string::npos ? std::string() : folderPath.substr(2, end - 2);
+}
+
+bool PathNamesFolder(const std::string& path, const std::string& prefix)
+{
+    return path == prefix || path == '\\' + prefix + '\\';
+}
+
+bool PathReaches(const std::string& path, const std::string& prefix)
+{
+    return path == prefix || startsWith(path, prefix + '\\') || startsWith(path, '\\' + prefix + '\\');
+}
+
+} // namespace outlook
