@@ -28,6 +28,14 @@ constexpr char kDateFormat[] = "yyyy-MM-dd HH:mm:ss";
 // The calling thread's component-object runtime.
 thread_local int t_depth = 0;
 
+// The store as it stands now: taken in when the runtime starts and at every
+// object created, and kept by the objects' calls in between.
+void takeInTheStore()
+{
+    outlookmodel::KeepFilesUntilRefresh();
+    outlookmodel::RefreshStore();
+}
+
 int answer(bool ok)
 {
     return ok ? kOutlookOk : kOutlookFailed;
@@ -157,15 +165,15 @@ public:
     {
         if (Refuses("Items.Count", m_folder))
             return kOutlookFailed;
-        count = int32_t(Ids().size());
+        count = int32_t(Ids()->size());
         return kOutlookOk;
     }
     int Item(int32_t index, std::unique_ptr<plat::OutlookItem>& item) override
     {
-        const std::vector<int32_t> ids = Ids();
-        if (Refuses("Items.Item", m_folder) || index < 1 || std::size_t(index) > ids.size())
+        const auto ids = Ids();
+        if (Refuses("Items.Item", m_folder) || index < 1 || std::size_t(index) > ids->size())
             return kOutlookFailed;
-        item = ::Item::Saved(m_folder, ids[std::size_t(index) - 1]);
+        item = ::Item::Saved(m_folder, (*ids)[std::size_t(index) - 1]);
         return kOutlookOk;
     }
     int Add(int32_t type, std::unique_ptr<plat::OutlookItem>& item) override
@@ -182,7 +190,10 @@ public:
     }
 
 private:
-    std::vector<int32_t> Ids() const { return outlookmodel::ReadIds(outlookmodel::FolderDir(m_folder) + "items.txt"); }
+    std::shared_ptr<const std::vector<int32_t>> Ids() const
+    {
+        return outlookmodel::ReadIds(outlookmodel::FolderDir(m_folder) + "items.txt");
+    }
 
     const int32_t m_folder;
 };
@@ -245,15 +256,15 @@ public:
     {
         if (Refuses("Folders.Count", m_owner))
             return kOutlookFailed;
-        count = int32_t(Ids().size());
+        count = int32_t(Ids()->size());
         return kOutlookOk;
     }
     int Item(int32_t index, std::unique_ptr<plat::OutlookFolder>& folder) override
     {
-        const std::vector<int32_t> ids = Ids();
-        if (Refuses("Folders.Item", m_owner) || index < 1 || std::size_t(index) > ids.size())
+        const auto ids = Ids();
+        if (Refuses("Folders.Item", m_owner) || index < 1 || std::size_t(index) > ids->size())
             return kOutlookFailed;
-        folder = std::make_unique<Folder>(ids[std::size_t(index) - 1]);
+        folder = std::make_unique<Folder>((*ids)[std::size_t(index) - 1]);
         return kOutlookOk;
     }
     int Add(const std::string& name, std::unique_ptr<plat::OutlookFolder>& folder) override
@@ -265,7 +276,7 @@ public:
     }
 
 private:
-    std::vector<int32_t> Ids() const
+    std::shared_ptr<const std::vector<int32_t>> Ids() const
     {
         return outlookmodel::ReadIds(m_owner == 0 ? outlookmodel::StoreFolder() + "stores.txt"
                                                   : outlookmodel::FolderDir(m_owner) + "folders.txt");
@@ -284,8 +295,8 @@ int Folder::Folders(std::unique_ptr<plat::OutlookFolders>& folders)
 
 int32_t defaultContactsFolder()
 {
-    const std::vector<int32_t> ids = outlookmodel::ReadIds(outlookmodel::StoreFolder() + "contacts.txt");
-    return ids.empty() ? 0 : ids.front();
+    const auto ids = outlookmodel::ReadIds(outlookmodel::StoreFolder() + "contacts.txt");
+    return ids->empty() ? 0 : ids->front();
 }
 
 class Namespace final : public plat::OutlookNamespace {
@@ -515,6 +526,7 @@ private:
 // component refuses or the calling thread's runtime is not initialised.
 extern "C" __attribute__((visibility("default"))) plat::OutlookObject* OutlookModelCreateObject(const char* progId)
 {
+    takeInTheStore();
     const std::string id = progId ? progId : "";
     if (t_depth == 0 || Refuses(id))
         return nullptr;
@@ -529,6 +541,7 @@ extern "C" __attribute__((visibility("default"))) plat::OutlookObject* OutlookMo
 
 extern "C" __attribute__((visibility("default"))) int OutlookModelCoInitialize()
 {
+    takeInTheStore();
     if (Refuses("CoInitialize"))
         return kOutlookFailed;
     ++t_depth;

@@ -1,5 +1,7 @@
 #include "OutlookStoreFiles.h"
 
+#include "FileCache.h"
+
 #include "platform/AtomicFile.h"
 #include "platform/FdIO.h"
 #include "platform/Folders.h"
@@ -9,10 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,63 +25,10 @@ namespace {
 // threads adding to one list both land.
 std::recursive_mutex g_writeMutex;
 
-// ----------------------------------------------------------------- the cache
-
-struct Signature {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{};
-    bool operator==(const Signature& o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
-            && mtime.tv_nsec == o.mtime.tv_nsec;
-    }
-};
-
-Signature signatureOf(const struct stat& st)
+FileCache& cache()
 {
-    return Signature{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-}
-
-struct CachedFile {
-    Signature signature;
-    std::shared_ptr<const std::string> bytes;
-};
-
-std::mutex g_cacheMutex;
-std::map<std::string, CachedFile> g_cache;
-
-std::shared_ptr<const std::string> readUncached(const std::string& path, Signature& signature)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    std::string bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        signature = signatureOf(st);
-        bytes.resize(std::size_t(st.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += std::size_t(n);
-        }
-        ok = got == bytes.size();
-    }
-    ::close(fd);
-    return ok ? std::make_shared<const std::string>(std::move(bytes)) : nullptr;
-}
-
-void forget(const std::string& path)
-{
-    std::lock_guard<std::mutex> lock(g_cacheMutex);
-    g_cache.erase(path);
+    static FileCache files;
+    return files;
 }
 
 // ------------------------------------------------------------------- lines
@@ -149,6 +96,55 @@ std::vector<int32_t> folderIds()
     return ids;
 }
 
+std::vector<int32_t> parseIds(const std::string& text)
+{
+    std::vector<int32_t> ids;
+    for (const std::string& line : linesOf(text)) {
+        int32_t id = 0;
+        if (toInt(line, id))
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+std::optional<FolderInfo> parseFolder(const std::string& text)
+{
+    const std::vector<std::string> lines = linesOf(text);
+    FolderInfo info;
+    if (lines.size() < 3 || !toInt(lines[1], info.defaultItemType) || !toInt(lines[2], info.parent))
+        return std::nullopt;
+    info.name = lines[0];
+    return info;
+}
+
+std::optional<MailProps> parseMailProps(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    MailProps props;
+    for (const std::string& line : linesOf(text)) {
+        const auto tab = line.find('\t');
+        const std::string key = line.substr(0, tab);
+        const std::string value = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+        bool ok = true;
+        if (key == "class")
+            ok = toInt(value, props.itemClass);
+        else if (key == "senton")
+            props.sentOn = value;
+        else if (key == "subject")
+            props.subject = value;
+        else if (key == "sender")
+            props.sender = value;
+        else if (key == "attachments")
+            ok = toInt(value, props.attachments);
+        else if (key == "size")
+            ok = toInt(value, props.size);
+        if (!ok)
+            return std::nullopt;
+    }
+    return props;
+}
+
 bool writeItemFiles(int32_t folder, int32_t item, const ItemFiles& files)
 {
     for (const auto& [extension, bytes] : files) {
@@ -172,7 +168,20 @@ void trace(const std::string& call)
 
 std::string StoreFolder()
 {
-    return QFile::encodeName(plat::PlatformRoot()).toStdString() + "outlook/";
+    // Worked out again only when the variables it depends on change.
+    static std::mutex mutex;
+    static std::string inputs, folder;
+    std::string now;
+    for (const char* name : {"SOLVANTA_PLATFORM_ROOT", "XDG_CONFIG_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        now += (value ? value : "") + std::string(1, '\0');
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (folder.empty() || now != inputs) {
+        inputs = now;
+        folder = QFile::encodeName(plat::PlatformRoot()).toStdString() + "outlook/";
+    }
+    return folder;
 }
 
 std::string FolderDir(int32_t folder)
@@ -185,45 +194,31 @@ std::string ItemFile(int32_t folder, int32_t item, const std::string& extension)
     return FolderDir(folder) + std::to_string(item) + extension;
 }
 
+void KeepFilesUntilRefresh()
+{
+    cache().KeepUntilRefresh();
+}
+
+void RefreshStore()
+{
+    cache().Refresh();
+}
+
 std::shared_ptr<const std::string> ReadFile(const std::string& path)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_cacheMutex);
-        const auto cached = g_cache.find(path);
-        if (cached != g_cache.end() && cached->second.signature == signatureOf(st))
-            return cached->second.bytes;
-    }
-    Signature signature;
-    std::shared_ptr<const std::string> bytes = readUncached(path, signature);
-    // A file changed within the clock's granularity could change again
-    // without its signature changing: only older files are kept.
-    if (bytes && std::time(nullptr) > signature.mtime.tv_sec + 1) {
-        std::lock_guard<std::mutex> lock(g_cacheMutex);
-        g_cache[path] = CachedFile{signature, bytes};
-    }
-    return bytes;
+    return cache().Read(path);
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
-    forget(path);
-    return plat::WriteFileAtomically(QFile::decodeName(path.c_str()), QByteArray::fromStdString(bytes), 0600);
+    const bool written = plat::WriteFileAtomically(QFile::decodeName(path.c_str()), QByteArray::fromStdString(bytes), 0600);
+    RefreshStore();
+    return written;
 }
 
-std::vector<int32_t> ReadIds(const std::string& path)
+std::shared_ptr<const std::vector<int32_t>> ReadIds(const std::string& path)
 {
-    std::vector<int32_t> ids;
-    if (const auto text = ReadFile(path)) {
-        for (const std::string& line : linesOf(*text)) {
-            int32_t id = 0;
-            if (toInt(line, id))
-                ids.push_back(id);
-        }
-    }
-    return ids;
+    return cache().Parsed<std::vector<int32_t>>(path, parseIds);
 }
 
 bool WriteIds(const std::string& path, const std::vector<int32_t>& ids)
@@ -236,15 +231,7 @@ bool WriteIds(const std::string& path, const std::vector<int32_t>& ids)
 
 std::optional<FolderInfo> ReadFolder(int32_t id)
 {
-    const auto text = ReadFile(FolderDir(id) + "folder.txt");
-    if (!text)
-        return std::nullopt;
-    const std::vector<std::string> lines = linesOf(*text);
-    FolderInfo info;
-    if (lines.size() < 3 || !toInt(lines[1], info.defaultItemType) || !toInt(lines[2], info.parent))
-        return std::nullopt;
-    info.name = lines[0];
-    return info;
+    return *cache().Parsed<std::optional<FolderInfo>>(FolderDir(id) + "folder.txt", parseFolder);
 }
 
 int32_t AddFolder(int32_t parent, const std::string& name)
@@ -254,7 +241,7 @@ int32_t AddFolder(int32_t parent, const std::string& name)
     if (!parentInfo || name.empty() || hasLineBreak(name))
         return -1;
     const int32_t id = nextId(folderIds());
-    std::vector<int32_t> siblings = ReadIds(FolderDir(parent) + "folders.txt");
+    std::vector<int32_t> siblings = *ReadIds(FolderDir(parent) + "folders.txt");
     siblings.push_back(id);
     const bool written = plat::MakeFolders(QFile::decodeName(FolderDir(id).c_str()))
         && WriteFile(FolderDir(id) + "folder.txt",
@@ -266,31 +253,7 @@ int32_t AddFolder(int32_t parent, const std::string& name)
 
 std::optional<MailProps> ReadMailProps(int32_t folder, int32_t item)
 {
-    const auto text = ReadFile(ItemFile(folder, item, ".props"));
-    if (!text)
-        return std::nullopt;
-    MailProps props;
-    for (const std::string& line : linesOf(*text)) {
-        const auto tab = line.find('\t');
-        const std::string key = line.substr(0, tab);
-        const std::string value = tab == std::string::npos ? std::string() : line.substr(tab + 1);
-        bool ok = true;
-        if (key == "class")
-            ok = toInt(value, props.itemClass);
-        else if (key == "senton")
-            props.sentOn = value;
-        else if (key == "subject")
-            props.subject = value;
-        else if (key == "sender")
-            props.sender = value;
-        else if (key == "attachments")
-            ok = toInt(value, props.attachments);
-        else if (key == "size")
-            ok = toInt(value, props.size);
-        if (!ok)
-            return std::nullopt;
-    }
-    return props;
+    return *cache().Parsed<std::optional<MailProps>>(ItemFile(folder, item, ".props"), parseMailProps);
 }
 
 std::string FormatMailProps(const MailProps& props)
@@ -306,7 +269,7 @@ int32_t AddItem(int32_t folder, const ItemFiles& files)
     if (!ReadFolder(folder))
         return -1;
     const std::string list = FolderDir(folder) + "items.txt";
-    std::vector<int32_t> items = ReadIds(list);
+    std::vector<int32_t> items = *ReadIds(list);
     const int32_t id = nextId(items);
     items.push_back(id);
     return writeItemFiles(folder, id, files) && WriteIds(list, items) ? id : -1;
@@ -321,18 +284,18 @@ bool RewriteItem(int32_t folder, int32_t item, const ItemFiles& files)
 int32_t MoveItem(int32_t from, int32_t item, int32_t to)
 {
     std::lock_guard<std::recursive_mutex> lock(g_writeMutex);
-    std::vector<int32_t> source = ReadIds(FolderDir(from) + "items.txt");
+    std::vector<int32_t> source = *ReadIds(FolderDir(from) + "items.txt");
     const auto at = std::find(source.begin(), source.end(), item);
     if (at == source.end() || !ReadFolder(to))
         return -1;
-    std::vector<int32_t> target = ReadIds(FolderDir(to) + "items.txt");
+    std::vector<int32_t> target = *ReadIds(FolderDir(to) + "items.txt");
     const int32_t id = nextId(target);
     for (const char* extension : {".props", ".eml", ".vcf"}) {
         const std::string path = ItemFile(from, item, extension);
-        forget(path);
         if (::rename(path.c_str(), ItemFile(to, id, extension).c_str()) != 0 && errno != ENOENT)
             return -1;
     }
+    RefreshStore();
     source.erase(at);
     target.push_back(id);
     return WriteIds(FolderDir(to) + "items.txt", target) && WriteIds(FolderDir(from) + "items.txt", source) ? id : -1;
@@ -340,12 +303,11 @@ int32_t MoveItem(int32_t from, int32_t item, int32_t to)
 
 bool Refuses(const std::string& member, int32_t id)
 {
-    const auto text = ReadFile(StoreFolder() + "faults.txt");
-    if (!text)
+    const auto switches = cache().Parsed<std::vector<std::string>>(StoreFolder() + "faults.txt", linesOf);
+    if (switches->empty())
         return false;
     const std::string call = id < 0 ? member : member + '@' + std::to_string(id);
-    const std::vector<std::string> switches = linesOf(*text);
-    const auto on = [&](const std::string& name) { return std::find(switches.begin(), switches.end(), name) != switches.end(); };
+    const auto on = [&](const std::string& name) { return std::find(switches->begin(), switches->end(), name) != switches->end(); };
     if (on("trace"))
         trace(call);
     return on(member) || on(call);

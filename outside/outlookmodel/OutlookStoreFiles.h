@@ -29,13 +29,21 @@ std::string StoreFolder();
 std::string FolderDir(int32_t folder);
 std::string ItemFile(int32_t folder, int32_t item, const std::string& extension);
 
-// A whole file, read through a cache that keeps it while it does not change;
-// null when it cannot be read.
+// The store's files are kept while they do not change (FileCache), and each
+// read sees the changes made since the last one. A component that makes many
+// reads per call takes the changes in only at each RefreshStore, so that its
+// objects see the store as it stood when the call began; the store's own
+// writers below take their changes in at once.
+void KeepFilesUntilRefresh();
+void RefreshStore();
+
+// A whole file; null when it cannot be read.
 std::shared_ptr<const std::string> ReadFile(const std::string& path);
 // Replaces the file (a temporary file renamed into place).
 bool WriteFile(const std::string& path, const std::string& bytes);
 
-std::vector<int32_t> ReadIds(const std::string& path);
+// The ids of a list file, one a line; none for a missing file.
+std::shared_ptr<const std::vector<int32_t>> ReadIds(const std::string& path);
 bool WriteIds(const std::string& path, const std::vector<int32_t>& ids);
 
 struct FolderInfo {

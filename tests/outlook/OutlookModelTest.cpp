@@ -151,11 +151,11 @@ TEST_F(OutlookModelTest, MailItemsMoveBetweenFoldersAndStayInTheirOwn)
               plat::kOutlookOk);
     ASSERT_EQ(mail->Save(), plat::kOutlookOk);
     const int32_t topId = manifest["folders"][0]["id"].toInt();
-    EXPECT_EQ(outlookmodel::ReadIds(outlookmodel::FolderDir(topId) + "items.txt"), std::vector<int32_t>{1});
+    EXPECT_EQ(*outlookmodel::ReadIds(outlookmodel::FolderDir(topId) + "items.txt"), std::vector<int32_t>{1});
     ASSERT_EQ(mail->Move(*top), plat::kOutlookOk);
-    EXPECT_EQ(outlookmodel::ReadIds(outlookmodel::FolderDir(topId) + "items.txt"), std::vector<int32_t>{1});
+    EXPECT_EQ(*outlookmodel::ReadIds(outlookmodel::FolderDir(topId) + "items.txt"), std::vector<int32_t>{1});
     ASSERT_EQ(mail->Move(*target), plat::kOutlookOk);
-    EXPECT_TRUE(outlookmodel::ReadIds(outlookmodel::FolderDir(topId) + "items.txt").empty());
+    EXPECT_TRUE(outlookmodel::ReadIds(outlookmodel::FolderDir(topId) + "items.txt")->empty());
     std::unique_ptr<plat::OutlookItems> moved = ItemsOf(*target);
     int32_t count = 0;
     ASSERT_EQ(moved->Count(count), plat::kOutlookOk);
@@ -165,10 +165,13 @@ TEST_F(OutlookModelTest, MailItemsMoveBetweenFoldersAndStayInTheirOwn)
     EXPECT_EQ(subject, "Bonjour");
 }
 
+// The switches of faults.txt as they stand when an object is created.
 TEST_F(OutlookModelTest, FaultsNameAMemberOrOneFolder)
 {
     const int32_t inbox = manifest["folders"][1]["id"].toInt();
     WriteAll(env.PlatformRoot() + "outlook/faults.txt", QStringLiteral("Name@%1\ntrace\n").arg(inbox).toUtf8());
+    application = plat::CreateOutlookObjectAs("Outlook.Application", &plat::OutlookObject::AsApplication);
+    ASSERT_EQ(application->GetNameSpace("MAPI", space), plat::kOutlookOk);
     std::unique_ptr<plat::OutlookFolders> stores;
     ASSERT_EQ(space->Folders(stores), plat::kOutlookOk);
     std::unique_ptr<plat::OutlookFolder> top, first;
@@ -181,8 +184,9 @@ TEST_F(OutlookModelTest, FaultsNameAMemberOrOneFolder)
     EXPECT_NE(first->Name(name), plat::kOutlookOk);
     EXPECT_EQ(first->FolderPath(name), plat::kOutlookOk);
     const QList<QByteArray> calls = ReadAll(env.PlatformRoot() + "outlook/calls.txt").trimmed().split('\n');
-    ASSERT_EQ(calls.size(), 7);
-    EXPECT_TRUE(calls[5].endsWith(QStringLiteral("\tName@%1").arg(inbox).toUtf8())) << calls[5].toStdString();
+    ASSERT_EQ(calls.size(), 9);
+    EXPECT_TRUE(calls[0].endsWith("\tOutlook.Application")) << calls[0].toStdString();
+    EXPECT_TRUE(calls[7].endsWith(QStringLiteral("\tName@%1").arg(inbox).toUtf8())) << calls[7].toStdString();
 }
 
 } // namespace

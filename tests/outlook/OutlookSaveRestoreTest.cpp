@@ -11,14 +11,14 @@ protected:
     // The id of the folder's sub-folder of that name; 0 when it has none.
     static int32_t SubFolder(int32_t parent, const QString& name)
     {
-        for (const int32_t id : outlookmodel::ReadIds(outlookmodel::FolderDir(parent) + "folders.txt"))
+        for (const int32_t id : *outlookmodel::ReadIds(outlookmodel::FolderDir(parent) + "folders.txt"))
             if (outlookmodel::ReadFolder(id)->name == name.toStdString())
                 return id;
         return 0;
     }
     static std::vector<int32_t> Items(int32_t folder)
     {
-        return outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "items.txt");
+        return *outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "items.txt");
     }
     // The message file of the folder's last item.
     static QByteArray LastMessage(int32_t folder)
@@ -82,7 +82,7 @@ TEST_F(OutlookSaveRestoreTest, RestoreCreatesTheMissingFoldersOnceAndReusesThem)
 
     ASSERT_EQ(Restore(message, kInbox + "/Nouveau"), 1);
     EXPECT_EQ(SubFolder(InboxId(), "Nouveau"), created);
-    EXPECT_EQ(outlookmodel::ReadIds(outlookmodel::FolderDir(InboxId()) + "folders.txt").size(), 4u);
+    EXPECT_EQ(outlookmodel::ReadIds(outlookmodel::FolderDir(InboxId()) + "folders.txt")->size(), 4u);
     EXPECT_EQ(Items(created).size(), 2u);
 
     // The restored message is listed with the properties of its headers.
@@ -107,11 +107,11 @@ TEST_F(OutlookSaveRestoreTest, RestorePathsLandInTheFolderTheyName)
     for (const auto& [path, folder] : cases) {
         SCOPED_TRACE(path.toStdString());
         const size_t count = Items(folder).size();
-        const auto folders = outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "folders.txt");
+        const auto folders = *outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "folders.txt");
         ASSERT_EQ(Restore(message, path), 1);
         EXPECT_EQ(Items(folder).size(), count + 1);
         EXPECT_EQ(LastMessage(folder), ReadAll(message));
-        EXPECT_EQ(outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "folders.txt"), folders);
+        EXPECT_EQ(*outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "folders.txt"), folders);
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(OutlookSaveRestoreTest, RestoreFailuresKeepTheFoldersMadeBefore)
             folder = SubFolder(folder, name);
             ASSERT_NE(folder, 0) << name.toStdString();
         }
-        EXPECT_TRUE(outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "folders.txt").empty());
+        EXPECT_TRUE(outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "folders.txt")->empty());
         if (c.faults != QStringList{"Move"})
             EXPECT_TRUE(Items(folder).empty()) << "an item not saved leaves nothing";
     }
