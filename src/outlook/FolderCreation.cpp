@@ -20,7 +20,7 @@ bool FindSubfolder(std::unique_ptr<plat::OutlookFolder>& folder, const std::stri
 
 std::unique_ptr<plat::OutlookFolder> OpenOrCreateFolderPath(const std::string& path, OutlookSession& session)
 {
-    const std::vector<std::string> segments = SplitWide(TrimSeparators(WithBackslashes(path)), '\\');
+    const std::vector<std::string> segments = FolderPathSegments(path);
     const std::unique_ptr<plat::OutlookFolders> stores = session.Stores();
     if (CountOf(*stores) == 0)
         return nullptr;

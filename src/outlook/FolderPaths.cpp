@@ -38,6 +38,11 @@ std::string TrimSeparators(const std::string& path)
     return first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of('\\') - first + 1);
 }
 
+std::vector<std::string> FolderPathSegments(const std::string& path)
+{
+    return SplitWide(TrimSeparators(WithBackslashes(path)), '\\');
+}
+
 std::string StorePart(const std::string& folderPath)
 {
     if (folderPath.size() < 2)

@@ -16,6 +16,8 @@ std::string WithBackslashes(std::string path);
 std::vector<std::string> SplitWide(const std::string& text, char separator);
 // Without the '\' at its start and at its end.
 std::string TrimSeparators(const std::string& path);
+// The names of a caller's folder path, the separators at both ends ignored.
+std::vector<std::string> FolderPathSegments(const std::string& path);
 // What stands after the first two characters of a FolderPath and before the
 // next '\': the store of a folder inside one, "" for a store's own path.
 std::string StorePart(const std::string& folderPath);
