@@ -17,10 +17,12 @@ double median(std::vector<double> v)
 }
 } // namespace
 
-double MedianSeconds(const std::function<void()>& fn, int runs)
+double MedianSeconds(const std::function<void()>& fn, int runs, const std::function<void()>& setUp)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+        if (setUp)
+            setUp();
         QElapsedTimer t;
         t.start();
         fn();

@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// Median wall time in seconds of `runs` calls of fn.
-double MedianSeconds(const std::function<void()>& fn, int runs = 5);
+// Median wall time in seconds of `runs` calls of fn, each after an untimed
+// call of setUp when given.
+double MedianSeconds(const std::function<void()>& fn, int runs = 5, const std::function<void()>& setUp = {});
 
 // Median wall time of an outside command (program and arguments, no shell);
 // its standard output goes to `output` from the last run when given.

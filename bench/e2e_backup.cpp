@@ -1,4 +1,4 @@
-// A first and an unchanged second backup of a generated tree (command 1 to
+// A first and an unchanged second backup of a generated tree (CMD_BACKUP to
 // the end of the run) against the service stand-in on loopback; in the same
 // run and on the same tree, restic into a fresh local repository and
 // duplicity's full backup with symmetric encryption into a file:// one.
@@ -96,7 +96,7 @@ void PrintRate(const char* name, double seconds, const Tree& tree)
     std::fflush(stdout);
 }
 
-// Command 1 ("20"), run to its end; the end notice.
+// CMD_BACKUP ("20"), run to its end; the end notice.
 quint32 Backup(QuietGui& gui)
 {
     C_RJCommand start(CMD_BACKUP);

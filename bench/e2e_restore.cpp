@@ -72,7 +72,7 @@ class RestoreBench {
 public:
     RestoreBench(BenchService& service, BenchCore& core) : m_service(service), m_core(core) {}
 
-    // Command 4 of the lines to the empty folder `target`.
+    // CMD_RESTORE_LIST of the lines to the empty folder `target`.
     bool Restore(const QStringList& lines, const QString& target)
     {
         const QString choice = m_core.DataFolder() + "torestore";
@@ -87,7 +87,7 @@ public:
         start.AddQString(choice);
         return m_core.Run(start);
     }
-    // Median time of command 4 into a fresh folder each run; the last one is checked.
+    // Median time of CMD_RESTORE_LIST into a fresh folder each run; the last one is checked.
     double TimeRestore(const QStringList& lines, const QString& name, const QString& original, int runs = kRuns)
     {
         int run = 0;

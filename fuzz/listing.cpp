@@ -1,6 +1,7 @@
 // The service's listing from arbitrary bytes: indexed, sorted both ways, then
-// every entry read as an item (walk-back on) and as the vault's text form,
-// which must read back the same from what it writes.
+// every entry read as an item (walk-back on) with its stored size and CRC,
+// and as the vault's text form, which must read back the same from what it
+// writes.
 #include "base/PathAliases.h"
 #include "data/DataFile.h"
 #include "data/DataLVFormat.h"
@@ -47,8 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     container.SetWalkBack(true);
     for (quint32 i = 0; i <= container.GetCount(); ++i) {
         std::unique_ptr<I_RJData> item = container.Get(i);
-        if (item)
+        if (item) {
             item->Describe(nullptr);
+            // A check is taken only whole and in the backup's own form.
+            const S_RJStoredCheck check = container.GetStoredCheck();
+            if (check.IsKnown() != (check.size >= 0) || (check.IsKnown() && check.crc.size() != 9))
+                __builtin_trap();
+        }
         C_RJDataFileInfo info;
         if (info.FromString(listing.Get(i)))
             CheckTextFormRoundTrip(info);

@@ -1,6 +1,6 @@
 // Parses arbitrary bytes as a registry hive file; a hive that parses must
 // write out a text that parses to the same hive.
-#include "platform/RegistryStore.h"
+#include "platform/RegistryHive.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,7 @@
 // The input bytes form an archive: read every entry, extract each to one file,
-// then unpack the whole archive with the export, and check that nothing was
-// written outside the sandbox's two output folders.
+// then unpack the whole archive with the export and its first entry into an
+// open file, and check that nothing was written outside the sandbox's two
+// output folders.
 #include "tarlib/RJTar.h"
 #include "tarlib/TarArchive.h"
 #include "tarlib/TarError.h"
@@ -8,6 +9,7 @@
 #include "FuzzFiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const TarError&) {
     }
     RJuntar(archive.c_str(), (box + "/all").c_str());
+    // The first entry into an open file, with the mode and time it claims.
+    const int out = ::open((box + "/one/fd").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    unsigned int mode = 0;
+    long long mtime = 0;
+    if (out >= 0 && RJuntar_fd(archive.c_str(), out, &mode, &mtime))
+        Expect(mode <= 0777);
+    if (out >= 0)
+        ::close(out);
 
     // Only the regular files that extraction makes, and only in the two
     // output folders; the export creates no sub-folder.
@@ -72,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::set<std::string> top = List(box);
     Expect(top == std::set<std::string>{"in.tar", "one", "all"}
            || top == std::set<std::string>{"in.tar", "one"});
-    const std::set<std::string> one = List(box + "/one");
+    std::set<std::string> one = List(box + "/one");
+    Expect(one.erase("fd") == 1);
     Expect(one.empty() || one == std::set<std::string>{"out"});
     for (const std::string& name : List(box + "/all")) {
         struct stat st {};

@@ -10,6 +10,8 @@
 
 std::unique_ptr<QCoreApplication> C_RJProgramParts::NewApplication(int& argc, char** argv)
 {
+    // Fonts and palette are the skin's: the desktop theme changes neither.
+    QGuiApplication::setDesktopSettingsAware(false);
     return std::make_unique<QApplication>(argc, argv);
 }
 

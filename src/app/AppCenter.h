@@ -15,7 +15,7 @@ class C_RJReportManager;
 void NormalizeDirPath(QString& path);
 
 // The application centre. Its folder texts sit behind a read-write lock: the
-// temporary folder can change (command 25) while action threads read it.
+// temporary folder can change (CMD_TEMP_PATH) while action threads read it.
 class C_RJAppCenter : public I_RJAppCenter {
 public:
     C_RJAppCenter();                           // program folder: plat::ProgramFolder()

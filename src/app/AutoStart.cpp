@@ -7,10 +7,11 @@
 
 namespace {
 const char kHive[] = "HKEY_CURRENT_USER";
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 } // namespace
 
-void AutoStart(bool on)
+const char kAutoStartRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+void AutoStart(bool on, bool delayed)
 {
     if (LogEnabled(2))
         LogText(2, QStringLiteral("AutoStart()"));
@@ -18,16 +19,17 @@ void AutoStart(bool on)
     Registry registry;
     registry.SetReportErrors(true);
     if (!on) {
-        registry.DeleteValue(QLatin1String(kHive), QLatin1String(kRunKey), GetAppName());
+        registry.DeleteValue(QLatin1String(kHive), QLatin1String(kAutoStartRunKey), GetAppName());
         plat::RemoveAutostartEntry();
         return;
     }
     // The file-backed registry starts without the Run key: create it when missing.
     RegKey key;
-    if (registry.CreateKey(QLatin1String(kHive), QLatin1String(kRunKey), key)) {
-        const QByteArray data = (QLatin1Char('"') + program + QStringLiteral("\" /delayed")).toLatin1();
+    if (registry.CreateKey(QLatin1String(kHive), QLatin1String(kAutoStartRunKey), key)) {
+        const QByteArray data =
+            (QLatin1Char('"') + program + (delayed ? QStringLiteral("\" /delayed") : QStringLiteral("\""))).toLatin1();
         registry.WriteValue(key, GetAppName(), QStringLiteral("REG_SZ"), data.constData());
         registry.CloseKey(key);
     }
-    plat::WriteAutostartEntry(program);
+    plat::WriteAutostartEntry(program, delayed);
 }

@@ -1,5 +1,6 @@
 #include "app/CoreConfig.h"
 
+#include "app/PreviousVersion.h"
 #include "app/TmpFolder.h"
 #include "base/ConfigFile.h"
 #include "base/CoreDefaults.h"
@@ -7,57 +8,37 @@
 #include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "base/PathAliases.h"
-#include "base/Registry.h"
 #include "base/Utils.h"
 #include "net/BackNet.h"
-#include "platform/SharedLibrary.h"
 
 namespace {
-
-const char kOldSettingsKey[] = "SOFTWARE\\Rojanvel\\rjback\\";
-using CryptString = const char* (*)(int, const char*);
 
 // The previous version's settings, from its registry key. Its proxy password
 // is deciphered by the outside library when that is present.
 void MigrateOldSettings(C_RJConfigFile& core, const QString& installPath)
 {
-    plat::SharedLibrary library;
-    CryptString cryptString = nullptr;
-    if (library.Load(installPath + QStringLiteral("libRJDCrypt.so")))
-        cryptString = reinterpret_cast<CryptString>(library.Symbol("cryptstring"));
-
-    Registry registry;
-    RegKey key;
-    if (!registry.OpenKeyRead(Registry::HiveKey(QStringLiteral("HKEY_CURRENT_USER")),
-                              QLatin1String(kOldSettingsKey), key))
+    const C_RJCryptString cryptString(installPath);
+    C_RJOldSettings old;
+    if (!old.IsOpen())
         return;
-    auto read = [&](const char* name, QByteArray& value) {
-        bool ok = false;
-        std::unique_ptr<char[]> data = registry.ReadValue(key, QLatin1String(name), ok);
-        if (ok)
-            value = QByteArray(data.get());
-        return ok;
-    };
     QByteArray value;
     for (const char* name : {"proxyhost", "proxyport", "proxyuser"}) {
-        if (read(name, value))
+        if (old.Read(name, value))
             core.Set(QLatin1String(name), QString::fromLocal8Bit(value));
     }
-    if (read("proxypass", value)) {
-        if (cryptString) {
-            const char* clear = cryptString(0, value.constData());
-            core.Set(QStringLiteral("proxypass"), clear ? QString::fromLocal8Bit(clear) : QString());
+    if (old.Read("proxypass", value)) {
+        if (cryptString.IsAvailable()) {
+            core.Set(QStringLiteral("proxypass"), QString::fromLocal8Bit(cryptString.Clear(value)));
         } else if (LogEnabled(2)) {
             LogText(2, QStringLiteral("LoadCoreConfig() > proxypass not migrated: ") + installPath
                            + QStringLiteral("libRJDCrypt.so or its export cryptstring is missing"));
         }
     }
-    if (read("use_http_proxy", value))
+    if (old.Read("use_http_proxy", value))
         core.Set(QStringLiteral("use_http_proxy"), QString::fromLocal8Bit(value));
-    if (read("TempPath", value))
+    if (old.Read("TempPath", value))
         core.Set(QStringLiteral("tmp_path"),
                  QString::fromLocal8Bit(value).replace(QLatin1Char('\\'), QLatin1Char('/')) + QStringLiteral("Tmp/"));
-    registry.CloseKey(key);
 }
 
 void WriteUninstallFile(I_RJAppCenter& center, const QString& installPath)

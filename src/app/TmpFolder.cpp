@@ -1,6 +1,7 @@
 #include "app/TmpFolder.h"
 
 #include "base/Utils.h"
+#include "platform/Folders.h"
 #include "platform/MountTable.h"
 
 #include <QDir>
@@ -16,19 +17,6 @@ const char kTmpMarkerName[] = ".solvanta-tmp";
 
 namespace {
 
-// The folder as the file system sees it: links resolved when it exists, "."
-// and ".." folded, ending with '/'.
-QString Resolved(const QString& folder)
-{
-    QString path = QDir::cleanPath(folder);
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (!canonical.isEmpty())
-        path = canonical;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
 bool IsRegularFile(const QString& path)
 {
     struct stat st;
@@ -41,7 +29,7 @@ QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFold
 {
     if (!QDir::isAbsolutePath(folder) || folder.contains(QLatin1Char('\\')))
         return QStringLiteral("not an absolute path");
-    const QString path = Resolved(folder);
+    const QString path = plat::ResolvedFolder(folder);
     if (path == QLatin1String("/"))
         return QStringLiteral("the root folder");
     if (plat::DriveRootOf(path) == path)
@@ -49,13 +37,13 @@ QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFold
     for (const QString& guarded : protectedFolders) {
         if (guarded.isEmpty())
             continue;
-        if (Resolved(guarded).startsWith(path))
+        if (plat::ResolvedFolder(guarded).startsWith(path))
             return QStringLiteral("a folder of the user or of the program, or a parent of one: ") + guarded;
     }
     const QFileInfo info(path);
     if (info.exists() && !info.isDir())
         return QStringLiteral("not a folder");
-    if (info.isDir() && path != Resolved(ownDefault) && !IsMarkedTmpFolder(path)
+    if (info.isDir() && path != plat::ResolvedFolder(ownDefault) && !IsMarkedTmpFolder(path)
         && !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         return QStringLiteral("a folder that holds files and is not marked as temporary");
     return QString();

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // Command ids exchanged between the GUI and the core, and inside each module.
-// The progress ids 10001-10015 that workers send to their action live with the
-// tool interface (data/Tool.h).
+// The progress ids that workers send to their action (CMD_PROGRESS_CRC and
+// the others from 10001 on) live with the tool interface (data/Tool.h).
 constexpr std::uint32_t CMD_BACKUP = 1;                // GUI->core: text type[, Bool shut down]; core->GUI: Bool
 constexpr std::uint32_t CMD_REQUEST_RESTORE = 2;       // GUI->core: [text password]; core->GUI: Bool
 constexpr std::uint32_t CMD_RESTORE_LIST = 4;          // GUI->core: Bool replace, text target, text list file

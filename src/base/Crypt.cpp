@@ -2,6 +2,7 @@
 
 #include "base/Header.h"
 #include "base/Log.h"
+#include "platform/HexDigits.h"
 
 #include <solvanta_build_settings.h>
 
@@ -18,17 +19,6 @@ constexpr std::uint8_t kBufferVersion = 2;
 constexpr qsizetype kHeaderSize = 8;
 constexpr qsizetype kBlock = 8;
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;   // the build checks that both keys are 16 hex digits
-}
-
 // A Triple-DES context keyed with the two buffer keys, built for each use so
 // the key bytes live only as long as the operation; both are wiped afterwards.
 class BufferCipher {
@@ -36,10 +26,12 @@ public:
     explicit BufferCipher(bool encipher)
     {
         unsigned char key[16];
+        // The build checks that both keys are 16 hex digits.
         const char* hex[2] = {SOLVANTA_BUFFER_KEY1, SOLVANTA_BUFFER_KEY2};
         for (int k = 0; k < 2; ++k) {
             for (int i = 0; i < 8; ++i)
-                key[k * 8 + i] = static_cast<unsigned char>(hexDigit(hex[k][2 * i]) << 4 | hexDigit(hex[k][2 * i + 1]));
+                key[k * 8 + i] = static_cast<unsigned char>(plat::HexDigitValue(hex[k][2 * i]) << 4
+                                                            | plat::HexDigitValue(hex[k][2 * i + 1]));
         }
         mbedtls_des3_init(&m_ctx);
         if (encipher)

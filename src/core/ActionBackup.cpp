@@ -48,7 +48,7 @@ qint64 SizeOf(const QString& path)
     return size;
 }
 
-// Steps shown to the GUI (command 15).
+// Steps shown to the GUI (CMD_STEP).
 enum : quint32 {
     kStepScanFiles = 2,
     kStepCompare = 3,

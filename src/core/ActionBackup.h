@@ -22,7 +22,7 @@ class C_RJConfigFile;
 class C_RJJournal;
 class I_RJData;
 
-// Command 1: one backup run. Scans the selection, fetches the service's
+// CMD_BACKUP: one backup run. Scans the selection, fetches the service's
 // listing, keeps what is new or changed, prepares each item (packed, gzip'd
 // when worthwhile, enciphered, checksummed, described) and sends items of
 // 1 MiB or more alone and smaller ones gathered into packages. Writes the

@@ -4,15 +4,16 @@
 #include "core/Action.h"
 #include "core/ScannerSlots.h"
 
-// Command 20: counts what a selection holds (bytes and number of files and
+// CMD_CALCULATE: counts what a selection holds (bytes and number of files and
 // of mails) without sending anything. The running totals go to the GUI as
-// command 23; the last one carries the answer flag. Each kind's totals are
+// CMD_SCAN_PROGRESS; the last one carries the answer flag. Each kind's totals are
 // the latest its scanners reported: a second mail client's replace the first's.
 class C_RJActionCalculate : public C_RJAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionCalculate; }
     void Cancel(qint32 code) override;
-    // Totals from the scanners: 10009 files, 10012 mails (UInt64 bytes, UInt32 count).
+    // Totals from the scanners: CMD_PROGRESS_SCAN for files, CMD_PROGRESS_MAILCOUNT
+    // for mails (UInt64 bytes, UInt32 count).
     void CommandReceive(I_RJCommand* command) override;
 
 protected:

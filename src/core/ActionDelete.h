@@ -8,7 +8,7 @@ class C_RJJournal;
 class QIODevice;
 class StringFile;
 
-// Command 6: sends the service a deletion job for the entries of the chosen
+// CMD_DELETE: sends the service a deletion job for the entries of the chosen
 // list (listing lines written by the deletion page) and a journal of it. The
 // list is deleted once the run has read it.
 class C_RJActionDelete : public C_RJAction {

@@ -41,8 +41,8 @@ int C_RJActionPreview::Action()
         return 0;
     }
     m_restore.SetCompressed(item->IsCompressible());
-    const QString path = m_restore.restore_file(entries.GetReference(), item.get(), center.GetTmpPath(), true,
-                                                entries.GetVersion(), true);
+    const QString path = m_restore.restore_file(entries.GetReference(), entries.GetStoredCheck(), item.get(),
+                                                center.GetTmpPath(), true, entries.GetVersion(), true);
     if (path.isEmpty()) {
         SendAnswerUInt32(CMD_STATUS, kPreviewFailed);
         return 0;

@@ -3,7 +3,7 @@
 #include "core/Action.h"
 #include "core/ActionRestore.h"
 
-// Command 28: restores one entry of the listing into the temporary folder
+// CMD_PREVIEW: restores one entry of the listing into the temporary folder
 // and opens it with the desktop's program for its type. The file is written
 // without execute permission, so a stored program is never run.
 class C_RJActionPreview : public C_RJAction {

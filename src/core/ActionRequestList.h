@@ -24,14 +24,14 @@ private:
     C_RJBackNet m_net;
 };
 
-// Command 2: the listing for the restore page.
+// CMD_REQUEST_RESTORE: the listing for the restore page.
 class C_RJActionRequestRestore : public C_RJActionRequestList {
 public:
     C_RJActionRequestRestore();
     I_RJAction* Clone() override { return new C_RJActionRequestRestore; }
 };
 
-// Command 5: the listing for the deletion page.
+// CMD_REQUEST_DELETE: the listing for the deletion page.
 class C_RJActionRequestDelete : public C_RJActionRequestList {
 public:
     C_RJActionRequestDelete();

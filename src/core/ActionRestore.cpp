@@ -95,11 +95,33 @@ bool C_RJActionRestore::Download(const QString& reference, const QString& local,
     return false;
 }
 
-QString C_RJActionRestore::restore_file(const QString& reference, I_RJData* item, QString root, bool replace,
-                                        int version, bool flat)
+bool C_RJActionRestore::Verify(const QString& local, const S_RJStoredCheck& check, const QString& name)
 {
+    if (!check.IsKnown()) {
+        LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name +
+                       QStringLiteral(" : intégrité non vérifiable (ni taille ni CRC dans la liste)"));
+        return true;
+    }
+    QString why;
+    if (m_unpack.Verify(local, check, why))
+        return true;
+    RemoveIfThere(local);
+    if (IsCancelled())
+        return false;   // the check was cut short, not failed
+    m_failureReason = QStringLiteral("Fichier reçu endommagé");
+    LogError(m_failureReason + QStringLiteral(" : ") + name + QStringLiteral(" (") + why + QLatin1Char(')'));
+    return false;
+}
+
+QString C_RJActionRestore::restore_file(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
+                                        QString root, bool replace, int version, bool flat)
+{
+    m_failureReason.clear();
     const QString name = item->GetName();
-    if (name.contains(QLatin1String("#mailwab")) && name.contains(QLatin1String(".w$$")))
+    // A mail client's address book goes back into its client. A file whose
+    // name only looks like one is a plain file and keeps the chosen root.
+    if (item->GetType() != kDataFile && name.contains(QLatin1String("#mailwab")) &&
+        name.contains(QLatin1String(".w$$")))
         root = QStringLiteral("$$Address Book");
     const QString extension = item->IsCompressible() ? QStringLiteral(".gz") : QString();
     if (!flat && !(item->GetType() == kDataFile && replace) && item->Exists(root)) {
@@ -114,7 +136,7 @@ QString C_RJActionRestore::restore_file(const QString& reference, I_RJData* item
     }
 
     const QString local = GetAppCenter()->GetBackupPath() + reference;
-    if (!Download(reference, local, item) || IsCancelled())
+    if (!Download(reference, local, item) || IsCancelled() || !Verify(local + QStringLiteral(".enc"), check, name))
         return QString();
 
     SendToGui(kStepDecipher);

@@ -32,16 +32,21 @@ public:
 
     // The restored path, "exist" when the item is already in place (and not
     // to be replaced), "" on failure. Nothing at the item's place changes
-    // unless a complete, checked file is there to replace it.
-    QString restore_file(const QString& reference, I_RJData* item, QString root, bool replace, int version,
-                         bool flat);
+    // unless a complete, checked file is there to replace it: the download
+    // is checked against `check` when the listing gave it.
+    QString restore_file(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, QString root,
+                         bool replace, int version, bool flat);
+    // Why the last restore_file failed, for the journal: empty unless the
+    // downloaded item was damaged.
+    const QString& GetFailureReason() const { return m_failureReason; }
 
-    // A step command (15) to the GUI.
+    // A step command (CMD_STEP) to the GUI.
     static void SendToGui(quint32 step);
 
 private:
     bool IsCancelled() const;
     bool Download(const QString& reference, const QString& local, I_RJData* item);
+    bool Verify(const QString& local, const S_RJStoredCheck& check, const QString& name);
 
     I_RJCommandReceive* m_receiver = nullptr;
     C_RJRestoreUnpack m_unpack;   // decipher and gunzip tools, outside library
@@ -49,4 +54,5 @@ private:
     bool m_cancelled = false;
     mutable QMutex m_mutex;
     bool m_compressed = false;
+    QString m_failureReason;
 };

@@ -101,11 +101,11 @@ int C_RJActionRestoreList::Action()
     return 0;
 }
 
-QString C_RJActionRestoreList::RestoreWithRetries(const QString& reference, I_RJData* item, const QString& target,
-                                                  bool replace, int version)
+QString C_RJActionRestoreList::RestoreWithRetries(const QString& reference, const S_RJStoredCheck& check,
+                                                  I_RJData* item, const QString& target, bool replace, int version)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const QString path = m_worker.restore_file(reference, item, target, replace, version, false);
+        const QString path = m_worker.restore_file(reference, check, item, target, replace, version, false);
         if (!path.isEmpty()) {
             if (attempt > 0)
                 plat::Sleep(attempt * 1000);
@@ -159,8 +159,8 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
         m_worker.SetCompressed(item->IsCompressible());
         SendCurrentFile(name, j + 1, count, handled, size, total);
 
-        const QString path =
-            RestoreWithRetries(entries.GetReference(), item.get(), target, replace, entries.GetVersion());
+        const QString path = RestoreWithRetries(entries.GetReference(), entries.GetStoredCheck(), item.get(), target,
+                                                replace, entries.GetVersion());
         if (!path.isEmpty()) {
             journal.AddItem(E_JournalItem::Restored, entries.GetKey());
             ++m_itemsRestored;
@@ -168,10 +168,10 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
             LogRun(2, QStringLiteral("Restauration de : ") + name + QStringLiteral(" OK."));
         } else {
             errors = true;
-            journal.AddItem(E_JournalItem::RestoreFailed, entries.GetKey(),
-                            name.size() + target.size() < kLongPath
-                                ? QString()
-                                : QStringLiteral("Chemin de destination trop long"));
+            QString reason = m_worker.GetFailureReason();
+            if (reason.isEmpty() && name.size() + target.size() >= kLongPath)
+                reason = QStringLiteral("Chemin de destination trop long");
+            journal.AddItem(E_JournalItem::RestoreFailed, entries.GetKey(), reason);
             LogRun(1, QStringLiteral("Erreur lors de la restauration de : ") + name);
         }
         handled += size;

@@ -7,7 +7,7 @@
 
 #include <QMutex>
 
-// Command 4: restores every entry of the chosen list (listing lines written by
+// CMD_RESTORE_LIST: restores every entry of the chosen list (listing lines written by
 // the restore page) into its own place or under a target folder, writes the
 // run's journal and reports progress.
 class C_RJActionRestoreList : public C_RJAction {
@@ -28,14 +28,14 @@ private:
     void SendCurrentFile(const QString& name, quint32 number, quint32 count, quint64 before, quint64 size,
                          quint64 total);
     // Up to three tries in a row; a late success is followed by a pause.
-    QString RestoreWithRetries(const QString& reference, I_RJData* item, const QString& target, bool replace,
-                               int version);
+    QString RestoreWithRetries(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
+                               const QString& target, bool replace, int version);
 
     quint64 m_itemsRestored = 0;
     quint64 m_bytesRestored = 0;
     QMutex m_commandsMutex;   // the refresh comes from the main thread
-    C_RJCommand m_current;    // the last 16
-    C_RJCommand m_progress;   // the last 17
+    C_RJCommand m_current;    // the last CMD_CURRENT_FILE
+    C_RJCommand m_progress;   // the last CMD_PROGRESS
     C_RJActionRestore m_worker;
     C_RJBackNet m_net;
 };

@@ -10,7 +10,7 @@ namespace {
 // Runs that an update must not replace the program under, in the order asked.
 constexpr quint32 kBlockingRuns[] = {CMD_BACKUP, CMD_REQUEST_RESTORE, CMD_DELETE, CMD_RESTORE_LIST,
                                      CMD_REQUEST_DELETE};
-// Notices (command 13) of the update's progress.
+// Notices (CMD_NOTICE) of the update's progress.
 constexpr quint32 kNoticeUpdateStarting = 37;
 constexpr quint32 kNoticeUpdateDone = 38;
 constexpr quint32 kNoticeUpdateFailed = 36;

@@ -2,8 +2,9 @@
 
 #include "core/NetAction.h"
 
-// Command 9: sends the settings the user changed, then fetches the
-// configuration again; answers 8 and 9 (Bool) with the outcome.
+// CMD_SEND_CONFIG: sends the settings the user changed, then fetches the
+// configuration again; answers CMD_GET_CONFIG and CMD_SEND_CONFIG (Bool) with
+// the outcome.
 class C_RJActionSendConfig : public C_RJNetAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionSendConfig; }
@@ -12,8 +13,8 @@ protected:
     int Action() override;
 };
 
-// Command 8 (UInt32 seconds): fetches the configuration at that interval
-// until cancelled, answering 8 each time.
+// CMD_GET_CONFIG (UInt32 seconds): fetches the configuration at that interval
+// until cancelled, answering CMD_GET_CONFIG each time.
 class C_RJActionGetConfig : public C_RJNetAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionGetConfig; }
@@ -22,7 +23,7 @@ protected:
     int Action() override;
 };
 
-// Command 21: fetches the configuration once.
+// CMD_ASK_CONFIG: fetches the configuration once.
 class C_RJActionAskConfig : public C_RJNetAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionAskConfig; }
@@ -31,8 +32,8 @@ protected:
     int Action() override;
 };
 
-// Command 26: stores the user's e-mail address at the service, and here once
-// the service took it; answers 26 (Bool).
+// CMD_SET_EMAIL: stores the user's e-mail address at the service, and here once
+// the service took it; answers CMD_SET_EMAIL (Bool).
 class C_RJActionSetEmail : public C_RJNetAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionSetEmail; }

@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// Command 35: downloads the home page and the pictures it refers to into the
-// data folder's "news/" and gives the GUI the page's path (36).
+// CMD_GET_HOME_PAGE: downloads the home page and the pictures it refers to into the
+// data folder's "news/" and gives the GUI the page's path (CMD_HOME_PAGE).
 class C_RJActionGetHP : public C_RJNetAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionGetHP; }
@@ -14,7 +14,7 @@ protected:
     int Action() override;
 };
 
-// Command 33: the GUI's liveness check.
+// CMD_PING: the GUI's liveness check.
 class C_RJActionPing : public C_RJAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionPing; }
@@ -23,7 +23,7 @@ protected:
     int Action() override;
 };
 
-// Command 40: uploads the problem report with the program's log.
+// CMD_SEND_LOG: uploads the problem report with the program's log.
 class C_RJActionSendLog : public C_RJAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionSendLog; }
@@ -32,7 +32,7 @@ protected:
     int Action() override;
 };
 
-// Command 20001: takes the display labels in the GUI's language; each text
+// CMD_TRANSLATE: takes the display labels in the GUI's language; each text
 // field present replaces its label.
 class C_RJActionUpdateTrad : public C_RJAction {
 public:

@@ -153,7 +153,8 @@ int C_RJActionCheckOK::Action()
         interval += kCheckWaitStep;
         n = 0;
     }
-    // A retry asked by the GUI (34) carries one text; its words do not matter.
+    // A retry asked by the GUI (CMD_CHECK_OK_RETRY) carries one text; its words
+    // do not matter.
     QString retryText;
     if (start && SingleText(*start, retryText)) {
         C_RJCommand backup(CMD_BACKUP);

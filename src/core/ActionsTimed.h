@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-// Command 7: greets the service, reloads the GUI's settings, asks for the
+// CMD_INIT: greets the service, reloads the GUI's settings, asks for the
 // problem report when the service wants it, and starts one catch-up backup
 // when a scheduled one was missed.
 class C_RJActionInit : public C_RJNetAction {
@@ -15,7 +15,7 @@ protected:
     int Action() override;
 };
 
-// Command 11: waits for the next scheduled backup and starts it; nears of a
+// CMD_AUTO_WAIT: waits for the next scheduled backup and starts it; nears of a
 // backup run the program update check first.
 class C_RJActionAutoWait : public C_RJNetAction {
 public:
@@ -30,9 +30,9 @@ private:
     bool Check();
 };
 
-// Commands 10 and 34: waits until the service answers again, trying after
-// 10, 20, 30 ... seconds; then restarts the waiting work, or retries the
-// backup when the GUI asked for it (34).
+// CMD_CHECK_OK and CMD_CHECK_OK_RETRY: waits until the service answers
+// again, trying after 10, 20, 30 ... seconds; then restarts the waiting work,
+// or retries the backup when the GUI asked for it (CMD_CHECK_OK_RETRY).
 class C_RJActionCheckOK : public C_RJNetAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionCheckOK; }
@@ -41,7 +41,7 @@ protected:
     int Action() override;
 };
 
-// Command 30: watches the network and tells the GUI when it goes and comes
+// CMD_NET_STATE: watches the network and tells the GUI when it goes and comes
 // back; a return reloads the home page.
 class C_RJActionNetCheck : public C_RJAction {
 public:

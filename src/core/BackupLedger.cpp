@@ -6,6 +6,9 @@ void C_RJBackupLedger::Count(const S_Line& line)
         return;
     m_bytesSent += line.size;
     ++m_filesSent;
+    // Mail items (messages and address books) have the listing key "1|...".
+    if (line.key.startsWith(QLatin1String("1|")))
+        ++m_mailsSent;
 }
 
 void C_RJBackupLedger::AddSent(bool changed, const QString& key, qint64 size)
@@ -53,6 +56,6 @@ void C_RJBackupLedger::WriteSettled()
 void C_RJBackupLedger::AddTotals()
 {
     m_journal.AddValue("TAILLE", m_bytesSent);
-    m_journal.AddValue("NB_EMAILS", qint64(0));
+    m_journal.AddValue("NB_EMAILS", m_mailsSent);
     m_journal.AddValue("NB_FICHIER", m_filesSent);
 }

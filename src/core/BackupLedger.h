@@ -28,7 +28,7 @@ public:
     bool HasPending() const { return m_pending > 0; }
     qint64 BytesSent() const { return m_bytesSent; }
     qint64 FilesSent() const { return m_filesSent; }
-    // TAILLE, NB_EMAILS and NB_FICHIER.
+    // TAILLE, NB_EMAILS (the mail items sent) and NB_FICHIER (every item sent).
     void AddTotals();
 
 private:
@@ -46,5 +46,6 @@ private:
     std::deque<S_Line> m_lines;   // from the first pending line on
     int m_pending = 0;
     qint64 m_bytesSent = 0;
-    qint64 m_filesSent = 0;
+    qint64 m_filesSent = 0;   // files and mail items
+    qint64 m_mailsSent = 0;
 };

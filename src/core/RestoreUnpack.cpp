@@ -35,14 +35,31 @@ void C_RJRestoreUnpack::SetReceiver(I_RJCommandReceive* receiver)
 
 void C_RJRestoreUnpack::Cancel(int32_t code)
 {
+    m_crc.Cancel(code);
     m_decrypt.Cancel(code);
     m_ungzip.Cancel(code);
 }
 
 void C_RJRestoreUnpack::ResetCancel()
 {
+    m_crc.ResetCancel();
     m_decrypt.ResetCancel();
     m_ungzip.ResetCancel();
+}
+
+bool C_RJRestoreUnpack::Verify(const QString& source, const S_RJStoredCheck& check, QString& why)
+{
+    qint64 size = -1;
+    if (!FileSize(source, size) || size != check.size) {
+        why = QStringLiteral("taille %1 au lieu de %2").arg(size).arg(check.size);
+        return false;
+    }
+    const QString crc = m_crc.CRC(source, false);
+    if (crc != check.crc) {
+        why = QStringLiteral("CRC %1 au lieu de %2").arg(crc, check.crc);
+        return false;
+    }
+    return true;
 }
 
 bool C_RJRestoreUnpack::Decipher(const QString& source, const QString& destination, int version,

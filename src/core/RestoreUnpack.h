@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/DataLVFormat.h"
 #include "data/Tool.h"
+#include "data/ToolCRC.h"
 #include "data/ToolCipher.h"
 #include "data/ToolUnGzip.h"
 #include "platform/SharedLibrary.h"
@@ -8,7 +10,8 @@
 #include <QString>
 
 // Turns a downloaded stored item back into the file that its item restores
-// from: deciphered, then expanded when the listing says it is compressed.
+// from: checked against the size and CRC-32 the listing gives, deciphered,
+// then expanded when the listing says it is compressed.
 // Items of record version 1 are deciphered by the outside library
 // "libRJDCrypt.so" of the program folder, all others by our own decipherer.
 class C_RJRestoreUnpack : public I_RJTool {
@@ -18,6 +21,11 @@ public:
     void Cancel(int32_t code) override;
     void ResetCancel() override;
 
+    // Whether the downloaded item has the listed size and CRC-32: an item
+    // stored without compression has no gzip check of its own, so damaged
+    // bytes would otherwise be deciphered and restored. False with the
+    // reason in `why`.
+    bool Verify(const QString& source, const S_RJStoredCheck& check, QString& why);
     bool Decipher(const QString& source, const QString& destination, int version, const QString& key1,
                   const QString& key2);
     // gunzip with the whole stream checked. A version-1 item whose deciphered
@@ -30,6 +38,7 @@ private:
     using DCryptFn = unsigned char (*)(const char* source, const char* destination, const char* key1,
                                        const char* key2);
 
+    C_RJToolCRC m_crc;
     C_RJToolDeCrypt m_decrypt;
     C_RJToolUnGzip m_ungzip;
     plat::SharedLibrary m_library;

@@ -399,7 +399,7 @@ void C_RJScheduler::Start()
     if (!m_worker)
         return;
     // The update check and the network set-up wait on the network: they run
-    // on the worker, in order, and only then do 7 and 30 start.
+    // on the worker, in order, and only then do CMD_INIT and CMD_NET_STATE start.
     auto applyNetwork = [this] {
         I_RJCoreState* core = GetCoreState();
         ApplyNetworkSettings(core && core->IsUserInstalled());

@@ -5,10 +5,10 @@
 #include "base/PathAliases.h"
 #include "base/Utils.h"
 #include "data/StringFile.h"
+#include "platform/FdIO.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 I_RJDataInfo::~I_RJDataInfo() = default;
 I_RJData::~I_RJData() = default;
@@ -177,7 +177,9 @@ int C_RJDataFile::Compare(I_RJData* other)
         return c < 0 ? -1 : 1;
     if (int c = QString::compare(m_info->storedPath, o.storedPath, Qt::CaseSensitive))
         return c < 0 ? -1 : 1;
-    return m_info->date == o.date ? 0 : 5;
+    // A size that differs is a change too: a file rewritten within the same
+    // second keeps its date text.
+    return m_info->date == o.date && m_info->Size() == o.Size() ? 0 : 5;
 }
 
 QString C_RJDataFile::Describe(C_RJConfigFile* store)
@@ -203,21 +205,21 @@ qint64 C_RJDataFile::GetSize()
 // path with a drive letter's ':' dropped, or the bare name when flat. Paths come
 // from the service's listing: a target outside the root, a relative own place
 // or a "."/".." segment is refused.
-bool C_RJDataFile::Target(const QString& root, bool flat, QString& target) const
+bool C_RJDataFile::Target(const QString& root, bool flat, S_RJRestoreTarget& target) const
 {
     const QString& path = m_info->path;
-    bool ok = isCleanPath(path) && isCleanPath(m_info->storedPath) && !path.isEmpty();
+    bool ok = isCleanPath(path) && isCleanPath(m_info->storedPath) && !GetNamePart(path).isEmpty();
     if (ok && root.isEmpty()) {
-        target = path;
+        target = {QStringLiteral("/"), path.mid(1), true};
         ok = path.startsWith(QLatin1Char('/'));
     } else if (ok) {
         QString base = root;
         if (!base.endsWith(QLatin1Char('/')))
             base += QLatin1Char('/');
-        target = base + (flat ? GetNamePart(path) : relativeUnderRoot(path));
+        target = {base, flat ? GetNamePart(path) : relativeUnderRoot(path), false};
         const QString cleanRoot = QDir::cleanPath(base);
-        const QString cleanTarget = QDir::cleanPath(target);
-        ok = !target.endsWith(QLatin1Char('/')) && cleanTarget != cleanRoot
+        const QString cleanTarget = QDir::cleanPath(target.Path());
+        ok = cleanTarget != cleanRoot
              && cleanTarget.startsWith(cleanRoot == QLatin1String("/") ? cleanRoot : cleanRoot + QLatin1Char('/'));
     }
     if (!ok)
@@ -227,45 +229,44 @@ bool C_RJDataFile::Target(const QString& root, bool flat, QString& target) const
 
 bool C_RJDataFile::Exists(const QString& root)
 {
-    QString target;
-    return Target(root, false, target) && FileExists(target);
+    S_RJRestoreTarget target;
+    return Target(root, false, target) && C_RJRestoredFile::Exists(target);
 }
 
 QString C_RJDataFile::Restore(const QString& package, const QString& root, bool flat)
 {
-    QString target;
+    S_RJRestoreTarget target;
     if (!Target(root, flat, target))
         return QString();
-    const QString folder = GetDirPart(target);
-    if (!DirExists(folder) && !MkPath(folder)) {
-        logError(QStringLiteral("Impossible de créer de ") + folder);
-        return QString();
-    }
     if (m_info->version == QLatin1String("1"))
-        return CopyPackage(package, target) ? target : QString();
+        return CopyPackage(package, target) ? target.Path() : QString();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (UnpackPackage(package, target))
-            return target;
-        logError(QStringLiteral("Erreur lors de untar de ") + target + (attempt == 0 ? QStringLiteral(" - retry") : QString()));
+        C_RJRestoredFile file(target);
+        if (!file.Open())
+            return QString();
+        if (UnpackPackage(package, file))
+            return target.Path();
+        logError(QStringLiteral("Erreur lors de untar de ") + target.Path() +
+                 (attempt == 0 ? QStringLiteral(" - retry") : QString()));
     }
     return QString();
 }
 
-// The package itself is the file: copied beside the target, then renamed over it.
-bool C_RJDataFile::CopyPackage(const QString& package, const QString& target) const
+// The package itself is the file, whose mode and time it does not keep.
+bool C_RJDataFile::CopyPackage(const QString& package, const S_RJRestoreTarget& target) const
 {
+    C_RJRestoredFile out(target);
+    if (!out.Open())
+        return false;
     QFile in(package);
-    QSaveFile out(target);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    bool ok = in.open(QIODevice::ReadOnly);
     while (ok && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
-        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        ok = !chunk.isEmpty() && plat::WriteAll(out.Descriptor(), chunk);
     }
-    ok = ok && out.commit();
-    if (!ok) {
-        out.cancelWriting();
-        logError(QStringLiteral("Impossible de copier ") + target);
-    }
+    ok = ok && out.Commit(std::nullopt, std::nullopt);
+    if (!ok)
+        logError(QStringLiteral("Impossible de copier ") + target.Path());
     return ok;
 }
 

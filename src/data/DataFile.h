@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Data.h"
+#include "data/RestoredFile.h"
 
 #include <QString>
 
@@ -12,7 +13,9 @@ class StringFile;
 // or read from the vault protocol's text form.
 class C_RJDataFileInfo : public I_RJDataInfo {
 public:
-    enum Flag : quint64 { FlagR = 1, FlagW = 2, FlagFile = 4, FlagFolder = 8, FlagS = 16 };
+    // FlagSelectedPath: chosen by its own path (not found by walking a folder),
+    // so it may be reached through a link.
+    enum Flag : quint64 { FlagR = 1, FlagW = 2, FlagFile = 4, FlagFolder = 8, FlagS = 16, FlagSelectedPath = 32 };
 
     C_RJDataFileInfo() = default;
     // A scanned file: version "2"; compress flag, category and stored path
@@ -73,9 +76,9 @@ public:
     const C_RJDataFileInfo& Info() const { return *m_info; }
 
 private:
-    bool Target(const QString& root, bool flat, QString& target) const;
-    bool CopyPackage(const QString& package, const QString& target) const;
-    bool UnpackPackage(const QString& package, const QString& target) const;
+    bool Target(const QString& root, bool flat, S_RJRestoreTarget& target) const;
+    bool CopyPackage(const QString& package, const S_RJRestoreTarget& target) const;
+    bool UnpackPackage(const QString& package, C_RJRestoredFile& file) const;
 
     std::unique_ptr<C_RJDataFileInfo> m_info;
     bool m_changed = false;

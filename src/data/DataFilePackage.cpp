@@ -1,31 +1,42 @@
 // Packing a file item into its one-entry tar package, and unpacking it.
 #include "data/DataFile.h"
 
+#include "base/Log.h"
 #include "data/ToolTar.h"
+#include "platform/FileAt.h"
 
-#include <QTemporaryFile>
+#include <QFile>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 
 bool C_RJDataFile::Save(const QString& package)
 {
+    // A file found by walking a folder is opened without following a link:
+    // a link swapped in since the scan would store its target, perhaps from
+    // outside the selection, under this file's name. O_NONBLOCK keeps a FIFO
+    // from blocking the open; the tar library takes regular files only.
+    const int flags =
+        O_RDONLY | O_NONBLOCK | (m_info->HasFlag(C_RJDataFileInfo::FlagSelectedPath) ? 0 : O_NOFOLLOW);
+    const plat::UniqueFd source = plat::OpenPath(QFile::encodeName(m_info->path), flags);
+    if (!source) {
+        LogText(1, QStringLiteral("-Error-C_RJDataFile::Save() > Impossible d'ouvrir ") + m_info->path +
+                       QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
+        return false;
+    }
     C_RJToolTar tar;
-    return tar.TarFile(m_info->path, package);
+    return tar.TarFile(source.Get(), package);
 }
 
-// Unpacks beside the target and renames over it, so a failure leaves an
-// existing file as it was.
-bool C_RJDataFile::UnpackPackage(const QString& package, const QString& target) const
+// A package written by this program before it kept modes has 0777 in every
+// header; such a file comes back with 0666 less the umask, as it always did.
+bool C_RJDataFile::UnpackPackage(const QString& package, C_RJRestoredFile& file) const
 {
-    QTemporaryFile part(target + QStringLiteral(".XXXXXX.part"));
-    if (!part.open())
-        return false;
-    part.close();
     C_RJToolUnTar untar;
-    if (!untar.UnTarFile(package, part.fileName(), true))
+    S_RJTarEntry entry;
+    if (!untar.UnTarFile(package, file.Descriptor(), entry))
         return false;
-    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return false;
-    part.setAutoRemove(false);
-    return true;
+    const std::optional<unsigned> mode = entry.mode == 0777 ? std::nullopt : std::optional<unsigned>(entry.mode);
+    return file.Commit(mode, entry.mtime);
 }

@@ -5,6 +5,8 @@
 #include "data/DataFile.h"
 #include "data/StringFile.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -121,6 +123,28 @@ QString C_RJDataLVFormat::GetKey() const
     if (line.Is(0, '1'))
         return QStringLiteral("1|") + line.Field(1) + QLatin1Char('|') + line.Field(2) + QLatin1Char('/') + line.Field(4);
     return QStringLiteral("0|") + line.Field(1) + QLatin1Char('|') + line.Field(2);
+}
+
+S_RJStoredCheck C_RJDataLVFormat::GetStoredCheck() const
+{
+    S_RJStoredCheck check;
+    if (m_lastReference < 0)
+        return check;
+    const Line line(m_lastLine);
+    const bool mail = line.Is(0, '1');
+    const int sizeField = mail ? 9 : 5, crcField = mail ? 12 : 7;
+    if (line.count <= crcField)
+        return check;
+    // The last field of a line carries its line end.
+    const QString size = line.Field(sizeField).trimmed();
+    const QString crc = line.Field(crcField).trimmed();
+    static const QRegularExpression sizeForm(QStringLiteral("^[0-9]{1,18}$"));
+    static const QRegularExpression crcForm(QStringLiteral("^\\$[0-9A-F]{8}$"));
+    if (sizeForm.match(size).hasMatch() && crcForm.match(crc).hasMatch()) {
+        check.size = size.toLongLong();
+        check.crc = crc;
+    }
+    return check;
 }
 
 std::unique_ptr<I_RJData> C_RJDataLVFormat::MailItem(const QStringList& f)

@@ -14,6 +14,15 @@ class StringFile;
 using MailItemFactory = std::function<std::unique_ptr<I_RJData>(const QStringList& fields)>;
 void SetMailItemFactory(MailItemFactory factory);
 
+// The size and CRC-32 of a stored item, as the backup wrote them in its
+// description ("ASIZE", "ACRC") and the service repeats them in the listing.
+struct S_RJStoredCheck {
+    qint64 size = -1;   // bytes of the stored (enciphered) item; -1 unknown
+    QString crc;        // "$" and eight upper-case hexadecimal digits; empty unknown
+
+    bool IsKnown() const { return size >= 0 && !crc.isEmpty(); }
+};
+
 // The listing read as items. With the walk-back on, every line of a run of one
 // stored file answers with the run's first (newest) line, as the backup's
 // compare needs. Read-only: Add and Merge answer false.
@@ -33,6 +42,10 @@ public:
     int GetVersion() const { return m_version; }
     QString GetReference() const;
     QString GetKey() const;
+    // Fields 5 and 7 of a file line, 9 and 12 of a mail line. The listing
+    // leaves them free, so they count only in the form the backup writes
+    // (a decimal size, "$" and eight upper-case hexadecimal digits).
+    S_RJStoredCheck GetStoredCheck() const;
 
 private:
     struct Line;

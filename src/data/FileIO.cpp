@@ -1,5 +1,7 @@
 #include "data/FileIO.h"
 
+#include "platform/FdIO.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -60,17 +62,7 @@ bool C_RJOutputFile::Open(const QString& destination)
 
 bool C_RJOutputFile::Write(const void* data, size_t size)
 {
-    const char* in = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t put = ::write(m_fd, in, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        in += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
+    return plat::WriteAll(m_fd, static_cast<const char*>(data), size);
 }
 
 bool C_RJOutputFile::Commit()

@@ -290,7 +290,8 @@ void C_RJFileScanner::ScanSelectedFile(const QString& path)
 void C_RJFileScanner::ScanDossier(const QString& folder, bool selected)
 {
     QByteArray bytes = QFile::encodeName(folder);
-    Walk(bytes, folder, selected);
+    plat::DirLister lister(bytes);
+    Walk(lister, bytes, folder, selected);
 }
 
 bool C_RJFileScanner::EntersMount(const QString& folderWithSlash) const
@@ -302,7 +303,9 @@ bool C_RJFileScanner::EntersMount(const QString& folderWithSlash) const
     return m_allowedRoots.contains(folderWithSlash) && !m_walkingRoots;
 }
 
-void C_RJFileScanner::Walk(QByteArray& folderBytes, const QString& folder, bool selected)
+// Sub-folders are opened relative to their parent's listing, so that folders
+// and files deeper than a path the system takes in one call are reached.
+void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, const QString& folder, bool selected)
 {
     if (IsCancelled())
         return;
@@ -310,9 +313,13 @@ void C_RJFileScanner::Walk(QByteArray& folderBytes, const QString& folder, bool 
         LogText(4, QStringLiteral("C_RJFileScanner::ScanDossier() > Dossier : ") + folder);
     selected = selected || m_included.contains(folder);
 
-    plat::DirLister lister(folderBytes);
     if (lister.OpenError()) {
         LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > Impossible d'ouvrir le repertoire ") + folder);
+        // A selected sub-tree left out is a failed item, not a silent gap.
+        // Folders that an extension filter's walk of a whole drive cannot
+        // open (other users' homes) are no part of the selection.
+        if (selected)
+            m_skipped->Add(folder.chopped(1));
         return;
     }
     const qsizetype base = folderBytes.size();
@@ -347,7 +354,8 @@ void C_RJFileScanner::Walk(QByteArray& folderBytes, const QString& folder, bool 
             }
             if (m_recurse) {
                 folderBytes.append('/');
-                Walk(folderBytes, sub, selected);
+                plat::DirLister subLister(lister, entry.name, folderBytes);
+                Walk(subLister, folderBytes, sub, selected);
             }
             continue;
         }
@@ -383,7 +391,7 @@ void C_RJFileScanner::TakeFile(const QString& path, const struct stat& st, bool 
         return;
     }
     const C_RJDataFileInfo record(path, LocalTimeText(st.st_mtim.tv_sec), QString::number(size),
-                                  C_RJDataFileInfo::FlagFile);
+                                  C_RJDataFileInfo::FlagFile | (walking ? 0 : C_RJDataFileInfo::FlagSelectedPath));
     m_container->Add(&record);
 }
 

@@ -15,14 +15,18 @@
 
 class FilterLine;
 class StringFile;
+namespace plat {
+class DirLister;
+}
 
 // Turns the user's selection file and filter file into a container of the
 // files to back up (C_RJDataFileContainer), with their count and total size.
 //
 // Drives are mount points. A walk enters a mount only when it is an allowed
 // drive, never follows a link, and takes only regular files. Names that the
-// '|'- and line-based records cannot carry are skipped, logged and listed in
-// GetSkipped(). Mail lines of the selection file are left to the mail scanners.
+// '|'- and line-based records cannot carry, and selected folders that cannot
+// be listed, are skipped, logged and listed in GetSkipped(). Mail lines of the
+// selection file are left to the mail scanners.
 class C_RJFileScanner : public C_RJToolScan, public I_RJConvertedSize {
 public:
     C_RJFileScanner();
@@ -47,7 +51,8 @@ public:
     // The file's size when it is an existing file, else 0.
     qint64 GetConvertedSize(const QString& path) override;
 
-    // The names skipped because the records cannot carry them, as logged.
+    // The names skipped because the records cannot carry them, and the
+    // selected folders that could not be listed (without their '/'), as logged.
     StringFile& GetSkipped() { return *m_skipped; }
 
 private:
@@ -55,7 +60,7 @@ private:
     void ReadFilters(const QString& path);
     void AddSelectionLine(const QString& line);
     void ScanSelectedFile(const QString& path);
-    void Walk(QByteArray& folderBytes, const QString& folder, bool selected);
+    void Walk(plat::DirLister& lister, QByteArray& folderBytes, const QString& folder, bool selected);
     bool EntersMount(const QString& folderWithSlash) const;
     // Counts a file that is taken, and lists it outside counting mode.
     void TakeFile(const QString& path, const struct stat& st, bool walking);

@@ -2,6 +2,7 @@
 
 #include "base/Command.h"
 #include "base/CommandReceive.h"
+#include "data/FileIO.h"
 
 #include <memory>
 
@@ -26,4 +27,18 @@ void C_RJFileTool::SendProgress(uint32_t id, uint64_t done, uint64_t total)
     command->AddUInt64(done);
     command->AddUInt64(total);
     m_receiver->CommandReceive(command.get());
+}
+
+C_RJFileTool::E_ReadEnd C_RJFileTool::ReadChunks(C_RJInputFile& in, void* buffer, size_t size,
+                                                 const std::function<bool(size_t count)>& chunk) const
+{
+    for (;;) {
+        const int64_t n = in.Read(buffer, size);
+        if (n < 0)
+            return E_ReadEnd::ReadError;
+        if (n == 0)
+            return E_ReadEnd::End;
+        if (IsCancelled() || !chunk(static_cast<size_t>(n)))
+            return E_ReadEnd::Stopped;
+    }
 }

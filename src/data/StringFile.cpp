@@ -436,6 +436,15 @@ void StringFile::Swap(quint32 a, quint32 b)
         logError(QStringLiteral("Erreur StringFile.Swap (") + systemReason() + QLatin1Char(')'));
 }
 
+void StringFile::InsertAt(quint32 index, const QString& text)
+{
+    const quint32 before = m_count;
+    Add(text);
+    // A text that Add refused leaves the last entry where it is.
+    if (m_count > before && index < before)
+        Swap(index, m_count - 1);
+}
+
 void StringFile::RemoveAt(quint32 index)
 {
     if (m_data < 0 || m_index < 0 || index >= m_count)

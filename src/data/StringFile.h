@@ -45,6 +45,9 @@ public:
     // Adds, then pushes both files to the system, for a reader of the same files.
     void AddFlush(const QString& text);
     void Swap(quint32 a, quint32 b);
+    // Adds the text and swaps it into place `index`: the entry that was there
+    // moves to the end. Past the count the text stays at the end.
+    void InsertAt(quint32 index, const QString& text);
     void RemoveAt(quint32 index);
     void Sort(bool caseSensitive);
 

@@ -32,20 +32,16 @@ QString C_RJToolCRC::CRC(const QString& path, bool progress)
     std::vector<unsigned char> buffer(kChunk);
     uLong crc = crc32(0L, Z_NULL, 0);
     uint64_t done = 0;
-    for (;;) {
-        const int64_t n = in.Read(buffer.data(), buffer.size());
-        if (n < 0) {
-            LogReadError(path);
-            return QString();
-        }
-        if (n == 0)
-            break;
-        if (IsCancelled())
-            return QString();
+    const E_ReadEnd end = ReadChunks(in, buffer.data(), buffer.size(), [&](size_t n) {
         crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
-        done += static_cast<uint64_t>(n);
+        done += n;
         if (progress)
             SendProgress(CMD_PROGRESS_CRC, done, static_cast<uint64_t>(size));
-    }
+        return true;
+    });
+    if (end == E_ReadEnd::ReadError)
+        LogReadError(path);
+    if (end != E_ReadEnd::End)
+        return QString();
     return QStringLiteral("$%1").arg(static_cast<qulonglong>(crc), 8, 16, QLatin1Char('0')).toUpper();
 }

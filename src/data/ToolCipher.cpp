@@ -84,17 +84,7 @@ bool C_RJToolCipher::Run(Direction direction, const QString& source, const QStri
 
         std::vector<unsigned char> buffer(kChunk);
         uint64_t done = 0;
-        for (;;) {
-            const int64_t got = in.Read(buffer.data(), buffer.size());
-            if (got < 0) {
-                logError(QStringLiteral("Erreur de lecture ") + source);
-                return false;
-            }
-            if (got == 0)
-                break;
-            const size_t count = static_cast<size_t>(got);
-            if (IsCancelled())
-                return false;
+        const E_ReadEnd end = ReadChunks(in, buffer.data(), buffer.size(), [&](size_t count) {
             const size_t whole = count / kBlock * kBlock;
             for (size_t p = 0; p < whole; p += kBlock) {
                 if (IsCancelled())
@@ -110,7 +100,12 @@ bool C_RJToolCipher::Run(Direction direction, const QString& source, const QStri
                 logError(QStringLiteral("Erreur d'écriture ") + destination);
                 return false;
             }
-        }
+            return true;
+        });
+        if (end == E_ReadEnd::ReadError)
+            logError(QStringLiteral("Erreur de lecture ") + source);
+        if (end != E_ReadEnd::End)
+            return false;
         if (!out.Commit()) {
             logError(QStringLiteral("Erreur d'écriture ") + destination);
             return false;

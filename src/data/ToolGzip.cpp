@@ -73,24 +73,20 @@ bool C_RJToolGzip::gzip(const QString& source, const QString& destination, bool 
 
     std::vector<char> buffer(kChunk);
     uint64_t done = 0;
-    for (;;) {
-        const int64_t n = in.Read(buffer.data(), buffer.size());
-        if (n < 0) {
-            LogError(QStringLiteral("Erreur de lecture ") + source);
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (IsCancelled())
-            return false;
-        if (!writer.Write(out, buffer.data(), static_cast<size_t>(n), false)) {
+    const E_ReadEnd end = ReadChunks(in, buffer.data(), buffer.size(), [&](size_t n) {
+        if (!writer.Write(out, buffer.data(), n, false)) {
             LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
             return false;
         }
-        done += static_cast<uint64_t>(n);
+        done += n;
         if (progress)
             SendProgress(CMD_PROGRESS_GZIP, done, static_cast<uint64_t>(total));
-    }
+        return true;
+    });
+    if (end == E_ReadEnd::ReadError)
+        LogError(QStringLiteral("Erreur de lecture ") + source);
+    if (end != E_ReadEnd::End)
+        return false;
     if (!writer.Write(out, nullptr, 0, true) || !out.Commit()) {
         LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
         return false;

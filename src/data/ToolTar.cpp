@@ -12,7 +12,7 @@ C_RJTarLibrary::C_RJTarLibrary()
 
 C_RJToolTar::C_RJToolTar()
     : m_addtar(reinterpret_cast<RJaddtarFn>(m_library.Bind("RJaddtar"))),
-      m_tarFile(reinterpret_cast<RJtarFileFn>(m_library.Bind("RJtar_file")))
+      m_tarFile(reinterpret_cast<RJtarFdFn>(m_library.Bind("RJtar_fd")))
 {
 }
 
@@ -21,21 +21,26 @@ bool C_RJToolTar::AddTar(const QString& archive, const QString& folder)
     return m_addtar && m_addtar(archive.toUtf8().constData(), folder.toUtf8().constData()) != 0;
 }
 
-bool C_RJToolTar::TarFile(const QString& file, const QString& archive)
+bool C_RJToolTar::TarFile(int source, const QString& archive)
 {
-    return m_tarFile && m_tarFile(file.toUtf8().constData(), archive.toUtf8().constData()) != 0;
+    return m_tarFile && m_tarFile(source, archive.toUtf8().constData()) != 0;
 }
 
 C_RJToolUnTar::C_RJToolUnTar()
-    : m_untarFile(reinterpret_cast<RJuntarFileFn>(m_library.Bind("RJuntar_file"))),
+    : m_untarFile(reinterpret_cast<RJuntarFdFn>(m_library.Bind("RJuntar_fd"))),
       m_untar(reinterpret_cast<RJuntarFn>(m_library.Bind("RJuntar")))
 {
 }
 
-bool C_RJToolUnTar::UnTarFile(const QString& archive, const QString& output, bool overwrite)
+bool C_RJToolUnTar::UnTarFile(const QString& archive, int output, S_RJTarEntry& entry)
 {
-    return m_untarFile
-           && m_untarFile(archive.toUtf8().constData(), output.toUtf8().constData(), overwrite ? 1 : 0) != 0;
+    unsigned int mode = 0;
+    long long mtime = 0;
+    if (!m_untarFile || m_untarFile(archive.toUtf8().constData(), output, &mode, &mtime) == 0)
+        return false;
+    entry.mode = mode;
+    entry.mtime = mtime;
+    return true;
 }
 
 bool C_RJToolUnTar::UnTar(const QString& archive, const QString& folder)

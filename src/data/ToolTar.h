@@ -25,27 +25,32 @@ public:
     C_RJToolTar();
     // Every regular file directly inside the folder, under its bare name.
     bool AddTar(const QString& archive, const QString& folder);
-    // One file under the entry name "Fic".
-    bool TarFile(const QString& file, const QString& archive);
+    // One open regular file, read from its start, under the entry name "Fic".
+    bool TarFile(int source, const QString& archive);
 
 private:
     C_RJTarLibrary m_library;
     RJaddtarFn m_addtar;
-    RJtarFileFn m_tarFile;
+    RJtarFdFn m_tarFile;
+};
+
+// What an archive's entry tells of the file it holds.
+struct S_RJTarEntry {
+    unsigned int mode = 0;   // permission bits, 0777 at most
+    qint64 mtime = 0;        // seconds since 1970-01-01 UTC
 };
 
 // Unpacks tar archives through libRJTar.so, in the same way as C_RJToolTar.
 class C_RJToolUnTar : public C_RJFileTool {
 public:
     C_RJToolUnTar();
-    // The archive's first entry into `output`; an existing output is only
-    // replaced with `overwrite`.
-    bool UnTarFile(const QString& archive, const QString& output, bool overwrite);
+    // The archive's first entry into an open file, written at its position.
+    bool UnTarFile(const QString& archive, int output, S_RJTarEntry& entry);
     // Every entry into the folder.
     bool UnTar(const QString& archive, const QString& folder);
 
 private:
     C_RJTarLibrary m_library;
-    RJuntarFileFn m_untarFile;
+    RJuntarFdFn m_untarFile;
     RJuntarFn m_untar;
 };

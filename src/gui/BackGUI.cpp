@@ -4,8 +4,12 @@
 #include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "base/PathAliases.h"
+#include "base/Shortcuts.h"
 #include "base/Utils.h"
 #include "gui/Behavior.h"
+#include "gui/GuiMigration.h"
+#include "gui/ProgramSkin.h"
+#include "gui/StyleCrypt.h"
 #include "link/ConnectConfig.h"
 #include "link/ConnectEmpty.h"
 #include "link/ConnectTCP.h"
@@ -14,21 +18,42 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QSystemTrayIcon>
 
 namespace {
 
 C_RJBackGUI* g_gui = nullptr;
 I_RJConnectConfig* g_connectConfig = nullptr;
+C_RJBackGUI::FatalBoxHook g_fatalBoxHook;
+QString g_testSkinFolder;
+std::optional<bool> g_trayAvailable;
+quint16 g_tcpPort = C_RJConnectConfigTCP::DEFAULT_PORT;
 
 const QString kHiddenGui = QStringLiteral("hidden_gui");
+const QString kLogPrefix = QStringLiteral("C_RJBackGUI::ModuleInit() > ");
+
+// Runs what is already queued (the splash repaints) without taking the
+// user's input before the window is ready for it.
+void LetEventsRun()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 } // namespace
 
 C_RJBackGUI::C_RJBackGUI(QApplication* app)
     : QMainWindow(nullptr), m_app(app), m_windowMessages(new plat::WindowMessages(this))
 {
+    RegisterSkinResource();
     PinUserFolders();
+    setFont(QFont(QStringLiteral("Helvetica"), 8));
     setWindowTitle(GetAppCenter()->GetAppName());
+    // The program ends through Quit only: a dialog closed while the main
+    // window is hidden would otherwise end it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     m_windowMessages->Listen(kProgramName, [this](int code) { OnWindowMessage(code); });
     g_gui = this;
 }
@@ -64,17 +89,54 @@ C_RJBackGUI::~C_RJBackGUI()
     delete m_link;
     delete m_linkConfig;
     delete m_behavior;
+    delete m_splash;
 }
 
 bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
 {
     m_launchEvent = event;
     const bool inProcess = event && event->GetCode() == C_RJLaunchEvent::IN_PROCESS;
+    // Every part whose loading can fail joins this flag; the start goes on
+    // either way, after the fatal box when it is false.
+    bool loaded = true;
+    ShowSplash();
+
+    LoadStores();
+    LogText(2, QStringLiteral("Install path : ") + GetAppCenter()->GetInstallPath());
+    LogText(2, kLogPrefix + QStringLiteral("Init Start."));
+
+    m_textStyles = ProgramTextStyles();
+    loaded = InstallStyle() && loaded;
+    PlaceWindow();
+    LogText(2, kLogPrefix + QStringLiteral("Window & skin Ok."));
+
+    m_behavior = new C_RJBehavior(this);
+    loaded = m_behavior->Init() && loaded;
+    LetEventsRun();
+    LogText(2, kLogPrefix + QStringLiteral("Behavior / State Ok."));
+    LogText(2, kLogPrefix + QStringLiteral("Config Ok."));
+
+    loaded = LoadWindowIcon() && loaded;
+
+    // The program folder is writable and receives updates: it never joins
+    // the plug-in search path, or whatever lands there would load as a plug-in.
+    BuildLink(inProcess);
+
+    if (!loaded)
+        FatalLoadError();
+    m_initialised = true;
+    LetEventsRun();
+    return true;
+}
+
+// The GUI store's defaults come first, so that a key the file holds wins. A
+// user without a GUI store yet takes over the previous version's settings.
+void C_RJBackGUI::LoadStores()
+{
     I_RJAppCenter* center = GetAppCenter();
     m_coreStore.SetFileName(center->GetInstallPath() + QStringLiteral("config.cfg"));
     m_guiStore.SetFileName(center->GetUserDataPath() + QStringLiteral("config.cfg"));
 
-    // Defaults first: a key the file holds wins.
     m_guiStore.Set(QStringLiteral("tree_view_hidden"), QStringLiteral("0"));
     m_guiStore.Set(QStringLiteral("tree_view_file"), QStringLiteral("1"));
     m_guiStore.Set(QStringLiteral("auto_start"), QStringLiteral("1"));
@@ -86,39 +148,43 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     m_guiStore.Set(QStringLiteral("restore_overwrite"), QStringLiteral("0"));
     m_guiStore.Set(QStringLiteral("restore_origin"), QStringLiteral("0"));
 
+    if (!FileExists(m_guiStore.FileName()))
+        MigratePreviousVersion(m_guiStore);
+
     m_coreStore.Load(true);
     if (FileExists(m_guiStore.FileName()))
         m_guiStore.Load(true);
     m_guiStore.Save(true);
+}
 
-    LogText(2, QStringLiteral("Install path : ") + center->GetInstallPath());
-    LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Init Start."));
+// Frameless with a minimise button, at least its designed size, centred on
+// the primary screen.
+void C_RJBackGUI::PlaceWindow()
+{
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
+    resize(minimumSizeHint().expandedTo(QSize(WINDOW_WIDTH, WINDOW_HEIGHT)));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->geometry().size() : QSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    move((area.width() - WINDOW_WIDTH) / 2, (area.height() - WINDOW_HEIGHT) / 2);
+}
 
-    m_behavior = new C_RJBehavior(this);
-    m_behavior->Init();
-    QCoreApplication::processEvents();
-    LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Behavior / State Ok."));
-    LogText(2, QStringLiteral("C_RJBackGUI::ModuleInit() > Config Ok."));
-
+// In process the link end hands frames straight to the core; otherwise the
+// GUI is the TCP client of a core on this computer.
+void C_RJBackGUI::BuildLink(bool inProcess)
+{
     if (inProcess) {
         m_linkConfig = new C_RJConnectConfigEmpty(m_behavior);
         m_link = new C_RJConnectEmpty;
     } else {
         m_linkConfig = new C_RJConnectConfigTCP(m_behavior, C_RJConnectConfigTCP::MODE_CLIENT,
-                                                QStringLiteral("127.0.0.1"), C_RJConnectConfigTCP::DEFAULT_PORT);
+                                                QStringLiteral("127.0.0.1"), g_tcpPort);
         m_link = new C_RJConnectTCP;
     }
     g_connectConfig = m_linkConfig;
-
-    m_initialised = true;
-    QCoreApplication::processEvents();
-    return true;
 }
 
 int C_RJBackGUI::ModuleRun()
 {
-    if (m_app)
-        QObject::connect(m_app, &QGuiApplication::lastWindowClosed, this, [this] { Quit(); });
     if (!m_link)
         return 0;
     m_link->Init(g_connectConfig);
@@ -157,8 +223,10 @@ void C_RJBackGUI::SetConnectConfig(I_RJConnectConfig* config) { g_connectConfig 
 
 void C_RJBackGUI::ShowAtStart()
 {
+    if (m_splash)
+        m_splash->hide();
     m_shownAtStart = true;
-    if (m_guiStore.Get(kHiddenGui) == QLatin1String("1")) {
+    if (m_guiStore.Get(kHiddenGui) == QLatin1String("1") && IsTrayAvailable()) {
         hide();
         return;
     }
@@ -171,6 +239,68 @@ void C_RJBackGUI::ShowAtStart()
 void C_RJBackGUI::Quit()
 {
     QCoreApplication::exit(0);
+}
+
+// The splash is read before the style sets the skin folder, so its name
+// carries the folder.
+void C_RJBackGUI::ShowSplash()
+{
+    bool ok = false;
+    const QPixmap picture = C_RJStyleCrypt::LoadFromCryptData(SkinFolder() + QStringLiteral("splash.bmp"), &ok);
+    if (!ok)
+        return;
+    m_splash = new QSplashScreen(picture);
+    m_splash->show();
+}
+
+bool C_RJBackGUI::InstallStyle()
+{
+    bool skinLoaded = false;
+    m_style = InstallProgramStyle(m_textStyles.data(), SkinFolder(), &skinLoaded);
+    return skinLoaded;
+}
+
+bool C_RJBackGUI::LoadWindowIcon()
+{
+    bool ok = false;
+    setWindowIcon(QIcon(C_RJStyleCrypt::LoadFromCryptData(QStringLiteral("img_taskbar.png"), &ok)));
+    return ok;
+}
+
+QString C_RJBackGUI::SkinFolder()
+{
+    return g_testSkinFolder.isEmpty() ? QStringLiteral(":/Data/") : g_testSkinFolder;
+}
+
+void C_RJBackGUI::SetSkinFolderForTests(const QString& folder) { g_testSkinFolder = folder; }
+
+void C_RJBackGUI::FatalLoadError()
+{
+    const QString caption = GetAppName();
+    const QString text = QStringLiteral("Erreur lors du chargement de l'application. Veuillez reinstaller ") + caption;
+    if (g_fatalBoxHook)
+        g_fatalBoxHook(caption, text);
+    else
+        QMessageBox::critical(nullptr, caption, text);
+}
+
+C_RJPanel* C_RJBackGUI::GetPanel(int number) const
+{
+    return number >= 1 && number <= PANEL_COUNT ? m_panels[std::size_t(number - 1)] : nullptr;
+}
+
+bool C_RJBackGUI::IsTrayAvailable()
+{
+    return g_trayAvailable ? *g_trayAvailable : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void C_RJBackGUI::SetFatalBoxHook(FatalBoxHook hook) { g_fatalBoxHook = std::move(hook); }
+
+void C_RJBackGUI::SetTrayAvailableForTests(std::optional<bool> available) { g_trayAvailable = available; }
+
+void C_RJBackGUI::SetTcpPortForTests(quint16 port)
+{
+    g_tcpPort = port ? port : C_RJConnectConfigTCP::DEFAULT_PORT;
 }
 
 // Only a process of the same user reaches the socket, and only these two codes

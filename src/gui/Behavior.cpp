@@ -1,39 +1,121 @@
 #include "gui/Behavior.h"
 
+#include "app/FrontUrl.h"
 #include "base/Command.h"
 #include "base/Log.h"
+#include "base/Shortcuts.h"
 #include "gui/BackGUI.h"
+#include "gui/IMessageBox.h"
 #include "gui/Translator.h"
 #include "link/CommandEvent.h"
 #include "platform/Clock.h"
+#include "platform/Shell.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 
-C_RJBehavior::C_RJBehavior(C_RJBackGUI* gui) : QObject(gui), m_gui(gui) {}
+#include <solvanta_build_settings.h>
 
-C_RJBehavior::~C_RJBehavior()
+namespace {
+
+// When this file was compiled, as the maintenance texts show it.
+const char kBuildDate[] = __DATE__ " " __TIME__;
+
+constexpr int kMarkMaxDots = 6;
+constexpr int kBoxButtonWidth = 40;
+constexpr int kBoxCountdownSeconds = 30;
+constexpr int kBoxNoCountdownSeconds = 60;
+// Where the help label sits at rest, in the header.
+const QRect kHelpLabelRest(674, 6, 36, 12);
+// How far the build mark widens the help label on each side.
+constexpr int kBuildMarkWidening = 70;
+
+// The controllers that Shut shuts and deletes, in that order. The data page's
+// controller goes with the behaviour.
+constexpr E_RJPageController kShutOrder[] = {CONTROLLER_ADVANCED_SELECTION, CONTROLLER_SAVE, CONTROLLER_HOME,
+                                             CONTROLLER_TAB_BAR, CONTROLLER_HISTORY, CONTROLLER_RESTORE,
+                                             CONTROLLER_DELETE, CONTROLLER_CONFIG};
+
+PageControllerFactory g_controllerFactory = &NewPageController;
+
+} // namespace
+
+QString NextCalculationMark(const QString& mark)
 {
-    delete m_pingTimer;
+    return mark.size() < kMarkMaxDots ? mark + QLatin1Char('.') : QStringLiteral(".");
 }
+
+C_RJBehavior::C_RJBehavior(C_RJBackGUI* gui)
+    : QObject(gui), m_gui(gui), m_held([this](I_RJCommand* command) { ProcessCommand(command); },
+                                       [this] { return m_boxOpen; })
+{
+}
+
+C_RJBehavior::~C_RJBehavior() = default;
 
 bool C_RJBehavior::Init()
 {
-    m_pingTimer = new QTimer;
+    for (int which = 0; which < PAGE_CONTROLLER_COUNT; ++which)
+        m_controllers[std::size_t(which)] = g_controllerFactory(E_RJPageController(which), this);
+    for (C_RJPageController* controller : m_controllers) {
+        if (controller)
+            controller->Init();
+    }
+
+    m_infoShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5), m_gui);
+    m_reportShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F8), m_gui);
+
+    m_pingTimer = new QTimer(this);
     m_pingTimer->setInterval(PING_INTERVAL_MS);
-    QObject::connect(m_pingTimer, &QTimer::timeout, this, [this] { pingtimer_timeout(); });
+    connect(m_pingTimer, &QTimer::timeout, this, &C_RJBehavior::pingtimer_timeout);
     m_lastPingAnswer = plat::Now();
     m_pingTimer->start();
-    return true;
+
+    // Runs only while a size calculation reports.
+    m_tickTimer = new QTimer(this);
+    m_tickTimer->setInterval(TICK_INTERVAL_MS);
+    connect(m_tickTimer, &QTimer::timeout, this, &C_RJBehavior::tickMarckTimer_timeout);
+
+    m_reconnectTimer = new QTimer(this);
+    m_reconnectTimer->setSingleShot(true);
+    m_reconnectTimer->setInterval(RECONNECT_DELAY_MS);
+    connect(m_reconnectTimer, &QTimer::timeout, this, &C_RJBehavior::Reconnect);
+
+    const bool info = bool(connect(m_infoShortcut, &QShortcut::activated, this, &C_RJBehavior::displayInfos));
+    const bool report = bool(connect(m_reportShortcut, &QShortcut::activated, this, &C_RJBehavior::reportShortcut));
+    return info && report;
 }
 
 bool C_RJBehavior::Shut()
 {
-    if (m_pingTimer)
-        m_pingTimer->stop();
-    delete m_pingTimer;
-    m_pingTimer = nullptr;
+    for (E_RJPageController which : kShutOrder) {
+        if (m_controllers[which])
+            m_controllers[which]->Shut();
+    }
+    for (E_RJPageController which : kShutOrder) {
+        delete m_controllers[which];
+        m_controllers[which] = nullptr;
+    }
+    for (QTimer* timer : {m_pingTimer, m_tickTimer, m_reconnectTimer}) {
+        if (timer)
+            timer->stop();
+    }
+    delete m_infoShortcut;
+    m_infoShortcut = nullptr;
+    delete m_reportShortcut;
+    m_reportShortcut = nullptr;
+    const int dropped = m_held.Clear();
+    if (dropped > 0 && LogEnabled(2))
+        LogText(2, QStringLiteral("C_RJBehavior::Shut() > %1 held commands dropped").arg(dropped));
     return true;
+}
+
+I_RJConnect* C_RJBehavior::Link() const
+{
+    return m_gui ? m_gui->GetLink() : nullptr;
 }
 
 bool C_RJBehavior::Send(I_RJCommand* command)
@@ -44,7 +126,7 @@ bool C_RJBehavior::Send(I_RJCommand* command)
     }
     if (LogEnabled(2))
         LogText(2, QStringLiteral("C_RJBehavior::Send() > ID : ") + QString::number(command->GetId()));
-    I_RJConnect* link = m_gui ? m_gui->GetLink() : nullptr;
+    I_RJConnect* link = Link();
     return link && link->Send(command->GetBuffer(), command->GetSize());
 }
 
@@ -91,10 +173,23 @@ void C_RJBehavior::PostCommand(I_RJCommand* command)
 
 void C_RJBehavior::ConnectionEvent(E_RJConnectState state)
 {
-    I_RJConnect* link = m_gui ? m_gui->GetLink() : nullptr;
+    // Handled from the GUI thread's event loop, whoever reports it: the TCP
+    // link reports from its own threads, and the state joins the same queue
+    // as the frames received before it. In process the core's end connects
+    // before the GUI's end is set up, so the labels can leave only once both
+    // modules run.
+    QMetaObject::invokeMethod(this, [this, state] { HandleConnectionState(state); }, Qt::QueuedConnection);
+}
+
+void C_RJBehavior::HandleConnectionState(E_RJConnectState state)
+{
+    if (m_stateHook)
+        m_stateHook(state);
+    I_RJConnect* link = Link();
     switch (state) {
     case RJConnectTCPState_Connected:
         LogText(2, QStringLiteral("C_RJBehavior::ConnectionEvent() : RJConnectEvent_Connected"));
+        // The labels leave before the settings are reloaded.
         SendTrad();
         PostCommand(new C_RJCommand(CMD_GET_CONFIG));
         break;
@@ -102,10 +197,8 @@ void C_RJBehavior::ConnectionEvent(E_RJConnectState state)
         LogText(2, QStringLiteral("C_RJBehavior::ConnectionEvent() > Core Disconnected"));
         if (link)
             link->Disconnect();
-        if (link && m_gui->IsReady()) {
-            plat::Sleep(2000);
-            link->Connect();
-        }
+        if (m_reconnectTimer)
+            m_reconnectTimer->start();
         break;
     case RJConnectEvent_ConnectionFailed:
         LogText(2, QStringLiteral("C_RJBehavior::ConnectionEvent() > Core Not Connected"));
@@ -117,24 +210,38 @@ void C_RJBehavior::ConnectionEvent(E_RJConnectState state)
     }
 }
 
+// Once the core went away: connects again unless the module is stopping or
+// the link has moved on meanwhile.
+void C_RJBehavior::Reconnect()
+{
+    I_RJConnect* link = Link();
+    if (link && m_gui->IsReady() && link->GetState() == RJConnectTCPState_Initialised)
+        link->Connect();
+}
+
 bool C_RJBehavior::event(QEvent* event)
 {
     // The launch event shares the type: only command events are taken here.
-    auto* commandEvent = dynamic_cast<C_RJCommandEvent*>(event);
+    auto* commandEvent = event->type() == RJ_COMMAND_EVENT_TYPE ? dynamic_cast<C_RJCommandEvent*>(event) : nullptr;
     if (!commandEvent || !m_gui || !m_gui->IsReady())
         return QObject::event(event);
     if (!commandEvent->GetCommand()) {
         LogText(1, QStringLiteral("-Error-C_RJBehavior::event() > CommandEvent with NULL command !!"));
         return false;
     }
-    ProcessCommand(commandEvent->GetCommand());
+    m_held.Deliver(commandEvent->GetCommand());
     return true;
 }
 
 void C_RJBehavior::ProcessCommand(I_RJCommand* command)
 {
+    if (m_commandHook)
+        m_commandHook(command);
+    const quint32 id = command->GetId();
+    if (LogEnabled(4))
+        LogText(4, QStringLiteral("C_RJBehavior::ProcessCommand() > cmdID = %1 Start").arg(id));
     bool flag = false;
-    switch (command->GetId()) {
+    switch (id) {
     case CMD_UPDATE_RESULT:
         LogText(2, QStringLiteral("C_RJBehavior::ProcessCommand() CMD_UPDATE"));
         if (command->GetCount() != 1 || !command->GetBool(0, flag))
@@ -167,9 +274,144 @@ void C_RJBehavior::ProcessCommand(I_RJCommand* command)
     default:
         break;
     }
+    if (LogEnabled(4))
+        LogText(4, QStringLiteral("C_RJBehavior::ProcessCommand() > cmdID = %1 End").arg(id));
+}
+
+bool C_RJBehavior::Lock()
+{
+    if (m_boxOpen)
+        return false;
+    m_boxOpen = true;
+    return true;
+}
+
+void C_RJBehavior::Unlock()
+{
+    m_boxOpen = false;
+    // Not from inside the box's caller: the held commands come after it returns.
+    QMetaObject::invokeMethod(this, [this] { m_held.Drain(); }, Qt::QueuedConnection);
+}
+
+std::optional<int> C_RJBehavior::RunBox(const char* operation, bool countdown, int seconds,
+                                        std::initializer_list<const char*> buttons, int picture,
+                                        const QString& text)
+{
+    const QString name = QStringLiteral("C_RJBehavior::") + QLatin1String(operation) + QStringLiteral("()");
+    LogText(2, name);
+    if (!m_messageBox) {
+        LogText(1, QStringLiteral("-Error-") + name + QStringLiteral(" > no message box"));
+        return std::nullopt;
+    }
+    if (!Lock()) {
+        LogText(2, name + QStringLiteral(" > refused: a box is already open"));
+        return std::nullopt;
+    }
+    m_messageBox->SetCountdown(countdown, countdown ? RJT::tr("Fermeture dans") + QLatin1Char(' ') : QString(),
+                               seconds);
+    for (const char* caption : buttons)
+        m_messageBox->AddButton(RJT::tr(caption), kBoxButtonWidth);
+    m_messageBox->SetText(text, picture);
+    const int result = m_messageBox->exec();
+    Unlock();
+    return result;
+}
+
+void C_RJBehavior::PopupOk(const QString& text)
+{
+    RunBox("PopupOk", true, kBoxCountdownSeconds, {"Ok"}, I_RJMessageBox::INFORMATION, text);
+}
+
+bool C_RJBehavior::PopupYesNo(const QString& text)
+{
+    const std::optional<int> answer =
+        RunBox("PopupYesNo", false, kBoxNoCountdownSeconds, {"Oui", "Non"}, I_RJMessageBox::QUESTION, text);
+    return answer == 0;
+}
+
+bool C_RJBehavior::PopupYesNoAuto(const QString& text)
+{
+    const std::optional<int> answer =
+        RunBox("PopupYesNoAuto", true, kBoxCountdownSeconds, {"Oui", "Non"}, I_RJMessageBox::QUESTION, text);
+    return answer == 0 || answer == I_RJMessageBox::COUNTDOWN_ENDED;
+}
+
+void C_RJBehavior::displayInfos()
+{
+    LogText(2, QStringLiteral("C_RJBehavior::displayInfos()"));
+    PopupOk(RJT::tr("Version:") + QLatin1Char(' ') + QStringLiteral(SOLVANTA_VERSION_TEXT) + QLatin1Char('\n')
+            + RJT::tr("Date de compilation:") + QLatin1Char(' ') + QLatin1String(kBuildDate) + QLatin1Char('\n'));
+}
+
+void C_RJBehavior::reportShortcut()
+{
+    for (int i = 0; i < 9; ++i)
+        LogText(2, QStringLiteral("C_RJBehavior::reportShortcut() >> USER REQUESTED THE NINJA CRASH DIALOG !!!"));
+}
+
+void C_RJBehavior::minimizing()
+{
+    // Without a notification area a hidden window could not be brought back.
+    if (C_RJBackGUI::IsTrayAvailable())
+        m_gui->hide();
+    else
+        m_gui->showMinimized();
+}
+
+void C_RJBehavior::helping()
+{
+    plat::GetShell().OpenUrl(QUrl(FrontUrl() + QStringLiteral("backup.php?action=help")));
+}
+
+void C_RJBehavior::cheatclick()
+{
+    LogText(2, QStringLiteral("C_RJBehavior::cheatclick()"));
+    if (!m_helpLabel)
+        return;
+    const QRect rest = m_helpLabel->geometry();
+    m_helpLabel->setGeometry(rest.x() - kBuildMarkWidening, rest.y(), rest.width() + 2 * kBuildMarkWidening,
+                             rest.height());
+    m_helpLabel->setText(QLatin1String(kBuildDate));
+}
+
+void C_RJBehavior::cheatunclick()
+{
+    if (!m_helpLabel)
+        return;
+    m_helpLabel->setGeometry(kHelpLabelRest);
+    m_helpLabel->setText(RJT::tr("Aide ?"));
+}
+
+void C_RJBehavior::refresh_lastseen()
+{
+    if (!m_helpLabel)
+        return;
+    // The last access comes from the service: shown as text, never as markup.
+    m_helpLabel->setToolTip(Qt::convertFromPlainText(
+        GetAppName() + QLatin1Char(' ') + GetVersion() + QLatin1Char('\n') + RJT::tr("Dernier acces :")
+            + QLatin1Char(' ') + m_gui->GetCoreStore().Get(QStringLiteral("last-seen")),
+        Qt::WhiteSpaceNormal));
 }
 
 void C_RJBehavior::pingtimer_timeout()
 {
     SendId(CMD_PING);
+}
+
+void C_RJBehavior::tickMarckTimer_timeout()
+{
+    if (m_markLabel)
+        m_markLabel->setText(NextCalculationMark(m_markLabel->text()));
+}
+
+void C_RJBehavior::SetTimingsForTests(int pingMs, int tickMs, int reconnectMs)
+{
+    m_pingTimer->setInterval(pingMs);
+    m_tickTimer->setInterval(tickMs);
+    m_reconnectTimer->setInterval(reconnectMs);
+}
+
+void C_RJBehavior::SetControllerFactoryForTests(PageControllerFactory factory)
+{
+    g_controllerFactory = factory ? factory : &NewPageController;
 }

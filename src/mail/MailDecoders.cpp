@@ -1,5 +1,7 @@
 #include "mail/MailDecoders.h"
 
+#include "platform/HexDigits.h"
+
 namespace {
 
 // The value of a Base64 character; -1 outside the alphabet ('=' is 0).
@@ -20,13 +22,11 @@ int base64Value(char c)
     return -1;
 }
 
+// Quoted-printable writes its hex digits in upper case: lower-case ones make
+// no escape.
 int upperHexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return c >= 'a' && c <= 'f' ? -1 : plat::HexDigitValue(c);
 }
 
 } // namespace

@@ -61,12 +61,12 @@ protected:
     // The address book's record with the size and last change of `file`
     // (0 and the epoch when it is missing).
     static C_RJDataMailInfo AddressBookRecord(int code, const QString& file);
-    // One more entry counted: count + 1, progress 10012.
+    // One more entry counted: count + 1, CMD_PROGRESS_MAILCOUNT.
     void CountEntry();
     // The configuration entry: its record outside counting mode, then counted.
     void AddConfiguration(int code);
 
-    // Progress 10015 for the subjects a mailbox lister parses, outside
+    // CMD_PROGRESS_MAIL for the subjects a mailbox lister parses, outside
     // counting mode: for the 1st, 11th, 21st... subject since StartSubjects,
     // or when more than a second passed since the last report.
     void StartSubjects();

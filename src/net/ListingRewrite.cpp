@@ -45,18 +45,24 @@ void AppendItem(std::string& out, const std::string& item)
     }
 }
 
-bool IsAddressBookLine(std::string_view line)
+// The service's file line of an address book: field 1 holds a mailer code
+// (5 to 9) where a file has its category (0, 2, 3 or 4), and the last
+// component of its stored path is the name the address-book item gives
+// itself, "#mailwab", that code and ".w$$". A plain file whose name merely
+// looks like one stays a file line.
+bool IsAddressBookLine(const std::vector<std::string>& f)
 {
-    return line.substr(0, 2) == "0|" && line.find("#mailwab") != std::string_view::npos &&
-           line.find(".w$$") != std::string_view::npos;
+    if (f.size() < 3 || f[0] != "0" || f[1].size() != 1 || f[1][0] < '5' || f[1][0] > '9')
+        return false;
+    const size_t slash = f[2].rfind('/');
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(f[2]) : std::string_view(f[2]).substr(slash + 1);
+    return name == "#mailwab" + f[1] + ".w$$";
 }
 
-// The mail-item line of an address book; empty when the line is too short.
-std::string AddressBookItem(std::string_view line)
+// The mail-item line of an address book's file line (10 items or more).
+std::string AddressBookItem(const std::vector<std::string>& f)
 {
-    const std::vector<std::string> f = SplitItems(line);
-    if (f.size() < 10)
-        return {};
     std::string out = "1|";
     AppendItem(out, f[1]);
     out += "|$$Address Book|";
@@ -90,17 +96,21 @@ bool RewriteListing(const QString& source, const QString& target)
     while (ok && (length = ::getline(&buffer, &capacity, in.get())) > 0) {
         std::string_view line(buffer, static_cast<size_t>(length));
         const bool ended = line.back() == '\n';
-        if (IsAddressBookLine(line)) {
+        // Only file lines that name "#mailwab" are split to be looked at.
+        if (line.substr(0, 2) == "0|" && line.find("#mailwab") != std::string_view::npos) {
             std::string_view bare = line;
             while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r'))
                 bare.remove_suffix(1);
-            const std::string item = AddressBookItem(bare);
-            if (!item.empty()) {
-                ok = std::fwrite(item.data(), 1, item.size(), out.get()) == item.size();
-                continue;
+            const std::vector<std::string> items = SplitItems(bare);
+            if (IsAddressBookLine(items)) {
+                if (items.size() >= 10) {
+                    const std::string item = AddressBookItem(items);
+                    ok = std::fwrite(item.data(), 1, item.size(), out.get()) == item.size();
+                    continue;
+                }
+                LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > short address book line kept : ") +
+                               QString::fromLatin1(bare.data(), static_cast<int>(bare.size())));
             }
-            LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > short address book line kept : ") +
-                           QString::fromLatin1(bare.data(), static_cast<int>(bare.size())));
         }
         ok = std::fwrite(line.data(), 1, line.size(), out.get()) == line.size() &&
              (ended || std::fputc('\n', out.get()) != EOF);

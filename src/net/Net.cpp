@@ -127,6 +127,160 @@ void SendProgress(I_RJCommandReceive* receiver, quint32 id, quint64 done, quint6
     receiver->CommandReceive(&command);
 }
 
+// A destination that cannot be opened gets one more try half a second later.
+FILE* OpenDestinationRetried(const QString& path)
+{
+    FILE* file = OpenDestination(path);
+    if (!file) {
+        plat::Sleep(500);
+        file = OpenDestination(path);
+    }
+    return file;
+}
+
+// Options of every request: the user agent, the connect time-out and the stall
+// limit that ends a transfer from a server that stopped answering.
+void SetCommonOptions(CURL* h, const S_NetSettings& settings, char* errorText)
+{
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    if (settings.userAgent)
+        curl_easy_setopt(h, CURLOPT_USERAGENT, Str(settings.userAgent));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 45L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(settings.stallLimit));
+}
+
+void SetProxyOptions(CURL* h, const S_NetSettings& settings)
+{
+    if (!settings.useProxy)
+        return;
+    curl_easy_setopt(h, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+    if (settings.proxyAuth)
+        curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, Str(settings.proxyAuth));
+    if (settings.proxy)
+        curl_easy_setopt(h, CURLOPT_PROXY, Str(settings.proxy));
+}
+
+// HTTPS always verifies the server and presents the client certificate: false,
+// with nothing set, while any of the four settings is missing.
+bool SetTlsOptions(CURL* h, const S_NetSettings& settings)
+{
+    const auto fileSet = [](const std::optional<QByteArray>& f) { return f && !f->isEmpty(); };
+    if (!fileSet(settings.sslCert) || !fileSet(settings.sslKey) || !fileSet(settings.caInfo) || !settings.keyPassword)
+        return false;
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "PEM");
+    LogMissingCertificate(settings.sslCert);
+    curl_easy_setopt(h, CURLOPT_SSLCERT, Str(settings.sslCert));
+    curl_easy_setopt(h, CURLOPT_SSLKEYTYPE, "PEM");
+    LogMissingCertificate(settings.sslKey);
+    curl_easy_setopt(h, CURLOPT_SSLKEY, Str(settings.sslKey));
+    curl_easy_setopt(h, CURLOPT_KEYPASSWD, Str(settings.keyPassword));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    LogMissingCertificate(settings.caInfo);
+    curl_easy_setopt(h, CURLOPT_CAINFO, Str(settings.caInfo));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    return true;
+}
+
+struct S_Form {
+    bool isLogin = false;    // the texts' command is CHECK_LOGIN
+    bool hasParts = false;
+};
+
+// The multipart form: the held session first (a login drops it instead), then
+// the texts, then the files, each in key order. Nothing is added once cancelled.
+S_Form BuildForm(S_Transfer& t, const QMap<QString, QString>* texts, const QMap<QString, QString>* files,
+                 const S_NetSettings& settings, const std::atomic<bool>& cancel)
+{
+    S_Form form;
+    const auto addPart = [&](const QByteArray& name) {
+        if (!t.mime)
+            t.mime = curl_mime_init(t.handle);
+        curl_mimepart* part = curl_mime_addpart(t.mime);
+        curl_mime_name(part, name.constData());
+        form.hasParts = true;
+        return part;
+    };
+    if (texts && !cancel) {
+        form.isLogin = texts->value(QStringLiteral("command")) == QLatin1String("CHECK_LOGIN");
+        QByteArray sessionId;
+        if (form.isLogin)
+            Update([](S_NetSettings& s) { s.sessionId.clear(); });
+        else
+            sessionId = settings.sessionId;
+        if (!sessionId.isEmpty()) {
+            LogText(2, "C_RJNet::RequestForm() > PHPSESSID : " + MaskSecret("PHPSESSID", sessionId));
+            curl_mime_data(addPart("PHPSESSID"), sessionId.constData(), size_t(sessionId.size()));
+        }
+        for (auto it = texts->cbegin(); it != texts->cend(); ++it) {
+            const QByteArray value = it.value().toUtf8();
+            curl_mime_data(addPart(it.key().toUtf8()), value.constData(), size_t(value.size()));
+        }
+    }
+    if (files && !files->isEmpty() && !cancel) {
+        for (auto it = files->cbegin(); it != files->cend(); ++it)
+            curl_mime_filedata(addPart(it.key().toUtf8()), it.value().toUtf8().constData());
+    }
+    return form;
+}
+
+// The transfer result, logged with the time since `start`: a cancel stays a
+// cancel even when it ended the transfer through its shut sockets, and an HTTP
+// status of 400 or more is a failure.
+int TransferResult(CURL* h, CURLcode code, bool cancelled, const char* errorText, qint64 start)
+{
+    const QString elapsed = QStringLiteral("dt=%1ms").arg(plat::MonotonicMs() - start);
+    int result = cancelled ? NET_CANCELLED : NET_OK;
+    if (code != CURLE_OK) {
+        if (!cancelled)
+            result = C_RJNet::ResultOfCurlCode(code);
+        LogText(1, "-Error-" + C_RJNet::CurlCodeText(code) + " : " + elapsed);
+        if (errorText[0] && LogEnabled(3))
+            LogText(3, "C_RJNet::RequestForm() > " + QString::fromLatin1(errorText));
+        return result;
+    }
+    LogText(2, "C_RJNet::RequestForm() > result HTTP = CURLE_OK : " + elapsed);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400 && result == NET_OK) {
+        LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > HTTP status %1 : ").arg(status) + elapsed);
+        result = NET_ERROR;
+    }
+    return result;
+}
+
+// The session of a login reply becomes the one held; a reply without one
+// leaves none (the login dropped the previous one).
+void KeepLoginSession(CURL* h)
+{
+    QList<QByteArray> lines;
+    curl_slist* cookies = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
+        for (curl_slist* c = cookies; c; c = c->next)
+            lines.append(QByteArray(c->data));
+        curl_slist_free_all(cookies);
+    }
+    const QByteArray session = SessionFromCookieList(lines);
+    if (!session.isEmpty())
+        Update([&](S_NetSettings& s) { s.sessionId = session; });
+}
+
+// The start of a downloaded file, at the normal log level only.
+void LogDownload(const QString& dest)
+{
+    if (!LogEnabled(2))
+        return;
+    QFile file(dest);
+    if (file.open(QIODevice::ReadOnly)) {
+        LogText(2, "Downloaded file (name=" + dest + QString::asprintf(" size=%d) is:", int(file.size())));
+        LogText(2, MaskSecretReply(QString::fromLatin1(file.read(256))));
+        LogText(2, QStringLiteral("... End of downloaded file"));
+    }
+}
+
 } // namespace
 
 C_RJNet::C_RJNet() = default;
@@ -342,7 +496,7 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
 {
     LogText(2, QStringLiteral("C_RJNet::RequestForm()"));
 
-    // 2. One request at a time: wait a second once for the running one.
+    // One request at a time: wait a second once for the running one.
     std::unique_lock<std::mutex> lock(m_requestMutex, std::try_to_lock);
     if (!lock.owns_lock()) {
         LogText(2, QStringLiteral("C_RJNet::RequestForm() > wait for unlock ..."));
@@ -354,8 +508,8 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
         LogText(2, QStringLiteral("C_RJNet::RequestForm() > ok, unlocked"));
     }
 
-    // 3. A cancel holds until ResetCancel, so one that lands before the
-    // request starts ends it as surely as one that lands during it.
+    // A cancel holds until ResetCancel, so one that lands before the request
+    // starts ends it as surely as one that lands during it.
     if (m_cancel) {
         LogText(2, QStringLiteral("C_RJNet::RequestForm() > cancelled"));
         return NET_CANCELLED;
@@ -365,7 +519,6 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
     const qint64 start = plat::MonotonicMs();
     const S_NetSettings settings = Snapshot();
 
-    // 4.-5.
     if (url.length() < 8) {
         LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > url length < 8"));
         return NET_BAD_URL;
@@ -373,35 +526,23 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
     if (reply)
         reply->clear();
 
-    // 6. The destination keeps whatever arrived, whatever the result.
+    // The destination keeps whatever arrived, whatever the result.
     std::unique_ptr<FILE, int (*)(FILE*)> destFile(nullptr, &std::fclose);
     if (hasDest) {
-        destFile.reset(OpenDestination(dest));
-        if (!destFile) {
-            plat::Sleep(500);
-            destFile.reset(OpenDestination(dest));
-        }
+        destFile.reset(OpenDestinationRetried(dest));
         if (!destFile) {
             LogText(1, "-Error-C_RJNet::RequestForm() > _wfopen() failed : " + dest);
             return NET_WRITE_ERROR;
         }
     }
 
-    // 7.
     S_Transfer t;
     CURL* h = t.handle;
     if (!h)
         return NET_ERROR;
     char errorText[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-    if (settings.userAgent)
-        curl_easy_setopt(h, CURLOPT_USERAGENT, Str(settings.userAgent));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 45L);
-    // A stalled server ends the request; the progress function sees every cancel.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(settings.stallLimit));
+    SetCommonOptions(h, settings, errorText);
+    // The progress function sees every cancel; the sockets are known to Cancel.
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &C_RJNet::ProgressCallback);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -413,39 +554,13 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
     curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
-
-    // 8.
-    if (settings.useProxy) {
-        curl_easy_setopt(h, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
-        if (settings.proxyAuth)
-            curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, Str(settings.proxyAuth));
-        if (settings.proxy)
-            curl_easy_setopt(h, CURLOPT_PROXY, Str(settings.proxy));
+    SetProxyOptions(h, settings);
+    if (url.length() > 4 && (url[4] == 's' || url[4] == 'S') && !SetTlsOptions(h, settings)) {
+        LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > incomplete SSL settings, request refused"));
+        return NET_TLS_ERROR;
     }
 
-    // 9. HTTPS always verifies the server and presents the client certificate.
-    if (url.length() > 4 && (url[4] == 's' || url[4] == 'S')) {
-        const auto fileSet = [](const std::optional<QByteArray>& f) { return f && !f->isEmpty(); };
-        if (!fileSet(settings.sslCert) || !fileSet(settings.sslKey) || !fileSet(settings.caInfo) ||
-            !settings.keyPassword) {
-            LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > incomplete SSL settings, request refused"));
-            return NET_TLS_ERROR;
-        }
-        curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-        curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "PEM");
-        LogMissingCertificate(settings.sslCert);
-        curl_easy_setopt(h, CURLOPT_SSLCERT, Str(settings.sslCert));
-        curl_easy_setopt(h, CURLOPT_SSLKEYTYPE, "PEM");
-        LogMissingCertificate(settings.sslKey);
-        curl_easy_setopt(h, CURLOPT_SSLKEY, Str(settings.sslKey));
-        curl_easy_setopt(h, CURLOPT_KEYPASSWD, Str(settings.keyPassword));
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        LogMissingCertificate(settings.caInfo);
-        curl_easy_setopt(h, CURLOPT_CAINFO, Str(settings.caInfo));
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    }
-
-    // 10. Every byte of the reply is kept.
+    // Every byte of the reply is kept.
     QByteArray replyBytes;
     if (hasDest && !m_cancel) {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
@@ -455,48 +570,18 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &replyBytes);
     }
 
-    // 11.-13. The form: the session first, then texts, then files, each in key order.
-    bool isLogin = false;
-    bool hasParts = false;
-    const auto addPart = [&](const QByteArray& name) {
-        if (!t.mime)
-            t.mime = curl_mime_init(h);
-        curl_mimepart* part = curl_mime_addpart(t.mime);
-        curl_mime_name(part, name.constData());
-        hasParts = true;
-        return part;
-    };
-    QByteArray sessionId;
-    if (texts && !m_cancel) {
-        isLogin = texts->value(QStringLiteral("command")) == QLatin1String("CHECK_LOGIN");
-        if (isLogin)
-            Update([](S_NetSettings& s) { s.sessionId.clear(); });
-        else
-            sessionId = settings.sessionId;
-        if (!sessionId.isEmpty()) {
-            LogText(2, "C_RJNet::RequestForm() > PHPSESSID : " + MaskSecret("PHPSESSID", sessionId));
-            curl_mime_data(addPart("PHPSESSID"), sessionId.constData(), size_t(sessionId.size()));
-        }
-        for (auto it = texts->cbegin(); it != texts->cend(); ++it) {
-            const QByteArray value = it.value().toUtf8();
-            curl_mime_data(addPart(it.key().toUtf8()), value.constData(), size_t(value.size()));
-        }
-    }
-    if (hasFiles && !m_cancel) {
-        for (auto it = files->cbegin(); it != files->cend(); ++it)
-            curl_mime_filedata(addPart(it.key().toUtf8()), it.value().toUtf8().constData());
-    }
+    const S_Form form = BuildForm(t, texts, files, settings, m_cancel);
     const QByteArray bodyBytes = body.toUtf8();
     const bool sendBody = !body.isEmpty() && !m_cancel;
-    if ((hasParts || sendBody) && !m_cancel) {
+    if ((form.hasParts || sendBody) && !m_cancel) {
         // No wait for a 100-continue answer.
         t.headers = curl_slist_append(nullptr, "Expect:");
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, t.headers);
     }
-    if (hasParts && !m_cancel)
+    if (form.hasParts && !m_cancel)
         curl_easy_setopt(h, CURLOPT_MIMEPOST, t.mime);
 
-    // 14.
+    // Progress and the bandwidth cap only for an owner that asked for them.
     m_progress = E_Progress::None;
     m_cap = settings.maxBandwidth;
     if (m_hasReceiver) {
@@ -507,73 +592,33 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
         m_transferClock.restart();
     }
 
-    // 15.
     if (sendBody) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, bodyBytes.constData());
     }
 
-    // 16.-17. A login's session cookie stays in libcurl's memory.
+    // A login's session cookie stays in libcurl's memory.
     const QByteArray urlBytes = url.toLatin1();
     plat::Sleep(5);
     curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
-    if (isLogin)
+    if (form.isLogin)
         curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
 
-    // 18.-19.
     CURLcode code = CURLE_OK;
     if (!m_cancel)
         code = curl_easy_perform(h);
-    const QString elapsed = QStringLiteral("dt=%1ms").arg(plat::MonotonicMs() - start);
-    int result = m_cancel ? NET_CANCELLED : NET_OK;
-    if (code != CURLE_OK) {
-        // A cancel may end the transfer through its shut sockets: still a cancel.
-        if (!m_cancel)
-            result = ResultOfCurlCode(code);
-        LogText(1, "-Error-" + CurlCodeText(code) + " : " + elapsed);
-        if (errorText[0] && LogEnabled(3))
-            LogText(3, "C_RJNet::RequestForm() > " + QString::fromLatin1(errorText));
-    } else {
-        LogText(2, "C_RJNet::RequestForm() > result HTTP = CURLE_OK : " + elapsed);
-        long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 400 && result == NET_OK) {
-            LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > HTTP status %1 : ").arg(status) + elapsed);
-            result = NET_ERROR;
-        }
-    }
+    const int result = TransferResult(h, code, m_cancel, errorText, start);
+    if (form.isLogin)
+        KeepLoginSession(h);
 
-    // 21. The session of a login reply, or none.
-    if (isLogin) {
-        QList<QByteArray> lines;
-        curl_slist* cookies = nullptr;
-        if (curl_easy_getinfo(h, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
-            for (curl_slist* c = cookies; c; c = c->next)
-                lines.append(QByteArray(c->data));
-            curl_slist_free_all(cookies);
-        }
-        const QByteArray session = SessionFromCookieList(lines);
-        if (!session.isEmpty())
-            Update([&](S_NetSettings& s) { s.sessionId = session; });
-    }
-
-    // 22.
     if (reply)
         *reply = QString::fromLatin1(replyBytes);
     if (LogEnabled(2))
         LogText(2, "C_RJNet::RequestForm() > Result string is:" + MaskSecretReply(QString::fromLatin1(replyBytes)));
 
-    // 23.
     if (hasDest) {
         destFile.reset();
-        if (LogEnabled(2)) {
-            QFile file(dest);
-            if (file.open(QIODevice::ReadOnly)) {
-                LogText(2, "Downloaded file (name=" + dest + QString::asprintf(" size=%d) is:", int(file.size())));
-                LogText(2, MaskSecretReply(QString::fromLatin1(file.read(256))));
-                LogText(2, QStringLiteral("... End of downloaded file"));
-            }
-        }
+        LogDownload(dest);
     }
     m_progress = E_Progress::None;
     return result;

@@ -50,7 +50,7 @@ public:
     // off without changing the receiver.
     void SetHasReceiver(bool on) { m_hasReceiver = on; }
     bool HasReceiver() const { return m_hasReceiver; }
-    // Echoed in download progress (10011).
+    // Echoed in download progress (CMD_PROGRESS_DOWNLOAD).
     void SetExpectedSize(qint64 size) { m_expectedSize = size; }
     qint64 ExpectedSize() const { return m_expectedSize; }
 

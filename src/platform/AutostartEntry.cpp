@@ -16,7 +16,7 @@ QString AutostartEntryPath()
     return ConfigHome() + QStringLiteral("autostart/Solvanta.desktop");
 }
 
-QString AutostartExecValue(const QString& programPath)
+QString AutostartExecValue(const QString& programPath, bool delayed)
 {
     // Inside the double quotes of an Exec argument '"', '`', '$' and '\' take a
     // backslash; the value is then a desktop-entry string, whose own rule doubles
@@ -30,10 +30,10 @@ QString AutostartExecValue(const QString& programPath)
         quoted += c;
     }
     quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    return QLatin1Char('"') + quoted + QStringLiteral("\" /delayed");
+    return QLatin1Char('"') + quoted + (delayed ? QStringLiteral("\" /delayed") : QStringLiteral("\""));
 }
 
-bool WriteAutostartEntry(const QString& programPath)
+bool WriteAutostartEntry(const QString& programPath, bool delayed)
 {
     for (const QChar c : programPath) {
         if (c.category() == QChar::Other_Control) {
@@ -44,7 +44,7 @@ bool WriteAutostartEntry(const QString& programPath)
     }
     const QString path = AutostartEntryPath();
     const QByteArray text = "[Desktop Entry]\nType=Application\nName=Solvanta\nExec="
-        + AutostartExecValue(programPath).toUtf8() + "\n";
+        + AutostartExecValue(programPath, delayed).toUtf8() + "\n";
     return MakeFolders(path.section(QLatin1Char('/'), 0, -2)) && WriteFileAtomically(path, text, 0644);
 }
 

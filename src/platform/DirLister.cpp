@@ -39,6 +39,20 @@ DirLister::Type typeOfDirent(unsigned char type)
 
 DirLister::DirLister(const QByteArray& folder)
 {
+    Open(AT_FDCWD, folder, folder);
+}
+
+DirLister::DirLister(const DirLister& parent, const char* name, const QByteArray& folder)
+{
+    if (!parent.m_dir) {
+        m_openError = EBADF;
+        return;
+    }
+    Open(::dirfd(parent.m_dir), name, folder);
+}
+
+void DirLister::Open(int at, const QByteArray& path, const QByteArray& folder)
+{
     const Failure failure = failureFor(folder);
     if (failure.openError) {
         m_openError = failure.openError;
@@ -47,10 +61,10 @@ DirLister::DirLister(const QByteArray& folder)
     m_injectedReadError = failure.readError;
     // O_NOFOLLOW: a folder reached by a link is never listed. It binds only
     // without a trailing '/', which would make the system follow the link.
-    QByteArray path = folder;
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    QByteArray name = path;
+    while (name.size() > 1 && name.endsWith('/'))
+        name.chop(1);
+    const int fd = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 || !(m_dir = ::fdopendir(fd))) {
         m_openError = errno ? errno : EIO;
         if (fd >= 0)

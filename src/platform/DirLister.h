@@ -25,6 +25,10 @@ public:
 
     // Opens the folder (a path ending with '/' or not).
     explicit DirLister(const QByteArray& folder);
+    // Opens the entry `name` of an open folder, relative to it, so that a
+    // folder of any depth is reached; `folder` is its whole path, for the
+    // failure hook.
+    DirLister(const DirLister& parent, const char* name, const QByteArray& folder);
     ~DirLister();
     DirLister(const DirLister&) = delete;
     DirLister& operator=(const DirLister&) = delete;
@@ -54,6 +58,8 @@ public:
     static void SetFailureHook(FailureHook hook);
 
 private:
+    void Open(int at, const QByteArray& path, const QByteArray& folder);
+
     DIR* m_dir = nullptr;
     int m_openError = 0;
     int m_readError = 0;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <cerrno>
@@ -85,6 +86,17 @@ bool IsPrivateFolder(const QString& path)
     if (::lstat(bytes.constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+}
+
+QString ResolvedFolder(const QString& folder)
+{
+    QString path = QDir::cleanPath(folder);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty())
+        path = canonical;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
 }
 
 QString EncodeFileNamePart(const QString& name)

@@ -29,6 +29,10 @@ QString RuntimeFolder();
 // mode 0700.
 bool IsPrivateFolder(const QString& path);
 
+// The folder as the file system sees it: links resolved when it exists, "."
+// and ".." folded, ending with '/'.
+QString ResolvedFolder(const QString& folder);
+
 // Percent-encodes a name for a file name: everything but letters, digits, '.',
 // '_' and '-' as %XX of its UTF-8 bytes.
 QString EncodeFileNamePart(const QString& name);

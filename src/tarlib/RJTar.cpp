@@ -117,6 +117,35 @@ unsigned char RJtar_file(const char* source, const char* archive)
     });
 }
 
+unsigned char RJtar_fd(int source, const char* archive)
+{
+    return Guarded([&] {
+        if (source < 0 || !archive || !EnsureFolderOf(archive))
+            return false;
+        TTarFile file = TTarFile::SourceFromDescriptor(source);
+        return WriteArchive(archive, [&](TTarWriter& writer) {
+            writer.AppendOpenFile(file, "Fic");
+            return true;
+        });
+    });
+}
+
+unsigned char RJuntar_fd(const char* archive, int output, unsigned int* mode, long long* mtime)
+{
+    return Guarded([&] {
+        if (!archive || output < 0 || !mode || !mtime || !IsFile(archive))
+            return false;
+        TTarArchive reader(archive);
+        TTarDirRec rec;
+        if (!reader.NextEntry(rec))
+            return false;
+        reader.ExtractToDescriptor(output);
+        *mode = rec.Permissions & 0777u;
+        *mtime = rec.MTime;
+        return true;
+    });
+}
+
 unsigned char RJaddtar(const char* archive, const char* folder)
 {
     return Guarded([&] {

@@ -16,6 +16,14 @@ RJTAR_EXPORT unsigned char RJuntar(const char* archive, const char* folder);
 RJTAR_EXPORT unsigned char RJuntar_file(const char* archive, const char* output, unsigned char overwrite);
 // Packs one file under the entry name "Fic". 1 when the file was added.
 RJTAR_EXPORT unsigned char RJtar_file(const char* source, const char* archive);
+// The same for a regular file that the caller opened (read from its start),
+// so that the caller decides how its path is reached.
+RJTAR_EXPORT unsigned char RJtar_fd(int source, const char* archive);
+// Extracts the archive's first entry into a file that the caller opened
+// (written at its position) and gives the entry's permission bits (0777 at
+// most) and modification time in seconds since 1970. 1 when the whole entry
+// was written.
+RJTAR_EXPORT unsigned char RJuntar_fd(const char* archive, int output, unsigned int* mode, long long* mtime);
 // Packs the regular files directly inside the folder under their bare names.
 // 1 when at least one file was added.
 RJTAR_EXPORT unsigned char RJaddtar(const char* archive, const char* folder);
@@ -24,6 +32,6 @@ RJTAR_EXPORT unsigned char RJaddtar(const char* archive, const char* folder);
 
 // Types of the exports, for binding them at run time.
 using RJuntarFn = unsigned char (*)(const char*, const char*);
-using RJuntarFileFn = unsigned char (*)(const char*, const char*, unsigned char);
-using RJtarFileFn = unsigned char (*)(const char*, const char*);
+using RJtarFdFn = unsigned char (*)(int, const char*);
+using RJuntarFdFn = unsigned char (*)(const char*, int, unsigned int*, long long*);
 using RJaddtarFn = unsigned char (*)(const char*, const char*);

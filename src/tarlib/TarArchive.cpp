@@ -65,3 +65,10 @@ void TTarArchive::ExtractToFile(const std::string& path)
     ExtractToStream(out.File());
     out.Commit();
 }
+
+void TTarArchive::ExtractToDescriptor(int fd)
+{
+    TTarFile out = TTarFile::OutputFromDescriptor(fd);
+    ExtractToStream(out);
+    out.Close();
+}

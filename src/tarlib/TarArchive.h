@@ -23,6 +23,8 @@ public:
     // the name `path` only once it is complete; on failure `path` is left as
     // it was and nothing else remains.
     void ExtractToFile(const std::string& path);
+    // Writes the pending data to a descriptor the caller opened, at its position.
+    void ExtractToDescriptor(int fd);
 
 private:
     TTarFile m_file;

@@ -88,6 +88,23 @@ TTarFile TTarFile::OpenSource(const std::string& path)
     return TTarFile(OpenRegular(path, O_RDONLY, true), Mode::Read, 0);
 }
 
+TTarFile TTarFile::SourceFromDescriptor(int fd)
+{
+    TTarFile f(::fcntl(fd, F_DUPFD_CLOEXEC, 0), Mode::Read, 0);
+    struct stat st {};
+    if (!f.IsOpen() || ::fstat(f.m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw TarOpenError("not a regular file");
+    return f;
+}
+
+TTarFile TTarFile::OutputFromDescriptor(int fd)
+{
+    TTarFile f(::fcntl(fd, F_DUPFD_CLOEXEC, 0), Mode::Write, 0);
+    if (!f.IsOpen())
+        throw TarError(SysError("cannot use the output", ""));
+    return f;
+}
+
 TTarFile TTarFile::CreateArchive(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

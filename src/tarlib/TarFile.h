@@ -30,6 +30,10 @@ public:
     static TTarFile CreateUnnamed(const std::string& folder);
     // An unused-looking name in `folder` for a file of our own.
     static std::string TemporaryName(const std::string& folder);
+    // A copy of a descriptor the caller opened, unbuffered: a source to add
+    // (regular files only) or an output to extract to.
+    static TTarFile SourceFromDescriptor(int fd);
+    static TTarFile OutputFromDescriptor(int fd);
 
     TTarFile() = default;
     TTarFile(TTarFile&& other) noexcept;

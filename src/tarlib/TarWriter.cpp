@@ -21,23 +21,29 @@ TTarWriter::~TTarWriter()
 void TTarWriter::AppendFile(const std::string& path, const std::string& entryName)
 {
     TTarFile source = TTarFile::OpenSource(path);
+    AppendOpenFile(source, entryName.empty() ? path : entryName);
+}
+
+void TTarWriter::AppendOpenFile(TTarFile& source, const std::string& entryName)
+{
     const struct stat st = source.Stat();
-    AppendData(source, entryName.empty() ? path : entryName, st.st_mtim.tv_sec, st.st_size);
+    AppendData(source, entryName, st.st_mtim.tv_sec, st.st_size, static_cast<uint16_t>(st.st_mode & 0777));
 }
 
 void TTarWriter::AppendStream(TTarFile& source, const std::string& entryName, int64_t mtime)
 {
     const int64_t length = source.Stat().st_size;
-    AppendData(source, entryName, mtime, length > source.Position() ? length - source.Position() : 0);
+    AppendData(source, entryName, mtime, length > source.Position() ? length - source.Position() : 0, 0777);
 }
 
-void TTarWriter::AppendData(TTarFile& source, const std::string& entryName, int64_t mtime, int64_t size)
+void TTarWriter::AppendData(TTarFile& source, const std::string& entryName, int64_t mtime, int64_t size,
+                            uint16_t permissions)
 {
     TTarDirRec rec;
     rec.Name = entryName;
     rec.Size = size;
     rec.MTime = mtime;
-    rec.Permissions = 0777;
+    rec.Permissions = permissions;
     rec.Kind = tkRegular;
     rec.CheckSumOk = true;
     rec.Magic = "ustar";

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
-// Creates an archive: entries of kind '0', mode 0777, owner and group 0 with
-// empty names, magic "ustar". Close (or the destructor) ends it with one zero
-// block. Errors raise TarError.
+// Creates an archive: entries of kind '0', owner and group 0 with empty
+// names, magic "ustar"; a file added keeps its permission bits (set-user and
+// set-group bits left out) and its modification time, a stream gets mode
+// 0777. Close (or the destructor) ends it with one zero block. Errors raise
+// TarError.
 class TTarWriter {
 public:
     explicit TTarWriter(const std::string& path);
@@ -17,6 +19,8 @@ public:
     // Adds a regular file; an empty entry name stands for the path itself.
     // Raises TarOpenError, with nothing written, when the file cannot be opened.
     void AppendFile(const std::string& path, const std::string& entryName);
+    // Adds an open regular file (see TTarFile::SourceFromDescriptor) from its start.
+    void AppendOpenFile(TTarFile& source, const std::string& entryName);
     // Adds the bytes of `source` from its position to its end. A source that
     // yields fewer bytes than announced is padded with zeros, so the archive
     // stays well formed, and TarError is raised.
@@ -26,7 +30,8 @@ public:
     void Close();
 
 private:
-    void AppendData(TTarFile& source, const std::string& entryName, int64_t mtime, int64_t size);
+    void AppendData(TTarFile& source, const std::string& entryName, int64_t mtime, int64_t size,
+                    uint16_t permissions);
 
     TTarFile m_file;
     std::unique_ptr<char[]> m_copy;   // one chunk of a source on its way in

@@ -41,15 +41,6 @@ QStringList DefaultKeys()
     return keys;
 }
 
-// The previous version's cipher stand-in: hex of each byte XOR 0x5A.
-QByteArray OldCipher(const QByteArray& clear)
-{
-    QByteArray out;
-    for (char c : clear)
-        out += QByteArray(1, static_cast<char>(c ^ 0x5A)).toHex();
-    return out;
-}
-
 const char kOldKey[] = "SOFTWARE\\Rojanvel\\rjback\\";
 
 class CoreConfigTest : public CentreTest {

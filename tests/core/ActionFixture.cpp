@@ -155,10 +155,11 @@ QString ActionTest::StoreFile(const QString& path, bool compressed)
     const QString stored = AccountFolder() + "store/" + reference + ".enc";
     EXPECT_TRUE(C_RJToolCrypt().Crypt(item, stored, kKey1, kKey2, false));
     const QFileInfo info(path);
-    const QString line = QStringLiteral("0|0|%1|%2|%3|%4|2026-01-05 10:00:00|$0|%5|%6|2\n")
+    const QString line = QStringLiteral("0|0|%1|%2|%3|%4|2026-01-05 10:00:00|%5|%6|%7|2\n")
                              .arg(path, reference)
                              .arg(info.size())
                              .arg(QFileInfo(stored).size())
+                             .arg(PythonCrc(stored))
                              .arg(compressed ? 1 : 0)
                              .arg(info.lastModified().toString("yyyy-MM-dd hh:mm:ss"));
     QFile listing(AccountFolder() + "listing.txt");

@@ -45,8 +45,9 @@ protected:
     std::unique_ptr<C_RJAction> Launch(C_RJAction& prototype, const C_RJCommand& start);
 
     // Stores a file as the backup does (tar entry "Fic", gzip when
-    // `compressed`, enciphered) under a new reference; adds its listing line
-    // to the stand-in's listing and returns it (line feed included).
+    // `compressed`, enciphered) under a new reference; adds its listing line,
+    // with the stored size and CRC-32, to the stand-in's listing and returns
+    // it (line feed included).
     QString StoreFile(const QString& path, bool compressed);
     // The stand-in's stored item of a listing line.
     QString StoredItem(const QString& line) const;

@@ -11,9 +11,9 @@
 #include "data/MailScannerFactory.h"
 #include "data/StringFile.h"
 #include "mail/MailScanners.h"
-#include "platform/Shell.h"
 #include "support/PlatformSeeds.h"
 #include "support/Process.h"
+#include "support/RecordingShell.h"
 #include "support/RecordingSink.h"
 
 #include <QDir>
@@ -22,18 +22,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-class RecordingShell : public plat::Shell {
-public:
-    RecordingShell() { plat::SetShell(this); }
-    ~RecordingShell() override { plat::SetShell(nullptr); }
-    bool OpenFile(const QString& path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
 
 class PagesTest : public ActionTest {
 protected:

@@ -259,18 +259,28 @@ TEST_F(RestoreTest, ToTheOriginalPlace)
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
 }
 
-// Every failed entry leaves the file that is there byte for byte; the others are restored.
+// Every failed entry leaves the file that is there byte for byte, under
+// another folder and in place; the others are restored. Damaged bytes are
+// caught by the listed size and CRC-32 before anything is deciphered, also
+// for an item stored without compression (no gzip check of its own).
 TEST_F(RestoreTest, DownloadFaultsLeaveExistingFilesAlone)
 {
     const QString root = env.Path("R/");
+    const QString damaged = " : Fichier reçu endommagé";
+    auto damage = [&](int entry, svc::ServedDamage::Kind kind) {
+        return [&, entry, kind] { service().damage().Add(lines[entry].section('|', 3, 3).toStdString() + ".enc", kind); };
+    };
     struct Case {
         const char* name;
         std::function<void()> arrange;
         int failed;           // entry that fails
         int downloads;        // its download requests
+        QString reason;       // after its journal key
+        bool inPlace;
     };
     const Case cases[] = {
-        {"500 on a download", [&] { service().faults().Add({svc::Fault::Kind::Status, "/cgi/download.cgi", 3}); }, 0, 3},
+        {"500 on a download", [&] { service().faults().Add({svc::Fault::Kind::Status, "/cgi/download.cgi", 3}); }, 0, 3, "",
+         false},
         {"connection cut", [&] {
              svc::Fault cut;
              cut.kind = svc::Fault::Kind::Cut;
@@ -278,19 +288,25 @@ TEST_F(RestoreTest, DownloadFaultsLeaveExistingFilesAlone)
              cut.count = 3;
              cut.afterBytes = 1000;
              service().faults().Add(cut);
-         }, 0, 3},
-        {"byte flipped", [&] { service().damage().Add(lines[2].section('|', 3, 3).toStdString() + ".enc",
-                                                      svc::ServedDamage::Kind::Flip); }, 2, 3},
-        {"truncated", [&] { service().damage().Add(lines[4].section('|', 3, 3).toStdString() + ".enc",
-                                                   svc::ServedDamage::Kind::Truncate); }, 4, 3},
+         }, 0, 3, "", false},
+        {"byte flipped, compressed", damage(2, svc::ServedDamage::Kind::Flip), 2, 3, damaged, false},
+        {"byte flipped, stored plain", damage(1, svc::ServedDamage::Kind::Flip), 1, 3, damaged, false},
+        {"byte flipped, stored plain, in place", damage(1, svc::ServedDamage::Kind::Flip), 1, 3, damaged, true},
+        {"byte flipped in an empty file's item", damage(3, svc::ServedDamage::Kind::Flip), 3, 3, damaged, true},
+        {"truncated", damage(4, svc::ServedDamage::Kind::Truncate), 4, 3, damaged, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RemoveTree(root);
-        for (const QString& path : paths) {
-            const QString target = root + path.mid(1);
-            QDir().mkpath(QFileInfo(target).path());
-            WriteAll(target, "the user's own copy");
+        QList<QByteArray> stored;
+        for (const QString& path : paths)
+            stored << ReadAll(path);
+        auto target = [&](int i) { return c.inPlace ? paths[i] : root + paths[i].mid(1); };
+        for (int i = 0; i < paths.size(); ++i) {
+            if (c.inPlace && i != c.failed)
+                continue;
+            QDir().mkpath(QFileInfo(target(i)).path());
+            WriteAll(target(i), "the user's own copy");
         }
         gui.Clear();
         service().log().Clear();
@@ -298,26 +314,109 @@ TEST_F(RestoreTest, DownloadFaultsLeaveExistingFilesAlone)
         service().damage().Clear();
         QDir(AccountFolder() + "journals").removeRecursively();
         c.arrange();
+        RecordingLogger log(2);
         FakeClock clock;
         const qint64 start = clock.MonotonicMs();
         C_RJActionRestoreList prototype;
-        Run(prototype, Restore(true, root, list));
+        Run(prototype, Restore(true, c.inPlace ? QString() : root, list));
         EXPECT_EQ(gui.Texts().last(), "14[24]");
-        for (int i = 0; i < paths.size(); ++i) {
-            const QString target = root + paths[i].mid(1);
-            if (i == c.failed)
-                EXPECT_EQ(ReadAll(target), QByteArray("the user's own copy"));
-            else
-                EXPECT_EQ(ReadAll(target), ReadAll(paths[i])) << i;
-        }
+        for (int i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(ReadAll(target(i)), i == c.failed ? QByteArray("the user's own copy") : stored[i]) << i;
         // Three tries at once: no pause of a second (requests only wait a few ms).
         EXPECT_LT(clock.MonotonicMs() - start, 1000);
         QString journal;
         QStringList keys = JournalKeys(&journal);
-        EXPECT_TRUE(journal.contains("\n6|0|0|" + paths[c.failed] + "\n"));
+        EXPECT_TRUE(journal.contains("\n6|0|0|" + paths[c.failed] + c.reason + "\n")) << journal.toStdString();
         EXPECT_TRUE(journal.contains("\nCODE|35\nRESULTAT|JNL_RESTORE_ERRORS\n"));
         EXPECT_EQ(keys.count("3"), paths.size() - 1);
         EXPECT_EQ(Downloads(), paths.size() - 1 + c.downloads);
+        EXPECT_EQ(log.Has("-Error-C_RJActionRestore::restore_file() > Fichier reçu endommagé : " + paths[c.failed]),
+                  !c.reason.isEmpty());
+        EXPECT_FALSE(log.Has("intégrité non vérifiable"));
+        if (c.inPlace)
+            WriteAll(paths[c.failed], stored[c.failed]);
+    }
+    EXPECT_EQ(Sha256(), 0);
+}
+
+// The listing's size and CRC fields count only in the form the backup writes
+// them: other texts leave the item unverified (restored, with a level-2 line);
+// a check of that form that the stored item does not meet refuses it.
+TEST_F(RestoreTest, ListedSizeAndCrcDecideWhenTheyHaveTheBackupsForm)
+{
+    const QString root = env.Path("R/");
+    const QString crc = lines[1].section('|', 7, 7), size = lines[1].section('|', 5, 5);
+    ASSERT_EQ(crc, PythonCrc(StoredItem(lines[1])));
+    struct Case {
+        const char* name;
+        QString size, crc;
+        bool verified, restored;
+    } cases[] = {
+        {"as the backup wrote them", size, crc, true, true},
+        {"old short CRC", size, "$0", false, true},
+        {"lower-case digits", size, crc.toLower(), false, true},
+        {"no '$'", size, crc.mid(1) + "0", false, true},
+        {"size not decimal", size + "x", crc, false, true},
+        {"words", "n/a", "none", false, true},
+        {"another CRC", size, crc == "$00000000" ? "$00000001" : "$00000000", true, false},
+        {"another size", QString::number(size.toLongLong() + 1), crc, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList f = lines[1].split('|');
+        f[5] = c.size;
+        f[7] = c.crc;
+        const QString choice = DataFolder() + "torestore-check";
+        QFile::remove(choice);
+        QFile::remove(choice + ".idx");
+        WriteChoiceList(choice, {f.join('|')});
+        RemoveTree(root);
+        RecordingLogger log(2);
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(true, root, choice));
+        EXPECT_EQ(gui.Texts().last(), c.restored ? "14[25]" : "14[24]");
+        EXPECT_EQ(QFile::exists(root + paths[1].mid(1)), c.restored);
+        EXPECT_EQ(log.Has("C_RJActionRestore::restore_file() > " + paths[1] +
+                          " : intégrité non vérifiable (ni taille ni CRC dans la liste)"),
+                  !c.verified);
+    }
+}
+
+// A link already inside the chosen folder, to a folder elsewhere, is never
+// written through: the entries below it are refused ("6|"), the others are
+// restored, and nothing appears where the link leads.
+TEST_F(RestoreTest, ALinkInsideTheRestoreFolderIsNotWrittenThrough)
+{
+    const QString root = env.Path("R/");
+    const QString elsewhere = env.Path("elsewhere/");
+    QDir().mkpath(elsewhere);
+    struct Case {
+        const char* name;
+        QString link;
+        QList<int> refused;
+    } cases[] = {
+        {"first folder", root + tree.mid(1).section('/', 0, 0), {0, 1, 2, 3, 4}},
+        {"a folder of three entries", root + tree.mid(1) + "sub dir", {2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(root);
+        QDir().mkpath(GetDirPart(c.link));
+        ASSERT_TRUE(QFile::link(elsewhere, c.link));
+        QDir(AccountFolder() + "journals").removeRecursively();
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(true, root, list));
+        EXPECT_EQ(gui.Texts().last(), "14[24]");
+        EXPECT_EQ(RunProgram("find", {"-P", elsewhere, "-mindepth", "1"}).out, QByteArray());
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        QString journal;
+        JournalKeys(&journal);
+        for (int i = 0; i < paths.size(); ++i) {
+            const bool refused = c.refused.contains(i);
+            EXPECT_TRUE(journal.contains((refused ? "\n6|0|0|" : "\n3|0|0|") + paths[i] + "\n")) << i;
+            if (!refused)
+                EXPECT_EQ(ReadAll(root + paths[i].mid(1)), ReadAll(paths[i])) << i;
+        }
     }
 }
 

@@ -175,12 +175,12 @@ public:
         WriteAll(Data() + "dossiers.txt", text);
     }
     // sha256sum of every file under the tree, relative names.
-    // The excluded folder "skip/" is left out: it must not come back.
-    void TakeManifest()
+    // The folder `prune` is left out (by default the excluded "skip/", which must not come back).
+    void TakeManifest(const QString& prune = "skip")
     {
         const ProgramResult r = RunProgram(
-            "sh", {"-c", "cd \"$1\" && find . -path ./skip -prune -o -type f -print0 | sort -z | xargs -0 sha256sum",
-                   "sh", tree});
+            "sh", {"-c", "cd \"$1\" && find . -path \"./$2\" -prune -o -type f -print0 | sort -z | xargs -0 sha256sum",
+                   "sh", tree, prune});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         WriteAll(env.Path("manifest"), r.out);
     }
@@ -201,7 +201,7 @@ public:
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
     }
 
-    // Command 1 with the type (and the shut-down flag when given), run to its end.
+    // CMD_BACKUP with the type (and the shut-down flag when given), run to its end.
     void Backup(const QString& type = "20", int shutdown = -1)
     {
         gui.Clear();

@@ -70,19 +70,21 @@ TEST_F(BackupLedgerTest, PackageMembersCountOnlyOnceTheirPackageIsSentAndOrderIs
 {
     ledger.AddPackaged(false, "0|a", 10);
     ledger.AddSent(true, "0|big", 2000000);        // waits behind "a"
-    ledger.AddPackaged(true, "0|b", 20);
+    ledger.AddPackaged(true, "1|8|Inbox/m", 20);
     EXPECT_EQ(ledger.FilesSent(), 1);
     EXPECT_EQ(ledger.BytesSent(), 2000000);
     ledger.SettlePackage(true);
-    ledger.AddFailed("0|c");
-    ledger.AddPackaged(false, "0|d", 40);
+    ledger.AddFailed("1|8|Inbox/c");
+    ledger.AddPackaged(false, "1|8|Inbox/d", 40);
     ledger.SettlePackage(false);                    // upload failed
     ledger.AddPackaged(false, "0|e", 50);
-    ledger.AddSent(false, "0|f", 60);
+    ledger.AddSent(false, "1|8|$$Address Book/#mailwab8.w$$", 60);
     ledger.FailPending();                           // the run ended before e went out
     ledger.AddTotals();
-    EXPECT_EQ(Lines(), QByteArray("1|0|a\n2|0|big\n2|0|b\n7|0|c\n7|0|d\n7|0|e\n1|0|f\n"
-                                  "TAILLE|2000090\nNB_EMAILS|0\nNB_FICHIER|4\n"));
+    // NB_EMAILS counts the mail items that went out; NB_FICHIER every item.
+    EXPECT_EQ(Lines(), QByteArray("1|0|a\n2|0|big\n2|1|8|Inbox/m\n7|1|8|Inbox/c\n7|1|8|Inbox/d\n7|0|e\n"
+                                  "1|1|8|$$Address Book/#mailwab8.w$$\n"
+                                  "TAILLE|2000090\nNB_EMAILS|2\nNB_FICHIER|4\n"));
 }
 
 TEST_F(BackupLedgerTest, MembersLeftByAFailedPackStayPendingForTheNextPackage)

@@ -602,7 +602,7 @@ private:
     QStringList m_texts;
 };
 
-// The whole road through the core's engine: command 1 arrives as the GUI
+// The whole road through the core's engine: CMD_BACKUP arrives as the GUI
 // sends it over the link, the scheduler runs the backup, and what the GUI
 // receives goes back over the link.
 class BackupThroughCoreTest : public BackupTest {

@@ -5,15 +5,18 @@
 #include "ChoiceList.h"
 #include "base/CommandIds.h"
 #include "data/StringFile.h"
+#include "support/DeepPath.h"
+#include "support/NoDacOverride.h"
 
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 
 namespace {
 
 class FullRoadTest : public BackupTest {
 protected:
-    // Command 2: the listing, kept as "listvault" in the data folder.
+    // CMD_REQUEST_RESTORE: the listing, kept as "listvault" in the data folder.
     void RequestListing()
     {
         gui.Clear();
@@ -33,7 +36,7 @@ protected:
         }
         return newest;
     }
-    // Command 4 over the chosen lines.
+    // CMD_RESTORE_LIST over the chosen lines.
     void Restore(bool replace, const QString& target, const QStringList& lines)
     {
         gui.Clear();
@@ -131,6 +134,125 @@ TEST_F(FullRoadTest, BackedUpTreeComesBackUnderAnotherFolderAndInItsPlace)
     const ProgramResult same = RunProgram("cmp", {changed, other + changed});
     EXPECT_EQ(same.exitCode, 0) << same.out.toStdString();
     EXPECT_EQ(ReadAll(tree + "skip/secret.txt"), QByteArray("not to be sent"));
+}
+
+// Trees as users have them: names of the longest lengths, a path deeper than
+// 4096 bytes, private, shared and executable files, and plain files named
+// like an address book. All come back whole with their modes and times, under
+// another folder and in their place; the next backup then sends nothing, and
+// a size changed within the same second is sent.
+TEST_F(FullRoadTest, TreeEdgesComeBackWholeWithModesAndTimes)
+{
+    Put("long/" + QString(246, 'n') + ".txt", Text(3000, 1));
+    Put("long/" + QString(251, 'm') + ".txt", Random(2000, 2));
+    const QStringList modes{"600", "640", "755"};
+    for (const QString& mode : modes) {
+        Put("modes/" + mode, Text(400, mode.toInt()));
+        ASSERT_EQ(RunProgram("chmod", {mode, tree + "modes/" + mode}).exitCode, 0);
+    }
+    for (const QString& name : {"#mailwab0.w$$", "#mailwab7.w$$", "copy of #mailwab.w$$ notes.txt"})
+        Put("book/" + name, Text(300, name.size()));
+    const QString deep = "deep/" + DeepFolders(22, 200) + "/bottom.bin";
+    ASSERT_TRUE(WriteDeepFile(tree, deep, Random(4000, 3), 1767607200));
+    TakeManifest("deep");
+    const QByteArray deepHash = Sha256InDeepFolder(tree, deep, {"bottom.bin"}).out;
+    ASSERT_TRUE(deepHash.endsWith(" bottom.bin\n"));
+    QMap<QString, QByteArray> stats;   // `stat -c '%a %Y'` of the files with chosen modes
+    for (const QString& mode : modes)
+        stats[mode] = RunProgram("stat", {"-c", "%a %Y", tree + "modes/" + mode}).out;
+    Select();
+    Backup();
+    ASSERT_EQ(EndWord(), "BACKUP_END");
+
+    // GNU tar and Python's tarfile read the real modes and times in the packages.
+    const ProgramResult listed =
+        RunPython(ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
+                  {Folder(), kKey1, kKey2, "-"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    for (const QString& mode : modes) {
+        const QStringList line =
+            QString::fromUtf8(listed.out).split('\n').filter("|" + tree + "modes/" + mode + "|").value(0).split('|');
+        ASSERT_EQ(line.size(), 4) << mode.toStdString();
+        EXPECT_EQ(line[2] + "\n", stats[mode]);
+        const QString permissions = mode == "600" ? "-rw-------" : mode == "640" ? "-rw-r-----" : "-rwxr-xr-x";
+        EXPECT_TRUE(line[3].startsWith(permissions + " 0/0 ")) << line[3].toStdString();
+        EXPECT_TRUE(line[3].endsWith(" 2026-01-05 10:00:00 Fic")) << line[3].toStdString();
+    }
+
+    // Every line stays a file line: no look-alike became an address book.
+    RequestListing();
+    const QStringList lines = NewestLines().values();
+    ASSERT_EQ(lines.size(), 9);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith("0|0|" + tree)) << line.toStdString();
+
+    const QString other = env.Path("R");
+    auto checkRestored = [&](const QString& root) {
+        CheckManifest(root);
+        EXPECT_EQ(Sha256InDeepFolder(root + tree, deep, {"-c", "-"}, deepHash).exitCode, 0);
+        for (const QString& mode : modes)
+            EXPECT_EQ(RunProgram("stat", {"-c", "%a %Y", root + tree + "modes/" + mode}).out, stats[mode]);
+    };
+    Restore(false, other + "/", lines);
+    EXPECT_EQ(gui.Sent().last(), "14[25]");
+    checkRestored(other);
+    // Each downloaded item was checked against the listing: Python's zlib agrees.
+    for (const QString& line : lines)
+        EXPECT_EQ(PythonCrc(Tmp() + "Backup/" + line.section('|', 3, 3) + ".enc"), line.section('|', 7, 7));
+
+    ASSERT_TRUE(RemoveTree(tree));
+    Restore(false, QString(), lines);
+    EXPECT_EQ(gui.Sent().last(), "14[25]");
+    checkRestored(QString());
+
+    // What came back is what was stored: nothing to send.
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=5&error_str=");
+    EXPECT_EQ(Uploads().size(), 1);   // the journal
+
+    // Rewritten within the same second: the date text is the same, the size is not.
+    Put("modes/640", Text(401, 640));
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    const QStringList sent = SentJournal(5).filter(QRegularExpression("^[127]\\|"));
+    EXPECT_EQ(sent, QStringList({"2|" + Key("modes/640")}));
+}
+
+// What the backup cannot take is a failed item, not a silent gap: a folder of
+// mode 000 (read as a user, without root's read capabilities) and a file
+// swapped for a link to a file outside the selection after the scan. The run
+// ends with 1; the link's target is not stored.
+TEST_F(FullRoadTest, AnUnreadableFolderAndALinkSwappedInAreFailedItems)
+{
+    Put("ok.txt", Text(100, 1));
+    Put("locked/inside.txt", Text(100, 2));
+    Put("swap/victim.txt", Text(100, 3));
+    WriteAll(env.Path("outside/secret.txt"), "not in the selection");
+    ASSERT_EQ(RunProgram("chmod", {"000", tree + "locked"}).exitCode, 0);
+    Select();
+    // The compare starts once the scan is over: the file becomes a link then.
+    gui.onSent = [&](const QString& text) {
+        if (text == "15[3]") {
+            QFile::remove(tree + "swap/victim.txt");
+            QFile::link(env.Path("outside/secret.txt"), tree + "swap/victim.txt");
+        }
+    };
+    {
+        ScopedNoDacOverride asAUser;
+        Backup();
+    }
+    gui.onSent = nullptr;
+    RunProgram("chmod", {"755", tree + "locked"});
+    EXPECT_TRUE(QFileInfo(tree + "swap/victim.txt").isSymLink());
+    EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+    EXPECT_TRUE(gui.Sent().contains("13[22]"));
+    const QStringList journal = SentJournal(1);
+    QStringList items = journal.filter(QRegularExpression("^[127]\\|"));
+    items.sort();
+    EXPECT_EQ(items, QStringList({"1|" + Key("ok.txt"), "7|" + Key("locked"), "7|" + Key("swap/victim.txt")}));
+    const QByteArray listing = ReadAll(Folder() + "listing.txt");
+    EXPECT_EQ(listing.count('\n'), 1);
+    EXPECT_TRUE(listing.contains(("|" + tree + "ok.txt|").toUtf8()));
 }
 
 } // namespace

@@ -122,6 +122,9 @@ TEST_F(ThunderbirdServiceTest, FoldersAndAddressBookGoToTheServiceOnceAndComeBac
         }
     }
     EXPECT_EQ(stored, slices);
+    const QStringList journal = SentJournal(1);
+    EXPECT_TRUE(journal.contains("NB_EMAILS|3")) << journal.join('\n').toStdString();
+    EXPECT_TRUE(journal.contains("NB_FICHIER|3"));
 
     // Unchanged: only the journal goes.
     Backup();

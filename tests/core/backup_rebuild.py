@@ -10,10 +10,15 @@ the tail with key 1, gunzips it when AZIP=1, takes the tar entry "Fic" with GNU
 tar and writes it to TARGET_ROOT + FNAME. A mail item (AOBJ=1) is the message
 or address-book file itself: written to TARGET_ROOT + "mail/" + its reference.
 Prints one line per item; exits 1 on the first mismatch.
+With TARGET_ROOT "-" nothing is written: each file item's package is listed
+instead, one line "reference|FNAME|mode mtime|tar line", the octal mode and the
+time as Python's tarfile reads them and the line of GNU tar --full-time -tv.
 """
+import io
 import os
 import subprocess
 import sys
+import tarfile
 import zlib
 
 account, key1, key2, target = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode(), sys.argv[4]
@@ -57,6 +62,12 @@ for line in lines:
     plain += bytes(b ^ key1[i] for i, b in enumerate(data[whole:]))
     if values.get("AZIP") == "1":
         plain = run(["gzip", "-dc"], plain)
+    if target == "-":
+        if not mail:
+            [member] = tarfile.open(fileobj=io.BytesIO(plain)).getmembers()
+            gnu = run(["tar", "--full-time", "-tvf", "-"], plain).decode().strip()
+            print("%s|%s|%o %d|%s" % (ref, values["FNAME"], member.mode, member.mtime, gnu))
+        continue
     body = plain if mail else run(["tar", "-xOf", "-", "Fic"], plain)
     path = target + ("mail/" + ref if mail else values["FNAME"])
     os.makedirs(os.path.dirname(path), exist_ok=True)

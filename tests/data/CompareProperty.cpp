@@ -59,7 +59,13 @@ QString CheckCompareAgainstLinearScan(unsigned seed, const QString& root, const 
 
     // Listing lines: each key listed 0 to 3 times, plus noise.
     QString listing;
-    std::map<Key, QString> newest;  // the scan's answer: greatest date text per key
+    // The scan's answer per key: the greatest date text, and of its lines the
+    // smallest size text (the listing's sort puts that line first).
+    struct Newest {
+        QString date;
+        QString size;
+    };
+    std::map<Key, Newest> newest;
     auto date = [&] { return QStringLiteral("2008-0%1-0%2 1%3:00:00").arg(1 + maker.Pick(3)).arg(1 + maker.Pick(3)).arg(maker.Pick(3)); };
     std::vector<QString> lines;
     for (const Key& key : keys) {
@@ -86,14 +92,18 @@ QString CheckCompareAgainstLinearScan(unsigned seed, const QString& root, const 
         listing += line;
         const QStringList f = SplitEscaped(line, QLatin1Char('|'));
         if (f.size() >= 10 && f[0] == QLatin1String("0")) {
-            QString& best = newest[Key{f[1], f[2]}];
-            if (QString::compare(f[9], best) > 0)
-                best = f[9];
+            const auto known = newest.find(Key{f[1], f[2]});
+            if (known == newest.end())
+                newest[Key{f[1], f[2]}] = {f[9], f[4]};
+            else if (QString::compare(f[9], known->second.date) > 0 ||
+                     (f[9] == known->second.date && QString::compare(f[4], known->second.size) < 0))
+                known->second = {f[9], f[4]};
         }
     }
 
-    // Local files in random order: a third listed with the newest date, a third
-    // with another date, the rest as they come (often unlisted).
+    // Local files in random order: a third listed with the newest date (mostly
+    // with its size too), a third with another date, the rest as they come
+    // (often unlisted). A listed file is changed when its date or size differs.
     C_RJDataFileContainer local;
     std::vector<size_t> order(keys.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -106,9 +116,12 @@ QString CheckCompareAgainstLinearScan(unsigned seed, const QString& root, const 
         const Key& key = keys[i];
         const auto listed = newest.find(key);
         QString localDate = date();
-        if (listed != newest.end() && maker.Pick(3) == 0)
-            localDate = listed->second;
-        const QString size = QString::number(maker.Pick(1000));
+        QString size = QString::number(maker.Pick(1000));
+        if (listed != newest.end() && maker.Pick(3) == 0) {
+            localDate = listed->second.date;
+            if (maker.Pick(4) != 0)
+                size = listed->second.size;
+        }
         const C_RJDataFileInfo info(fullPaths[i], localDate, size, C_RJDataFileInfo::FlagFile);
         if (info.category != key.category || info.storedPath != key.stored)
             return QStringLiteral("bad fixture key ") + key.stored;
@@ -116,7 +129,7 @@ QString CheckCompareAgainstLinearScan(unsigned seed, const QString& root, const 
         if (listed == newest.end()) {
             expected << QStringLiteral("0|%1|0").arg(index);
             expectedTotal += quint64(size.toLongLong());
-        } else if (listed->second != localDate) {
+        } else if (listed->second.date != localDate || listed->second.size.toLongLong() != size.toLongLong()) {
             expected << QStringLiteral("0|%1|1").arg(index);
             expectedTotal += quint64(size.toLongLong());
         }

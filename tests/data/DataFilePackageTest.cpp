@@ -2,11 +2,14 @@
 
 #include "DataTestItems.h"
 #include "DataTestUtil.h"
+#include "base/Utils.h"
+#include "support/DeepPath.h"
 #include "support/RecordingSink.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -20,23 +23,34 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(SV_RJTAR_FILE), env.Home() + "libRJTar.so"));
     }
 
-    static std::unique_ptr<C_RJDataFile> Item(const QString& path, const QString& version = "2")
+    static std::unique_ptr<C_RJDataFile> Item(const QString& path, const QString& version = "2",
+                                              quint64 flags = C_RJDataFileInfo::FlagFile)
     {
-        auto info = std::make_unique<C_RJDataFileInfo>(path, "d", "1", C_RJDataFileInfo::FlagFile);
+        auto info = std::make_unique<C_RJDataFileInfo>(path, "d", "1", flags);
         info->version = version;
         return std::make_unique<C_RJDataFile>(std::move(info));
     }
 
-    // A one-entry package made by GNU tar.
-    QString GnuPackage(const QByteArray& content)
+    // A one-entry package made by GNU tar, with the entry's mode and time when given.
+    QString GnuPackage(const QByteArray& content, const QString& mode = {}, qint64 mtime = -1)
     {
         const QString dir = env.Path("gnu/");
         WriteAll(dir + "Fic", content);
         const QString pkg = env.Path("gnu.tar");
+        QStringList args{"--format=ustar", "-cf", pkg, "-C", dir, "Fic"};
+        if (!mode.isEmpty())
+            args.prepend("--mode=" + mode);
+        if (mtime >= 0)
+            args.prepend("--mtime=@" + QString::number(mtime));
         int code = -1;
-        ProgramOutput("tar", {"--format=ustar", "-cf", pkg, "-C", dir, "Fic"}, {}, &code);
+        ProgramOutput("tar", args, {}, &code);
         EXPECT_EQ(code, 0);
         return pkg;
+    }
+    // `stat -c '%a %Y'`: the permission bits in octal and the modification time.
+    static QByteArray ModeAndTime(const QString& path)
+    {
+        return ProgramOutput("stat", {"-c", "%a %Y", path}).trimmed();
     }
 
     RecordingLogger log;
@@ -101,6 +115,130 @@ TEST_F(DataFilePackageTest, CorruptPackageLeavesTheFileAsItWas)
     EXPECT_EQ(QDir(env.Path("own")).entryList(QDir::Files), QStringList({"a.txt"}));
     EXPECT_TRUE(log.Has("-Error-Erreur lors de untar de " + own + " - retry"));
     EXPECT_TRUE(log.Lines().contains("-Error-Erreur lors de untar de " + own));
+}
+
+// The entry's permission bits and time come back (GNU tar reads and writes
+// both); an entry of 0777, as every package had before modes were kept, comes
+// back as 0666 less the umask, never as 0777.
+TEST_F(DataFilePackageTest, RestoreGivesTheStoredModeAndTime)
+{
+    const int mask = ProgramOutput("sh", {"-c", "umask"}).trimmed().toInt(nullptr, 8);
+    const QString root = env.Path("R/");
+    const QString own = env.Path("own/m.txt");
+    struct Case {
+        const char* mode;
+        QString expected;
+    } cases[] = {
+        {"0600", "600"}, {"0640", "640"}, {"0755", "755"}, {"0777", QString::number(0666 & ~mask, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const QString pkg = GnuPackage("mode " + QByteArray(c.mode), c.mode, 1700000000);
+        for (const QString& target : {own, root + own.mid(1)}) {
+            WriteAll(target, "an older file of another mode");
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+            EXPECT_EQ(Item(own)->Restore(pkg, target == own ? QString() : root, false), target);
+            EXPECT_EQ(ModeAndTime(target), (c.expected + " 1700000000").toUtf8());
+            EXPECT_EQ(ReadAll(target), "mode " + QByteArray(c.mode));
+        }
+    }
+}
+
+// The temporary file is short and lives in the target's folder, so names of
+// the longest length restore; nothing is left beside the target.
+TEST_F(DataFilePackageTest, LongestNamesRestore)
+{
+    const QString pkg = GnuPackage("long name\n");
+    const QString root = env.Path("R/");
+    for (int length : {244, 250, 255}) {
+        SCOPED_TRACE(length);
+        const QString own = env.Path("own/") + QString(length - 4, QLatin1Char('n')) + ".txt";
+        for (const auto& [base, flat] : {std::pair<QString, bool>{QString(), false}, {root, false}, {root, true}}) {
+            const QString target =
+                base.isEmpty() ? own : flat ? root + GetNamePart(own) : root + own.mid(1);
+            EXPECT_EQ(Item(own)->Restore(pkg, base, flat), target);
+            EXPECT_EQ(ProgramOutput("cmp", {target, env.Path("gnu/Fic")}), "");
+            EXPECT_EQ(QDir(GetDirPart(target)).entryList(QDir::Files | QDir::Hidden), QStringList({GetNamePart(target)}));
+            QFile::remove(target);
+        }
+    }
+    EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join('\n').toStdString();
+}
+
+// Below a chosen folder a link on the way (R/tmp -> elsewhere) refuses the
+// file: nothing is written where the link leads. A file's own place goes
+// through the links of its owner's folders.
+TEST_F(DataFilePackageTest, LinksOnTheWay)
+{
+    const QString pkg = GnuPackage("through a link?\n");
+    const QString root = env.Path("R/");
+    const QString elsewhere = env.Path("elsewhere/");
+    QDir().mkpath(root);
+    QDir().mkpath(elsewhere);
+    const QString own = env.Path("own/sub/a.txt");
+    const QString first = own.mid(1).section('/', 0, 0);   // "tmp"
+    ASSERT_TRUE(QFile::link(elsewhere, root + first));
+    EXPECT_FALSE(Item(own)->Exists(root));
+    EXPECT_EQ(Item(own)->Restore(pkg, root, false), QString());
+    EXPECT_TRUE(log.Has("-Error-Impossible de créer de " + root + own.mid(1, own.lastIndexOf('/'))));
+    EXPECT_EQ(ProgramOutput("find", {"-P", elsewhere, "-mindepth", "1"}), "");
+    EXPECT_TRUE(QFileInfo(root + first).isSymLink());
+
+    // A link to a folder deeper down, and a link where the file goes.
+    QFile::remove(root + first);
+    QDir().mkpath(root + own.mid(1, own.lastIndexOf('/') - 1));
+    QDir(root + GetDirPart(own).mid(1)).removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere, root + GetDirPart(own).mid(1).chopped(1)));
+    EXPECT_EQ(Item(own)->Restore(pkg, root, false), QString());
+    EXPECT_EQ(ProgramOutput("find", {"-P", elsewhere, "-mindepth", "1"}), "");
+
+    // Its own place: "own/" reached through "linked" as its owner made it.
+    QDir().mkpath(env.Path("real/sub"));
+    ASSERT_TRUE(QFile::link(env.Path("real"), env.Path("linked")));
+    EXPECT_EQ(Item(env.Path("linked/sub/a.txt"))->Restore(pkg, QString(), false), env.Path("linked/sub/a.txt"));
+    EXPECT_EQ(ReadAll(env.Path("real/sub/a.txt")), "through a link?\n");
+}
+
+// Paths deeper than the system takes in one call are saved and restored.
+TEST_F(DataFilePackageTest, DeepPathsSaveAndRestore)
+{
+    const QString relative = DeepFolders(24, 200) + "/deep.bin";
+    const QString file = env.Path("tree/") + relative;
+    ASSERT_GT(file.toUtf8().size(), 4096);
+    QByteArray content(5000, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 13 % 251);
+    ASSERT_TRUE(WriteDeepFile(env.Path("tree"), relative, content, 1700000000));
+    const QString pkg = env.Path("deep.tar");
+    ASSERT_TRUE(Item(file)->Save(pkg));
+    EXPECT_EQ(ProgramOutput("tar", {"--warning=no-alone-zero-block", "-xOf", pkg, "Fic"}), content);
+
+    const ProgramResult hash = Sha256InDeepFolder(env.Path("tree"), relative, {"deep.bin"});
+    ASSERT_TRUE(hash.out.endsWith(" deep.bin\n")) << hash.out.toStdString() << hash.err.toStdString();
+    const QString root = env.Path("R/");
+    EXPECT_EQ(Item(file)->Restore(pkg, root, false), root + file.mid(1));
+    EXPECT_TRUE(Item(file)->Exists(root));
+    EXPECT_EQ(Sha256InDeepFolder(root + env.Path("tree").mid(1), relative, {"-c", "-"}, hash.out).exitCode, 0);
+    RemoveTree(env.Path("tree"));
+    EXPECT_EQ(Item(file)->Restore(pkg, QString(), false), file);
+    EXPECT_EQ(Sha256InDeepFolder(env.Path("tree"), relative, {"-c", "-"}, hash.out).exitCode, 0);
+    RemoveTree(root);
+}
+
+// A file found by walking a folder is saved without following a link (one
+// swapped in after the scan); a file chosen by its own path may be a link.
+TEST_F(DataFilePackageTest, SaveFollowsALinkOnlyForAFileChosenByItsPath)
+{
+    WriteAll(env.Path("outside/secret.txt"), "not in the selection");
+    QDir().mkpath(env.Path("tree"));
+    ASSERT_TRUE(QFile::link(env.Path("outside/secret.txt"), env.Path("tree/victim.txt")));
+    EXPECT_FALSE(Item(env.Path("tree/victim.txt"))->Save(env.Path("walked.tar")));
+    EXPECT_FALSE(QFile::exists(env.Path("walked.tar")));
+    EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Save() > Impossible d'ouvrir " + env.Path("tree/victim.txt")));
+    const quint64 chosen = C_RJDataFileInfo::FlagFile | C_RJDataFileInfo::FlagSelectedPath;
+    ASSERT_TRUE(Item(env.Path("tree/victim.txt"), "2", chosen)->Save(env.Path("chosen.tar")));
+    EXPECT_EQ(ProgramOutput("tar", {"--warning=no-alone-zero-block", "-xOf", env.Path("chosen.tar"), "Fic"}),
+              "not in the selection");
 }
 
 } // namespace

@@ -17,9 +17,9 @@ protected:
     void SetUp() override { SetTestSpecialFolders(env.Root()); }
 
     static std::unique_ptr<C_RJDataFile> Item(const QString& path, const QString& date = "2008-01-02 10:00:00",
-                                              const QString& version = "2")
+                                              const QString& version = "2", const QString& size = "12")
     {
-        auto info = std::make_unique<C_RJDataFileInfo>(path, date, "12", C_RJDataFileInfo::FlagFile);
+        auto info = std::make_unique<C_RJDataFileInfo>(path, date, size, C_RJDataFileInfo::FlagFile);
         info->version = version;
         return std::make_unique<C_RJDataFile>(std::move(info));
     }
@@ -91,6 +91,9 @@ TEST_F(DataFileTest, CompareOrder)
     EXPECT_EQ(a->Compare(nullptr), -5);
     EXPECT_EQ(a->Compare(sameDate.get()), 0);
     EXPECT_EQ(a->Compare(otherDate.get()), 5);
+    // Same date text, another size: rewritten within the same second.
+    auto otherSize = Item("/a/x", d1, "2", "13");
+    EXPECT_EQ(a->Compare(otherSize.get()), 5);
     EXPECT_EQ(a->Compare(y.get()), -1);
     EXPECT_EQ(y->Compare(a.get()), 1);
     EXPECT_EQ(upperB->Compare(lowerA.get()), -1);  // 'B' before 'a'

@@ -5,6 +5,8 @@
 #include "data/StringFile.h"
 #include "platform/DirLister.h"
 
+#include "support/DeepPath.h"
+#include "support/NoDacOverride.h"
 #include "support/PlatformSeeds.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
@@ -13,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -393,6 +397,71 @@ TEST_F(FileScannerTest, FoldersThatCannotBeListedAreLoggedAndSkipped)
     EXPECT_EQ(Joined(Listed(scanner)), Joined(Oracle({D + "/d2"})));
     EXPECT_TRUE(log.Lines().contains("-Error-C_RJFileScanner::ScanDossier() > Impossible d'ouvrir le repertoire " + D + "/d2/"));
     EXPECT_TRUE(log.Lines().contains(QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > ERROR %1").arg(EIO)));
+    // The sub-tree left out is a failed item for the backup's journal.
+    EXPECT_TRUE(Skipped(scanner).contains(D + "/d2"));
+}
+
+// A real folder of mode 000 (root's read capabilities dropped): a failed item
+// when it lies in the selection; in a whole drive walked for an extension it
+// is only logged.
+TEST_F(FileScannerTest, AFolderOfMode000IsAFailedItemInsideTheSelection)
+{
+    MakeTree(6, 3);
+    ScopedMountsText mounts(TreeMounts());
+    struct Case {
+        const char* name;
+        QStringList selection;
+        QStringList filters;
+        QStringList skipped;
+    } cases[] = {
+        {"selected", {"0|0|" + D + "/"}, {}, {D + "/d1"}},
+        {"drive walked for .jpg", {"0|0|" + D + "/d0/"}, {"1Images|1.jpg"}, {}},
+    };
+    ASSERT_EQ(RunProgram("chmod", {"000", D + "/d1"}).exitCode, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        C_RJFileScanner scanner;
+        {
+            ScopedNoDacOverride asAUser;
+            Scan(scanner, c.selection, c.filters);
+        }
+        QStringList skipped = Skipped(scanner).filter(QRegularExpression("/d[0-9]+$"));
+        EXPECT_EQ(skipped, c.skipped);
+        EXPECT_TRUE(log.Lines().contains("-Error-C_RJFileScanner::ScanDossier() > Impossible d'ouvrir le repertoire " +
+                                         D + "/d1/"));
+        for (const QString& line : Listed(scanner))
+            EXPECT_FALSE(line.startsWith(D + "/d1/")) << line.toStdString();
+    }
+    RunProgram("chmod", {"755", D + "/d1"});
+}
+
+// Sub-folders are opened relative to their parent: files and folders deeper
+// than a path the system takes in one call are listed. A walked file and a
+// file selected by its own path are told apart for the save.
+TEST_F(FileScannerTest, DeepFoldersAreWalkedAndSelectedFilesAreMarked)
+{
+    ScopedMountsText mounts(TreeMounts());
+    const QString middle = DeepFolders(10, 200) + "/middle.txt";
+    const QString bottom = DeepFolders(25, 200) + "/bottom.txt";
+    ASSERT_GT((D + "/" + bottom).toUtf8().size(), 5000);
+    ASSERT_TRUE(WriteDeepFile(D, middle, "middle", 1700000000));
+    ASSERT_TRUE(WriteDeepFile(D, bottom, "at the bottom", 1700000000));
+    WriteAll(env.Path("chosen.txt"), "chosen");
+    C_RJFileScanner scanner;
+    Scan(scanner, {"0|0|" + D + "/", "0|0|" + env.Path("chosen.txt")}, {});
+    QStringList expected{D + "/" + bottom + "\t13\t2023-11-14 23:13:20", D + "/" + middle + "\t6\t2023-11-14 23:13:20",
+                         env.Path("chosen.txt") + "\t6\t" +
+                             QFileInfo(env.Path("chosen.txt")).lastModified().toString("yyyy-MM-dd hh:mm:ss")};
+    expected.sort();
+    EXPECT_EQ(Joined(Listed(scanner)), Joined(expected));
+    EXPECT_TRUE(Skipped(scanner).isEmpty());
+    I_RJDataContainer* container = scanner.GetContainer();
+    for (quint32 i = 0; i < container->GetCount(); ++i) {
+        const auto item = container->Get(i);
+        const auto& info = dynamic_cast<const C_RJDataFile&>(*item).Info();
+        EXPECT_EQ(info.HasFlag(C_RJDataFileInfo::FlagSelectedPath), info.path == env.Path("chosen.txt"))
+            << info.path.left(80).toStdString();
+    }
 }
 
 TEST_F(FileScannerTest, LinkedFoldersAndUnusablePathsAreLeftOut)

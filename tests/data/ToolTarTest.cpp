@@ -4,9 +4,13 @@
 #include "support/Process.h"
 #include "support/RecordingSink.h"
 
+#include "platform/FileAt.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -24,11 +28,15 @@ TEST_F(ToolTarTest, MissingLibraryIsLoggedOnceAndEveryCallFails)
         C_RJToolTar tar;
         EXPECT_EQ(QStringList{"-Error-Impossible de charger RJTar.dll"}, log.Lines());
         EXPECT_FALSE(tar.AddTar(env.Path("a.tar"), env.Path("src")));
-        EXPECT_FALSE(tar.TarFile(env.Path("src/f"), env.Path("a.tar")));
+        const plat::UniqueFd source(::open(QFile::encodeName(env.Path("src/f")).constData(), O_RDONLY));
+        EXPECT_FALSE(tar.TarFile(source.Get(), env.Path("a.tar")));
     }
     C_RJToolUnTar untar;
     EXPECT_EQ(2, log.Lines().size());
-    EXPECT_FALSE(untar.UnTarFile(env.Path("a.tar"), env.Path("out"), true));
+    S_RJTarEntry entry;
+    const plat::UniqueFd out(::open(QFile::encodeName(env.Path("out")).constData(), O_WRONLY | O_CREAT, 0600));
+    EXPECT_FALSE(untar.UnTarFile(env.Path("a.tar"), out.Get(), entry));
+    QFile::remove(env.Path("out"));
     EXPECT_FALSE(untar.UnTar(env.Path("a.tar"), env.Path("dir")));
     EXPECT_EQ(2, log.Lines().size());
     EXPECT_EQ(QByteArray("not touched"), ReadAll(env.Path("a.tar")));
@@ -52,17 +60,35 @@ TEST_F(ToolTarTest, PackAndUnpackThroughTheLibrary)
     WriteAll(env.Path("src/small"), "small");
     // The packing tool's cancel flag has no effect on a call.
     tar.Cancel(1);
-    ASSERT_TRUE(tar.TarFile(env.Path(QString::fromUtf8("src/été.bin")), env.Path("one.tar")));
+    const QString one = env.Path(QString::fromUtf8("src/été.bin"));
+    ASSERT_EQ(RunProgram("chmod", {"640", one}).exitCode, 0);
+    ASSERT_EQ(RunProgram("touch", {"-d", "@1700000000", one}).exitCode, 0);
+    {
+        const plat::UniqueFd source(::open(QFile::encodeName(one).constData(), O_RDONLY));
+        ASSERT_TRUE(tar.TarFile(source.Get(), env.Path("one.tar")));
+        // A descriptor that is no regular file is refused.
+        const plat::UniqueFd folder(::open(QFile::encodeName(env.Path("src")).constData(), O_RDONLY));
+        EXPECT_FALSE(tar.TarFile(folder.Get(), env.Path("folder.tar")));
+    }
     ASSERT_TRUE(tar.AddTar(env.Path("all.tar"), env.Path("src/")));
     const ProgramResult r = RunProgram("tar", {"--warning=no-alone-zero-block", "-xOf", env.Path("one.tar"), "Fic"});
     EXPECT_EQ(data, r.out);
+    // GNU tar lists the file's own mode and time.
+    const ProgramResult listed =
+        RunProgram("env", {"TZ=UTC", "tar", "--warning=no-alone-zero-block", "--full-time", "-tvf", env.Path("one.tar")});
+    EXPECT_TRUE(listed.out.startsWith("-rw-r----- 0/0")) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(" 2023-11-14 22:13:20 Fic")) << listed.out.toStdString();
 
-    const QString out = env.Path("res/out.bin");
-    ASSERT_TRUE(untar.UnTarFile(env.Path("one.tar"), out, false));
+    // The entry goes into the descriptor; its mode and time come with it.
+    const QString out = env.Path("res.bin");
+    {
+        const plat::UniqueFd target(::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT, 0600));
+        S_RJTarEntry entry;
+        ASSERT_TRUE(untar.UnTarFile(env.Path("one.tar"), target.Get(), entry));
+        EXPECT_EQ(entry.mode, 0640u);
+        EXPECT_EQ(entry.mtime, 1700000000);
+    }
     EXPECT_EQ(data, ReadAll(out));
-    WriteAll(out, "kept");
-    EXPECT_FALSE(untar.UnTarFile(env.Path("one.tar"), out, false));
-    EXPECT_EQ(QByteArray("kept"), ReadAll(out));
 
     ASSERT_TRUE(untar.UnTar(env.Path("all.tar"), env.Path("dir")));
     EXPECT_EQ(data, ReadAll(env.Path(QString::fromUtf8("dir/été.bin"))));

@@ -6,11 +6,17 @@
 
 #include <solvanta_build_settings.h>
 
-GuiTest::GuiTest() : app(std::make_unique<QApplication>(argc, argv)) {}
+GuiTest::GuiTest()
+{
+    // The offscreen platform has no notification area: the tests say when
+    // there is one, and by default there is.
+    C_RJBackGUI::SetTrayAvailableForTests(true);
+}
 
 GuiTest::~GuiTest()
 {
     StopModules();
+    C_RJBackGUI::SetTrayAvailableForTests(std::nullopt);
 }
 
 void GuiTest::StartModules()

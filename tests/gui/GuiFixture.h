@@ -2,17 +2,16 @@
 
 #include "app_core/Core.h"
 #include "gui/BackGUI.h"
-#include "support/TempEnv.h"
+#include "WidgetFixture.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QStringList>
 
 #include <memory>
 
 // A widget application with the core module (no engine) and the GUI module
-// built as the entry point builds them.
-class GuiTest : public TempEnvTest {
+// built as the entry point builds them, on a desktop with a notification area.
+class GuiTest : public WidgetTest {
 protected:
     GuiTest();
     ~GuiTest() override;
@@ -21,10 +20,6 @@ protected:
     void StopModules();      // GUI, then core
     void InitGui();          // the GUI's ModuleInit with launch code 5
 
-    int argc = 1;
-    char name[8] = "gui";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QApplication> app;
     std::unique_ptr<C_RJCore> core;
     std::unique_ptr<C_RJBackGUI> gui;
 };

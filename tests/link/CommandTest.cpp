@@ -1,7 +1,7 @@
 #include "base/Command.h"
 #include "link/CommandEvent.h"
 
-#include "FrameTool.h"
+#include "support/FrameTool.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>

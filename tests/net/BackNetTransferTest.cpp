@@ -101,10 +101,11 @@ TEST_F(BackNetTest, DownloadOfAStoredPackage)
 
 TEST_F(BackNetTest, ListingIsFetchedAndRewritten)
 {
-    const QByteArray listing = "0|7|/h/u.wab|2048|1699999999|3|5|#mailwab|x.w$$|2024-01-02 03:04:05\n"
+    const QByteArray listing = "0|7|/h/#mailwab7.w$$|2048|1699999999|3|5|#mailwab|x.w$$|2024-01-02 03:04:05\n"
                                "0|1|#mailwab only|2|3|4|5|6|7|8\n"
                                "1|2|Inbox/a|#mailwab|x.w$$|5|6|7|8|9\n"
-                               "0|7|#mailwab|x.w$$|4|5|6\n"
+                               "0|7|/h/#mailwab7.w$$|x.w$$|4|5|6\n"
+                               "0|0|/h/#mailwab7.w$$|4|5|6|7|8|9|10|2\n"
                                "0|3|/h/f\xE9.txt|12|2024-01-01 00:00:00|x|y|z|w|v";
     WriteAll(Folder() + "listing.txt", listing);
     const QString dest = Data() + "listvault";
@@ -112,7 +113,8 @@ TEST_F(BackNetTest, ListingIsFetchedAndRewritten)
     EXPECT_EQ(Last().method, "GET");
     const ProgramResult awk = RunProgram(
         "env", {"LC_ALL=C", "awk", "-F|",
-                "BEGIN{OFS=\"|\"} /^0\\|/ && /#mailwab/ && /\\.w\\$\\$/ && NF>=10 {print \"1\",$2,\"$$Address "
+                "BEGIN{OFS=\"|\"} $1==\"0\" && $2 ~ /^[5-9]$/ && NF>=10 && (n=split($3,p,\"/\")) && "
+                "p[n]==\"#mailwab\"$2\".w$$\" {print \"1\",$2,\"$$Address "
                 "Book\",$5,\"#mailwab\"$2\".w$$\",\".\",$10,\"0\",$4,$6,$7,\"1\",\"0\",\"1\";next} {print}",
                 Folder() + "listing.txt"});
     ASSERT_EQ(awk.exitCode, 0);

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <zlib.h>
@@ -260,9 +262,21 @@ TEST_F(UpdateInstall, InstallerFilesReplaceTheInstalledInstaller)
 
 TEST_F(UpdateInstall, ASetupProgramStartsFromAPrivateFolderAndEndsTheProgram)
 {
+    // The system's start, recorded: what was not started leaves no marker later.
+    class Recording : public plat::Launcher {
+    public:
+        bool Start(const QString& program, const QStringList& arguments, const QString& workingDir) override
+        {
+            started << QFileInfo(program).fileName();
+            return QProcess::startDetached(program, arguments, workingDir);
+        }
+        QStringList started;
+    } recording;
+    plat::SetLauncher(&recording);
     Offer("setup_fake.exe", ReadAll(UpdateFixtureFile("setup_fake.exe")));
     Offer("Setup_fake.exe", ReadAll(UpdateFixtureFile("setup_fake.exe")));
     EXPECT_TRUE(Upgrade().Update());
+    plat::SetLauncher(nullptr);
     const auto marker = WaitForStartMarker(Program() + "started-setup_fake.exe");
     EXPECT_EQ(marker.value("argc"), "2");
     EXPECT_EQ(marker.values("arg"), QStringList({"/Path:" + Program(), "/Silent"}));
@@ -272,7 +286,7 @@ TEST_F(UpdateInstall, ASetupProgramStartsFromAPrivateFolderAndEndsTheProgram)
     EXPECT_EQ(ModeOf(folder + "/setup_fake.exe"), "700");
     EXPECT_EQ(ExitRequests(), QList<int>({0}));
     // Only the exact case counts as a setup program.
-    QThread::msleep(200);
+    ASSERT_EQ(recording.started, QStringList({"setup_fake.exe"}));
     EXPECT_FALSE(QFileInfo::exists(Program() + "started-Setup_fake.exe"));
 }
 
@@ -319,14 +333,25 @@ TEST_F(UpdateRun, ASecondUpdateWhileOneRunsReturnsAtOnce)
     stall.stallMs = 20000;
     service().faults().Add(stall);
     std::thread first([this] { Upgrade().Update(); });
-    ASSERT_TRUE(WaitFor([this] { return !Upgrade().Calls().isEmpty(); }));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(Upgrade().Update());
-    EXPECT_LT(timer.elapsed(), 500);
-    EXPECT_TRUE(CoreLog().contains(QStringLiteral("C_RJUpgrade::Update() > update already running")));
-    Upgrade().SetAutoUpdate(false, 0);
-    first.join();
+    // Switched off (which ends the stalled download) and joined on every way out.
+    struct StopAndJoin {
+        RecordingUpgrade& upgrade;
+        std::thread& thread;
+        ~StopAndJoin()
+        {
+            upgrade.SetAutoUpdate(false, 0);
+            thread.join();
+        }
+    };
+    {
+        const StopAndJoin stopAndJoin{Upgrade(), first};
+        ASSERT_TRUE(WaitFor([this] { return !Upgrade().Calls().isEmpty(); }));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(Upgrade().Update());
+        EXPECT_LT(timer.elapsed(), 500);
+        EXPECT_TRUE(CoreLog().contains(QStringLiteral("C_RJUpgrade::Update() > update already running")));
+    }
     EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1"}));
 }
 
@@ -352,13 +377,14 @@ TEST_F(UpdateRun, SwitchingOffDuringAStalledDownloadEndsAtOnce)
     service().faults().Add(stall);
     Upgrade().SetAutoUpdate(true, 180);
     ASSERT_TRUE(WaitFor([this] { return !Upgrade().Calls().isEmpty(); }));
-    QThread::msleep(300);
+    // The download has reached the stand-in, which stalls it.
+    ASSERT_TRUE(WaitFor([this] { return Requests("/updates/Solvanta.gz") > 0; }));
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(Upgrade().SetAutoUpdate(false, 0));
     EXPECT_LT(timer.elapsed(), 1000);
+    // The thread has ended: no callback can still come.
     EXPECT_FALSE(Upgrade().isRunning());
-    QThread::msleep(300);
     EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1"}));
 }
 

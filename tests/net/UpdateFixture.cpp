@@ -60,6 +60,10 @@ void UpdateFixture::SetUp()
         QMutexLocker lock(&m_exitMutex);
         m_exits << code;
     });
+    // Made here, not on first use: a test that calls Upgrade() from two
+    // threads at once would otherwise build two, and the second one's
+    // assignment would stop the first one's update while it runs.
+    m_upgrade = std::make_unique<RecordingUpgrade>();
 }
 
 void UpdateFixture::TearDown()
@@ -72,8 +76,6 @@ void UpdateFixture::TearDown()
 
 RecordingUpgrade& UpdateFixture::Upgrade()
 {
-    if (!m_upgrade)
-        m_upgrade = std::make_unique<RecordingUpgrade>();
     return *m_upgrade;
 }
 
@@ -117,14 +119,6 @@ QMultiMap<QString, QString> WaitForStartMarker(const QString& path)
     return values;
 }
 
-QString PythonCrc(const QString& path)
-{
-    return QString::fromLatin1(
-               RunPython(QStringLiteral("import zlib,sys;print('$%08X'%zlib.crc32(open(sys.argv[1],'rb').read()))"),
-                         {path})
-                   .out)
-        .trimmed();
-}
 
 QString ModeOf(const QString& path)
 {

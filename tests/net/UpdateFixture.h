@@ -63,7 +63,5 @@ QString UpdateFixtureFile(const QString& name);
 // Waits up to 20 s for the marker a fixture program writes when it starts:
 // key=value lines ("cwd", "home", "argc", "arg" repeated).
 QMultiMap<QString, QString> WaitForStartMarker(const QString& path);
-// "$" and eight upper-case hex digits, by Python's zlib.
-QString PythonCrc(const QString& path);
 // The permission bits as `stat -c %a` shows them.
 QString ModeOf(const QString& path);

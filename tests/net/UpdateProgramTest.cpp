@@ -71,12 +71,18 @@ protected:
         return m_program.exitCode();
     }
 
-    // Waits until Core.log holds the text; false after `ms`.
-    bool WaitForLog(const QString& text, int ms)
+    // Waits until Core.log holds the text, after the first `after` when one is
+    // given; false after `ms`.
+    bool WaitForLog(const QString& text, int ms, const QString& after = QString())
     {
         QElapsedTimer timer;
         timer.start();
-        while (!CoreLog().contains(text)) {
+        const auto found = [&] {
+            const QString log = CoreLog();
+            const int from = log.indexOf(after);
+            return from >= 0 && log.indexOf(text, from) >= 0;
+        };
+        while (!found()) {
             if (timer.elapsed() > ms || m_program.state() == QProcess::NotRunning)
                 return false;
             QThread::msleep(50);
@@ -142,7 +148,10 @@ TEST_F(UpdateProgramTest, AnUnverifiedServerGetsNoUpdate)
     const QByteArray before = ReadAll(P() + "Solvanta");
     Start();
     ASSERT_TRUE(WaitForLog("C_RJUpgrade::CheckUpdate() > HTTP : ", 120000));
-    QThread::msleep(3000);
+    // The check's request has ended (the program runs it before any other
+    // request): had the rogue server been trusted, it would have seen the check.
+    ASSERT_TRUE(
+        WaitForLog("C_RJNet::RequestForm() > Result string is:", 60000, "C_RJUpgrade::CheckUpdate() > HTTP : "));
     EXPECT_EQ(Quit(), 0);
     EXPECT_EQ(rogue->update().Checks().size(), 0u);
     EXPECT_FALSE(QFileInfo::exists(P() + "Installer/installer.cfg"));
@@ -158,7 +167,8 @@ TEST_F(UpdateProgramTest, WithoutTheInstallerTheProgramKeepsRunning)
     const QByteArray before = ReadAll(P() + "Solvanta");
     Start();
     ASSERT_TRUE(WaitForLog("-Error-C_RJInstall::Install() > Can't launch installer", 180000)) << CoreLog().toStdString();
-    QThread::msleep(1000);
+    // The hand-off logs this where it would otherwise have ended the program.
+    ASSERT_TRUE(WaitForLog("-Error-RunUpdateInstaller() > installer not started", 60000));
     EXPECT_TRUE(Running());
     EXPECT_EQ(Quit(), 0);
     EXPECT_EQ(ReadAll(P() + "Solvanta"), before);

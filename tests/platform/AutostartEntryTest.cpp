@@ -23,6 +23,7 @@ TEST(AutostartEntry, ExecValueQuotesThePath)
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::AutostartExecValue(QString::fromUtf8(c.path)), QString::fromUtf8(c.exec)) << c.path;
+    EXPECT_EQ(plat::AutostartExecValue(QStringLiteral("/d$x/S"), false), QStringLiteral("\"/d\\\\$x/S\""));
 }
 
 TEST_F(Autostart, AutostartEntryIsWrittenValidAndRemoved)
@@ -42,6 +43,8 @@ TEST_F(Autostart, AutostartEntryIsWrittenValidAndRemoved)
         EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().constData();
         EXPECT_TRUE(validate.readAllStandardOutput().trimmed().isEmpty());
     }
+    ASSERT_TRUE(plat::WriteAutostartEntry(env.Home() + QStringLiteral("Solvanta"), false));
+    EXPECT_TRUE(ReadAll(entry).endsWith("Exec=\"" + env.Home().toUtf8() + "Solvanta\"\n"));
     EXPECT_TRUE(plat::RemoveAutostartEntry());
     EXPECT_FALSE(QFile::exists(entry));
     EXPECT_TRUE(plat::RemoveAutostartEntry()) << "removing an absent entry is no failure";

@@ -108,9 +108,9 @@ TEST_F(WindowMessagesTest, APeerOfAnotherUserIsRefused)
     const pid_t child = Child([&] {
         return ::setgid(65534) == 0 && ::setuid(65534) == 0 && WindowMessages::PostTo(socket, 3026);
     });
+    // The refusal is logged as the connection is dropped: nothing of it can arrive later.
     RunUntil([&] { return !log.Lines().isEmpty(); }, 3000);
     Reap(child);
-    RunUntil([] { return false; }, 300);
     EXPECT_TRUE(received.isEmpty());
     EXPECT_TRUE(log.Lines().contains(QStringLiteral("2 WindowMessages::Accept() > Refused a connection of uid 65534")));
 

@@ -69,9 +69,7 @@ protected:
         store.Set("FDCRE", " ");
         store.Set("FDTRN", "2026-01-06 11:00:00");
         store.Set("AZIP", "1");
-        store.Set("ACRC", RunPython("import zlib,sys;print('$%08X'%zlib.crc32(open(sys.argv[1],'rb').read()),end='')",
-                                    {env.Path("up/" + j)})
-                              .out);
+        store.Set("ACRC", PythonCrc(env.Path("up/" + j)));
         store.Set("ASIZE", QString::number(bytes.size()));
         ASSERT_TRUE(store.Save(false));
     }

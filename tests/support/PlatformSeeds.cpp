@@ -24,6 +24,14 @@ void SeedRegistryValue(const QString& hive, const QString& key, const QString& n
         throw std::runtime_error("cannot seed the registry value " + name.toStdString());
 }
 
+QByteArray OldCipher(const QByteArray& clear)
+{
+    QByteArray out;
+    for (char c : clear)
+        out += QByteArray(1, static_cast<char>(c ^ 0x5A)).toHex();
+    return out;
+}
+
 void SeedFoldersIni(const QMap<QString, QString>& values)
 {
     QByteArray text;

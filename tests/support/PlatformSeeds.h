@@ -16,6 +16,9 @@ void SeedRegistryHiveText(const QString& hive, const QByteArray& text);
 // Writes one value through the registry store, creating its key.
 void SeedRegistryValue(const QString& hive, const QString& key, const QString& name,
                        const QString& type, const QByteArray& data);
+// A secret as the previous version stored it, in the encoding of the
+// libRJDCrypt.so stand-in (outside/rjdcrypt).
+QByteArray OldCipher(const QByteArray& clear);
 // Writes <platform root>/folders.ini with the key=value pairs.
 void SeedFoldersIni(const QMap<QString, QString>& values);
 

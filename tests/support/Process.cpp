@@ -29,3 +29,11 @@ ProgramResult RunPython(const QString& script, const QStringList& args)
 {
     return RunProgram(PythonProgram(), QStringList{QStringLiteral("-c"), script} + args);
 }
+
+QString PythonCrc(const QString& path)
+{
+    return QString::fromLatin1(
+        RunPython(QStringLiteral("import zlib,sys;print('$%08X'%zlib.crc32(open(sys.argv[1],'rb').read()),end='')"),
+                  {path})
+            .out);
+}

@@ -19,3 +19,7 @@ QString PythonProgram();
 
 // Runs a Python 3 script given as text, with the arguments after it.
 ProgramResult RunPython(const QString& script, const QStringList& args = {});
+
+// The CRC-32 of a file by Python's zlib, as the backup writes it: "$" and
+// eight upper-case hexadecimal digits.
+QString PythonCrc(const QString& path);

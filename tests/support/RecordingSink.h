@@ -1,6 +1,6 @@
 #pragma once
 
-// Log capture for tests. Header-only, so only tests that link sv_app use it.
+// Log capture for tests. Header-only, so only tests that link sv_base use it.
 
 #include "base/Log.h"
 #include "base/Reporting.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 // Keeps every progress command a scanner sends: the text of a subject report
-// (10015), the total and count of the others (each getter leaves its field
+// (CMD_PROGRESS_MAIL), the total and count of the others (each getter leaves its field
 // alone when the command does not carry that type there).
 class ScanProgressLog : public I_RJCommandReceive {
 public:

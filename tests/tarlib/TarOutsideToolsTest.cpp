@@ -25,11 +25,12 @@ TEST_F(TarOutsideToolsTest, GnuTarAndPythonReadOurArchive)
 {
     const QString src = env.Path("src.bin"), tar = env.Path("a.tar");
     WriteAll(src, "12345");
+    ASSERT_EQ(0, RunProgram("chmod", {"640", src}).exitCode);
     ASSERT_EQ(1, RJtar_file(src.toUtf8().constData(), tar.toUtf8().constData()));
 
     ProgramResult r = RunProgram("tar", {"--warning=no-alone-zero-block", "-tvf", tar});
     EXPECT_EQ(0, r.exitCode) << r.err.constData();
-    EXPECT_TRUE(r.out.startsWith("-rwxrwxrwx 0/0 ")) << r.out.constData();
+    EXPECT_TRUE(r.out.startsWith("-rw-r----- 0/0 ")) << r.out.constData();
     EXPECT_TRUE(r.out.contains(" 5 ")) << r.out.constData();
     EXPECT_TRUE(r.out.trimmed().endsWith(" Fic")) << r.out.constData();
     r = RunProgram("tar", {"--warning=no-alone-zero-block", "-xOf", tar, "Fic"});
@@ -40,10 +41,10 @@ TEST_F(TarOutsideToolsTest, GnuTarAndPythonReadOurArchive)
 import os, sys, tarfile
 path = sys.argv[1]
 [m] = tarfile.open(path).getmembers()
-assert (m.name, m.size, m.mode) == ('Fic', 5, 0o777), (m.name, m.size, m.mode)
+assert (m.name, m.size, m.mode) == ('Fic', 5, 0o640), (m.name, m.size, m.mode)
 assert m.mtime == int(os.stat(sys.argv[2]).st_mtime), m.mtime
 h = open(path, 'rb').read(512)
-assert h[100:108] == b'   777 \0', h[100:108]
+assert h[100:108] == b'   640 \0', h[100:108]
 assert h[124:136] == b'          5 ', h[124:136]
 assert h[257:265] == b'ustar   ', h[257:265]
 assert h[345:] == bytes(167)

@@ -34,6 +34,8 @@ TEST_F(TarRecordTest, FicOfFiveBytesIsThreeBlocksInTheWriterForms)
     WriteAll(src, "hello");
     const timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, src.toUtf8().constData(), times, 0));
+    // The file's permission bits go into the header; its set-user bit does not.
+    ASSERT_EQ(0, ::chmod(src.toUtf8().constData(), 04751));
     const QString tar = env.Path("a.tar");
     ASSERT_EQ(1, RJtar_file(src.toUtf8().constData(), tar.toUtf8().constData()));
 
@@ -42,7 +44,7 @@ TEST_F(TarRecordTest, FicOfFiveBytesIsThreeBlocksInTheWriterForms)
     const QByteArray h = a.left(512);
     EXPECT_EQ(QByteArray("Fic\0", 4), h.left(4));
     EXPECT_EQ(QByteArray(96, '\0'), h.mid(4, 96));
-    EXPECT_EQ(QByteArray("   777 \0", 8), h.mid(100, 8));
+    EXPECT_EQ(QByteArray("   751 \0", 8), h.mid(100, 8));
     EXPECT_EQ(QByteArray("     0 \0", 8), h.mid(108, 8));
     EXPECT_EQ(QByteArray("     0 \0", 8), h.mid(116, 8));
     EXPECT_EQ(QByteArray("          5 "), h.mid(124, 12));

@@ -1,4 +1,4 @@
-#include "FrameTool.h"
+#include "support/FrameTool.h"
 
 #include "support/Process.h"
 

@@ -1,0 +1,114 @@
+#include "data/RestoredFile.h"
+
+#include "base/Log.h"
+#include "base/Utils.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void LogError(const QString& text)
+{
+    LogText(1, QStringLiteral("-Error-") + text + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
+                   QLatin1Char(')'));
+}
+
+QByteArray TemporaryName()
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name(".sv-");
+    for (int i = 0; i < 6; ++i)
+        name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
+    return name;
+}
+
+// The target's folder, below its base; closed when a name on the way is
+// missing (and not to be made) or, below a chosen folder, a link.
+plat::UniqueFd OpenFolder(const S_RJRestoreTarget& target, bool create)
+{
+    // The chosen folder itself is made as a path is, through links.
+    if (create && !DirExists(target.base))
+        MkPath(target.base);
+    const plat::UniqueFd base = plat::OpenPath(QFile::encodeName(target.base), O_PATH | O_DIRECTORY);
+    if (!base)
+        return plat::UniqueFd();
+    const QByteArray relative = QFile::encodeName(target.relative);
+    return plat::OpenFolderBelow(base.Get(), relative.left(qMax<qsizetype>(relative.lastIndexOf('/'), 0)), create,
+                                 target.followLinks);
+}
+
+QByteArray NameOf(const S_RJRestoreTarget& target)
+{
+    const QByteArray relative = QFile::encodeName(target.relative);
+    return relative.mid(relative.lastIndexOf('/') + 1);
+}
+
+} // namespace
+
+C_RJRestoredFile::C_RJRestoredFile(S_RJRestoreTarget target)
+    : m_target(std::move(target)), m_name(NameOf(m_target))
+{
+}
+
+C_RJRestoredFile::~C_RJRestoredFile()
+{
+    if (!m_temporary.isEmpty())
+        ::unlinkat(m_folder.Get(), m_temporary.constData(), 0);
+}
+
+bool C_RJRestoredFile::Open()
+{
+    m_folder = OpenFolder(m_target, true);
+    if (!m_folder) {
+        LogError(QStringLiteral("Impossible de créer de ") + GetDirPart(m_target.Path()));
+        return false;
+    }
+    for (int attempt = 0; attempt < 100 && !m_file; ++attempt) {
+        const QByteArray name = TemporaryName();
+        m_file = plat::UniqueFd(
+            ::openat(m_folder.Get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (m_file)
+            m_temporary = name;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (!m_file)
+        LogError(QStringLiteral("Impossible de créer un fichier temporaire dans ") + GetDirPart(m_target.Path()));
+    return bool(m_file);
+}
+
+bool C_RJRestoredFile::Commit(std::optional<unsigned> mode, std::optional<qint64> mtime)
+{
+    if (!m_file)
+        return false;
+    const mode_t bits = mode ? mode_t(*mode & 0777) : mode_t(0666 & ~plat::CurrentUmask());
+    bool ok = ::fchmod(m_file.Get(), bits) == 0;
+    if (ok && mtime) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(*mtime), 0}};
+        ok = ::futimens(m_file.Get(), times) == 0;
+    }
+    ok = ::close(m_file.Release()) == 0 && ok;
+    ok = ok && ::renameat(m_folder.Get(), m_temporary.constData(), m_folder.Get(), m_name.constData()) == 0;
+    if (!ok) {
+        LogError(QStringLiteral("Impossible de mettre en place ") + m_target.Path());
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+bool C_RJRestoredFile::Exists(const S_RJRestoreTarget& target)
+{
+    const plat::UniqueFd folder = OpenFolder(target, false);
+    struct stat st;
+    return folder &&
+           ::fstatat(folder.Get(), NameOf(target).constData(), &st, target.followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+           !S_ISDIR(st.st_mode);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/FileAt.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Where a restored file goes: the folder the restore starts from and the path
+// below it. Below a folder the user chose, links are never followed, so that
+// a link there (to elsewhere) cannot lead a write outside it; the folders of
+// a file's own place are followed as their owner laid them out.
+struct S_RJRestoreTarget {
+    QString base;        // "/" for a file's own place, else the chosen folder
+    QString relative;    // below base: '/'-separated names, no "." or ".."
+    bool followLinks = false;
+
+    QString Path() const { return base + relative; }
+};
+
+// A restored file on its way to its place: written under a short temporary
+// name in the target's folder (".sv-" and six characters, so that names of
+// the longest length still restore), created 0600, and renamed over the
+// target only once complete, with its mode and time. What is not committed
+// is removed, so the target keeps what it held. Paths of any length are
+// reached folder by folder.
+class C_RJRestoredFile {
+public:
+    explicit C_RJRestoredFile(S_RJRestoreTarget target);
+    ~C_RJRestoredFile();
+    C_RJRestoredFile(const C_RJRestoredFile&) = delete;
+    C_RJRestoredFile& operator=(const C_RJRestoredFile&) = delete;
+
+    // Creates the missing folders and the temporary file; false, logged, when
+    // either fails (a link on the way below a chosen folder included).
+    bool Open();
+    int Descriptor() const { return m_file.Get(); }
+    // mode: the permission bits to give, or none for 0666 less the umask;
+    // mtime: seconds since 1970, or none to keep the time of writing.
+    bool Commit(std::optional<unsigned> mode, std::optional<qint64> mtime);
+
+    // Whether something other than a folder is at the target, reached as Open reaches it.
+    static bool Exists(const S_RJRestoreTarget& target);
+
+private:
+    S_RJRestoreTarget m_target;
+    plat::UniqueFd m_folder;
+    plat::UniqueFd m_file;
+    QByteArray m_name;        // the target's name in its folder
+    QByteArray m_temporary;   // the temporary name while not committed
+};
