@@ -95,8 +95,9 @@ TEST_F(OutlookMessageListTest, PathFormsFindTheFolderOnlyWithBothOrNoOuterSepara
         const QString saved = env.Path(QStringLiteral("saved%1.eml").arg(++n));
         EXPECT_EQ(Save(path, 1, saved), found ? 1 : 0);
         EXPECT_EQ(QFile::exists(saved), found);
-        if (found)
+        if (found) {
             EXPECT_EQ(ReadAll(saved), ReadAll(projet["path"].toString()));
+        }
     }
 }
 

@@ -159,8 +159,9 @@ TEST_F(OutlookSaveRestoreTest, RestoreFailuresKeepTheFoldersMadeBefore)
             ASSERT_NE(folder, 0) << name.toStdString();
         }
         EXPECT_TRUE(outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "folders.txt")->empty());
-        if (c.faults != QStringList{"Move"})
+        if (c.faults != QStringList{"Move"}) {
             EXPECT_TRUE(Items(folder).empty()) << "an item not saved leaves nothing";
+        }
     }
 }
 
