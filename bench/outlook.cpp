@@ -79,7 +79,7 @@ int main()
     const double cp = MedianCommandSeconds("sh", {"-c", "d=$(mktemp -d -p \"$1\") && cp \"$0\"/*.eml \"$d\"", items, root}, 3);
     const double tar = MedianCommandSeconds("sh", {"-c", "cd \"$0\" && tar -cf \"$1\" *.eml", items, root + "all.tar"}, 3);
     PrintResult("outlook_save", ours, cp, 3.0);
-    std::fprintf(stderr, "outlook_save against tar -cf: %.4f s, ratio %.3f\n", tar, ours / tar);
+    PrintResult("outlook_save_vs_tar", ours, tar, 0);   // no target: for the record
 
     const QByteArray listFile = QFile::encodeName(root + "list");
     const double listing = MedianSeconds([&] { list(folder.constData(), listFile.constData()); }, 3);

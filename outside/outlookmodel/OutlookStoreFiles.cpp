@@ -31,6 +31,17 @@ FileCache& cache()
     return files;
 }
 
+// The store's folder follows the platform root. After KeepFilesUntilRefresh it
+// is worked out at each refresh only, as the files are taken in.
+std::mutex g_folderMutex;
+bool g_keep = false;
+std::string g_storeFolder;
+
+std::string storeFolderNow()
+{
+    return QFile::encodeName(plat::PlatformRoot()).toStdString() + "outlook/";
+}
+
 // ------------------------------------------------------------------- lines
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -168,20 +179,8 @@ void trace(const std::string& call)
 
 std::string StoreFolder()
 {
-    // Worked out again only when the variables it depends on change.
-    static std::mutex mutex;
-    static std::string inputs, folder;
-    std::string now;
-    for (const char* name : {"SOLVANTA_PLATFORM_ROOT", "XDG_CONFIG_HOME", "HOME"}) {
-        const char* value = std::getenv(name);
-        now += (value ? value : "") + std::string(1, '\0');
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    if (folder.empty() || now != inputs) {
-        inputs = now;
-        folder = QFile::encodeName(plat::PlatformRoot()).toStdString() + "outlook/";
-    }
-    return folder;
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    return g_keep ? g_storeFolder : storeFolderNow();
 }
 
 std::string FolderDir(int32_t folder)
@@ -197,11 +196,17 @@ std::string ItemFile(int32_t folder, int32_t item, const std::string& extension)
 void KeepFilesUntilRefresh()
 {
     cache().KeepUntilRefresh();
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    g_storeFolder = storeFolderNow();
+    g_keep = true;
 }
 
 void RefreshStore()
 {
     cache().Refresh();
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    if (g_keep)
+        g_storeFolder = storeFolderNow();
 }
 
 std::shared_ptr<const std::string> ReadFile(const std::string& path)

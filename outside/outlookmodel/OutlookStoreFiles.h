@@ -25,6 +25,7 @@
 
 namespace outlookmodel {
 
+// <platform root>/outlook/
 std::string StoreFolder();
 std::string FolderDir(int32_t folder);
 std::string ItemFile(int32_t folder, int32_t item, const std::string& extension);
