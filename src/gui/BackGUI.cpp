@@ -105,9 +105,9 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     LogText(2, QStringLiteral("Install path : ") + GetAppCenter()->GetInstallPath());
     LogText(2, kLogPrefix + QStringLiteral("Init Start."));
 
+    PlaceWindow();
     m_textStyles = ProgramTextStyles();
     loaded = InstallStyle() && loaded;
-    PlaceWindow();
     LogText(2, kLogPrefix + QStringLiteral("Window & skin Ok."));
 
     m_behavior = new C_RJBehavior(this);

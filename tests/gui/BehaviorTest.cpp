@@ -4,6 +4,7 @@
 #include "support/FrameTool.h"
 #include "support/PumpUntil.h"
 #include "support/RecordingShell.h"
+#include "support/Screenshot.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -64,6 +65,7 @@ TEST_F(BehaviorTest, ReadyAnswerSendsInitAndShowsTheWindow)
     EXPECT_EQ(coreSide.Ids(), QList<quint32>{CMD_INIT});
     EXPECT_TRUE(gui->IsShownAtStart());
     EXPECT_TRUE(gui->isVisible());
+    EXPECT_TRUE(SaveScreenshot(QStringLiteral("gui-start-window")));
 }
 
 TEST_F(BehaviorTest, PendingUpdateKeepsTheWindowHidden)
