@@ -46,8 +46,10 @@ int main()
     const QString root = dir.path() + "/";
     UseFreshFolders(root);
     const QString platformRoot = root + "SOLVANTA_PLATFORM_ROOT/";
-    if (QProcess::execute("python3", {QStringLiteral(SOLVANTA_SOURCE_DIR "/tests/fixtures/mail/mailgen.py"), "outlook",
-                                      "--out", platformRoot, "--folders", "200", "--messages", QString::number(kMessages)}) != 0)
+    if (QProcess::execute("python3",
+                          {QStringLiteral(SOLVANTA_SOURCE_DIR "/tests/fixtures/mail/mailgen.py"), "outlook",
+                           "--out", platformRoot, "--folders", "200", "--messages", QString::number(kMessages)})
+        != 0)
         return 1;
     QFile manifestFile(platformRoot + "outlook.json");
     manifestFile.open(QIODevice::ReadOnly);
@@ -63,23 +65,28 @@ int main()
     const auto list = reinterpret_cast<GetOutlookMessageListFn>(library.Symbol(kGetOutlookMessageListSymbol));
 
     int run = 0, saved = 0;
-    const double ours = MedianSeconds([&] {
-        const QString out = root + QStringLiteral("saved%1/").arg(++run);
-        QDir().mkpath(out);
-        saved = 0;
-        for (int position = 1; position <= kMessages; ++position) {
-            saved += save(folder.constData(), position, QFile::encodeName(out + QString::number(position) + ".eml").constData());
-            plat::OutlookCoUninitialize();
-        }
-    }, 3);
+    const double ours = MedianSeconds(
+        [&] {
+            const QString out = root + QStringLiteral("saved%1/").arg(++run);
+            QDir().mkpath(out);
+            saved = 0;
+            for (int position = 1; position <= kMessages; ++position) {
+                saved += save(folder.constData(), position,
+                              QFile::encodeName(out + QString::number(position) + ".eml").constData());
+                plat::OutlookCoUninitialize();
+            }
+        },
+        3);
     if (saved != kMessages) {
         std::fprintf(stderr, "saved %d of %d messages\n", saved, kMessages);
         return 1;
     }
-    const double cp = MedianCommandSeconds("sh", {"-c", "d=$(mktemp -d -p \"$1\") && cp \"$0\"/*.eml \"$d\"", items, root}, 3);
-    const double tar = MedianCommandSeconds("sh", {"-c", "cd \"$0\" && tar -cf \"$1\" *.eml", items, root + "all.tar"}, 3);
+    const double cp = MedianCommandSeconds(
+        "sh", {"-c", "d=$(mktemp -d -p \"$1\") && cp \"$0\"/*.eml \"$d\"", items, root}, 3);
+    const double tar = MedianCommandSeconds(
+        "sh", {"-c", "cd \"$0\" && tar -cf \"$1\" *.eml", items, root + "all.tar"}, 3);
     PrintResult("outlook_save", ours, cp, 3.0);
-    PrintResult("outlook_save_vs_tar", ours, tar, 0);   // no target: for the record
+    PrintResult("outlook_save_vs_tar", ours, tar, 0); // no target: for the record
 
     const QByteArray listFile = QFile::encodeName(root + "list");
     const double listing = MedianSeconds([&] { list(folder.constData(), listFile.constData()); }, 3);

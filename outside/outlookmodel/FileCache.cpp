@@ -1,8 +1,8 @@
 #include "FileCache.h"
 
 #include <cerrno>
-#include <iterator>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE
-                            | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+                              | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
 
 std::shared_ptr<const std::string> readWhole(const std::string& path)
 {

@@ -54,7 +54,7 @@ private:
     int m_inotify = -1;
     bool m_refreshOnRead = true;
     std::unordered_map<std::string, Entry> m_entries;
-    std::map<std::string, int> m_watches;   // folder -> watch descriptor
+    std::map<std::string, int> m_watches; // folder -> watch descriptor
 };
 
 template <typename Parse>

@@ -45,7 +45,7 @@ bool writeWholeFile(const std::string& path, const std::string& bytes)
 {
     QFile file(QFile::decodeName(path.c_str()));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+           && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
 }
 
 std::optional<std::string> readWholeFile(const std::string& path)
@@ -153,7 +153,7 @@ public:
     int32_t folder;
     int32_t id;
     const Kind kind;
-    std::optional<std::string> pendingContent;   // the message or the vCard
+    std::optional<std::string> pendingContent; // the message or the vCard
     std::optional<outlookmodel::MailProps> pendingProps;
 };
 
@@ -269,7 +269,9 @@ public:
     }
     int Add(const std::string& name, std::unique_ptr<plat::OutlookFolder>& folder) override
     {
-        const int32_t id = Refuses("Folders.Add", m_owner) || m_owner == 0 ? -1 : outlookmodel::AddFolder(m_owner, name);
+        const int32_t id = Refuses("Folders.Add", m_owner) || m_owner == 0
+                               ? -1
+                               : outlookmodel::AddFolder(m_owner, name);
         if (id > 0)
             folder = std::make_unique<Folder>(id);
         return answer(id > 0);
@@ -369,7 +371,10 @@ public:
             value = kContactClass;
             return kOutlookOk;
         }
-        return Property("Class", [&](const outlookmodel::MailProps& p) { value = p.itemClass; return true; });
+        return Property("Class", [&](const outlookmodel::MailProps& p) {
+            value = p.itemClass;
+            return true;
+        });
     }
     int SentOn(plat::OutlookDateTime& value) override
     {
@@ -377,7 +382,8 @@ public:
             int fields[6] = {};
             char end = 0;
             if (std::sscanf(p.sentOn.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &fields[0], &fields[1], &fields[2],
-                            &fields[3], &fields[4], &fields[5], &end) != 6)
+                            &fields[3], &fields[4], &fields[5], &end)
+                != 6)
                 return false;
             value = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
             return true;
@@ -385,19 +391,31 @@ public:
     }
     int Subject(std::string& value) override
     {
-        return Property("Subject", [&](const outlookmodel::MailProps& p) { value = p.subject; return true; });
+        return Property("Subject", [&](const outlookmodel::MailProps& p) {
+            value = p.subject;
+            return true;
+        });
     }
     int SenderEmailAddress(std::string& value) override
     {
-        return Property("SenderEmailAddress", [&](const outlookmodel::MailProps& p) { value = p.sender; return true; });
+        return Property("SenderEmailAddress", [&](const outlookmodel::MailProps& p) {
+            value = p.sender;
+            return true;
+        });
     }
     int AttachmentsCount(int32_t& value) override
     {
-        return Property("Attachments.Count", [&](const outlookmodel::MailProps& p) { value = p.attachments; return true; });
+        return Property("Attachments.Count", [&](const outlookmodel::MailProps& p) {
+            value = p.attachments;
+            return true;
+        });
     }
     int Size(int32_t& value) override
     {
-        return Property("Size", [&](const outlookmodel::MailProps& p) { value = p.size; return true; });
+        return Property("Size", [&](const outlookmodel::MailProps& p) {
+            value = p.size;
+            return true;
+        });
     }
     int SaveAs(const std::string& path, int32_t format) override
     {
@@ -417,7 +435,8 @@ public:
     {
         Item* item = Use("Import", Item::Kind::Mail);
         const std::optional<std::string> message = item && format == plat::kOutlookMessageFormat
-                                                        ? readWholeFile(path) : std::nullopt;
+                                                       ? readWholeFile(path)
+                                                       : std::nullopt;
         if (!message)
             return kOutlookFailed;
         item->pendingProps = propsOfMessage(*message, QFileInfo(QFile::decodeName(path.c_str())).lastModified());
@@ -509,12 +528,18 @@ private:
     static Place PlaceOf(plat::OutlookContactField field)
     {
         switch (field) {
-        case plat::OutlookContactField::FullName: return {"FullName", "FN", -1};
-        case plat::OutlookContactField::CompanyName: return {"CompanyName", "ORG", 0};
-        case plat::OutlookContactField::IMAddress: return {"IMAddress", "IMPP", -1};
-        case plat::OutlookContactField::Department: return {"Department", "ORG", 1};
-        case plat::OutlookContactField::Title: return {"Title", "TITLE", -1};
-        case plat::OutlookContactField::Suffix: return {"Suffix", "N", 4};
+        case plat::OutlookContactField::FullName:
+            return {"FullName", "FN", -1};
+        case plat::OutlookContactField::CompanyName:
+            return {"CompanyName", "ORG", 0};
+        case plat::OutlookContactField::IMAddress:
+            return {"IMAddress", "IMPP", -1};
+        case plat::OutlookContactField::Department:
+            return {"Department", "ORG", 1};
+        case plat::OutlookContactField::Title:
+            return {"Title", "TITLE", -1};
+        case plat::OutlookContactField::Suffix:
+            return {"Suffix", "N", 4};
         }
         return {"", "", -1};
     }

@@ -82,7 +82,8 @@ bool hasLineBreak(const std::string& text)
 // A line break would end the value early: stored as a blank.
 std::string oneLine(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 
@@ -216,7 +217,8 @@ std::shared_ptr<const std::string> ReadFile(const std::string& path)
 
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
-    const bool written = plat::WriteFileAtomically(QFile::decodeName(path.c_str()), QByteArray::fromStdString(bytes), 0600);
+    const bool written = plat::WriteFileAtomically(QFile::decodeName(path.c_str()),
+                                                   QByteArray::fromStdString(bytes), 0600);
     RefreshStore();
     return written;
 }
@@ -249,10 +251,12 @@ int32_t AddFolder(int32_t parent, const std::string& name)
     std::vector<int32_t> siblings = *ReadIds(FolderDir(parent) + "folders.txt");
     siblings.push_back(id);
     const bool written = plat::MakeFolders(QFile::decodeName(FolderDir(id).c_str()))
-        && WriteFile(FolderDir(id) + "folder.txt",
-                     name + '\n' + std::to_string(parentInfo->defaultItemType) + '\n' + std::to_string(parent) + '\n')
-        && WriteIds(FolderDir(id) + "folders.txt", {}) && WriteIds(FolderDir(id) + "items.txt", {})
-        && WriteIds(FolderDir(parent) + "folders.txt", siblings);
+                         && WriteFile(FolderDir(id) + "folder.txt",
+                                      name + '\n' + std::to_string(parentInfo->defaultItemType) + '\n'
+                                          + std::to_string(parent) + '\n')
+                         && WriteIds(FolderDir(id) + "folders.txt", {})
+                         && WriteIds(FolderDir(id) + "items.txt", {})
+                         && WriteIds(FolderDir(parent) + "folders.txt", siblings);
     return written ? id : -1;
 }
 
@@ -264,8 +268,8 @@ std::optional<MailProps> ReadMailProps(int32_t folder, int32_t item)
 std::string FormatMailProps(const MailProps& props)
 {
     return "class\t" + std::to_string(props.itemClass) + "\nsenton\t" + oneLine(props.sentOn) + "\nsubject\t"
-         + oneLine(props.subject) + "\nsender\t" + oneLine(props.sender) + "\nattachments\t"
-         + std::to_string(props.attachments) + "\nsize\t" + std::to_string(props.size) + '\n';
+           + oneLine(props.subject) + "\nsender\t" + oneLine(props.sender) + "\nattachments\t"
+           + std::to_string(props.attachments) + "\nsize\t" + std::to_string(props.size) + '\n';
 }
 
 int32_t AddItem(int32_t folder, const ItemFiles& files)
@@ -303,7 +307,8 @@ int32_t MoveItem(int32_t from, int32_t item, int32_t to)
     RefreshStore();
     source.erase(at);
     target.push_back(id);
-    return WriteIds(FolderDir(to) + "items.txt", target) && WriteIds(FolderDir(from) + "items.txt", source) ? id : -1;
+    return WriteIds(FolderDir(to) + "items.txt", target) && WriteIds(FolderDir(from) + "items.txt", source) ? id
+                                                                                                            : -1;
 }
 
 bool Refuses(const std::string& member, int32_t id)
@@ -312,7 +317,9 @@ bool Refuses(const std::string& member, int32_t id)
     if (switches->empty())
         return false;
     const std::string call = id < 0 ? member : member + '@' + std::to_string(id);
-    const auto on = [&](const std::string& name) { return std::find(switches->begin(), switches->end(), name) != switches->end(); };
+    const auto on = [&](const std::string& name) {
+        return std::find(switches->begin(), switches->end(), name) != switches->end();
+    };
     if (on("trace"))
         trace(call);
     return on(member) || on(call);

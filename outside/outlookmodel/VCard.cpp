@@ -7,8 +7,9 @@ namespace {
 
 bool sameName(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::toupper(x) == std::toupper(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(x) == std::toupper(y);
+           });
 }
 
 // The raw components of a value, split at each ';' that no '\' escapes.
@@ -99,7 +100,8 @@ int VCard::Find(const std::string& property) const
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const std::string& line = m_lines[i];
         const std::size_t end = line.find_first_of(":;");
-        if (end != std::string::npos && line.find(':') != std::string::npos && sameName(line.substr(0, end), property))
+        if (end != std::string::npos && line.find(':') != std::string::npos
+            && sameName(line.substr(0, end), property))
             return int(i);
     }
     return -1;
@@ -122,7 +124,8 @@ void VCard::Set(const std::string& property, int component, const std::string& v
 {
     int at = Find(property);
     if (at < 0) {
-        const auto end = std::find_if(m_lines.begin(), m_lines.end(), [](const std::string& l) { return sameName(l, "END:VCARD"); });
+        const auto end = std::find_if(m_lines.begin(), m_lines.end(),
+                                      [](const std::string& l) { return sameName(l, "END:VCARD"); });
         at = int(m_lines.insert(end, property + ':') - m_lines.begin());
     }
     std::string& line = m_lines[std::size_t(at)];

@@ -35,7 +35,8 @@ std::vector<std::string> SplitWide(const std::string& text, char separator)
 std::string TrimSeparators(const std::string& path)
 {
     const auto first = path.find_first_not_of('\\');
-    return first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of('\\') - first + 1);
+    return first == std::string::npos ? std::string()
+                                      : path.substr(first, path.find_last_not_of('\\') - first + 1);
 }
 
 std::vector<std::string> FolderPathSegments(const std::string& path)

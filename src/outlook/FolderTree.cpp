@@ -77,4 +77,3 @@ std::unique_ptr<plat::OutlookFolder> FindFolderByPath(const std::string& path, p
 }
 
 } // namespace outlook
-

@@ -5,7 +5,8 @@ namespace outlook {
 namespace {
 
 const QString kHive = QStringLiteral("HKEY_CURRENT_USER");
-const QString kProfiles = QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles\\Outlook");
+const QString kProfiles = QStringLiteral(
+    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles\\Outlook");
 
 QStringList subKeys(plat::RegistryStore& registry, const QString& key)
 {
@@ -34,7 +35,8 @@ std::vector<std::string> GetImapAccountNames(plat::RegistryStore& registry)
     for (const QString& profile : subKeys(registry, kProfiles)) {
         const QString profileKey = kProfiles + QLatin1Char('\\') + profile;
         for (const QString& account : subKeys(registry, profileKey)) {
-            const std::string name = ImapAccountOfKey(valuesOf(registry, profileKey + QLatin1Char('\\') + account));
+            const std::string name = ImapAccountOfKey(
+                valuesOf(registry, profileKey + QLatin1Char('\\') + account));
             if (!name.empty())
                 names.push_back(name);
         }

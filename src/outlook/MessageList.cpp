@@ -11,7 +11,8 @@ std::string listedSubject(std::string subject)
 {
     if (subject.empty())
         return "[no subject]";
-    std::replace_if(subject.begin(), subject.end(), [](char c) { return c == '|' || c == '/' || c == '\\'; }, ' ');
+    std::replace_if(
+        subject.begin(), subject.end(), [](char c) { return c == '|' || c == '/' || c == '\\'; }, ' ');
     return subject;
 }
 
@@ -20,8 +21,8 @@ std::string listedSubject(std::string subject)
 std::string FormatSentOn(const plat::OutlookDateTime& when)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", int(when.day), int(when.month), int(when.year),
-                  int(when.hour), int(when.minute), int(when.second));
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", int(when.day), int(when.month),
+                  int(when.year), int(when.hour), int(when.minute), int(when.second));
     return text;
 }
 
@@ -36,7 +37,8 @@ std::string MessageLine(int32_t position, plat::OutlookMailWrapper& mail)
     Check(mail.AttachmentsCount(attachments));
     Check(mail.Size(size));
     return std::to_string(position) + '|' + FormatSentOn(sent) + '|' + listedSubject(std::move(subject)) + '|'
-         + (sender.empty() ? "[unknown]" : sender) + '|' + (attachments > 0 ? '1' : '0') + '|' + std::to_string(size);
+           + (sender.empty() ? "[unknown]" : sender) + '|' + (attachments > 0 ? '1' : '0') + '|'
+           + std::to_string(size);
 }
 
 void WriteMessageList(const std::string& path, OutlookSession& session, const ImapFilter& imap, ListFile& file)

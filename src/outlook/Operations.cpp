@@ -52,7 +52,8 @@ bool SaveMessage(const std::string& folderPath, int32_t itemIndex, const std::st
 {
     OutlookSession session;
     const std::unique_ptr<plat::OutlookMailWrapper> mail = CreateMailWrapper(kRedemptionMailItem);
-    const std::unique_ptr<plat::OutlookFolder> folder = FindFolderByPath(walkPath(folderPath), *session.Stores(), imapFilter());
+    const std::unique_ptr<plat::OutlookFolder> folder = FindFolderByPath(walkPath(folderPath), *session.Stores(),
+                                                                         imapFilter());
     if (!folder)
         return false;
     Check(mail->SetItem(ItemAt(*ItemsOf(*folder), itemIndex)));

@@ -33,9 +33,8 @@ int32_t SaveOutlookMessage(const char* folderPath, int32_t itemIndex, const char
 
 int32_t RestoreOutlookMessage(const char* messageFile, const char* folderPath)
 {
-    return RunExport({messageFile, folderPath}, Runtime::KeptForCaller, [&](int32_t& answer) {
-        answer = outlook::RestoreMessage(messageFile, folderPath) ? 1 : 0;
-    });
+    return RunExport({messageFile, folderPath}, Runtime::KeptForCaller,
+                     [&](int32_t& answer) { answer = outlook::RestoreMessage(messageFile, folderPath) ? 1 : 0; });
 }
 
 int32_t SaveOutlookContacts(const char* tarFile, const char* tempRoot, const char* dataRoot)
@@ -52,5 +51,4 @@ int32_t CompareOutlookContacts(const char* dataRoot)
 {
     return RunExport({dataRoot}, Runtime::KeptForCaller, [](int32_t&) {});
 }
-
 }

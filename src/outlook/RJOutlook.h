@@ -22,25 +22,24 @@ extern "C" {
 RJOUTLOOK_EXPORT int32_t GetOutlookFolderList(const char* listFile) __asm__("_GetOutlookFolderList");
 // Writes the folder's mail items as "position|sent|subject|sender|attachments|size"
 // lines; a folder that is not found gives an empty file. 1, else 0.
-RJOUTLOOK_EXPORT int32_t GetOutlookMessageList(const char* folderPath, const char* listFile)
-    __asm__("_GetOutlookMessageList");
+RJOUTLOOK_EXPORT int32_t GetOutlookMessageList(const char* folderPath,
+                                               const char* listFile) __asm__("_GetOutlookMessageList");
 // Saves the mail item at that 1-based position of the folder as a message
 // file. 1 when it was a mail item and was saved.
-RJOUTLOOK_EXPORT int32_t SaveOutlookMessage(const char* folderPath, int32_t itemIndex, const char* destFile)
-    __asm__("_SaveOutlookMessage");
+RJOUTLOOK_EXPORT int32_t SaveOutlookMessage(const char* folderPath, int32_t itemIndex,
+                                            const char* destFile) __asm__("_SaveOutlookMessage");
 // Imports a message file into the folder of the first store, creating the
 // folders of the path that are missing. 1 when it was imported.
-RJOUTLOOK_EXPORT int32_t RestoreOutlookMessage(const char* messageFile, const char* folderPath)
-    __asm__("_RestoreOutlookMessage");
+RJOUTLOOK_EXPORT int32_t RestoreOutlookMessage(const char* messageFile,
+                                               const char* folderPath) __asm__("_RestoreOutlookMessage");
 // The contacts: saved into and restored from an archive, and compared with
 // the index of the last save. Not made yet: they check their arguments and
 // answer 0.
-RJOUTLOOK_EXPORT int32_t SaveOutlookContacts(const char* tarFile, const char* tempRoot, const char* dataRoot)
-    __asm__("_SaveOutlookContacts");
-RJOUTLOOK_EXPORT int32_t RestoreOutlookContacts(const char* tarFile, const char* tempRoot, const char* dataRoot)
-    __asm__("_RestoreOutlookContacts");
+RJOUTLOOK_EXPORT int32_t SaveOutlookContacts(const char* tarFile, const char* tempRoot,
+                                             const char* dataRoot) __asm__("_SaveOutlookContacts");
+RJOUTLOOK_EXPORT int32_t RestoreOutlookContacts(const char* tarFile, const char* tempRoot,
+                                                const char* dataRoot) __asm__("_RestoreOutlookContacts");
 RJOUTLOOK_EXPORT int32_t CompareOutlookContacts(const char* dataRoot) __asm__("_CompareOutlookContacts");
-
 }
 
 // Types and names of the exports, for binding them at run time.

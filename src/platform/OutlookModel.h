@@ -13,11 +13,11 @@ namespace plat {
 enum : int { kOutlookOk = 0, kOutlookFailed = -1 };
 
 // Values of the model that the program uses.
-constexpr int32_t kOutlookMailItem = 0;          // Items.Add; DefaultItemType of a mail folder
-constexpr int32_t kOutlookContactItem = 2;       // CreateItem
-constexpr int32_t kOutlookContactsFolder = 10;   // GetDefaultFolder
-constexpr int32_t kOutlookMailClass = 43;        // Class of a mail item
-constexpr int32_t kOutlookMessageFormat = 1024;  // SaveAs, Import: a whole Internet message
+constexpr int32_t kOutlookMailItem = 0;         // Items.Add; DefaultItemType of a mail folder
+constexpr int32_t kOutlookContactItem = 2;      // CreateItem
+constexpr int32_t kOutlookContactsFolder = 10;  // GetDefaultFolder
+constexpr int32_t kOutlookMailClass = 43;       // Class of a mail item
+constexpr int32_t kOutlookMessageFormat = 1024; // SaveAs, Import: a whole Internet message
 
 // A point in local time.
 struct OutlookDateTime {
@@ -156,7 +156,7 @@ using OutlookCreateObjectFn = OutlookObject* (*)(const char* progId);
 using OutlookRuntimeFn = int (*)();
 }
 constexpr char kOutlookCreateObjectSymbol[] = "OutlookModelCreateObject";
-constexpr char kOutlookCoInitializeSymbol[] = "OutlookModelCoInitialize";    // kOutlookOk or kOutlookFailed
+constexpr char kOutlookCoInitializeSymbol[] = "OutlookModelCoInitialize"; // kOutlookOk or kOutlookFailed
 constexpr char kOutlookCoUninitializeSymbol[] = "OutlookModelCoUninitialize";
 constexpr char kOutlookCoDepthSymbol[] = "OutlookModelCoDepth";
 

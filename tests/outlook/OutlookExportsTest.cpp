@@ -36,10 +36,12 @@ protected:
             {"message list", 2, [this](const char* a, const char* b, const char*) { return messageList(a, b); }},
             {"save", 2, [this](const char* a, const char* b, const char*) { return saveMessage(a, 1, b); }},
             {"restore", 2, [this](const char* a, const char* b, const char*) { return restoreMessage(a, b); }},
-            {"save contacts", 3, [this](const char* a, const char* b, const char* c) { return saveContacts(a, b, c); }},
+            {"save contacts", 3,
+             [this](const char* a, const char* b, const char* c) { return saveContacts(a, b, c); }},
             {"restore contacts", 3,
              [this](const char* a, const char* b, const char* c) { return restoreContacts(a, b, c); }},
-            {"compare contacts", 1, [this](const char* a, const char*, const char*) { return compareContacts(a); }},
+            {"compare contacts", 1,
+             [this](const char* a, const char*, const char*) { return compareContacts(a); }},
         };
     }
     // Valid arguments of each export: the folder list, the inbox's list, its
@@ -52,8 +54,10 @@ protected:
             {"message list", {inbox, list}},
             {"save", {inbox, env.Path("out/saved.eml").toUtf8()}},
             {"restore", {message.toUtf8(), inbox}},
-            {"save contacts", {env.Path("out/c.tar").toUtf8(), env.Path("out/").toUtf8(), env.Path("out/").toUtf8()}},
-            {"restore contacts", {env.Path("out/c.tar").toUtf8(), env.Path("out/").toUtf8(), env.Path("out/").toUtf8()}},
+            {"save contacts",
+             {env.Path("out/c.tar").toUtf8(), env.Path("out/").toUtf8(), env.Path("out/").toUtf8()}},
+            {"restore contacts",
+             {env.Path("out/c.tar").toUtf8(), env.Path("out/").toUtf8(), env.Path("out/").toUtf8()}},
             {"compare contacts", {env.Path("out/").toUtf8()}},
         };
         return arguments.at(name);
@@ -88,9 +92,9 @@ TEST_F(OutlookExportsTest, TheSevenExportsAreTheLibrarysOnlyDynamicSymbols)
             && !name.startsWith("_ZTISt") && !name.startsWith("_ZTSSt") && !name.startsWith("_ZTVSt"))
             ours.insert(name.toStdString());
     }
-    EXPECT_EQ(ours, (std::set<std::string>{"_GetOutlookFolderList", "_GetOutlookMessageList", "_SaveOutlookMessage",
-                                           "_RestoreOutlookMessage", "_SaveOutlookContacts", "_RestoreOutlookContacts",
-                                           "_CompareOutlookContacts"}));
+    EXPECT_EQ(ours, (std::set<std::string>{"_GetOutlookFolderList", "_GetOutlookMessageList",
+                                           "_SaveOutlookMessage", "_RestoreOutlookMessage", "_SaveOutlookContacts",
+                                           "_RestoreOutlookContacts", "_CompareOutlookContacts"}));
 }
 
 TEST_F(OutlookExportsTest, GoodArgumentsWork)
@@ -142,8 +146,8 @@ TEST_F(OutlookExportsTest, FaultsOfOutlookGiveTheFailureValue)
     const QString storeName = QString::number(Folder("Dossiers personnels")["id"].toInt());
     const struct {
         QString fault;
-        std::vector<int32_t> answers;   // folder list, message list, save, restore
-        bool emptyList;                 // a message list of 1 holds no line
+        std::vector<int32_t> answers; // folder list, message list, save, restore
+        bool emptyList;               // a message list of 1 holds no line
     } cases[] = {
         {"Outlook.Application", {0, 0, 0, 0}, false},
         {"GetNameSpace", {0, 0, 0, 0}, false},

@@ -45,7 +45,10 @@ protected:
     }
 
     QString Store() const { return env.PlatformRoot() + "outlook/"; }
-    void SetFaults(const QStringList& faults) { WriteAll(Store() + "faults.txt", faults.join('\n').toUtf8() + '\n'); }
+    void SetFaults(const QStringList& faults)
+    {
+        WriteAll(Store() + "faults.txt", faults.join('\n').toUtf8() + '\n');
+    }
     // Every file of the store with its bytes, to show what a call changed.
     QMap<QString, QByteArray> Snapshot() const
     {

@@ -13,7 +13,10 @@ QStringList ExpectedList(const QJsonObject& manifest)
     QStringList lines;
     for (const QJsonValue& f : manifest["folders"].toArray())
         if (f["listed"].toBool())
-            lines << QStringLiteral("%1|%2|%3").arg(f["number"].toInt()).arg(f["name"].toString()).arg(f["parentNumber"].toInt());
+            lines << QStringLiteral("%1|%2|%3")
+                         .arg(f["number"].toInt())
+                         .arg(f["name"].toString())
+                         .arg(f["parentNumber"].toInt());
     return lines;
 }
 
@@ -26,9 +29,10 @@ TEST_F(OutlookFolderListTest, ListEqualsTheManifestsListedFoldersByteForByte)
     // What the manifest stands for, written out: numbers with gaps where a
     // folder was met and left out; '|', '/' and accents kept; the local
     // "Projets" listed although an IMAP account has its name.
-    EXPECT_EQ(Lines(list), QStringList({"2|Dossiers personnels|0", QString::fromUtf8("3|Bo\u00eete de r\u00e9ception|2"),
-                                        "4|Projets|3", "5|a|b|4", "7|x/y|3",
-                                        QString::fromUtf8("8|\u00c9l\u00e9ments envoy\u00e9s|2")}));
+    EXPECT_EQ(Lines(list),
+              QStringList({"2|Dossiers personnels|0", QString::fromUtf8("3|Bo\u00eete de r\u00e9ception|2"),
+                           "4|Projets|3", "5|a|b|4", "7|x/y|3",
+                           QString::fromUtf8("8|\u00c9l\u00e9ments envoy\u00e9s|2")}));
 }
 
 TEST_F(OutlookFolderListTest, WithoutImapAccountsTheirStoresAreListed)
@@ -55,12 +59,13 @@ TEST_F(OutlookFolderListTest, ImapValuesPairWithinOneKeyInEitherOrder)
     struct Case {
         const char* what;
         QList<QList<Value>> keys;
-        QStringList leftOut;   // the stores named like an account
+        QStringList leftOut; // the stores named like an account
     } cases[] = {
         {"name then server", {{{"Account Name", imapName}, {"IMAP Server", "x"}}}, {"imap.example.org"}},
         {"server then name", {{{"IMAP Server", "x"}, {"Account Name", projets}}}, {"Projets"}},
         {"a server in a key without a name takes no name from the key before",
-         {{{"Account Name", projets}}, {{"IMAP Server", "x"}}}, {}},
+         {{{"Account Name", projets}}, {{"IMAP Server", "x"}}},
+         {}},
         {"a name without a server", {{{"Account Name", imapName}, {"POP3 Server", "x"}}}, {}},
         {"a name without its NUL", {{{"Account Name", noNul}, {"IMAP Server", "x"}}}, {"Projets"}},
         {"a name of odd length", {{{"Account Name", noNul + 'Z'}, {"IMAP Server", "x"}}}, {"Projets"}},
@@ -101,13 +106,10 @@ TEST_F(OutlookFolderListTest, ImapValuesPairWithinOneKeyInEitherOrder)
 TEST(ImapAccountsTest, AccountNamesDecodeUpToTheirFirstNul)
 {
     const std::pair<QByteArray, std::string> cases[] = {
-        {QByteArray("A\0b\0\0\0z\0", 8), "Ab"},
-        {QByteArray("A\0b\0", 4), "Ab"},
-        {QByteArray("A\0b", 3), "A"},
-        {QByteArray(), ""},
-        {QByteArray("\0\0A\0", 4), ""},
-        {QByteArray("\xe9\0\xac\x20", 4), "\xc3\xa9\xe2\x82\xac"},
-        {QByteArray("\x00\xd8", 2), "?"},   // a lone surrogate
+        {QByteArray("A\0b\0\0\0z\0", 8), "Ab"}, {QByteArray("A\0b\0", 4), "Ab"},
+        {QByteArray("A\0b", 3), "A"},           {QByteArray(), ""},
+        {QByteArray("\0\0A\0", 4), ""},         {QByteArray("\xe9\0\xac\x20", 4), "\xc3\xa9\xe2\x82\xac"},
+        {QByteArray("\x00\xd8", 2), "?"}, // a lone surrogate
     };
     for (const auto& [data, text] : cases)
         EXPECT_EQ(outlook::DecodeAccountName(data), text) << data.toHex().toStdString();

@@ -15,7 +15,8 @@ QString ExpectedLine(const QJsonObject& m)
     QString subject = m["subject"].toString();
     for (const QChar c : {'|', '/', '\\'})
         subject.replace(c, ' ');
-    const QString sent = QDateTime::fromString(m["sent"].toString(), "yyyy-MM-dd HH:mm:ss").toString("dd/MM/yyyy HH:mm:ss");
+    const QString sent = QDateTime::fromString(m["sent"].toString(), "yyyy-MM-dd HH:mm:ss")
+                             .toString("dd/MM/yyyy HH:mm:ss");
     return QStringLiteral("%1|%2|%3|%4|%5|%6")
         .arg(m["position"].toInt())
         .arg(sent, subject.isEmpty() ? "[no subject]" : subject,
@@ -42,24 +43,28 @@ TEST_F(OutlookMessageListTest, MailItemsOnlyAtTheirPositionsAmongAllItems)
     for (const QString& line : lines)
         positions << line.section('|', 0, 0);
     EXPECT_EQ(positions, QStringList({"1", "3", "5", "6", "7", "8"}));
-    EXPECT_TRUE(lines[0].startsWith("1|03/06/2008 14:05:09|Bonjour|alice@example.org|1|")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("1|03/06/2008 14:05:09|Bonjour|alice@example.org|1|"))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("3|04/06/2008 08:00:00|a b c d|bob@example.org|0|")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("5|05/06/2008 10:30:00|[no subject]|[unknown]|0|")) << lines[2].toStdString();
     EXPECT_TRUE(lines[3].startsWith("6|06/06/2008 11:00:00|   |carol@example.org|")) << lines[3].toStdString();
     EXPECT_TRUE(lines[4].startsWith("7|07/06/2008 00:00:00|minuit|")) << lines[4].toStdString();
-    EXPECT_TRUE(lines[5].startsWith(QString::fromUtf8("8|08/06/2008 12:00:00|Caf\u00e9 cr\u00e8me|"))) << lines[5].toStdString();
+    EXPECT_TRUE(lines[5].startsWith(QString::fromUtf8("8|08/06/2008 12:00:00|Caf\u00e9 cr\u00e8me|")))
+        << lines[5].toStdString();
 }
 
 TEST_F(OutlookMessageListTest, FoldersThatAreNotListedGiveAnEmptyListAndSuccess)
 {
     const char* folders[] = {
-        "Dossiers personnels/Nulle part",                      // missing
-        "imap.example.org/INBOX",                              // an IMAP account's
-        "Projets",                                             // a store named like an account
-        "Dossiers personnels/Contacts",                        // not a mail folder
-        "Archives/Vieux",                                      // below a store that is not mail
-        "Dossiers personnels/Bo\xc3\xaete de r\xc3\xa9" "ception/Calendrier/R\xc3\xa9unions",
-        "Dossiers personnels/Bo\xc3\xaete de r\xc3\xa9" "ception/x/y",   // a '/' in a name cannot be named
+        "Dossiers personnels/Nulle part", // missing
+        "imap.example.org/INBOX",         // an IMAP account's
+        "Projets",                        // a store named like an account
+        "Dossiers personnels/Contacts",   // not a mail folder
+        "Archives/Vieux",                 // below a store that is not mail
+        "Dossiers personnels/Bo\xc3\xaete de r\xc3\xa9"
+        "ception/Calendrier/R\xc3\xa9unions",
+        "Dossiers personnels/Bo\xc3\xaete de r\xc3\xa9"
+        "ception/x/y", // a '/' in a name cannot be named
         "",
     };
     for (const char* folder : folders) {

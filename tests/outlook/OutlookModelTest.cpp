@@ -1,7 +1,7 @@
 // The object-model stand-in itself, as the library and its callers rely on it.
-#include "OutlookStoreSeed.h"
-#include "OutlookStoreFiles.h"
 #include "platform/OutlookModel.h"
+#include "OutlookStoreFiles.h"
+#include "OutlookStoreSeed.h"
 
 namespace {
 
@@ -17,10 +17,14 @@ protected:
     }
     void TearDown() override { plat::OutlookCoUninitialize(); }
 
-    static std::unique_ptr<plat::OutlookObject> Create(const char* progId) { return plat::CreateOutlookObject(progId); }
+    static std::unique_ptr<plat::OutlookObject> Create(const char* progId)
+    {
+        return plat::CreateOutlookObject(progId);
+    }
     std::unique_ptr<plat::OutlookContactWrapper> Contact(std::shared_ptr<plat::OutlookItem> item)
     {
-        auto wrapper = plat::CreateOutlookObjectAs("RJOutlookExtract.SafeContactItem", &plat::OutlookObject::AsContactWrapper);
+        auto wrapper = plat::CreateOutlookObjectAs("RJOutlookExtract.SafeContactItem",
+                                                   &plat::OutlookObject::AsContactWrapper);
         EXPECT_EQ(wrapper->SetItem(std::move(item)), plat::kOutlookOk);
         return wrapper;
     }
@@ -54,7 +58,8 @@ TEST_F(OutlookModelTest, ObjectsNeedTheRuntimeAndAKnownProgId)
 {
     EXPECT_EQ(Create("Outlook.Contacts"), nullptr);
     EXPECT_NE(Create("RJOutlookExtract.SafeMailItem")->AsMailWrapper(), nullptr);
-    EXPECT_EQ(plat::CreateOutlookObjectAs("Redemption.SafeMailItem", &plat::OutlookObject::AsApplication), nullptr);
+    EXPECT_EQ(plat::CreateOutlookObjectAs("Redemption.SafeMailItem", &plat::OutlookObject::AsApplication),
+              nullptr);
     EXPECT_EQ(plat::OutlookCoDepth(), 1);
     plat::OutlookCoUninitialize();
     EXPECT_EQ(Create("Outlook.Application"), nullptr) << "no runtime on this thread";
@@ -91,8 +96,9 @@ TEST_F(OutlookModelTest, ContactPropertiesLiveInTheVCard)
     ASSERT_EQ(contact->Set(F::Suffix, "Sr."), plat::kOutlookOk);
     EXPECT_EQ(ReadAll(ContactsDir() + "1.vcf"), before);
     ASSERT_EQ(contact->Save(), plat::kOutlookOk);
-    EXPECT_EQ(ReadAll(ContactsDir() + "1.vcf"),
-              QByteArray(before).replace("TITLE:Directeur", "TITLE:Chef\\; de\\, projet").replace(";;Jr.", ";;Sr."));
+    EXPECT_EQ(
+        ReadAll(ContactsDir() + "1.vcf"),
+        QByteArray(before).replace("TITLE:Directeur", "TITLE:Chef\\; de\\, projet").replace(";;Jr.", ";;Sr."));
     EXPECT_EQ(Get(*contact, F::Title), "Chef; de, projet");
 
     ASSERT_EQ(contact->SaveAs(env.Path("jean.vcf").toStdString()), plat::kOutlookOk);
@@ -122,7 +128,8 @@ TEST_F(OutlookModelTest, NewItemsAreKeptOnlyOnceSaved)
     ASSERT_EQ(contact->Import(env.Path("card.vcf").toStdString()), plat::kOutlookOk);
     ASSERT_EQ(contact->Save(), plat::kOutlookOk);
     EXPECT_EQ(ReadAll(ContactsDir() + "items.txt"), items + "3\n");
-    EXPECT_EQ(ReadAll(ContactsDir() + "3.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nX-OTHER:kept\r\nEND:VCARD\r\n");
+    EXPECT_EQ(ReadAll(ContactsDir() + "3.vcf"),
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nX-OTHER:kept\r\nEND:VCARD\r\n");
 }
 
 TEST_F(OutlookModelTest, MailItemsMoveBetweenFoldersAndStayInTheirOwn)

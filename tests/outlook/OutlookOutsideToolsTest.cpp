@@ -11,7 +11,8 @@ TEST_F(OutlookOutsideToolsTest, PythonReadsTheListsAsTheManifestHasThem)
 {
     ASSERT_EQ(FolderList(env.Path("folders")), 1);
     ASSERT_EQ(MessageList("/" + kInbox + "/", env.Path("messages")), 1);
-    const ProgramResult r = RunPython(R"(
+    const ProgramResult r = RunPython(
+        R"(
 import datetime, json, sys
 manifest = json.load(open(sys.argv[1], encoding="utf-8"))
 
@@ -41,7 +42,8 @@ for line, m in zip(messages, mails):
     assert sender == (m["sender"] or "[unknown]"), line
     assert attachments == str(min(m["attachments"], 1)), line
 print("ok")
-)", {env.PlatformRoot() + "outlook.json", env.Path("folders"), env.Path("messages"), kInbox});
+)",
+        {env.PlatformRoot() + "outlook.json", env.Path("folders"), env.Path("messages"), kInbox});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), "ok");
 }
@@ -73,10 +75,12 @@ msg = email.message_from_binary_file(open(sys.argv[1], "rb"), policy=email.polic
 address = msg["From"].addresses[0].addr_spec if msg["From"] and msg["From"].addresses else ""
 attachments = sum(1 for _ in msg.iter_attachments())
 print("%s|%s|%d" % (msg["Subject"], address, attachments))
-)", {saved});
+)",
+                                          {saved});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(QString::fromUtf8(r.out.trimmed()),
-                  QStringLiteral("%1|%2|%3").arg(m["subject"].toString(), m["sender"].toString()).arg(m["attachments"].toInt()));
+        EXPECT_EQ(QString::fromUtf8(r.out.trimmed()), QStringLiteral("%1|%2|%3")
+                                                          .arg(m["subject"].toString(), m["sender"].toString())
+                                                          .arg(m["attachments"].toInt()));
     }
 }
 

@@ -26,7 +26,11 @@ TEST(OutlookPathsTest, SeparatorsAndStoreParts)
     for (const auto& [path, trimmed] : trims)
         EXPECT_EQ(TrimSeparators(path), trimmed) << path;
     const std::pair<std::string, std::string> stores[] = {
-        {"\\\\Store\\A\\B", "Store"}, {"\\\\Store", ""}, {"\\\\Store\\", "Store"}, {"", ""}, {"\\", ""},
+        {"\\\\Store\\A\\B", "Store"},
+        {"\\\\Store", ""},
+        {"\\\\Store\\", "Store"},
+        {"", ""},
+        {"\\", ""},
         {"\\\\\\A", ""},
     };
     for (const auto& [path, store] : stores)
@@ -40,9 +44,9 @@ TEST(OutlookPathsTest, PathsNameAFolderAsItsPrefixOrWithSeparatorsAround)
         std::string path;
         bool names, reaches;
     } cases[] = {
-        {"\\S\\A", true, true},       {"\\\\S\\A\\", true, true},   {"\\S\\A\\", false, true},
-        {"\\\\S\\A", false, false},   {"\\S\\A\\B", false, true},   {"\\\\S\\A\\B\\", false, true},
-        {"\\S\\AB", false, false},    {"\\S", false, false},        {"", false, false},
+        {"\\S\\A", true, true},     {"\\\\S\\A\\", true, true}, {"\\S\\A\\", false, true},
+        {"\\\\S\\A", false, false}, {"\\S\\A\\B", false, true}, {"\\\\S\\A\\B\\", false, true},
+        {"\\S\\AB", false, false},  {"\\S", false, false},      {"", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PathNamesFolder(c.path, prefix), c.names) << c.path;

@@ -24,7 +24,9 @@ protected:
     static QByteArray LastMessage(int32_t folder)
     {
         const std::vector<int32_t> items = Items(folder);
-        return items.empty() ? QByteArray() : ReadAll(QString::fromStdString(outlookmodel::ItemFile(folder, items.back(), ".eml")));
+        return items.empty()
+                   ? QByteArray()
+                   : ReadAll(QString::fromStdString(outlookmodel::ItemFile(folder, items.back(), ".eml")));
     }
     int32_t InboxId() const { return Folder(kInbox)["id"].toInt(); }
     // A message file of the fixture, outside the store.
@@ -51,11 +53,11 @@ TEST_F(OutlookSaveRestoreTest, SaveWritesTheStoresMessageFile)
 TEST_F(OutlookSaveRestoreTest, SaveOfAPositionWithoutAMailItemIsFalseAndWritesNothing)
 {
     const std::pair<QString, int32_t> cases[] = {
-        {kInbox, 2},   // a meeting request
-        {kInbox, 4},   // a report
+        {kInbox, 2}, // a meeting request
+        {kInbox, 4}, // a report
         {kInbox, 0},
         {kInbox, -1},
-        {kInbox, 9},   // past the end
+        {kInbox, 9}, // past the end
         {kInbox, INT32_MIN},
         {"Dossiers personnels/Nulle part", 1},
         {"imap.example.org/INBOX", 1},
@@ -90,7 +92,8 @@ TEST_F(OutlookSaveRestoreTest, RestoreCreatesTheMissingFoldersOnceAndReusesThem)
     ASSERT_EQ(MessageList(kInbox + "/Nouveau", list), 1);
     const QStringList lines = Lines(list);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].section('|', 2), QStringLiteral("Bonjour|alice@example.org|1|%1").arg(ReadAll(message).size()));
+    EXPECT_EQ(lines[0].section('|', 2),
+              QStringLiteral("Bonjour|alice@example.org|1|%1").arg(ReadAll(message).size()));
 }
 
 TEST_F(OutlookSaveRestoreTest, RestorePathsLandInTheFolderTheyName)
@@ -119,13 +122,13 @@ TEST_F(OutlookSaveRestoreTest, RestoreRefusalsCreateNothing)
 {
     const QString message = MessageFile();
     const std::pair<QString, QString> cases[] = {
-        {message, "imap.example.org/INBOX"},              // another store
+        {message, "imap.example.org/INBOX"}, // another store
         {message, "Archives/Neu"},
-        {message, "dossiers personnels/Neu"},             // names compare exactly
+        {message, "dossiers personnels/Neu"}, // names compare exactly
         {message, ""},
         {message, "/"},
         {env.Path("restore/missing.eml"), kInbox + "/Neu"},
-        {env.Path("restore"), kInbox + "/Neu"},           // a folder is no message file
+        {env.Path("restore"), kInbox + "/Neu"}, // a folder is no message file
     };
     const auto before = Snapshot();
     for (const auto& [file, path] : cases) {
@@ -141,13 +144,13 @@ TEST_F(OutlookSaveRestoreTest, RestoreFailuresKeepTheFoldersMadeBefore)
     const struct {
         QStringList faults;
         QString path;
-        QStringList made;   // below the inbox
+        QStringList made; // below the inbox
     } cases[] = {
         {{"Import"}, kInbox + "/Neu/Deeper", {"Neu", "Deeper"}},
         {{"Save"}, kInbox + "/Autre", {"Autre"}},
         {{"Move"}, kInbox + "/Encore", {"Encore"}},
         {{"Items.Add"}, kInbox + "/Plus", {"Plus"}},
-        {{}, kInbox + "/Vide//Sous", {"Vide"}},   // an empty name is refused where it stands
+        {{}, kInbox + "/Vide//Sous", {"Vide"}}, // an empty name is refused where it stands
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
