@@ -6,9 +6,14 @@ namespace outlook {
 
 namespace {
 
-bool startsWith(const std::string& text, const std::string& start)
+// The path holds the prefix at `at`, then a '\' or, when `orEnd`, its end.
+// The searches test every folder of a level: nothing is built for it.
+bool prefixAt(const std::string& path, std::size_t at, const std::string& prefix, bool orEnd)
 {
-    return text.compare(0, start.size(), start) == 0;
+    const std::size_t next = at + prefix.size();
+    if (path.size() < next || path.compare(at, prefix.size(), prefix) != 0)
+        return false;
+    return next == path.size() ? orEnd : path[next] == '\\';
 }
 
 } // namespace
@@ -54,12 +59,14 @@ std::string StorePart(const std::string& folderPath)
 
 bool PathNamesFolder(const std::string& path, const std::string& prefix)
 {
-    return path == prefix || path == '\\' + prefix + '\\';
+    return path == prefix
+           || (path.size() == prefix.size() + 2 && path[0] == '\\' && prefixAt(path, 1, prefix, false));
 }
 
 bool PathReaches(const std::string& path, const std::string& prefix)
 {
-    return path == prefix || startsWith(path, prefix + '\\') || startsWith(path, '\\' + prefix + '\\');
+    return prefixAt(path, 0, prefix, true)
+           || (!path.empty() && path[0] == '\\' && prefixAt(path, 1, prefix, false));
 }
 
 } // namespace outlook
