@@ -31,17 +31,6 @@ FileCache& cache()
     return files;
 }
 
-// The store's folder follows the platform root. After KeepFilesUntilRefresh it
-// is worked out at each refresh only, as the files are taken in.
-std::mutex g_folderMutex;
-bool g_keep = false;
-std::string g_storeFolder;
-
-std::string storeFolderNow()
-{
-    return QFile::encodeName(plat::PlatformRoot()).toStdString() + "outlook/";
-}
-
 // ------------------------------------------------------------------- lines
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -176,11 +165,42 @@ void trace(const std::string& call)
     ::close(fd);
 }
 
+// The store's folder follows the platform root, and the fault switches
+// faults.txt. After KeepFilesUntilRefresh both are taken in at each refresh
+// only, as the files are: every call of the component asks for them.
+std::mutex g_keptMutex;
+bool g_keep = false;
+std::string g_storeFolder;
+std::shared_ptr<const std::vector<std::string>> g_switches;
+
+std::string storeFolderNow()
+{
+    return QFile::encodeName(plat::PlatformRoot()).toStdString() + "outlook/";
+}
+
+std::shared_ptr<const std::vector<std::string>> switchesNow(const std::string& storeFolder)
+{
+    return cache().Parsed<std::vector<std::string>>(storeFolder + "faults.txt", linesOf);
+}
+
+// The caller holds g_keptMutex.
+void takeInKept()
+{
+    g_storeFolder = storeFolderNow();
+    g_switches = switchesNow(g_storeFolder);
+}
+
+std::shared_ptr<const std::vector<std::string>> switches()
+{
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    return g_keep ? g_switches : switchesNow(storeFolderNow());
+}
+
 } // namespace
 
 std::string StoreFolder()
 {
-    std::lock_guard<std::mutex> lock(g_folderMutex);
+    std::lock_guard<std::mutex> lock(g_keptMutex);
     return g_keep ? g_storeFolder : storeFolderNow();
 }
 
@@ -197,17 +217,17 @@ std::string ItemFile(int32_t folder, int32_t item, const std::string& extension)
 void KeepFilesUntilRefresh()
 {
     cache().KeepUntilRefresh();
-    std::lock_guard<std::mutex> lock(g_folderMutex);
-    g_storeFolder = storeFolderNow();
+    std::lock_guard<std::mutex> lock(g_keptMutex);
     g_keep = true;
+    takeInKept();
 }
 
 void RefreshStore()
 {
     cache().Refresh();
-    std::lock_guard<std::mutex> lock(g_folderMutex);
+    std::lock_guard<std::mutex> lock(g_keptMutex);
     if (g_keep)
-        g_storeFolder = storeFolderNow();
+        takeInKept();
 }
 
 std::shared_ptr<const std::string> ReadFile(const std::string& path)
@@ -313,16 +333,16 @@ int32_t MoveItem(int32_t from, int32_t item, int32_t to)
 
 bool Refuses(const std::string& member, int32_t id)
 {
-    const auto switches = cache().Parsed<std::vector<std::string>>(StoreFolder() + "faults.txt", linesOf);
-    if (switches->empty())
+    const auto on = switches();
+    if (on->empty())
         return false;
     const std::string call = id < 0 ? member : member + '@' + std::to_string(id);
-    const auto on = [&](const std::string& name) {
-        return std::find(switches->begin(), switches->end(), name) != switches->end();
+    const auto isOn = [&](const std::string& name) {
+        return std::find(on->begin(), on->end(), name) != on->end();
     };
-    if (on("trace"))
+    if (isOn("trace"))
         trace(call);
-    return on(member) || on(call);
+    return isOn(member) || isOn(call);
 }
 
 } // namespace outlookmodel
