@@ -10,6 +10,8 @@
 #include "gui/GuiMigration.h"
 #include "gui/ProgramSkin.h"
 #include "gui/StyleCrypt.h"
+#include "gui/Systray.h"
+#include "gui/Translator.h"
 #include "link/ConnectConfig.h"
 #include "link/ConnectEmpty.h"
 #include "link/ConnectTCP.h"
@@ -89,6 +91,8 @@ C_RJBackGUI::~C_RJBackGUI()
     delete m_link;
     delete m_linkConfig;
     delete m_behavior;
+    delete m_tray;
+    delete m_translator;
     delete m_splash;
 }
 
@@ -110,12 +114,16 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     loaded = InstallStyle() && loaded;
     LogText(2, kLogPrefix + QStringLiteral("Window & skin Ok."));
 
+    InstallTranslator();
+    LogText(2, kLogPrefix + QStringLiteral("Translator Ok."));
+
     m_behavior = new C_RJBehavior(this);
     loaded = m_behavior->Init() && loaded;
     LetEventsRun();
     LogText(2, kLogPrefix + QStringLiteral("Behavior / State Ok."));
     LogText(2, kLogPrefix + QStringLiteral("Config Ok."));
 
+    loaded = CreateTray() && loaded;
     loaded = LoadWindowIcon() && loaded;
 
     // The program folder is writable and receives updates: it never joins
@@ -124,9 +132,36 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
 
     if (!loaded)
         FatalLoadError();
+    m_tray->SetState(0);
     m_initialised = true;
     LetEventsRun();
     return true;
+}
+
+// A translation file that does not load leaves the texts as written.
+void C_RJBackGUI::InstallTranslator()
+{
+    m_translator = new RJT(m_app);
+    (void)m_translator->Load(0, QStringLiteral(":/translation.qm"));
+    (void)m_translator->Install(0);
+}
+
+// Hidden until ShowAtStart. Without its strip the icon shows a blank picture;
+// the answer is whether the strip loaded.
+bool C_RJBackGUI::CreateTray()
+{
+    m_tray = new C_RJSystray(this);
+    m_tray->hide();
+    bool loaded = false;
+    m_tray->SetAnimation(C_RJStyleCrypt::LoadFromCryptData(QStringLiteral("animlogo.png"), &loaded), 16);
+    // By state: first and last frame, seconds per frame.
+    m_tray->AddAnimation(0, 0, 0, 0);
+    m_tray->AddAnimation(1, 0, 4, 0.1f);
+    m_tray->AddAnimation(2, 5, 6, 0.5f);
+    m_tray->AddAnimation(3, 6, 7, 0.5f);
+    m_tray->AddAnimation(4, 0, 4, 0.1f);
+    m_tray->AddAnimation(5, 0, 4, 0.1f);
+    return loaded;
 }
 
 // The GUI store's defaults come first, so that a key the file holds wins. A
@@ -204,6 +239,8 @@ bool C_RJBackGUI::ModuleShut()
     if (!m_guiStore.FileName().isEmpty())
         m_guiStore.Save(true);
     hide();
+    if (m_tray)
+        m_tray->hide();
     if (m_link) {
         m_link->Disconnect();
         m_link->Shut();
@@ -214,6 +251,9 @@ bool C_RJBackGUI::ModuleShut()
         m_behavior->setParent(nullptr);
     }
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > behavior Shut."));
+    if (m_translator)
+        m_translator->setParent(nullptr);
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > translator Shut."));
     return true;
 }
 
@@ -228,12 +268,14 @@ void C_RJBackGUI::ShowAtStart()
     m_shownAtStart = true;
     if (m_guiStore.Get(kHiddenGui) == QLatin1String("1") && IsTrayAvailable()) {
         hide();
-        return;
+    } else {
+        show();
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        raise();
+        activateWindow();
     }
-    show();
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    raise();
-    activateWindow();
+    if (m_tray)
+        m_tray->show();
 }
 
 void C_RJBackGUI::Quit()

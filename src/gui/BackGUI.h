@@ -14,6 +14,8 @@
 class C_RJBehavior;
 class C_RJPanel;
 class C_RJStyleCrypt;
+class C_RJSystray;
+class RJT;
 class I_RJConnect;
 class I_RJConnectConfig;
 class QApplication;
@@ -90,6 +92,8 @@ public:
     const TextStyle& GetTextStyle(int index) const { return m_textStyles.at(size_t(index)); }
     const TextStyle* GetTextStyles() const { return m_textStyles.data(); }
     C_RJStyleCrypt* GetStyle() const { return m_style; }
+    C_RJSystray* GetTray() const { return m_tray; }
+    RJT* GetTranslator() const { return m_translator; }
     QSplashScreen* GetSplash() const { return m_splash; }
     // A registered panel by its number (E_RJPanelNumber); null outside 1 to
     // PANEL_COUNT and while the look has not built it.
@@ -117,6 +121,8 @@ private:
     void LoadStores();
     void ShowSplash();
     bool InstallStyle();
+    void InstallTranslator();
+    bool CreateTray();
     bool LoadWindowIcon();
     void PlaceWindow();
     void BuildLink(bool inProcess);
@@ -125,12 +131,14 @@ private:
     C_RJTextStyles m_textStyles;
     C_RJStyleCrypt* m_style = nullptr;   // owned by the application once set
     C_RJBehavior* m_behavior = nullptr;
+    RJT* m_translator = nullptr;
     I_RJConnectConfig* m_linkConfig = nullptr;
     I_RJConnect* m_link = nullptr;
     C_RJConfigFile m_coreStore;   // read for display only, never saved here
     C_RJConfigFile m_guiStore;
     bool m_initialised = false;
     std::array<C_RJPanel*, PANEL_COUNT> m_panels{};   // not owned: the look's panel tree holds them
+    C_RJSystray* m_tray = nullptr;
     C_RJDisplayLabels m_labels;
     bool m_shownAtStart = false;
     QApplication* m_app;

@@ -2,10 +2,13 @@
 
 #include "app/FrontUrl.h"
 #include "base/Command.h"
+#include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "base/Shortcuts.h"
 #include "gui/BackGUI.h"
 #include "gui/IMessageBox.h"
+#include "gui/ReportDialog.h"
+#include "gui/Systray.h"
 #include "gui/Translator.h"
 #include "link/CommandEvent.h"
 #include "platform/Clock.h"
@@ -147,8 +150,11 @@ void C_RJBehavior::SendTrad()
 {
     LogText(2, QStringLiteral("C_RJBehavior::SendTrad()"));
     C_RJCommand command(CMD_TRANSLATE);
-    for (const char* label : {"o", "Ko", "Mo", "Go", "Disque local", "Unite amovible", "Lecteur reseau",
-                              "Dossiers Locaux"})
+    for (const char* label :
+         {QT_TRANSLATE_NOOP("RJT", "o"), QT_TRANSLATE_NOOP("RJT", "Ko"), QT_TRANSLATE_NOOP("RJT", "Mo"),
+          QT_TRANSLATE_NOOP("RJT", "Go"), QT_TRANSLATE_NOOP("RJT", "Disque local"),
+          QT_TRANSLATE_NOOP("RJT", "Unite amovible"), QT_TRANSLATE_NOOP("RJT", "Lecteur reseau"),
+          QT_TRANSLATE_NOOP("RJT", "Dossiers Locaux")})
         command.AddQString(RJT::tr(label));
     Send(&command);
 }
@@ -268,9 +274,6 @@ void C_RJBehavior::ProcessCommand(I_RJCommand* command)
     case CMD_PING:
         m_lastPingAnswer = plat::Now();
         break;
-    case CMD_REPORT_REQUEST:
-        SendId(CMD_SEND_LOG);
-        break;
     default:
         break;
     }
@@ -319,20 +322,26 @@ std::optional<int> C_RJBehavior::RunBox(const char* operation, bool countdown, i
 
 void C_RJBehavior::PopupOk(const QString& text)
 {
-    RunBox("PopupOk", true, kBoxCountdownSeconds, {"Ok"}, I_RJMessageBox::INFORMATION, text);
+    const std::optional<int> shown = RunBox("PopupOk", true, kBoxCountdownSeconds, {QT_TRANSLATE_NOOP("RJT", "Ok")},
+                                            I_RJMessageBox::INFORMATION, text);
+    // A refused box leaves everything as it was.
+    if (shown && m_gui->GetTray())
+        m_gui->GetTray()->SetState(0);
 }
 
 bool C_RJBehavior::PopupYesNo(const QString& text)
 {
     const std::optional<int> answer =
-        RunBox("PopupYesNo", false, kBoxNoCountdownSeconds, {"Oui", "Non"}, I_RJMessageBox::QUESTION, text);
+        RunBox("PopupYesNo", false, kBoxNoCountdownSeconds,
+               {QT_TRANSLATE_NOOP("RJT", "Oui"), QT_TRANSLATE_NOOP("RJT", "Non")}, I_RJMessageBox::QUESTION, text);
     return answer == 0;
 }
 
 bool C_RJBehavior::PopupYesNoAuto(const QString& text)
 {
     const std::optional<int> answer =
-        RunBox("PopupYesNoAuto", true, kBoxCountdownSeconds, {"Oui", "Non"}, I_RJMessageBox::QUESTION, text);
+        RunBox("PopupYesNoAuto", true, kBoxCountdownSeconds,
+               {QT_TRANSLATE_NOOP("RJT", "Oui"), QT_TRANSLATE_NOOP("RJT", "Non")}, I_RJMessageBox::QUESTION, text);
     return answer == 0 || answer == I_RJMessageBox::COUNTDOWN_ENDED;
 }
 
@@ -347,6 +356,17 @@ void C_RJBehavior::reportShortcut()
 {
     for (int i = 0; i < 9; ++i)
         LogText(2, QStringLiteral("C_RJBehavior::reportShortcut() >> USER REQUESTED THE NINJA CRASH DIALOG !!!"));
+    const QString text =
+        RJT::tr("Ces options sont specifiquement dediees a la maintenance de l'application et permettent "
+                "d'envoyer en toute confidentialite des informations a l'equipe")
+        + QLatin1Char(' ') + GetAppName() + QStringLiteral(".\n")
+        + RJT::tr("Ces informations seront uniquement utilisees pour corriger et ameliorer l'application");
+    // The report carries the log folder's files: the log, the crash dump.
+    auto* dialog = new C_RJReportDialog(text, QStringLiteral("Envoi du journal"), QStringLiteral("Test de crash"),
+                                        RJT::tr("envoi le journal d'activite de l'application"),
+                                        RJT::tr("provoque un crash de l'application et demande l'envoi d'un journal"),
+                                        GetAppCenter()->GetLogPath(), m_gui);
+    dialog->SetUrl(GetAppCenter()->GetLogUrl());
 }
 
 void C_RJBehavior::minimizing()

@@ -293,11 +293,13 @@ TEST_F(SmallScreenTest, StartPlacesAFramelessWindowAndLogsItsSteps)
     gui->ModuleShut();
     EXPECT_EQ(log.Lines(), (QStringList{"Install path : " + env.Home(), "C_RJBackGUI::ModuleInit() > Init Start.",
                                         "C_RJBackGUI::ModuleInit() > Window & skin Ok.",
+                                        "C_RJBackGUI::ModuleInit() > Translator Ok.",
                                         "C_RJBackGUI::ModuleInit() > Behavior / State Ok.",
                                         "C_RJBackGUI::ModuleInit() > Config Ok.",
                                         "C_RJBackGUI::ModuleRun() > Init Connect.",
                                         "C_RJBackGUI::ModuleShut() > Connect Shut.",
-                                        "C_RJBackGUI::ModuleShut() > behavior Shut."}))
+                                        "C_RJBackGUI::ModuleShut() > behavior Shut.",
+                                        "C_RJBackGUI::ModuleShut() > translator Shut."}))
         << log.Lines().join('\n').toStdString();
     EXPECT_TRUE(fatalBoxes.isEmpty()) << "everything loaded";
 
