@@ -14,6 +14,7 @@
 #include "core/Scheduler.h"
 #include "data/Compare.h"
 #include "data/DataLVFormat.h"
+#include "data/FileIO.h"
 #include "data/RJBackVaultFile.h"
 #include "platform/Clock.h"
 
@@ -130,7 +131,6 @@ int C_RJActionBackup::RunBackup(const QString& type)
     if (result != kBackupRefused)
         m_net.send_log();
     EndRun(result, type);
-    plat::Sleep(1000);
     m_noop.wait();
     return result;
 }
@@ -419,9 +419,10 @@ int C_RJActionBackup::PrepareItem(S_Run& run, I_RJData& item, quint32 i, const Q
         return result;
     store.Set(QStringLiteral("ACRC"), crc);
     store.Set(QStringLiteral("ASIZE"), QString::number(SizeOf(prepared)));
-    store.SetFileName(prepared + QStringLiteral(".desc"));
     // Without its description the service could not take the item.
-    if (crc.isEmpty() || !store.Save(false)) {
+    QByteArray description;
+    if (crc.isEmpty() || !store.ToBytes(description, false)
+        || !WriteRunFile(prepared + QStringLiteral(".desc"), description)) {
         LogError(QStringLiteral("Impossible d'écrire la description de ") + name);
         RemoveFile(prepared);
         RemoveFile(prepared + QStringLiteral(".desc"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -44,3 +45,8 @@ private:
     QString m_destination;
     QString m_temporary;
 };
+
+// Writes a working file of the current run (through C_RJOutputFile, so a
+// failed write or close leaves nothing). Not flushed to the disk: such files
+// are wiped at the start of every run, so a crash loses nothing they held.
+bool WriteRunFile(const QString& path, const QByteArray& bytes);
