@@ -36,14 +36,25 @@ uint64_t ReserveNumbers(const Account& account, const std::string& name, uint64_
     uint64_t next = 1;
     if (ReadFile(account.folder + name, text) && !text.empty())
         next = std::stoull(text) + 1;
-    if (count > 0)
-        WriteFileAtomic(account.folder + name, std::to_string(next + count - 1));
+    // A counter, not a record: renamed into place without waiting for the disk.
+    const std::string path = account.folder + name;
+    if (count > 0 && WriteWhole(path + ".tmp", std::to_string(next + count - 1)))
+        std::rename((path + ".tmp").c_str(), path.c_str());
     return next;
 }
 
 uint64_t NextNumber(const Account& account, const std::string& name)
 {
     return ReserveNumbers(account, name, 1);
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 bool AppendFile(const std::string& path, const std::string& bytes)

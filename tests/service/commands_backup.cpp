@@ -99,15 +99,6 @@ std::string ListingLine(const Item& item, const std::string& ref)
            value("VERSION") + "\n";
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 // store/r<N>.enc with its description, and their listing lines appended: the
 // numbers of all the items are reserved at once.
 bool StoreItems(const Account& account, const std::vector<Item>& items)
