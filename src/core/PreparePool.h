@@ -25,7 +25,9 @@ public:
     using Source = std::function<std::unique_ptr<I_RJData>()>;
     using SourceAt = std::function<std::unique_ptr<I_RJData>(quint32)>;
 
-    static constexpr quint32 kAheadItems = 64;
+    // Two packages' worth of small items: the threads prepare the next
+    // package while the sender packs and uploads one. The bytes bound the disk.
+    static constexpr quint32 kAheadItems = 512;
     static constexpr qint64 kAheadBytes = 64 << 20;
 
     ~C_RJPreparePool();

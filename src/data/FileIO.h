@@ -46,7 +46,8 @@ private:
     QString m_temporary;
 };
 
-// Writes a working file of the current run (through C_RJOutputFile, so a
-// failed write or close leaves nothing). Not flushed to the disk: such files
-// are wiped at the start of every run, so a crash loses nothing they held.
+// Writes a whole file through C_RJOutputFile: a failed write or close leaves
+// nothing. Not flushed to the disk, as nothing C_RJOutputFile writes is: a
+// run's working files are wiped at the start of the next, so a crash loses
+// nothing they held.
 bool WriteRunFile(const QString& path, const QByteArray& bytes);

@@ -21,6 +21,21 @@ constexpr size_t kChunk = 131072;
 
 void LogError(const QString& text) { LogText(1, QStringLiteral("-Error-gzip - ") + text); }
 
+bool ReadWhole(const QString& source, QByteArray& bytes)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        LogError(QStringLiteral("Impossible d'ouvrir ") + source);
+        return false;
+    }
+    bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        LogError(QStringLiteral("Erreur de lecture ") + source);
+        return false;
+    }
+    return true;
+}
+
 // A deflate stream that writes the gzip format into an output file.
 class GzipWriter {
 public:
@@ -115,16 +130,9 @@ void C_RJToolGzip::SendChunkProgress(uint64_t total)
 // The source and its compressed form in memory: one read, one write.
 bool C_RJToolGzip::gzipWhole(const QString& source, const QString& destination, bool progress)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        LogError(QStringLiteral("Impossible d'ouvrir ") + source);
+    QByteArray plain;
+    if (!ReadWhole(source, plain))
         return false;
-    }
-    const QByteArray plain = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        LogError(QStringLiteral("Erreur de lecture ") + source);
-        return false;
-    }
     std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
         libdeflate_alloc_compressor(9), &libdeflate_free_compressor);
     // As in the stream, a cancel is looked for before each chunk read.
@@ -134,8 +142,8 @@ bool C_RJToolGzip::gzipWhole(const QString& source, const QString& destination, 
     QByteArray packed(static_cast<qsizetype>(libdeflate_gzip_compress_bound(compressor.get(), size)), Qt::Uninitialized);
     const size_t written =
         libdeflate_gzip_compress(compressor.get(), plain.constData(), size, packed.data(), size_t(packed.size()));
-    C_RJOutputFile out;
-    if (written == 0 || !out.Open(destination) || !out.Write(packed.constData(), written) || !out.Commit()) {
+    packed.truncate(static_cast<qsizetype>(written));
+    if (written == 0 || !WriteRunFile(destination, packed)) {
         LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
         return false;
     }
@@ -183,16 +191,9 @@ bool C_RJToolGzip::gzipBlocks(const QString& source, const QString& destination,
 {
     if (FileExists(destination))
         RemoveFile(destination);
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        LogError(QStringLiteral("Impossible d'ouvrir ") + source);
+    QByteArray plain;
+    if (!ReadWhole(source, plain))
         return false;
-    }
-    const QByteArray plain = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        LogError(QStringLiteral("Erreur de lecture ") + source);
-        return false;
-    }
     const auto* data = reinterpret_cast<const unsigned char*>(plain.constData());
     const size_t size = static_cast<size_t>(plain.size());
     const size_t blocks = std::max<size_t>(1, (size + kBlockSize - 1) / kBlockSize);
@@ -222,8 +223,7 @@ bool C_RJToolGzip::gzipBlocks(const QString& source, const QString& destination,
         bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
     PutLittleEndian(bytes, static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size))));
     PutLittleEndian(bytes, static_cast<uint32_t>(size));
-    C_RJOutputFile out;
-    if (!out.Open(destination) || !out.Write(bytes.constData(), size_t(bytes.size())) || !out.Commit()) {
+    if (!WriteRunFile(destination, bytes)) {
         LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
         return false;
     }
