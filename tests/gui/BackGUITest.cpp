@@ -2,7 +2,7 @@
 
 #include "base/IAppCenter.h"
 #include "base/PathAliases.h"
-#include "gui/StyleCrypt.h"
+#include "gui/kit/StyleCrypt.h"
 #include "support/FakeClock.h"
 #include "support/PlatformSeeds.h"
 #include "support/RecordingSink.h"

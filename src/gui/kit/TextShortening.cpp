@@ -1,4 +1,4 @@
-#include "gui/TextShortening.h"
+#include "gui/kit/TextShortening.h"
 
 #include <QFontMetrics>
 

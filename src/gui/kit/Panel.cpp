@@ -1,6 +1,6 @@
-#include "gui/Panel.h"
+#include "gui/kit/Panel.h"
 
-#include "gui/Label.h"
+#include "gui/kit/Label.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "gui/Label.h"
+#include "gui/kit/Label.h"
 
 #include <QMouseEvent>
 

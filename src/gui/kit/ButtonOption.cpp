@@ -1,4 +1,4 @@
-#include "gui/ButtonOption.h"
+#include "gui/kit/ButtonOption.h"
 
 C_RJButtonOption::C_RJButtonOption(const C_RJButtonOption& other)
     : QStyleOptionButton(other), fadeLevel(other.fadeLevel)

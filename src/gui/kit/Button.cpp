@@ -1,4 +1,4 @@
-#include "gui/Button.h"
+#include "gui/kit/Button.h"
 
 #include "platform/Clock.h"
 

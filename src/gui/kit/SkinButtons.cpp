@@ -1,4 +1,4 @@
-#include "gui/SkinButtons.h"
+#include "gui/kit/SkinButtons.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

@@ -1,4 +1,4 @@
-#include "gui/IconCache.h"
+#include "gui/kit/IconCache.h"
 
 #include <QApplication>
 #include <QFileIconProvider>

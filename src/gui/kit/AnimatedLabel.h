@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Label.h"
+#include "gui/kit/Label.h"
 
 #include <QList>
 #include <QPixmap>

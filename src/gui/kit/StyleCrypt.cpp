@@ -1,4 +1,4 @@
-#include "gui/StyleCrypt.h"
+#include "gui/kit/StyleCrypt.h"
 
 #include "base/Crypt.h"
 #include "base/Log.h"

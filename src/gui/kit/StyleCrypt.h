@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Style.h"
+#include "gui/kit/Style.h"
 
 #include <QString>
 

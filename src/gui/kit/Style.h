@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Slices.h"
+#include "gui/kit/Slices.h"
 
 #include <QColor>
 #include <QPixmap>

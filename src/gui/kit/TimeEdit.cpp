@@ -1,4 +1,4 @@
-#include "gui/TimeEdit.h"
+#include "gui/kit/TimeEdit.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>

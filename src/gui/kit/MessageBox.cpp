@@ -1,8 +1,8 @@
-#include "gui/MessageBox.h"
+#include "gui/kit/MessageBox.h"
 
 #include "base/Log.h"
-#include "gui/Button.h"
-#include "gui/Panel.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/Panel.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/TextStyle.h"
+#include "gui/kit/TextStyle.h"
 
 #include <QLabel>
 

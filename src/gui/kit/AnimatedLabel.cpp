@@ -1,4 +1,4 @@
-#include "gui/AnimatedLabel.h"
+#include "gui/kit/AnimatedLabel.h"
 
 C_RJAnimatedLabel::C_RJAnimatedLabel(QWidget* parent) : C_RJLabel(parent), m_idlePixmap(16, 16)
 {

@@ -1,4 +1,4 @@
-#include "gui/Slices.h"
+#include "gui/kit/Slices.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,8 +1,8 @@
-#include "gui/Style.h"
+#include "gui/kit/Style.h"
 
-#include "gui/ButtonOption.h"
-#include "gui/SkinButtons.h"
-#include "gui/TextStyle.h"
+#include "gui/kit/ButtonOption.h"
+#include "gui/kit/SkinButtons.h"
+#include "gui/kit/TextStyle.h"
 
 #include <QPainter>
 #include <QPixmapCache>

@@ -1,8 +1,8 @@
-#include "gui/ProgressBox.h"
+#include "gui/kit/ProgressBox.h"
 
 #include "base/Log.h"
-#include "gui/Label.h"
-#include "gui/Panel.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/Panel.h"
 
 #include <QProgressBar>
 

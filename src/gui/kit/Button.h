@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/ButtonOption.h"
+#include "gui/kit/ButtonOption.h"
 
 #include <QPushButton>
 

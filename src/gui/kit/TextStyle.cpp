@@ -1,4 +1,4 @@
-#include "gui/TextStyle.h"
+#include "gui/kit/TextStyle.h"
 
 // Starts from the application's default font, so an unset size or weight
 // keeps the application's.
