@@ -1,13 +1,13 @@
 #include "outlook/CodeFile3DES.h"
 
 #include "outlook/Cipher3DES.h"
+#include "outlook/WorkFiles.h"
 #include "platform/Clock.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace outlook {
@@ -17,25 +17,12 @@ namespace {
 constexpr int kLockPolls = 30;
 constexpr int kLockPollMs = 100;
 
-bool isFile(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
+// The destination's folder, created when missing.
 bool makeFolderOf(const std::string& file)
 {
-    namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path folder = fs::absolute(file, error).parent_path();
-    if (error)
-        return false;
-    if (fs::is_directory(folder, error))
-        return true;
-    if (!fs::create_directories(folder, error))
-        return false;
-    fs::permissions(folder, fs::perms::owner_all, error);
-    return !error;
+    const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
+    return !error && MakeFolders(folder.string());
 }
 
 bool code(bool encipher, const std::string& password1, const std::string& password2, const std::string& source,
@@ -63,7 +50,7 @@ bool CodeFile3DES(bool encipher, const std::string& password1, const std::string
 {
     for (int i = 0; i < kLockPolls && IsFileLocked(source, "RO"); ++i)
         plat::Sleep(kLockPollMs);
-    if (!isFile(source))
+    if (!IsRegularFile(source))
         return false;
     bool done = false;
     try {
@@ -78,7 +65,7 @@ bool CodeFile3DES(bool encipher, const std::string& password1, const std::string
 
 bool IsFileLocked(const std::string& file, const std::string& mode)
 {
-    if (!isFile(file))
+    if (!IsRegularFile(file))
         return false;
     const bool readOnly = mode == "RO";
     const int fd = ::open(file.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);

@@ -1,7 +1,10 @@
 #include "outlook/RJOutlook.h"
 
+#include "outlook/ContactsIndex.h"
 #include "outlook/ExportFrame.h"
+#include "outlook/IndexOptions.h"
 #include "outlook/Operations.h"
+#include "outlook/WorkFiles.h"
 
 using outlook::RunExport;
 using outlook::Runtime;
@@ -49,6 +52,19 @@ int32_t RestoreOutlookContacts(const char* tarFile, const char* tempRoot, const 
 
 int32_t CompareOutlookContacts(const char* dataRoot)
 {
-    return RunExport({dataRoot}, Runtime::KeptForCaller, [](int32_t&) {});
+    return RunExport({dataRoot}, Runtime::KeptForCaller, [&](int32_t& answer) {
+        if (const std::optional<std::string> root = outlook::RootFolder(dataRoot))
+            answer = outlook::CompareContacts(outlook::ContactsIndexFiles(*root)) ? 1 : 0;
+    });
+}
+
+int32_t SetOutlookOption(const char* key, const char* value)
+{
+    try {
+        const std::lock_guard<std::mutex> lock(outlook::ExportLock());
+        return outlook::ValidArguments({key, value}) && outlook::SetOption(key, value) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 }

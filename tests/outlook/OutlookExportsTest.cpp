@@ -80,7 +80,7 @@ protected:
     CompareOutlookContactsFn compareContacts = nullptr;
 };
 
-TEST_F(OutlookExportsTest, TheSevenExportsAreTheLibrarysOnlyDynamicSymbols)
+TEST_F(OutlookExportsTest, TheEightExportsAreTheLibrarysOnlyDynamicSymbols)
 {
     const ProgramResult nm = RunProgram("nm", {"-D", "--defined-only", env.Home() + "libRJOutlook.so"});
     ASSERT_EQ(nm.exitCode, 0) << nm.err.toStdString();
@@ -94,7 +94,8 @@ TEST_F(OutlookExportsTest, TheSevenExportsAreTheLibrarysOnlyDynamicSymbols)
     }
     EXPECT_EQ(ours, (std::set<std::string>{"_GetOutlookFolderList", "_GetOutlookMessageList",
                                            "_SaveOutlookMessage", "_RestoreOutlookMessage", "_SaveOutlookContacts",
-                                           "_RestoreOutlookContacts", "_CompareOutlookContacts"}));
+                                           "_RestoreOutlookContacts", "_CompareOutlookContacts",
+                                           "_SetOutlookOption"}));
 }
 
 TEST_F(OutlookExportsTest, GoodArgumentsWork)
@@ -102,8 +103,9 @@ TEST_F(OutlookExportsTest, GoodArgumentsWork)
     for (const Export& e : Exports()) {
         SCOPED_TRACE(e.name);
         const std::vector<QByteArray> args = GoodArguments(e.name);
-        const bool contacts = QByteArray(e.name).contains("contacts");
-        EXPECT_EQ(Run(e, Pointers(args)), contacts ? 0 : 1) << "the contacts answer 0 until they are made";
+        // The archive of the contacts is not made yet; the compare finds no index.
+        const bool archive = QByteArray(e.name).contains("contacts") && !QByteArray(e.name).contains("compare");
+        EXPECT_EQ(Run(e, Pointers(args)), archive ? 0 : 1);
     }
 }
 
@@ -178,6 +180,19 @@ TEST_F(OutlookExportsTest, FaultsOfOutlookGiveTheFailureValue)
         while (plat::OutlookCoDepth() > 0)
             plat::OutlookCoUninitialize();
     }
+}
+
+TEST_F(OutlookExportsTest, OptionExportTakesOnlyItsKeyAndLeavesTheRuntime)
+{
+    const auto setOption = Bind<SetOutlookOptionFn>(kSetOutlookOptionSymbol);
+    ASSERT_TRUE(setOption);
+    EXPECT_EQ(setOption("contacts_index_password", "x"), 1);
+    EXPECT_EQ(setOption("contacts_index_password", ""), 1);
+    EXPECT_EQ(setOption("other", "x"), 0);
+    EXPECT_EQ(setOption(nullptr, "x"), 0);
+    EXPECT_EQ(setOption("contacts_index_password", nullptr), 0);
+    EXPECT_EQ(setOption("contacts_index_password", "\xc3("), 0);
+    EXPECT_EQ(plat::OutlookCoDepth(), 0);
 }
 
 TEST_F(OutlookExportsTest, ListsLeaveTheRuntimeAsFoundTheOthersOneHigher)
