@@ -1,6 +1,7 @@
 #include "outlook/ContactLine.h"
 
 #include "outlook/ModelCalls.h"
+#include "tarlib/TarNames.h"
 
 #include <algorithm>
 
@@ -39,6 +40,68 @@ std::string ContactLine(const ContactFields& fields, const std::string& fileNumb
     if (!fileNumber.empty())
         line += '|' + fileNumber;
     return line + "\r\n";
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+namespace {
+
+bool isDecimal(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+TocLine ParseTocLine(const std::string& line)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t bar = line.find('|', start);
+        parts.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    TocLine toc;
+    if (parts.size() > 7) {
+        toc.setFields = false;
+        toc.file = parts.back();
+    } else {
+        for (size_t i = 0; i < 6 && i < parts.size(); ++i)
+            toc.fields[i] = parts[i];
+        if (parts.size() == 7)
+            toc.file = parts[6];
+    }
+    if (!isDecimal(toc.file))
+        toc.file.clear();
+    return toc;
+}
+
+std::string TocText(const std::string& bytes)
+{
+    return IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
+}
+
+bool IsContactsEntryName(const std::string& name)
+{
+    return name == "contacts.toc" || isDecimal(name);
 }
 
 } // namespace outlook

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace outlook {
 
@@ -22,5 +23,23 @@ void WriteContactFields(plat::OutlookContactWrapper& contact, const ContactField
 // CR and LF inside a property become blanks, so a contact is always one line.
 // The file number is left out when empty.
 std::string ContactLine(const ContactFields& fields, const std::string& fileNumber = std::string());
+
+// The lines of a text as a string list holds them: split at line ends (LF or
+// CR LF), a missing last line end adding no line.
+std::vector<std::string> SplitLines(const std::string& text);
+
+// One line of "contacts.toc" as the restore takes it.
+struct TocLine {
+    ContactFields fields;  // empty when the line has more than seven fields
+    bool setFields = true; // false then: the imported file holds them
+    std::string file;      // the contact file, decimal digits; empty when it has none
+};
+// The fields split at '|'; a line of more than seven fields names its file in
+// the last one. A file that is not decimal digits only is left out.
+TocLine ParseTocLine(const std::string& line);
+// The toc's text as UTF-8: as it is when valid, else read as Windows-1252.
+std::string TocText(const std::string& bytes);
+// True for the names the restore unpacks: "contacts.toc" and decimal digits.
+bool IsContactsEntryName(const std::string& name);
 
 } // namespace outlook

@@ -24,25 +24,6 @@ QString folded(const std::string& line)
     return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toCaseFolded();
 }
 
-// The lines of a text as a string list holds them: split at line ends, a
-// missing last line end adding no line.
-std::vector<QString> foldedLines(const std::string& text)
-{
-    std::vector<QString> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(folded(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The index's lines, sorted; none when it cannot be read or deciphered.
 std::optional<std::vector<QString>> readIndex(const ContactsIndexFiles& files)
 {
@@ -53,7 +34,9 @@ std::optional<std::vector<QString>> readIndex(const ContactsIndexFiles& files)
     const std::optional<std::string> text = ReadWholeFile(files.plain);
     if (!text)
         return std::nullopt;
-    std::vector<QString> lines = foldedLines(*text);
+    std::vector<QString> lines;
+    for (const std::string& line : SplitLines(*text))
+        lines.push_back(folded(line));
     std::sort(lines.begin(), lines.end());
     return lines;
 }

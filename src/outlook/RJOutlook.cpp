@@ -1,5 +1,6 @@
 #include "outlook/RJOutlook.h"
 
+#include "outlook/ContactsArchive.h"
 #include "outlook/ContactsIndex.h"
 #include "outlook/ExportFrame.h"
 #include "outlook/IndexOptions.h"
@@ -42,12 +43,21 @@ int32_t RestoreOutlookMessage(const char* messageFile, const char* folderPath)
 
 int32_t SaveOutlookContacts(const char* tarFile, const char* tempRoot, const char* dataRoot)
 {
-    return RunExport({tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller, [](int32_t&) {});
+    return RunExport({tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller, [&](int32_t& answer) {
+        const std::optional<std::string> temp = outlook::RootFolder(tempRoot);
+        const std::optional<std::string> data = outlook::RootFolder(dataRoot);
+        if (temp && data && *tarFile)
+            answer = outlook::SaveContacts(tarFile, *temp, outlook::ContactsIndexFiles(*data));
+    });
 }
 
 int32_t RestoreOutlookContacts(const char* tarFile, const char* tempRoot, const char* dataRoot)
 {
-    return RunExport({tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller, [](int32_t&) {});
+    return RunExport({tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller, [&](int32_t& answer) {
+        const std::optional<std::string> temp = outlook::RootFolder(tempRoot);
+        if (temp && outlook::RootFolder(dataRoot))
+            outlook::RestoreContacts(tarFile, *temp, answer);
+    });
 }
 
 int32_t CompareOutlookContacts(const char* dataRoot)

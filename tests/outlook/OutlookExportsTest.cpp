@@ -103,9 +103,10 @@ TEST_F(OutlookExportsTest, GoodArgumentsWork)
     for (const Export& e : Exports()) {
         SCOPED_TRACE(e.name);
         const std::vector<QByteArray> args = GoodArguments(e.name);
-        // The archive of the contacts is not made yet; the compare finds no index.
-        const bool archive = QByteArray(e.name).contains("contacts") && !QByteArray(e.name).contains("compare");
-        EXPECT_EQ(Run(e, Pointers(args)), archive ? 0 : 1);
+        // The two contacts are saved, both are there at the restore, and the
+        // compare finds no index.
+        const std::map<std::string, int32_t> answers = {{"save contacts", 2}, {"restore contacts", 0}};
+        EXPECT_EQ(Run(e, Pointers(args)), answers.count(e.name) ? answers.at(e.name) : 1);
     }
 }
 
