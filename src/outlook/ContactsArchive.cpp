@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -102,6 +103,16 @@ int32_t SaveContacts(const std::string& tarFile, const std::string& tempRoot, co
     }
 }
 
+void UnpackContactsArchive(const std::string& tarFile, const std::string& work)
+{
+    TTarArchive archive(tarFile);
+    archive.Rewind();
+    TTarDirRec entry;
+    while (archive.NextEntry(entry))
+        if (entry.Kind == tkRegular && IsContactsEntryName(entry.Name))
+            archive.ExtractToFile(work + entry.Name);
+}
+
 void RestoreContacts(const std::string& tarFile, const std::string& tempRoot, int32_t& created)
 {
     if (!IsRegularFile(tarFile))
@@ -109,14 +120,7 @@ void RestoreContacts(const std::string& tarFile, const std::string& tempRoot, in
     const std::string work = workFolder(tempRoot);
     const RemovedAtEnd workGone(work);
     freshFolder(work);
-    {
-        TTarArchive archive(tarFile);
-        archive.Rewind();
-        TTarDirRec entry;
-        while (archive.NextEntry(entry))
-            if (entry.Kind == tkRegular && IsContactsEntryName(entry.Name))
-                archive.ExtractToFile(work + entry.Name);
-    }
+    UnpackContactsArchive(tarFile, work);
     const std::optional<std::string> toc = ReadWholeFile(work + "contacts.toc");
     if (!toc)
         return;

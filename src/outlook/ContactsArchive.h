@@ -23,4 +23,8 @@ int32_t SaveContacts(const std::string& tarFile, const std::string& tempRoot, co
 // named by digits are unpacked.
 void RestoreContacts(const std::string& tarFile, const std::string& tempRoot, int32_t& created);
 
+// Unpacks the archive's "contacts.toc" and entries named by digits into the
+// work folder; any other entry is skipped without writing.
+void UnpackContactsArchive(const std::string& tarFile, const std::string& work);
+
 } // namespace outlook
