@@ -115,5 +115,57 @@
         <source>Configuration</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Non planifiee</source>
+        <translation>Non planifiée</translation>
+    </message>
+    <message>
+        <source>ACCUEIL</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>HISTORIQUE</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>SAUVEGARDE</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>DONNEES</source>
+        <translation>DONNÉES</translation>
+    </message>
+    <message>
+        <source>CONFIGURATION</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Volume :</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Nombre de fichiers :</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>En cours : </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Sauvegarde en ligne securisee</source>
+        <translation>Sauvegarde en ligne sécurisée</translation>
+    </message>
+    <message>
+        <source>Fichier</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Arborescence en cours de construction</source>
+        <translation></translation>
+    </message>
 </context>
 </TS>

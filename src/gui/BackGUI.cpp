@@ -6,9 +6,14 @@
 #include "base/PathAliases.h"
 #include "base/Shortcuts.h"
 #include "base/Utils.h"
+#include "gui/BackLook.h"
 #include "gui/Behavior.h"
 #include "gui/GuiMigration.h"
+#include "gui/PanelContent.h"
+#include "gui/PanelFooter.h"
+#include "gui/PanelMain.h"
 #include "gui/ProgramSkin.h"
+#include "gui/StateManager.h"
 #include "gui/StyleCrypt.h"
 #include "gui/Systray.h"
 #include "gui/Translator.h"
@@ -37,14 +42,12 @@ quint16 g_tcpPort = C_RJConnectConfigTCP::DEFAULT_PORT;
 const QString kHiddenGui = QStringLiteral("hidden_gui");
 const QString kLogPrefix = QStringLiteral("C_RJBackGUI::ModuleInit() > ");
 
-// Runs what is already queued (the splash repaints) without taking the
-// user's input before the window is ready for it.
+} // namespace
+
 void LetEventsRun()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-
-} // namespace
 
 C_RJBackGUI::C_RJBackGUI(QApplication* app)
     : QMainWindow(nullptr), m_app(app), m_windowMessages(new plat::WindowMessages(this))
@@ -90,7 +93,9 @@ C_RJBackGUI::~C_RJBackGUI()
         g_connectConfig = nullptr;
     delete m_link;
     delete m_linkConfig;
+    delete m_stateManager;
     delete m_behavior;
+    delete m_look;
     delete m_tray;
     delete m_translator;
     delete m_splash;
@@ -117,10 +122,24 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     InstallTranslator();
     LogText(2, kLogPrefix + QStringLiteral("Translator Ok."));
 
+    m_look = new C_RJBackLook;
+    m_look->setParent(this);
+    LetEventsRun();
+    loaded = m_look->Init() && loaded;
+    LogText(2, kLogPrefix + QStringLiteral("Look Ok."));
+    FillPanelRegistry();
+    LogText(2, kLogPrefix + QStringLiteral("GUI Panel Ok."));
+
     m_behavior = new C_RJBehavior(this);
     loaded = m_behavior->Init() && loaded;
     LetEventsRun();
+    m_stateManager = new C_RJStateManager;
+    loaded = m_stateManager->Init() && loaded;
     LogText(2, kLogPrefix + QStringLiteral("Behavior / State Ok."));
+
+    m_look->ShowFooterProgress(false);
+    m_look->ShowSelectionSummary();
+    LetEventsRun();
     LogText(2, kLogPrefix + QStringLiteral("Config Ok."));
 
     loaded = CreateTray() && loaded;
@@ -136,6 +155,22 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     m_initialised = true;
     LetEventsRun();
     return true;
+}
+
+// The pages in the registry's order, then the footer; the configuration
+// page's forms follow with that page.
+void C_RJBackGUI::FillPanelRegistry()
+{
+    const C_Panel_Main* main = m_look->MainPanel();
+    const C_Panel_Content* content = main->Content();
+    const std::pair<E_RJPanelNumber, C_RJPanel*> entries[] = {
+        {PANEL_HISTORY, content->Page(PAGE_HISTORY)}, {PANEL_HOME, content->Page(PAGE_HOME)},
+        {PANEL_SAVE, content->Page(PAGE_SAVE)},       {PANEL_CONFIG, content->Page(PAGE_CONFIG)},
+        {PANEL_DELETE, content->Page(PAGE_DELETE)},   {PANEL_RESTORE, content->Page(PAGE_RESTORE)},
+        {PANEL_DATA, content->Page(PAGE_DATA)},       {PANEL_FOOTER, main->Footer()},
+    };
+    for (const auto& [number, panel] : entries)
+        m_panels[std::size_t(number - 1)] = panel;
 }
 
 // A translation file that does not load leaves the texts as written.
@@ -246,11 +281,19 @@ bool C_RJBackGUI::ModuleShut()
         m_link->Shut();
     }
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > Connect Shut."));
+    if (m_stateManager)
+        m_stateManager->Shut();
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > state manager Shut."));
     if (m_behavior) {
         m_behavior->Shut();
         m_behavior->setParent(nullptr);
     }
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > behavior Shut."));
+    if (m_look) {
+        m_look->Shut();
+        m_look->setParent(nullptr);
+    }
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > look Shut."));
     if (m_translator)
         m_translator->setParent(nullptr);
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > translator Shut."));

@@ -6,7 +6,12 @@
 #include "base/Log.h"
 #include "base/Shortcuts.h"
 #include "gui/BackGUI.h"
+#include "gui/BackLook.h"
 #include "gui/IMessageBox.h"
+#include "gui/Label.h"
+#include "gui/MessageBox.h"
+#include "gui/PanelHeader.h"
+#include "gui/PanelMain.h"
 #include "gui/ReportDialog.h"
 #include "gui/Systray.h"
 #include "gui/Translator.h"
@@ -59,6 +64,13 @@ C_RJBehavior::C_RJBehavior(C_RJBackGUI* gui)
 
 C_RJBehavior::~C_RJBehavior() = default;
 
+// The header once the look has built it; null in a GUI without a look.
+const C_Panel_Header_QUELTA* C_RJBehavior::Header() const
+{
+    const C_RJBackLook* look = m_gui->GetLook();
+    return look && look->MainPanel() ? look->MainPanel()->Header() : nullptr;
+}
+
 bool C_RJBehavior::Init()
 {
     for (int which = 0; which < PAGE_CONTROLLER_COUNT; ++which)
@@ -70,6 +82,17 @@ bool C_RJBehavior::Init()
 
     m_infoShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5), m_gui);
     m_reportShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F8), m_gui);
+
+    const C_Panel_Header_QUELTA* header = Header();
+    if (header) {
+        C_RJLabel* help = header->HelpLabel();
+        connect(help, &C_RJLabel::clicked, this, &C_RJBehavior::helping);
+        connect(help, &C_RJLabel::cheat_clicked, this, &C_RJBehavior::cheatclick);
+        connect(help, &C_RJLabel::right_clicked, this, &C_RJBehavior::cheatunclick);
+        connect(help, &C_RJLabel::mouse_moved, this, &C_RJBehavior::refresh_lastseen);
+        SetHelpLabel(help);
+        SetMessageBox(m_gui->GetLook()->MessageBox());
+    }
 
     m_pingTimer = new QTimer(this);
     m_pingTimer->setInterval(PING_INTERVAL_MS);
@@ -89,7 +112,10 @@ bool C_RJBehavior::Init()
 
     const bool info = bool(connect(m_infoShortcut, &QShortcut::activated, this, &C_RJBehavior::displayInfos));
     const bool report = bool(connect(m_reportShortcut, &QShortcut::activated, this, &C_RJBehavior::reportShortcut));
-    return info && report;
+    const bool close = !header
+                       || bool(
+                           connect(header->CloseLabel(), &C_RJLabel::clicked, this, &C_RJBehavior::minimizing));
+    return info && report && close;
 }
 
 bool C_RJBehavior::Shut()
@@ -150,12 +176,11 @@ void C_RJBehavior::SendTrad()
 {
     LogText(2, QStringLiteral("C_RJBehavior::SendTrad()"));
     C_RJCommand command(CMD_TRANSLATE);
-    for (const char* label :
-         {QT_TRANSLATE_NOOP("RJT", "o"), QT_TRANSLATE_NOOP("RJT", "Ko"), QT_TRANSLATE_NOOP("RJT", "Mo"),
-          QT_TRANSLATE_NOOP("RJT", "Go"), QT_TRANSLATE_NOOP("RJT", "Disque local"),
-          QT_TRANSLATE_NOOP("RJT", "Unite amovible"), QT_TRANSLATE_NOOP("RJT", "Lecteur reseau"),
-          QT_TRANSLATE_NOOP("RJT", "Dossiers Locaux")})
-        command.AddQString(RJT::tr(label));
+    const C_RJDisplayLabels labels = TranslatedDisplayLabels();
+    for (const QString* label :
+         {&labels.byteUnit, &labels.kiloUnit, &labels.megaUnit, &labels.gigaUnit, &labels.localDisk,
+          &labels.removableDrive, &labels.networkDrive, &labels.localFolders})
+        command.AddQString(*label);
     Send(&command);
 }
 
@@ -404,13 +429,29 @@ void C_RJBehavior::cheatunclick()
 
 void C_RJBehavior::refresh_lastseen()
 {
-    if (!m_helpLabel)
-        return;
-    // The last access comes from the service: shown as text, never as markup.
-    m_helpLabel->setToolTip(Qt::convertFromPlainText(
-        GetAppName() + QLatin1Char(' ') + GetVersion() + QLatin1Char('\n') + RJT::tr("Dernier acces :")
-            + QLatin1Char(' ') + m_gui->GetCoreStore().Get(QStringLiteral("last-seen")),
-        Qt::WhiteSpaceNormal));
+    if (m_helpLabel)
+        m_helpLabel->setToolTip(LastSeenToolTip(m_gui->GetCoreStore()));
+}
+
+// The last access comes from the service: shown as text, never as markup.
+QString LastSeenToolTip(const C_RJConfigFile& coreStore)
+{
+    return Qt::convertFromPlainText(GetAppName() + QLatin1Char(' ') + GetVersion() + QLatin1Char('\n')
+                                        + RJT::tr("Dernier acces :") + QLatin1Char(' ')
+                                        + coreStore.Get(QStringLiteral("last-seen")),
+                                    Qt::WhiteSpaceNormal);
+}
+
+C_RJDisplayLabels TranslatedDisplayLabels()
+{
+    return {RJT::tr("o"),
+            RJT::tr("Ko"),
+            RJT::tr("Mo"),
+            RJT::tr("Go"),
+            RJT::tr("Disque local"),
+            RJT::tr("Unite amovible"),
+            RJT::tr("Lecteur reseau"),
+            RJT::tr("Dossiers Locaux")};
 }
 
 void C_RJBehavior::pingtimer_timeout()

@@ -1,6 +1,7 @@
 // The pool of rising notices with the look's settings, on a fake clock.
 #include "GuiFixture.h"
 
+#include "gui/BackLook.h"
 #include "gui/RaiseBox.h"
 #include "gui/StyleCrypt.h"
 #include "support/FakeClock.h"
@@ -24,19 +25,12 @@ const QSize kArea(1024, 768);
 
 class RaiseBoxTest : public GuiTest {
 protected:
+    // The look makes the pool with the program's settings.
     void SetUp() override
     {
         StartModules();
         InitGui();
-        gui->GetSplash()->hide();   // the screenshots show the popups alone
-        C_RJRaiseBox::SetSize(147, 79);
-        C_RJRaiseBox::SetSpeeds(79, 147);
-        C_RJRaiseBox::SetDuration(3000);
-        C_RJRaiseBox::SetCount(5);
-        bool ok = false;
-        C_RJRaiseBox::SetBackground(C_RJStyleCrypt::LoadFromCryptData("syspop.bmp", &ok), 7, 7, 7, 7);
-        ASSERT_TRUE(ok);
-        C_RJRaiseBox::SetOwner(&owner);
+        gui->GetSplash()->hide(); // the screenshots show the popups alone
     }
 
     // Lets the clock run on by that much; the next step of each box takes it
@@ -48,13 +42,10 @@ protected:
     }
 
     FakeClock clock;
-    QWidget owner;
 };
 
 TEST_F(RaiseBoxTest, NoticesStackAboveEachOtherAndTheSixthIsDropped)
 {
-    C_RJRaiseBox::Show("avant le pool");
-    C_RJRaiseBox::CreatePool();
     // Settings after the pool change nothing.
     C_RJRaiseBox::SetSize(10, 10);
     C_RJRaiseBox::SetCount(1);
@@ -64,7 +55,7 @@ TEST_F(RaiseBoxTest, NoticesStackAboveEachOtherAndTheSixthIsDropped)
     ASSERT_EQ(pool.size(), 5);
     for (C_RJRaiseBox* box : pool) {
         EXPECT_EQ(box->State(), C_RJRaiseBox::HIDDEN);
-        EXPECT_EQ(box->parentWidget(), &owner);
+        EXPECT_EQ(box->parentWidget(), gui->GetLook());
         EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
     }
 
@@ -87,13 +78,10 @@ TEST_F(RaiseBoxTest, NoticesStackAboveEachOtherAndTheSixthIsDropped)
     }
     for (C_RJRaiseBox* box : pool)
         EXPECT_FALSE(box->TextLabel()->text().contains("Avis 6"));
-    EXPECT_FALSE(pool[0]->TextLabel()->text().contains("avant le pool"));
 }
 
 TEST_F(RaiseBoxTest, ABoxRisesHoldsSinksAndHides)
 {
-    C_RJRaiseBox::SetDuration(200);
-    C_RJRaiseBox::CreatePool();
     C_RJRaiseBox* box = C_RJRaiseBox::Pool().first();
     C_RJRaiseBox::Show("Sauvegarde <img src=x> & fin");
     EXPECT_TRUE(box->isVisible());
@@ -126,8 +114,6 @@ TEST_F(RaiseBoxTest, ABoxRisesHoldsSinksAndHides)
 
 TEST_F(RaiseBoxTest, AHigherBoxSinksToTheBottomBeforeItShrinks)
 {
-    C_RJRaiseBox::SetDuration(50);
-    C_RJRaiseBox::CreatePool();
     for (const char* text : {"Un", "Deux", "Trois"})
         C_RJRaiseBox::Show(text);
     const QList<C_RJRaiseBox*> pool = C_RJRaiseBox::Pool();

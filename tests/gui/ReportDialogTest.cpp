@@ -63,15 +63,7 @@ protected:
         return OpenedDialog();
     }
     QString LogFolder() const { return GetAppCenter()->GetLogPath(); }
-    std::vector<svc::RequestRecord> Reports()
-    {
-        std::vector<svc::RequestRecord> reports;
-        for (const svc::RequestRecord& r : service().log().Requests()) {
-            if (r.path == "/debug.php")
-                reports.push_back(r);
-        }
-        return reports;
-    }
+    std::vector<svc::RequestRecord> Reports() { return service().log().RequestsTo("/debug.php"); }
 
     int argc = 1;
     char name[8] = "gui";

@@ -1,6 +1,7 @@
 // The notification-area icon of the started GUI module, on a recording
 // backend in place of the desktop's notification area.
 #include "GuiFixture.h"
+#include "RecordingTray.h"
 
 #include "base/IAppCenter.h"
 #include "gui/Systray.h"
@@ -15,32 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TrayCall {
-    QString op;   // "Add", "Modify", "Remove"
-    QImage icon;
-    QString tip;
-};
-
-// What the icons asked of the desktop, and the way back for their activations.
-struct TrayRecorder {
-    QList<TrayCall> calls;
-    I_RJTrayBackend::Activation activation;
-};
-
-class RecordingBackend : public I_RJTrayBackend {
-public:
-    explicit RecordingBackend(TrayRecorder& recorder) : m_recorder(recorder) {}
-    void Add(const QPixmap& icon, const QString& tip) override { m_recorder.calls << TrayCall{"Add", icon.toImage(), tip}; }
-    void Modify(const QPixmap& icon, const QString& tip) override
-    {
-        m_recorder.calls << TrayCall{"Modify", icon.toImage(), tip};
-    }
-    void Remove() override { m_recorder.calls << TrayCall{"Remove", {}, {}}; }
-
-private:
-    TrayRecorder& m_recorder;
-};
 
 // A strip of frames 16 pixels wide, each filled with its own colour.
 QPixmap Strip(int width)
