@@ -1,4 +1,5 @@
 #include "ContactsFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -98,14 +99,19 @@ print("ok")
 TEST_F(OutlookContactsArchiveTest, FailedSaveKeepsThePreviousPackageAndDropsTheIndex)
 {
     WriteAll(env.Path("blocker"), "a file where a folder should be");
+    // The contact files and the toc stay below the file size limit; the
+    // archive of three contacts does not.
+    constexpr long kPackingFails = 2048;
     const struct {
         const char* name;
         QString fault;
         QString tar;
+        long fileSizeLimit;
     } cases[] = {
-        {"no contacts folder", "GetDefaultFolder", Tar()},
-        {"a tar file whose folder cannot be made", "", env.Path("blocker/contacts.tar")},
-        {"a contact wrapper refused", "RJOutlookExtract.SafeContactItem", Tar()},
+        {"no contacts folder", "GetDefaultFolder", Tar(), 0},
+        {"a tar file whose folder cannot be made", "", env.Path("blocker/contacts.tar"), 0},
+        {"a contact wrapper refused", "RJOutlookExtract.SafeContactItem", Tar(), 0},
+        {"a write fault during packing", "", Tar(), kPackingFails},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +122,10 @@ TEST_F(OutlookContactsArchiveTest, FailedSaveKeepsThePreviousPackageAndDropsTheI
         const QByteArray previous = ReadAll(Tar());
         AddContact("Nouveau");
         SetFaults({c.fault});
-        EXPECT_EQ(SaveContacts(c.tar), 0);
+        const int32_t answer = c.fileSizeLimit == 0
+                                   ? SaveContacts(c.tar)
+                                   : RunWithFileSizeLimit(c.fileSizeLimit, [&] { return int(SaveContacts(c.tar)); });
+        EXPECT_EQ(answer, 0);
         EXPECT_EQ(ReadAll(Tar()), previous);
         EXPECT_FALSE(QFile::exists(Index()));
         EXPECT_FALSE(QFile::exists(c.tar + ".part"));
