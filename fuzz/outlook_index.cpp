@@ -5,6 +5,7 @@
 #include "outlook/CodeFile3DES.h"
 #include "outlook/ContactLine.h"
 #include "outlook/WorkFiles.h"
+#include "platform/TextLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<std::string> text = ReadWholeFile(plain);
     if (!text || text->size() != size)
         std::abort();
-    SplitLines(*text);
+    plat::SplitLines(*text);
     if (!CodeFile3DES(true, "Quintel", "Quintel", plain, again, true)
         || ReadWholeFile(again) != std::string(reinterpret_cast<const char*>(data), size))
         std::abort();

@@ -2,6 +2,7 @@
 // field rule: the text comes out as UTF-8, no line holds a line end, no field
 // a '|', and a contact file is decimal digits or none.
 #include "outlook/ContactLine.h"
+#include "platform/TextLines.h"
 #include "tarlib/TarNames.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text = TocText(std::string(reinterpret_cast<const char*>(data), size));
     if (!IsValidUtf8(text))
         std::abort();
-    for (const std::string& line : SplitLines(text)) {
+    for (const std::string& line : plat::SplitLines(text)) {
         if (line.find('\n') != std::string::npos)
             std::abort();
         const TocLine toc = ParseTocLine(line);

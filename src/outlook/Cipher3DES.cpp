@@ -105,6 +105,12 @@ void TCipher_3DES::Done()
     }
 }
 
+void TCipher_3DES::requireInitialised() const
+{
+    if (!m_initialised)
+        throw std::logic_error("TCipher_3DES is not initialized call Init() or InitKey() before.");
+}
+
 void TCipher_3DES::encipherBlock(const uint8_t* in, uint8_t* out)
 {
     mbedtls_des3_crypt_ecb(&m_encipher, in, out);
@@ -121,8 +127,7 @@ void TCipher_3DES::codeTail(const uint8_t* source, uint8_t* destination, size_t 
 
 void TCipher_3DES::EncodeBuffer(const uint8_t* source, uint8_t* destination, size_t length)
 {
-    if (!m_initialised)
-        throw std::logic_error("TCipher_3DES is not initialized call Init() or InitKey() before.");
+    requireInitialised();
     size_t at = 0;
     for (; at + kBlockSize <= length; at += kBlockSize) {
         Block block;
@@ -137,8 +142,7 @@ void TCipher_3DES::EncodeBuffer(const uint8_t* source, uint8_t* destination, siz
 
 void TCipher_3DES::DecodeBuffer(const uint8_t* source, uint8_t* destination, size_t length)
 {
-    if (!m_initialised)
-        throw std::logic_error("TCipher_3DES is not initialized call Init() or InitKey() before.");
+    requireInitialised();
     size_t at = 0;
     for (; at + kBlockSize <= length; at += kBlockSize) {
         Block cipher;

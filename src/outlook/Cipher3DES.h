@@ -52,6 +52,7 @@ public:
 
 private:
     void wipe();
+    void requireInitialised() const;
     void encipherBlock(const uint8_t* in, uint8_t* out);
     void codeTail(const uint8_t* source, uint8_t* destination, size_t length);
 

@@ -24,10 +24,6 @@ void WriteContactFields(plat::OutlookContactWrapper& contact, const ContactField
 // The file number is left out when empty.
 std::string ContactLine(const ContactFields& fields, const std::string& fileNumber = std::string());
 
-// The lines of a text as a string list holds them: split at line ends (LF or
-// CR LF), a missing last line end adding no line.
-std::vector<std::string> SplitLines(const std::string& text);
-
 // One line of "contacts.toc" as the restore takes it.
 struct TocLine {
     ContactFields fields;  // empty when the line has more than seven fields

@@ -3,6 +3,7 @@
 #include "outlook/ContactLine.h"
 #include "outlook/ModelCalls.h"
 #include "outlook/WorkFiles.h"
+#include "platform/TextLines.h"
 #include "tarlib/TarArchive.h"
 #include "tarlib/TarWriter.h"
 
@@ -137,7 +138,7 @@ void RestoreContacts(const std::string& tarFile, const std::string& tempRoot, in
             // A name that cannot be read is not collected.
         }
     }
-    for (const std::string& line : SplitLines(TocText(*toc))) {
+    for (const std::string& line : plat::SplitLines(TocText(*toc))) {
         const TocLine entry = ParseTocLine(line);
         try {
             const std::unique_ptr<plat::OutlookContactWrapper> contact = CreateContactWrapper();

@@ -5,6 +5,7 @@
 #include "outlook/IndexOptions.h"
 #include "outlook/ModelCalls.h"
 #include "outlook/WorkFiles.h"
+#include "platform/TextLines.h"
 
 #include <QString>
 
@@ -35,7 +36,7 @@ std::optional<std::vector<QString>> readIndex(const ContactsIndexFiles& files)
     if (!text)
         return std::nullopt;
     std::vector<QString> lines;
-    for (const std::string& line : SplitLines(*text))
+    for (const std::string& line : plat::SplitLines(*text))
         lines.push_back(folded(line));
     std::sort(lines.begin(), lines.end());
     return lines;

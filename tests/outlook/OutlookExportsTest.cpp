@@ -1,4 +1,4 @@
-#include "OutlookFixture.h"
+#include "ContactsFixture.h"
 
 #include "platform/OutlookModel.h"
 
@@ -9,15 +9,11 @@ namespace {
 
 const QString kInbox = QString::fromUtf8("Dossiers personnels/Bo\u00eete de r\u00e9ception");
 
-class OutlookExportsTest : public OutlookTest {
+class OutlookExportsTest : public OutlookContactsTest {
 protected:
     void SetUp() override
     {
-        OutlookTest::SetUp();
-        saveContacts = Bind<SaveOutlookContactsFn>(kSaveOutlookContactsSymbol);
-        restoreContacts = Bind<RestoreOutlookContactsFn>(kRestoreOutlookContactsSymbol);
-        compareContacts = Bind<CompareOutlookContactsFn>(kCompareOutlookContactsSymbol);
-        ASSERT_TRUE(saveContacts && restoreContacts && compareContacts);
+        OutlookContactsTest::SetUp();
         QDir().mkpath(env.Path("out"));
         WriteAll(message, ReadAll(Entries("messages", "folderPath", kInbox).value(0)["path"].toString()));
     }
@@ -75,9 +71,6 @@ protected:
     }
 
     const QString message = env.Path("message.eml");
-    SaveOutlookContactsFn saveContacts = nullptr;
-    RestoreOutlookContactsFn restoreContacts = nullptr;
-    CompareOutlookContactsFn compareContacts = nullptr;
 };
 
 TEST_F(OutlookExportsTest, TheEightExportsAreTheLibrarysOnlyDynamicSymbols)
@@ -173,8 +166,9 @@ TEST_F(OutlookExportsTest, FaultsOfOutlookGiveTheFailureValue)
         QFile::remove(env.Path("out/saved.eml"));
         EXPECT_EQ(FolderList(list), c.answers[0]);
         EXPECT_EQ(MessageList(kInbox, list), c.answers[1]);
-        if (c.answers[1] == 1)
+        if (c.answers[1] == 1) {
             EXPECT_EQ(Lines(list).isEmpty(), c.emptyList);
+        }
         EXPECT_EQ(Save(kInbox, 1, env.Path("out/saved.eml")), c.answers[2]);
         EXPECT_EQ(QFile::exists(env.Path("out/saved.eml")), c.answers[2] == 1);
         EXPECT_EQ(Restore(message, kInbox), c.answers[3]);
