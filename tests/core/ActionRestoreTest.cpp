@@ -105,6 +105,28 @@ protected:
     {
         return RequestPaths().count("/cgi/download.cgi");
     }
+    // Cancels the run once `stalled` holds: it ends within a few seconds (a
+    // stalled download ends at its next progress call, about a second), after
+    // one download, with one failed entry in the journal, the end request sent
+    // and nothing left in the Backup folder.
+    void CancelOnceStalled(C_RJAction& action, const std::function<bool()>& stalled)
+    {
+        for (int i = 0; i < 1200 && !stalled(); ++i)
+            QThread::msleep(50);
+        ASSERT_TRUE(stalled());
+        QElapsedTimer timer;
+        timer.start();
+        action.Cancel(0);
+        ASSERT_TRUE(action.wait(QDeadlineTimer(10000)));
+        EXPECT_LT(timer.elapsed(), 4000);
+        EXPECT_EQ(gui.Texts().last(), "14[27]");
+        EXPECT_EQ(gui.Texts().count("15[13]"), 1);
+        const QDir backup(GetAppCenter()->GetBackupPath());
+        EXPECT_TRUE(backup.entryList(QDir::Files).isEmpty()) << backup.entryList(QDir::Files).join(' ').toStdString();
+        EXPECT_EQ(JournalKeys(), QStringList({"HEURE_DEBUT", "6", "HEURE_FIN", "DUREE", "NB_FICHIER", "TAILLE", "DEBIT",
+                                              "CODE", "RESULTAT", "DATE"}));
+        EXPECT_TRUE(ScriptBodies().last().startsWith("commande=RESTORE_END&"));
+    }
     // Entries one after the other: the stand-in's faults that count requests
     // then meet the entries in list order.
     void OneLane() { core->GetConfig().Set("backup_threads", "1"); }
@@ -491,27 +513,11 @@ TEST_F(RestoreTest, CancelDuringAStalledDownload)
     WriteChoiceList(choice, {lines[4], lines[0]});
     C_RJActionRestoreList prototype;
     auto action = Launch(prototype, Restore(false, env.Path("R/"), choice));
-    // Cancelled once the download has written a good part of the stored item.
     const QString partial = GetAppCenter()->GetBackupPath() + lines[4].section('|', 3, 3) + ".enc";
-    for (int i = 0; i < 1200 && QFileInfo(partial).size() < 100000; ++i)
-        QThread::msleep(50);
-    ASSERT_GE(QFileInfo(partial).size(), 100000);
-    QElapsedTimer timer;
-    timer.start();
-    action->Cancel(0);
-    ASSERT_TRUE(action->wait(QDeadlineTimer(10000)));
-    // The stalled download ends at the next progress call (about a second);
-    // the journal and the end request follow.
-    EXPECT_LT(timer.elapsed(), 4000);
-    EXPECT_EQ(gui.Texts().last(), "14[27]");
-    // One download, which stopped there: the further tries and entries never began.
-    EXPECT_EQ(gui.Texts().count("15[13]"), 1);
+    // Cancelled once the download has written a good part of the stored item.
+    CancelOnceStalled(*action, [&] { return QFileInfo(partial).size() >= 100000; });
+    // The further tries and entries never began.
     EXPECT_FALSE(gui.Texts().contains("15[5]"));
-    EXPECT_TRUE(QDir(GetAppCenter()->GetBackupPath()).entryList(QDir::Files).isEmpty());
-    QString journal;
-    EXPECT_EQ(JournalKeys(&journal), QStringList({"HEURE_DEBUT", "6", "HEURE_FIN", "DUREE", "NB_FICHIER", "TAILLE",
-                                                  "DEBIT", "CODE", "RESULTAT", "DATE"}));
-    EXPECT_TRUE(ScriptBodies().last().startsWith("commande=RESTORE_END&"));
 }
 
 // Old items come back through the outside library; without it they fail
@@ -642,28 +648,15 @@ TEST_F(RestoreTest, ACancelStopsEveryLaneAndLeavesNoFile)
     C_RJActionRestoreList prototype;
     auto action = Launch(prototype, Restore(false, root, choice));
     const QString backup = GetAppCenter()->GetBackupPath();
-    auto fetched = [&] {
+    CancelOnceStalled(*action, [&] {
         if (QFileInfo(backup + big.section('|', 3, 3) + ".enc").size() < 50000)
             return false;
         for (int i = 0; i < 4; ++i)
             if (!QFile::exists(backup + lines[i].section('|', 3, 3)))
                 return false;
         return true;
-    };
-    for (int i = 0; i < 1200 && !fetched(); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(fetched());
-    QElapsedTimer timer;
-    timer.start();
-    action->Cancel(0);
-    ASSERT_TRUE(action->wait(QDeadlineTimer(10000)));
-    EXPECT_LT(timer.elapsed(), 4000);
-    EXPECT_EQ(gui.Texts().last(), "14[27]");
-    EXPECT_EQ(gui.Texts().count("15[13]"), 1);
-    EXPECT_TRUE(QDir(backup).entryList(QDir::Files).isEmpty()) << QDir(backup).entryList(QDir::Files).join(' ').toStdString();
+    });
     EXPECT_EQ(RunProgram("find", {root, "-type", "f"}).out, QByteArray());
-    EXPECT_EQ(JournalKeys().mid(1, 2), QStringList({"6", "HEURE_FIN"}));
-    EXPECT_TRUE(ScriptBodies().last().startsWith("commande=RESTORE_END&"));
 }
 
 } // namespace
