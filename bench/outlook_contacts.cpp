@@ -83,8 +83,8 @@ int benchSave(const QString& root)
         std::fprintf(stderr, "saved %d of %d contacts\n", saved, kContacts);
         return 1;
     }
-    const double tar =
-        MedianCommandSeconds("sh", {"-c", "cd \"$0\" && tar -cf \"$1\" *.vcf", cards, root + "cards.tar"}, 3);
+    const double tar = MedianCommandSeconds(
+        "sh", {"-c", "cd \"$0\" && tar -cf \"$1\" *.vcf", cards, root + "cards.tar"}, 3);
     PrintResult("outlook_contacts_save_5000", ours, tar, 3.0);
     return 0;
 }

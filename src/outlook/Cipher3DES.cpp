@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace outlook {
@@ -72,7 +72,8 @@ void TCipher_3DES::wipe()
 
 void TCipher_3DES::InitKey(const std::string& password, const Block* vector)
 {
-    std::vector<uint8_t> digest = m_hash->Digest(reinterpret_cast<const uint8_t*>(password.data()), password.size());
+    std::vector<uint8_t> digest = m_hash->Digest(reinterpret_cast<const uint8_t*>(password.data()),
+                                                 password.size());
     Init(digest.data(), static_cast<int>(std::min(digest.size(), kKeySize)), vector);
     // The digest is scrambled before it is let go, and the chain restarts.
     EncodeBuffer(digest.data(), digest.data(), digest.size());

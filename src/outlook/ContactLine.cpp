@@ -10,9 +10,9 @@ namespace outlook {
 namespace {
 
 constexpr plat::OutlookContactField kFields[] = {
-    plat::OutlookContactField::FullName,   plat::OutlookContactField::CompanyName,
-    plat::OutlookContactField::IMAddress,  plat::OutlookContactField::Department,
-    plat::OutlookContactField::Title,      plat::OutlookContactField::Suffix,
+    plat::OutlookContactField::FullName,  plat::OutlookContactField::CompanyName,
+    plat::OutlookContactField::IMAddress, plat::OutlookContactField::Department,
+    plat::OutlookContactField::Title,     plat::OutlookContactField::Suffix,
 };
 
 } // namespace
@@ -36,7 +36,8 @@ std::string ContactLine(const ContactFields& fields, const std::string& fileNumb
     std::string line = fields[0];
     for (size_t i = 1; i < fields.size(); ++i)
         line += '|' + fields[i];
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     if (!fileNumber.empty())
         line += '|' + fileNumber;
     return line + "\r\n";

@@ -3,8 +3,8 @@
 #include "OutlookFixture.h"
 
 #include "OutlookStoreFiles.h"
-#include "platform/OutlookModel.h"
 #include "VCard.h"
+#include "platform/OutlookModel.h"
 
 // The contacts exports bound from the library, and the stand-in's default
 // contacts folder changed through its own files.
@@ -32,7 +32,8 @@ protected:
     int32_t Compare() { return compareContacts(DataRoot().toUtf8().constData()); }
     int32_t SaveContacts(const QString& tar)
     {
-        return saveContacts(tar.toUtf8().constData(), TempRoot().toUtf8().constData(), DataRoot().toUtf8().constData());
+        return saveContacts(tar.toUtf8().constData(), TempRoot().toUtf8().constData(),
+                            DataRoot().toUtf8().constData());
     }
     int32_t RestoreContacts(const QString& tar)
     {

@@ -122,9 +122,9 @@ TEST_F(OutlookContactsArchiveTest, FailedSaveKeepsThePreviousPackageAndDropsTheI
         const QByteArray previous = ReadAll(Tar());
         AddContact("Nouveau");
         SetFaults({c.fault});
-        const int32_t answer = c.fileSizeLimit == 0
-                                   ? SaveContacts(c.tar)
-                                   : RunWithFileSizeLimit(c.fileSizeLimit, [&] { return int(SaveContacts(c.tar)); });
+        const int32_t answer = c.fileSizeLimit == 0 ? SaveContacts(c.tar)
+                                                    : RunWithFileSizeLimit(
+                                                        c.fileSizeLimit, [&] { return int(SaveContacts(c.tar)); });
         EXPECT_EQ(answer, 0);
         EXPECT_EQ(ReadAll(Tar()), previous);
         EXPECT_FALSE(QFile::exists(Index()));
@@ -170,7 +170,8 @@ TEST_F(OutlookContactsArchiveTest, ArchivesWithoutAContactsTocRestoreNothing)
         SCOPED_TRACE(tar.toStdString());
         EXPECT_EQ(RestoreContacts(tar), 0);
         EXPECT_EQ(ContactIds().size(), 2u);
-        EXPECT_FALSE(QDir(TempRoot() + "BackupTmp").exists() && QDir(TempRoot() + "BackupTmp/OlContacts").exists());
+        EXPECT_FALSE(QDir(TempRoot() + "BackupTmp").exists()
+                     && QDir(TempRoot() + "BackupTmp/OlContacts").exists());
     }
 }
 

@@ -47,7 +47,11 @@ TEST_F(OutlookContactsIndexTest, ChangesAndWhatIsNoChange)
          },
          1},
         {"renamed", [this] { SetProperty(ContactIds()[1], "FN", -1, "Marie Sklodowska"); }, 1},
-        {"swapped", [this] { SetContactIds({ContactIds()[1], ContactIds()[0]}); }, 0},
+        {"swapped",
+         [this] {
+             SetContactIds({ContactIds()[1], ContactIds()[0]});
+         },
+         0},
         {"case only",
          [this] {
              const int32_t id = ContactIds()[0];
@@ -66,7 +70,8 @@ TEST_F(OutlookContactsIndexTest, ChangesAndWhatIsNoChange)
     }
     const QStringList anne = PlainIndex(env, Index()).filter(QRegularExpression("^Anne\\|"));
     ASSERT_EQ(anne.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^Anne\\|\\|\\|\\|Chef +de projet\\|$").match(anne[0]).hasMatch()) << anne[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^Anne\\|\\|\\|\\|Chef +de projet\\|$").match(anne[0]).hasMatch())
+        << anne[0].toStdString();
 }
 
 TEST_F(OutlookContactsIndexTest, EmptyFolderLeavesTheIndexAsItIs)

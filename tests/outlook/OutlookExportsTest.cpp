@@ -85,10 +85,10 @@ TEST_F(OutlookExportsTest, TheEightExportsAreTheLibrarysOnlyDynamicSymbols)
             && !name.startsWith("_ZTISt") && !name.startsWith("_ZTSSt") && !name.startsWith("_ZTVSt"))
             ours.insert(name.toStdString());
     }
-    EXPECT_EQ(ours, (std::set<std::string>{"_GetOutlookFolderList", "_GetOutlookMessageList",
-                                           "_SaveOutlookMessage", "_RestoreOutlookMessage", "_SaveOutlookContacts",
-                                           "_RestoreOutlookContacts", "_CompareOutlookContacts",
-                                           "_SetOutlookOption"}));
+    EXPECT_EQ(ours,
+              (std::set<std::string>{"_GetOutlookFolderList", "_GetOutlookMessageList", "_SaveOutlookMessage",
+                                     "_RestoreOutlookMessage", "_SaveOutlookContacts", "_RestoreOutlookContacts",
+                                     "_CompareOutlookContacts", "_SetOutlookOption"}));
 }
 
 TEST_F(OutlookExportsTest, GoodArgumentsWork)

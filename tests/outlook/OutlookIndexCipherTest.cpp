@@ -95,9 +95,9 @@ TEST(OutlookIndexCipher, OpenSslGivesTheSameBlocks)
     TCipher_3DES::Block iv;
     uint8_t zeros[8] = {};
     keyedAsTheIndex(iv)->EncodeBuffer(zeros, zeros, 7);
-    const std::pair<QString, QByteArray> cases[] = {
-        {QString::fromLatin1(kKeyA), QByteArray(8, '\xff')},
-        {"5f179c3ab227b74844eeb6488ee6f8990000000000000000", QByteArray(reinterpret_cast<const char*>(iv.data()), 8)}};
+    const std::pair<QString, QByteArray> cases[] = {{QString::fromLatin1(kKeyA), QByteArray(8, '\xff')},
+                                                    {"5f179c3ab227b74844eeb6488ee6f8990000000000000000",
+                                                     QByteArray(reinterpret_cast<const char*>(iv.data()), 8)}};
     const std::string expected[] = {hex(iv.data(), iv.size()), hex(zeros, 7)};
     for (size_t i = 0; i < 2; ++i) {
         const ProgramResult r = RunProgram("openssl", {"enc", "-des-ede3", "-nopad", "-K", cases[i].first},
@@ -127,15 +127,15 @@ protected:
     ProgramResult reference(const QString& direction, const QString& password2, const QString& source,
                             const QString& destination) const
     {
-        return RunProgram(PythonProgram(),
-                          {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/outlook/index_cipher_reference.py",
-                           direction, kKeyA, password2, source, destination});
+        return RunProgram(PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR")
+                                                + "/tests/outlook/index_cipher_reference.py",
+                                            direction, kKeyA, password2, source, destination});
     }
-    static bool code(bool encipher, const std::string& password2, const QString& source, const QString& destination,
-                     bool deleteSource = false)
+    static bool code(bool encipher, const std::string& password2, const QString& source,
+                     const QString& destination, bool deleteSource = false)
     {
-        return outlook::CodeFile3DES(encipher, "Quintel", password2, source.toStdString(), destination.toStdString(),
-                                     deleteSource);
+        return outlook::CodeFile3DES(encipher, "Quintel", password2, source.toStdString(),
+                                     destination.toStdString(), deleteSource);
     }
 };
 
