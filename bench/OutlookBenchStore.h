@@ -10,7 +10,7 @@
 // holding `messages` mails of about 20 KB, and the object-model stand-in
 // linked into root's program folder.
 struct S_OutlookBenchStore {
-    QByteArray folder;   // the big folder's path, UTF-8, as the library takes it
-    QString items;       // the stand-in's folder of its item files
+    QByteArray folder; // the big folder's path, UTF-8, as the library takes it
+    QString items;     // the stand-in's folder of its item files
 };
 std::optional<S_OutlookBenchStore> SeedOutlookBenchStore(const QString& root, int messages);

@@ -50,7 +50,8 @@ Fn bindContacts(const char* symbol)
     I_RJAppCenter* center = GetAppCenter();
     C_RJConfigFile* settings = center ? center->GetConfig() : nullptr;
     if (contacts && setOption && settings)
-        setOption("contacts_index_password", settings->Get(QStringLiteral("outlook_index_pass")).toUtf8().constData());
+        setOption("contacts_index_password",
+                  settings->Get(QStringLiteral("outlook_index_pass")).toUtf8().constData());
     return contacts;
 }
 
@@ -125,7 +126,8 @@ bool C_RJOutlook::RestoreContacts(const QString& package)
     const auto restore = bindContacts<RestoreOutlookContactsFn>(kRestoreOutlookContactsSymbol);
     if (!restore)
         return false;
-    restore(package.toUtf8().constData(), GetTmpPath().toUtf8().constData(), GetUserDataPath().toUtf8().constData());
+    restore(package.toUtf8().constData(), GetTmpPath().toUtf8().constData(),
+            GetUserDataPath().toUtf8().constData());
     plat::OutlookCoUninitialize();
     return true;
 }

@@ -19,7 +19,7 @@ constexpr int kRemoveRetries = 50;
 constexpr int kRemovePauseMs = 40;
 
 QMutex g_mutex;
-QHash<QString, qint64> g_listedAt;   // monotonic ms of each folder's last listing
+QHash<QString, qint64> g_listedAt; // monotonic ms of each folder's last listing
 
 void removeStale(const QString& path)
 {
@@ -63,7 +63,7 @@ void C_RJOutlookFolderLists::AddRestored(const QString& folder, const C_RJDataMa
     const QString path = listPath(folder);
     const QMutexLocker lock(&g_mutex);
     if (!isFresh(folder, path))
-        return;   // the next look lists the folder anew
+        return; // the next look lists the folder anew
     QFile list(path);
     // The library's line: its position in the folder is not known, and not looked at.
     const QString line = QStringLiteral("0|%1|%2|%3|%4|%5\r\n")

@@ -45,7 +45,8 @@ protected:
             senders[m["subject"].toString()] = m["sender"].toString();
         }
         ASSERT_EQ(originals.size(), 6);
-        WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|7|" + kInbox.toUtf8() + "\n1|7|Carnet d'adresses\n");
+        WriteAll(Data() + "dossiers.txt",
+                 QByteArray("RJ\x01\x01") + "1|7|" + kInbox.toUtf8() + "\n" + "1|7|Carnet d'adresses\n");
     }
 
     void Restore(const QString& target, const QStringList& lines)
@@ -77,11 +78,18 @@ protected:
         numeric.setNumericMode(true);
         std::sort(names.begin(), names.end(), numeric);
         EXPECT_FALSE(names.isEmpty());
-        const ProgramResult r = RunProgram("gzip", {"-dc", Folder() + "incoming/" + names.value(names.size() - 1)});
+        const ProgramResult r = RunProgram("gzip",
+                                           {"-dc", Folder() + "incoming/" + names.value(names.size() - 1)});
         return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
     }
-    std::vector<int32_t> Ids(int folder) { return *outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "items.txt"); }
-    void Empty(int folder) { ASSERT_TRUE(outlookmodel::WriteIds(outlookmodel::FolderDir(folder) + "items.txt", {})); }
+    std::vector<int32_t> Ids(int folder)
+    {
+        return *outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "items.txt");
+    }
+    void Empty(int folder)
+    {
+        ASSERT_TRUE(outlookmodel::WriteIds(outlookmodel::FolderDir(folder) + "items.txt", {}));
+    }
     QString ItemPath(int folder, int32_t id, const char* extension)
     {
         return QString::fromStdString(outlookmodel::ItemFile(folder, id, extension));
@@ -89,7 +97,7 @@ protected:
 
     QJsonObject manifest;
     int inbox = 0, contacts = 0;
-    QMap<QString, QString> originals, senders;   // by subject
+    QMap<QString, QString> originals, senders; // by subject
 };
 
 TEST_F(OutlookServiceTest, FolderAndContactsGoToTheServiceAndComeBack)
@@ -97,9 +105,9 @@ TEST_F(OutlookServiceTest, FolderAndContactsGoToTheServiceAndComeBack)
     Backup();
     const QStringList lines = MailLines();
     ASSERT_EQ(lines.size(), 7) << ReadAll(Folder() + "listing.txt").toStdString();
-    const ProgramResult rebuilt =
-        RunPython(ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
-                  {Folder(), kKey1, kKey2, env.Path("rebuilt/")});
+    const ProgramResult rebuilt = RunPython(
+        ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
+        {Folder(), kKey1, kKey2, env.Path("rebuilt/")});
     ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
     QStringList messageLines, bookLines;
     for (const QString& line : lines) {
@@ -112,12 +120,12 @@ TEST_F(OutlookServiceTest, FolderAndContactsGoToTheServiceAndComeBack)
         messageLines << line;
         EXPECT_TRUE(line.startsWith("1|7|" + kInbox + '|')) << line.toStdString();
         // Python's email module reads each stored message as the fixture's.
-        const ProgramResult parsed =
-            RunPython("import email, email.policy, email.utils, sys\n"
-                      "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
-                      "sys.stdout.write(str(m['Subject'] or '') + '\\n'\n"
-                      "                 + email.utils.parseaddr(str(m['From'] or ''))[1])\n",
-                      {plain});
+        const ProgramResult parsed = RunPython(
+            "import email, email.policy, email.utils, sys\n"
+            "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+            "sys.stdout.write(str(m['Subject'] or '') + '\\n'\n"
+            "                 + email.utils.parseaddr(str(m['From'] or ''))[1])\n",
+            {plain});
         ASSERT_EQ(parsed.exitCode, 0) << parsed.err.toStdString();
         const QString subject = QString::fromUtf8(parsed.out).section('\n', 0, 0);
         ASSERT_TRUE(originals.contains(subject)) << subject.toStdString();
@@ -143,8 +151,8 @@ TEST_F(OutlookServiceTest, FolderAndContactsGoToTheServiceAndComeBack)
     const std::vector<int32_t> restored = Ids(inbox);
     ASSERT_EQ(restored.size(), 6u);
     for (int32_t id : restored) {
-        const QString subject =
-            QString::fromStdString(outlookmodel::ReadMailProps(inbox, id).value_or(outlookmodel::MailProps{}).subject);
+        const QString subject = QString::fromStdString(
+            outlookmodel::ReadMailProps(inbox, id).value_or(outlookmodel::MailProps{}).subject);
         ASSERT_TRUE(originals.contains(subject)) << subject.toStdString();
         EXPECT_EQ(RunProgram("cmp", {ItemPath(inbox, id, ".eml"), originals[subject]}).exitCode, 0);
     }

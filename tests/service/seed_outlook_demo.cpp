@@ -23,9 +23,9 @@ int main(int argc, char** argv)
     }
     const QString root = plat::PlatformRoot();
     if (!QFile::exists(root + QStringLiteral("outlook/stores.txt"))) {
-        const int generated = QProcess::execute(QStringLiteral("python3"),
-                                                {QString::fromLocal8Bit(argv[1]), QStringLiteral("outlook"),
-                                                 QStringLiteral("--out"), root});
+        const int generated = QProcess::execute(
+            QStringLiteral("python3"),
+            {QString::fromLocal8Bit(argv[1]), QStringLiteral("outlook"), QStringLiteral("--out"), root});
         if (generated != 0) {
             std::cerr << "seed-outlook-demo: the Outlook store could not be written below " << root.toStdString()
                       << "\n";
