@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outlook/RJOutlook.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,3 +16,11 @@ struct S_OutlookBenchStore {
     QString items;     // the stand-in's folder of its item files
 };
 std::optional<S_OutlookBenchStore> SeedOutlookBenchStore(const QString& root, int messages);
+
+// A new empty folder below root for one run's saved messages.
+QString FreshSaveFolder(const QString& root);
+
+// The bare export's loop: positions 1 to `messages` of the folder saved into
+// `out` as "<position>.eml", the runtime lowered after each call as a caller
+// must. The number saved.
+int SaveWithExport(SaveOutlookMessageFn save, const QByteArray& folder, int messages, const QString& out);

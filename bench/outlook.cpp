@@ -7,10 +7,8 @@
 #include "OutlookBenchStore.h"
 
 #include "outlook/RJOutlook.h"
-#include "platform/OutlookModel.h"
 #include "platform/SharedLibrary.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -55,19 +53,9 @@ int main()
     const auto save = reinterpret_cast<SaveOutlookMessageFn>(library.Symbol(kSaveOutlookMessageSymbol));
     const auto list = reinterpret_cast<GetOutlookMessageListFn>(library.Symbol(kGetOutlookMessageListSymbol));
 
-    int run = 0, saved = 0;
+    int saved = 0;
     const double ours = MedianSeconds(
-        [&] {
-            const QString out = root + QStringLiteral("saved%1/").arg(++run);
-            QDir().mkpath(out);
-            saved = 0;
-            for (int position = 1; position <= kMessages; ++position) {
-                saved += save(folder.constData(), position,
-                              QFile::encodeName(out + QString::number(position) + ".eml").constData());
-                plat::OutlookCoUninitialize();
-            }
-        },
-        3);
+        [&] { saved = SaveWithExport(save, folder, kMessages, FreshSaveFolder(root)); }, 3);
     if (saved != kMessages) {
         std::fprintf(stderr, "saved %d of %d messages\n", saved, kMessages);
         return 1;

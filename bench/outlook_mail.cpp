@@ -7,11 +7,8 @@
 #include "OutlookBenchStore.h"
 
 #include "mail/DataMail.h"
-#include "outlook/RJOutlook.h"
-#include "platform/OutlookModel.h"
 #include "platform/SharedLibrary.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -42,16 +39,11 @@ int main()
         record->messageId = position;
         items.push_back(NewMailItem(std::move(record)));
     }
-    int run = 0, saved = 0;
-    const auto freshFolder = [&] {
-        const QString out = root + QStringLiteral("saved%1/").arg(++run);
-        QDir().mkpath(out);
-        saved = 0;
-        return out;
-    };
+    int saved = 0;
     const double ours = MedianSeconds(
         [&] {
-            const QString out = freshFolder();
+            const QString out = FreshSaveFolder(root);
+            saved = 0;
             for (int i = 0; i < kMessages; ++i)
                 saved += items[i]->Save(out + QString::number(i + 1) + ".eml");
         },
@@ -66,15 +58,7 @@ int main()
         return 1;
     const auto save = reinterpret_cast<SaveOutlookMessageFn>(library.Symbol(kSaveOutlookMessageSymbol));
     const double bare = MedianSeconds(
-        [&] {
-            const QString out = freshFolder();
-            for (int position = 1; position <= kMessages; ++position) {
-                saved += save(store->folder.constData(), position,
-                              QFile::encodeName(out + QString::number(position) + ".eml").constData());
-                plat::OutlookCoUninitialize();
-            }
-        },
-        3);
+        [&] { saved = SaveWithExport(save, store->folder, kMessages, FreshSaveFolder(root)); }, 3);
     if (saved != kMessages) {
         std::fprintf(stderr, "saved %d of %d messages through the export\n", saved, kMessages);
         return 1;

@@ -3,15 +3,10 @@
 // stand-in of the service: what the service stored is rebuilt by openssl and
 // gzip (backup_rebuild.py) and read by Python's email module, restored
 // messages are compared with cmp.
-#include "BackupFixture.h"
-#include "ChoiceList.h"
+#include "MailServiceFixture.h"
 #include "OutlookStoreFiles.h"
 #include "OutlookStoreSeed.h"
 #include "VCard.h"
-#include "base/CommandIds.h"
-#include "mail/ListedMail.h"
-#include "mail/MailScanners.h"
-#include "support/Process.h"
 
 #include <QCollator>
 #include <QJsonArray>
@@ -21,13 +16,11 @@ namespace {
 
 const QString kInbox = QString::fromUtf8("Dossiers personnels/Bo\u00eete de r\u00e9ception/");
 
-class OutlookServiceTest : public BackupTest {
+class OutlookServiceTest : public MailServiceTest {
 protected:
     void SetUp() override
     {
-        BackupTest::SetUp();
-        InstallMailScannerFactory();
-        InstallMailItemFactory();
+        MailServiceTest::SetUp();
         manifest = SeedOutlookStore(env);
         LinkIntoProgramFolder(env, "libRJOutlook.so");
         for (const QJsonValue& f : manifest["folders"].toArray())
@@ -49,27 +42,6 @@ protected:
                  QByteArray("RJ\x01\x01") + "1|7|" + kInbox.toUtf8() + "\n" + "1|7|Carnet d'adresses\n");
     }
 
-    void Restore(const QString& target, const QStringList& lines)
-    {
-        const QString list = Data() + "torestore";
-        QFile::remove(list);
-        QFile::remove(list + ".idx");
-        WriteChoiceList(list, lines);
-        C_RJCommand start(CMD_RESTORE_LIST);
-        start.AddBool(false);
-        start.AddQString(target);
-        start.AddQString(list);
-        RunCommand(start);
-    }
-    // The stand-in's mail lines, line feeds kept.
-    QStringList MailLines()
-    {
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(ReadAll(Folder() + "listing.txt")).split('\n'))
-            if (line.startsWith("1|"))
-                lines << line + "\n";
-        return lines;
-    }
     // The journal the service received last, its lines.
     QStringList LastJournal()
     {
@@ -105,13 +77,10 @@ TEST_F(OutlookServiceTest, FolderAndContactsGoToTheServiceAndComeBack)
     Backup();
     const QStringList lines = MailLines();
     ASSERT_EQ(lines.size(), 7) << ReadAll(Folder() + "listing.txt").toStdString();
-    const ProgramResult rebuilt = RunPython(
-        ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
-        {Folder(), kKey1, kKey2, env.Path("rebuilt/")});
-    ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
+    Rebuild();
     QStringList messageLines, bookLines;
     for (const QString& line : lines) {
-        const QString plain = env.Path("rebuilt/mail/") + line.section('|', 8, 8);
+        const QString plain = PlainPath(line);
         if (line.section('|', 2, 2) == "$$Address Book" && line.section('|', 4, 4) == "#mailwab7.w$$") {
             bookLines << line;
             EXPECT_EQ(ReadAll(plain), ReadAll(Data() + "#mailwab7.w$$"));
