@@ -30,12 +30,12 @@ int main()
         return 1;
     QFile::link(QStringLiteral(SOLVANTA_BIN_DIR "/libRJOutlook.so"), root + "SOLVANTA_HOME/libRJOutlook.so");
 
-    // The records as a scan of the folder makes them.
+    // The records as a scan of the folder selected as "1|7|Dossiers personnels/Gros/" makes them.
     std::vector<std::unique_ptr<C_RJDataMail>> items;
     for (int position = 1; position <= kMessages; ++position) {
         auto record = std::make_unique<C_RJDataMailInfo>();
         record->code = kMailOutlook;
-        record->folder = QLatin1Char('/') + QString::fromUtf8(store->folder);
+        record->folder = QLatin1Char('/') + QString::fromUtf8(store->folder) + QLatin1Char('/');
         record->messageId = position;
         items.push_back(NewMailItem(std::move(record)));
     }

@@ -21,10 +21,13 @@
 #include <solvanta_build_settings.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -401,6 +404,41 @@ TEST_F(OutlookLibraryTest, RestoresGoBelowTheFirstStore)
     ASSERT_TRUE(QDir().mkpath(preview));
     EXPECT_EQ(item->Restore(file, preview, true), preview + "preview.eml");
     EXPECT_EQ(ReadAll(preview + "preview.eml"), ReadAll(file));
+    ExpectDepthKept();
+}
+
+// The GUI thread lists the folders when the tree opens Outlook while an
+// action's thread saves messages and looks for them; both start at once, so
+// both may load the library.
+TEST_F(OutlookLibraryTest, TwoThreadsListFoldersWhileMessagesAreSavedAndFound)
+{
+    LinkLibrary();
+    // The inbox's first mail as its list line gives it.
+    const QJsonObject first = Message(FolderId(kInbox), 1);
+    const QString line = QStringLiteral("1|%1|%2|%3|1|%4")
+                             .arg(QDateTime::fromString(first["sent"].toString(), "yyyy-MM-dd HH:mm:ss")
+                                      .toString("dd/MM/yyyy HH:mm:ss"),
+                                  first["subject"].toString(), first["sender"].toString())
+                             .arg(first["size"].toInt());
+    std::atomic<bool> go{false};
+    std::thread gui([&] {
+        while (!go)
+            std::this_thread::yield();
+        C_RJOutlook tree;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_TRUE(tree.GetFolderList(env.Path(QStringLiteral("dossiers%1").arg(i))));
+        EXPECT_FALSE(ListedItem("Dossiers personnels/Autre/", line)->Exists(""));
+    });
+    go = true;
+    // A scan's record has the folder with its leading '/', a listing's without.
+    auto scanned = ListedItem('/' + kInbox, line);
+    auto listed = ListedItem(kInbox, line);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(scanned->Save(env.Path(QStringLiteral("%1.eml").arg(i))));
+        EXPECT_TRUE(listed->Exists(""));
+    }
+    gui.join();
+    EXPECT_EQ(ReadAll(env.Path("9.eml")), ReadAll(first["path"].toString()));
     ExpectDepthKept();
 }
 
