@@ -409,7 +409,7 @@ TEST_F(OutlookLibraryTest, RestoresGoBelowTheFirstStore)
 
 // The GUI thread lists the folders when the tree opens Outlook while an
 // action's thread saves messages and looks for them.
-TEST_F(OutlookLibraryTest, TwoThreadsListFoldersWhileMessagesAreSavedAndFound)
+TEST_F(OutlookLibraryTest, FoldersAreListedOnOneThreadWhileAnotherSavesAndFindsMessages)
 {
     LinkLibrary();
     ASSERT_TRUE(outlook.GetFolderList(env.Path("dossiers")));
