@@ -112,6 +112,10 @@
         <translation></translation>
     </message>
     <message>
+        <source>Dossiers personnels</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>Configuration</source>
         <translation></translation>
     </message>
