@@ -7,7 +7,7 @@
 #include "gui/PanData.h"
 #include "gui/PanDelete.h"
 #include "gui/PanHistory.h"
-#include "gui/PanHome.h"
+#include "gui/pages/PanHome.h"
 #include "gui/PanRestore.h"
 #include "gui/PanSave.h"
 

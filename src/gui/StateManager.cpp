@@ -11,6 +11,15 @@
 #include "gui/PanelTabBar.h"
 #include "gui/kit/SkinButtons.h"
 #include "gui/Systray.h"
+#include "gui/kit/Button.h"
+#include "gui/pages/PanHome.h"
+#include "gui/pages/PanHomeFreeSpace.h"
+#include "gui/pages/PanHomeHtml.h"
+#include "gui/pages/PanHomeInfo.h"
+#include "gui/pages/PanHomeManualBackup.h"
+#include "gui/pages/PanHomeMenu.h"
+
+#include <QCheckBox>
 
 namespace {
 
@@ -29,6 +38,7 @@ bool C_RJStateManager::Init()
     m_tabBar = m_mainPanel->TabBar();
     m_content = m_mainPanel->Content();
     m_footer = m_mainPanel->Footer();
+    m_home = dynamic_cast<C_Panel_Content_PanHome_QUELTA*>(m_content->Page(PAGE_HOME));
     return true;
 }
 
@@ -64,6 +74,11 @@ void C_RJStateManager::ShowPage(int page, int tab)
 {
     ClearPageFlags();
     SwitchPage(page, tab);
+}
+
+C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* C_RJStateManager::ManualBackupPane() const
+{
+    return m_home->MenuPan()->ManualBackupPan();
 }
 
 void C_RJStateManager::SetTray(int state)
@@ -103,12 +118,18 @@ void C_RJStateManager::SetState(int state, bool on)
             PlayBusy(false);
             SetTray(kTrayIdle);
             break;
-        case STATE_BACKING_UP:
+        case STATE_BACKING_UP: {
+            C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* pane = ManualBackupPane();
+            pane->StopButton()->hide();
+            pane->SwitchOffBox()->setEnabled(true);
+            pane->StartButton()->setEnabled(true);
+            pane->StartButton()->show();
             look->ShowFooterProgress(false);
             m_tabBar->SetTabsEnabled(true);
             PlayBusy(false);
             SetTray(kTrayIdle);
             break;
+        }
         case STATE_FOOTER_BUSY:
             PlayBusy(false);
             break;
@@ -124,6 +145,9 @@ void C_RJStateManager::SetState(int state, bool on)
         m_tabBar->Tab(TAB_HOME)->setChecked(true);
         ClearPageFlags();
         m_tabBar->ShowPageTabs();
+        m_home->MenuPan()->InfoPan()->show();
+        m_home->MenuPan()->ManualBackupPan()->show();
+        m_home->HtmlPan()->FreeSpacePan()->show();
         SwitchPage(PAGE_HOME, TAB_HOME);
         break;
     case STATE_HISTORY:
@@ -173,11 +197,15 @@ void C_RJStateManager::SetState(int state, bool on)
         break;
     case STATE_BACKING_UP:
         SetState(STATE_HOME, true);
+        ManualBackupPane()->StartButton()->hide();
+        ManualBackupPane()->StopButton()->show();
         m_tabBar->SetTabsEnabled(false);
         PlayBusy(true);
         SetTray(kTrayManualBackup);
         break;
     case STATE_MANUAL_BACKUP:
+        ManualBackupPane()->SwitchOffBox()->setEnabled(false);
+        ManualBackupPane()->StartButton()->setEnabled(false);
         m_tabBar->SetTabsEnabled(false);
         SetTray(kTrayManualBackup);
         break;
