@@ -6,17 +6,17 @@
 #include "gui/BackGUI.h"
 #include "gui/Behavior.h"
 #include "gui/FooterDisplay.h"
-#include "gui/kit/IconCache.h"
-#include "gui/kit/Label.h"
-#include "gui/kit/MessageBox.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelHeader.h"
 #include "gui/PanelMain.h"
-#include "gui/pages/PanHome.h"
-#include "gui/kit/ProgressBox.h"
 #include "gui/RaiseBox.h"
-#include "gui/kit/StyleCrypt.h"
 #include "gui/Translator.h"
+#include "gui/kit/IconCache.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/MessageBox.h"
+#include "gui/kit/ProgressBox.h"
+#include "gui/kit/StyleCrypt.h"
+#include "gui/pages/PanHome.h"
 
 #include <QMouseEvent>
 

@@ -7,19 +7,19 @@
 #include "base/Shortcuts.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
+#include "gui/PanelHeader.h"
+#include "gui/PanelMain.h"
+#include "gui/ReportDialog.h"
+#include "gui/StateManager.h"
+#include "gui/Systray.h"
+#include "gui/Translator.h"
 #include "gui/kit/IMessageBox.h"
 #include "gui/kit/Label.h"
 #include "gui/kit/MessageBox.h"
-#include "gui/PanelHeader.h"
-#include "gui/PanelMain.h"
 #include "gui/pages/PanHome.h"
+#include "gui/pages/PanHomeInfo.h"
 #include "gui/pages/PanHomeManualBackup.h"
 #include "gui/pages/PanHomeMenu.h"
-#include "gui/pages/PanHomeInfo.h"
-#include "gui/StateManager.h"
-#include "gui/ReportDialog.h"
-#include "gui/Systray.h"
-#include "gui/Translator.h"
 #include "link/CommandEvent.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
@@ -62,8 +62,8 @@ QString NextCalculationMark(const QString& mark)
 }
 
 C_RJBehavior::C_RJBehavior(C_RJBackGUI* gui)
-    : QObject(gui), m_gui(gui), m_held([this](I_RJCommand* command) { ProcessCommand(command); },
-                                       [this] { return m_boxOpen; }),
+    : QObject(gui), m_gui(gui),
+      m_held([this](I_RJCommand* command) { ProcessCommand(command); }, [this] { return m_boxOpen; }),
       m_reactions(gui, this)
 {
 }
@@ -359,7 +359,8 @@ std::optional<int> C_RJBehavior::RunBox(const char* operation, bool countdown, i
 
 void C_RJBehavior::PopupOk(const QString& text)
 {
-    const std::optional<int> shown = RunBox("PopupOk", true, kBoxCountdownSeconds, {{QT_TRANSLATE_NOOP("RJT", "Ok"), kBoxButtonWidth}},
+    const std::optional<int> shown = RunBox("PopupOk", true, kBoxCountdownSeconds,
+                                            {{QT_TRANSLATE_NOOP("RJT", "Ok"), kBoxButtonWidth}},
                                             I_RJMessageBox::INFORMATION, text);
     // A refused box leaves everything as it was.
     if (shown && m_gui->GetTray())
@@ -368,17 +369,19 @@ void C_RJBehavior::PopupOk(const QString& text)
 
 bool C_RJBehavior::PopupYesNo(const QString& text)
 {
-    const std::optional<int> answer =
-        RunBox("PopupYesNo", false, kBoxNoCountdownSeconds,
-               {{QT_TRANSLATE_NOOP("RJT", "Oui"), kBoxButtonWidth}, {QT_TRANSLATE_NOOP("RJT", "Non"), kBoxButtonWidth}}, I_RJMessageBox::QUESTION, text);
+    const std::optional<int> answer = RunBox(
+        "PopupYesNo", false, kBoxNoCountdownSeconds,
+        {{QT_TRANSLATE_NOOP("RJT", "Oui"), kBoxButtonWidth}, {QT_TRANSLATE_NOOP("RJT", "Non"), kBoxButtonWidth}},
+        I_RJMessageBox::QUESTION, text);
     return answer == 0;
 }
 
 bool C_RJBehavior::PopupYesNoAuto(const QString& text)
 {
-    const std::optional<int> answer =
-        RunBox("PopupYesNoAuto", true, kBoxCountdownSeconds,
-               {{QT_TRANSLATE_NOOP("RJT", "Oui"), kBoxButtonWidth}, {QT_TRANSLATE_NOOP("RJT", "Non"), kBoxButtonWidth}}, I_RJMessageBox::QUESTION, text);
+    const std::optional<int> answer = RunBox(
+        "PopupYesNoAuto", true, kBoxCountdownSeconds,
+        {{QT_TRANSLATE_NOOP("RJT", "Oui"), kBoxButtonWidth}, {QT_TRANSLATE_NOOP("RJT", "Non"), kBoxButtonWidth}},
+        I_RJMessageBox::QUESTION, text);
     return answer == 0 || answer == I_RJMessageBox::COUNTDOWN_ENDED;
 }
 

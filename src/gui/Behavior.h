@@ -93,7 +93,7 @@ public:
     // A question without countdown with buttons of the given widths; the
     // index of the button, or nullopt when refused as above.
     struct S_BoxButton {
-        const char* caption;   // translated when shown
+        const char* caption; // translated when shown
         int width;
     };
     std::optional<int> AskQuestion(const char* operation, std::initializer_list<S_BoxButton> buttons,

@@ -6,16 +6,16 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
-#include "gui/kit/Button.h"
-#include "gui/kit/Label.h"
-#include "gui/pages/PanHome.h"
-#include "gui/pages/PanHomeManualBackup.h"
-#include "gui/pages/PanHomeMenu.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/StateManager.h"
 #include "gui/Systray.h"
 #include "gui/Translator.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/Label.h"
+#include "gui/pages/PanHome.h"
+#include "gui/pages/PanHomeManualBackup.h"
+#include "gui/pages/PanHomeMenu.h"
 
 #include <QCheckBox>
 
@@ -52,10 +52,10 @@ bool C_RJBehavior_Home::Init()
     C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* pane = Pane();
     if (!pane)
         return false;
-    const bool start = bool(connect(pane->StartButton(), &QPushButton::clicked, this,
-                                    &C_RJBehavior_Home::ManualBackupClick));
-    const bool stop = bool(connect(pane->StopButton(), &QPushButton::clicked, this,
-                                   &C_RJBehavior_Home::ManualBackupCancelClick));
+    const bool start = bool(
+        connect(pane->StartButton(), &QPushButton::clicked, this, &C_RJBehavior_Home::ManualBackupClick));
+    const bool stop = bool(
+        connect(pane->StopButton(), &QPushButton::clicked, this, &C_RJBehavior_Home::ManualBackupCancelClick));
     return start && stop;
 }
 
@@ -92,10 +92,9 @@ void C_RJBehavior_Home::ManualBackupCancelClick()
 
     std::optional<quint8> code;
     if (preparing) {
-        const std::optional<int> answer =
-            Behavior()->AskQuestion("Question",
-                                    {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40}, {QT_TRANSLATE_NOOP("RJT", "Non"), 40}},
-                                    RJT::tr("Voulez vous annuler la sauvegarde ?"));
+        const std::optional<int> answer = Behavior()->AskQuestion(
+            "Question", {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40}, {QT_TRANSLATE_NOOP("RJT", "Non"), 40}},
+            RJT::tr("Voulez vous annuler la sauvegarde ?"));
         if (answer == kAnswerYes)
             code = kDropSent;
     } else {

@@ -7,18 +7,18 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
-#include "gui/kit/Button.h"
-#include "gui/pages/PanHome.h"
-#include "gui/pages/PanHomeHtml.h"
-#include "gui/pages/PanHomeManualBackup.h"
-#include "gui/pages/PanHomeMenu.h"
-#include "gui/pages/WebView.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/RaiseBox.h"
 #include "gui/StateManager.h"
 #include "gui/Systray.h"
 #include "gui/Translator.h"
+#include "gui/kit/Button.h"
+#include "gui/pages/PanHome.h"
+#include "gui/pages/PanHomeHtml.h"
+#include "gui/pages/PanHomeManualBackup.h"
+#include "gui/pages/PanHomeMenu.h"
+#include "gui/pages/WebView.h"
 
 #include <QFileInfo>
 #include <QProgressBar>
@@ -141,7 +141,8 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
         if (command->GetBool(0, flag) && flag)
             look->SetStatus(RJT::tr("Votre configuration a bien ete enregistree."), QString(), true);
         else
-            m_behavior->PopupOk(RJT::tr("Une erreur s'est produite lors de la sauvegarde de votre configuration."));
+            m_behavior->PopupOk(
+                RJT::tr("Une erreur s'est produite lors de la sauvegarde de votre configuration."));
         return true;
     case CMD_NOTICE:
         // Codes and strings from the core or the service: shown as text.
@@ -278,32 +279,32 @@ void C_RJCommandReactions::Running(quint32 code)
     C_RJStateManager* states = m_gui->GetStateManager();
     C_RJBackLook* look = m_gui->GetLook();
     switch (code) {
-    case 15:   // backup started
+    case 15: // backup started
         states->SetState(C_RJStateManager::STATE_BACKING_UP, true);
         look->ShowFooterProgress(true);
         look->SetStatus(QString(), QString(), true);
         SetTray(kTrayWorking);
         break;
-    case 16:   // backup ended
+    case 16: // backup ended
         states->SetState(C_RJStateManager::STATE_BACKING_UP, false);
         look->SetStatus(QString(), QString(), true);
         SetTray(kTrayIdle);
         break;
-    case 17:   // deletion started
+    case 17: // deletion started
         states->SetState(C_RJStateManager::STATE_DELETING, true);
         SetTray(kTrayWorking);
         break;
-    case 18:   // deletion ended
+    case 18: // deletion ended
         states->SetState(C_RJStateManager::STATE_DELETING, false);
         states->SetState(C_RJStateManager::STATE_HOME, true);
         look->SetStatus(QString(), QString(), true);
         SetTray(kTrayIdle);
         break;
-    case 19:   // restore started
+    case 19: // restore started
         states->SetState(C_RJStateManager::STATE_RESTORING, true);
         SetTray(kTrayWorking);
         break;
-    case 20:   // restore ended
+    case 20: // restore ended
         states->SetState(C_RJStateManager::STATE_RESTORING, false);
         look->SetStatus(QString(), QString(), true);
         SetTray(kTrayIdle);

@@ -4,8 +4,8 @@
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
 #include "gui/BehaviorTabBar.h"
-#include "gui/kit/SkinButtons.h"
 #include "gui/Translator.h"
+#include "gui/kit/SkinButtons.h"
 
 #include <QEvent>
 

@@ -176,7 +176,8 @@ void C_RJSystray::ContextActionClicked(QAction* action)
         gui->Quit();
     } else if (action == m_start || action == m_cancel) {
         const C_RJBehavior* behavior = gui->GetBehavior();
-        auto* home = behavior ? dynamic_cast<C_RJBehavior_Home*>(behavior->GetController(CONTROLLER_HOME)) : nullptr;
+        auto* home = behavior ? dynamic_cast<C_RJBehavior_Home*>(behavior->GetController(CONTROLLER_HOME))
+                              : nullptr;
         if (!home)
             return;
         if (action == m_start)

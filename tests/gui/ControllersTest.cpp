@@ -4,11 +4,11 @@
 #include "gui/BehaviorHistory.h"
 #include "gui/BehaviorHome.h"
 #include "gui/BehaviorTabBar.h"
-#include "gui/kit/Label.h"
-#include "gui/kit/SkinButtons.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/PanelTabBar.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/SkinButtons.h"
 #include "support/FrameTool.h"
 #include "support/Screenshot.h"
 
@@ -36,10 +36,7 @@ protected:
         ASSERT_NE(homeController, nullptr);
     }
     // The footer's first status line: set while the backup prepares.
-    void Preparing(bool on)
-    {
-        look->SetStatus(on ? "Recherche des fichiers en cours..." : "", "", false);
-    }
+    void Preparing(bool on) { look->SetStatus(on ? "Recherche des fichiers en cours..." : "", "", false); }
     C_RJBehavior_Home* homeController = nullptr;
 };
 
@@ -47,10 +44,11 @@ TEST_F(ControllersTest, ManualBackupIsRefusedWhenEmptyOrOfflineAndAskedOtherwise
 {
     struct Case {
         int tray;
-        QString box;   // empty: no box
+        QString box; // empty: no box
     };
-    for (const Case& c : {Case{3, "Votre sélection de sauvegarde est vide."},
-                          Case{2, "Vous ne pouvez pas effectuer de sauvegarde tant que l'application est hors ligne."}}) {
+    for (const Case& c :
+         {Case{3, "Votre sélection de sauvegarde est vide."},
+          Case{2, "Vous ne pouvez pas effectuer de sauvegarde tant que l'application est hors ligne."}}) {
         box.runs.clear();
         tray->SetState(c.tray);
         QTest::mouseClick(manual->StartButton(), Qt::LeftButton);
@@ -91,11 +89,11 @@ TEST_F(ControllersTest, CancellationAsksAndSendsThreeAnswerFrames)
     struct Case {
         const char* name;
         bool preparing;
-        bool refused;   // another box is open
+        bool refused; // another box is open
         int answer;
         QStringList buttons;
         QString question;
-        int code;       // -1: nothing sent
+        int code; // -1: nothing sent
     };
     const QString cancel = "Voulez vous annuler la sauvegarde ?";
     const QString keep = "Voulez vous conserver les fichiers déjà transférés ?";
@@ -121,8 +119,9 @@ TEST_F(ControllersTest, CancellationAsksAndSendsThreeAnswerFrames)
             disabledWhileAsked = !manual->StopButton()->isEnabled();
             box.Answer(c.answer);
         });
-        if (c.refused)
+        if (c.refused) {
             ASSERT_TRUE(behavior->Lock());
+        }
         tray->ContextActionClicked(tray->CancelAction());
         if (c.refused) {
             behavior->Unlock();
@@ -166,7 +165,8 @@ TEST_F(ControllersTest, TabsSwitchPagesAndTheCurrentTabDoesNothing)
         QTest::mouseClick(bar->Tab(c.tab), Qt::LeftButton);
         EXPECT_TRUE(states->IsOn(c.state));
         EXPECT_FALSE(bar->Tab(c.tab)->isEnabled());
-        EXPECT_TRUE(log->Lines().mid(mark).contains(QString("C_Behavior_TabBar::OnButtonClicked() : %1").arg(c.tab)));
+        EXPECT_TRUE(
+            log->Lines().mid(mark).contains(QString("C_Behavior_TabBar::OnButtonClicked() : %1").arg(c.tab)));
         // Clicked again, the current tab is disabled: nothing happens.
         mark = log->Lines().size();
         QTest::mouseClick(bar->Tab(c.tab), Qt::LeftButton);
@@ -201,7 +201,8 @@ TEST_F(ControllersTest, JournalDisplayBlocksQuittingWhileItReads)
     auto* history = dynamic_cast<C_Behavior_History*>(behavior->GetController(CONTROLLER_HISTORY));
     ASSERT_NE(history, nullptr);
     QList<bool> quitEnabled;
-    QObject::connect(tray->QuitAction(), &QAction::changed, [&] { quitEnabled << tray->QuitAction()->isEnabled(); });
+    QObject::connect(tray->QuitAction(), &QAction::changed,
+                     [&] { quitEnabled << tray->QuitAction()->isEnabled(); });
     history->DisplayLog(nullptr, nullptr);
     EXPECT_EQ(quitEnabled, (QList<bool>{false, true}));
     EXPECT_EQ(tray->GetState(), 0);

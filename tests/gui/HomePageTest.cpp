@@ -71,11 +71,12 @@ TEST_F(HomePageTest, SupportTextCarriesTheOperatorsContact)
     QLabel* text = home->MenuPan()->InfoPan()->TextLabel();
     EXPECT_EQ(text->textFormat(), Qt::RichText);
     EXPECT_TRUE(text->wordWrap());
-    EXPECT_EQ(text->text(),
-              QString("Notre support technique reste à votre disposition pour répondre à vos questions et résoudre "
-                      "vos problèmes éventuels.<br><br><br>Vous pouvez le contacter par courriel ")
-                  + SOLVANTA_SUPPORT_EMAIL + " ou par téléphone au " + SOLVANTA_SUPPORT_PHONE
-                  + " du lundi au vendredi, de 9h à 12h30 et de 14h à 18h");
+    EXPECT_EQ(
+        text->text(),
+        QString("Notre support technique reste à votre disposition pour répondre à vos questions et résoudre "
+                "vos problèmes éventuels.<br><br><br>Vous pouvez le contacter par courriel ")
+            + SOLVANTA_SUPPORT_EMAIL + " ou par téléphone au " + SOLVANTA_SUPPORT_PHONE
+            + " du lundi au vendredi, de 9h à 12h30 et de 14h à 18h");
     EXPECT_TRUE(QString(SOLVANTA_SUPPORT_PHONE).contains("€"));
 }
 
@@ -85,21 +86,22 @@ TEST_F(HomePageTest, StorageShowsTheSpaceLeftAndTheGauge)
     C_RJConfigFile& store = gui->GetCoreStore();
     const QString unlimited = "Vous disposez d'un espace de stockage illimité";
     auto left = [&](qint64 bytes) {
-        return "Il vous reste " + FormatByteSize(bytes, gui->GetDisplayLabels()) + " pour vos prochaines sauvegardes";
+        return "Il vous reste " + FormatByteSize(bytes, gui->GetDisplayLabels())
+               + " pour vos prochaines sauvegardes";
     };
     struct Case {
         const char* used;
         const char* maximum;
         bool result;
-        QString text;   // the space value after the refresh
-        int gauge;      // -1: hidden
+        QString text; // the space value after the refresh
+        int gauge;    // -1: hidden
     };
     // In order: each row starts from what the one before it left.
     const Case cases[] = {
         {"0", "0", true, unlimited, -1},
         {"500", "1000", true, left(500), 50},
         {"10", "-1", true, unlimited, -1},
-        {"250", "1000", true, left(750), 25},   // limited after unlimited: shown
+        {"250", "1000", true, left(750), 25}, // limited after unlimited: shown
         {"1500", "1000", true, "Il vous reste 0 o pour vos prochaines sauvegardes", 100},
         {"", "1000", false, "Il vous reste 0 o pour vos prochaines sauvegardes", 100},
         {"12a", "1000", false, "Il vous reste 0 o pour vos prochaines sauvegardes", 100},
@@ -121,6 +123,10 @@ TEST_F(HomePageTest, StorageShowsTheSpaceLeftAndTheGauge)
     ASSERT_TRUE(gui->GetCoreStore().Save(true));
     EXPECT_TRUE(look->RefreshSettings());
     EXPECT_EQ(space->Gauge()->value(), 50);
+    gui->GetCoreStore().Set("usedsize", "12a");
+    ASSERT_TRUE(gui->GetCoreStore().Save(true));
+    EXPECT_FALSE(look->RefreshSettings());
+    EXPECT_EQ(space->Gauge()->value(), 50);
     gui->show();
     EXPECT_TRUE(SaveScreenshot("home-idle-news"));
 }
@@ -130,18 +136,18 @@ TEST_F(HomePageTest, ViewShowsOnlyFilesOfTheNewsAndProgramFolders)
     EXPECT_EQ(view->source().toLocalFile(), NewsPage());
     EXPECT_TRUE(view->toPlainText().contains("Nouvelles"));
     WriteAll(env.Path("outside.html"), "<p>dehors</p>");
-    WriteAll(UserData() + "news/img.png", ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR")
-                                                   + "/tests/service/demo-news/img/sauvegarde.png"));
+    WriteAll(UserData() + "news/img.png",
+             ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/service/demo-news/img/sauvegarde.png"));
     QFile::link(env.Path("outside.html"), UserData() + "news/link.html");
-    for (const QString& refused : {UserData() + "news/missing.html", env.Path("outside.html"),
-                                   UserData() + "news/link.html", UserData() + "news/../../../outside.html",
-                                   QString()}) {
+    for (const QString& refused :
+         {UserData() + "news/missing.html", env.Path("outside.html"), UserData() + "news/link.html",
+          UserData() + "news/../../../outside.html", QString()}) {
         EXPECT_FALSE(view->Navigate(refused)) << refused.toStdString();
         EXPECT_EQ(view->source().toLocalFile(), NewsPage());
     }
     // Resources: a picture of the news folder, nothing outside it.
     EXPECT_TRUE(view->loadResource(QTextDocument::ImageResource, QUrl("img.png")).isValid());
-    for (const QString& name : {"../../../outside.html", "link.html", "file://" + env.Path("outside.html"),
+    for (const QString& name : QStringList{"../../../outside.html", "link.html", "file://" + env.Path("outside.html"),
                                 "http://127.0.0.1:9/x.png", "qrc:/translation.qm"})
         EXPECT_FALSE(view->loadResource(QTextDocument::HtmlResource, QUrl(name)).isValid()) << name.toStdString();
     EXPECT_TRUE(view->Navigate(OfflinePage()));
@@ -162,18 +168,19 @@ TEST_F(HomePageTest, RemotePicturesOfAPageAreNeverFetched)
     const QString out = env.Path("captured");
     const QString portFile = env.Path("port");
     QProcess server;
-    server.start("python3", {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/tools/capture_server.py", "--out",
-                             out, "--port-file", portFile});
+    server.start("python3", {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/tools/capture_server.py",
+                             "--out", out, "--port-file", portFile});
     ASSERT_TRUE(server.waitForStarted());
     ASSERT_TRUE(PumpUntil([&] { return QFileInfo(portFile).size() > 0; }));
     const QString port = QString::fromLatin1(ReadAll(portFile)).trimmed();
-    WriteAll(UserData() + "news/remote.html",
-             ("<p>Image distante</p><img src=\"http://127.0.0.1:" + port + "/remote.png\">"
-              "<link rel=\"stylesheet\" href=\"http://127.0.0.1:" + port + "/style.css\">")
-                 .toUtf8());
+    WriteAll(UserData() + "news/remote.html", ("<p>Image distante</p><img src=\"http://127.0.0.1:" + port
+                                               + "/remote.png\">"
+                                                 "<link rel=\"stylesheet\" href=\"http://127.0.0.1:"
+                                               + port + "/style.css\">")
+                                                  .toUtf8());
     ASSERT_TRUE(view->Navigate(UserData() + "news/remote.html"));
     gui->show();
-    (void)gui->grab();   // lays out and draws the page with its pictures
+    (void)gui->grab(); // lays out and draws the page with its pictures
     QCoreApplication::processEvents();
     // The server keeps the first request it gets: ours, when the view sent none.
     QTcpSocket marker;

@@ -3,14 +3,15 @@
 #include "BehaviorFixture.h"
 
 #include "gui/BackLook.h"
+#include "gui/StateManager.h"
+#include "gui/Systray.h"
 #include "gui/kit/Button.h"
 #include "gui/pages/PanHome.h"
 #include "gui/pages/PanHomeHtml.h"
+#include "gui/pages/PanHomeInfo.h"
 #include "gui/pages/PanHomeManualBackup.h"
 #include "gui/pages/PanHomeMenu.h"
 #include "gui/pages/WebView.h"
-#include "gui/StateManager.h"
-#include "gui/Systray.h"
 
 #include <QList>
 #include <QString>
@@ -21,11 +22,26 @@ struct Field {
     enum Type { Bool, UInt16, UInt32, UInt64, String } type;
     QVariant value;
 };
-inline Field B(bool v) { return {Field::Bool, v}; }
-inline Field U16(quint16 v) { return {Field::UInt16, v}; }
-inline Field U32(quint32 v) { return {Field::UInt32, v}; }
-inline Field U64(quint64 v) { return {Field::UInt64, v}; }
-inline Field S(const QString& v) { return {Field::String, v}; }
+inline Field B(bool v)
+{
+    return {Field::Bool, v};
+}
+inline Field U16(quint16 v)
+{
+    return {Field::UInt16, v};
+}
+inline Field U32(quint32 v)
+{
+    return {Field::UInt32, v};
+}
+inline Field U64(quint64 v)
+{
+    return {Field::UInt64, v};
+}
+inline Field S(const QString& v)
+{
+    return {Field::String, v};
+}
 C_RJCommand MakeCommand(quint32 id, const QList<Field>& fields);
 
 // The behaviour against a recording core side with the home page built: a
@@ -39,7 +55,7 @@ protected:
 
     void Send(quint32 id, const QList<Field>& fields) { CoreSends(MakeCommand(id, fields)); }
 
-    QString UserData() const;   // the per-user data folder, as the program finds it
+    QString UserData() const; // the per-user data folder, as the program finds it
     QString NewsPage() const { return UserData() + "news/index.html"; }
     QString OfflinePage() const { return env.Home() + "infos/offline.htm"; }
 

@@ -1,10 +1,10 @@
 #include "ReactionsFixture.h"
 
 #include "base/Shortcuts.h"
-#include "gui/kit/Label.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/RaiseBox.h"
+#include "gui/kit/Label.h"
 #include "support/FrameTool.h"
 #include "support/Screenshot.h"
 
@@ -98,12 +98,12 @@ TEST_F(ReactionsTest, CommandsWithoutTheirFieldsChangeNothing)
         {CMD_STATUS, {}},
         {CMD_STATUS, {B(true)}},
         {CMD_STEP, {S("2")}},
-        {CMD_CURRENT_FILE, {S("a"), U32(1), U32(2), U64(3), U64(4)}},   // five fields
+        {CMD_CURRENT_FILE, {S("a"), U32(1), U32(2), U64(3), U64(4)}}, // five fields
         {CMD_CURRENT_FILE, {S("a"), U32(1), U32(2), U64(3), U64(4), U32(5)}},
-        {CMD_CURRENT_FILE, {S("a")}},   // the core's greeting before a package
+        {CMD_CURRENT_FILE, {S("a")}}, // the core's greeting before a package
         {CMD_PROGRESS, {U32(50)}},
         {CMD_PROGRESS, {U16(50), U16(60)}},
-        {CMD_RUNNING, {}},   // the core's greeting
+        {CMD_RUNNING, {}}, // the core's greeting
         {CMD_RUNNING, {S("15")}},
         {CMD_RUNNING, {U32(99)}},
         {CMD_NET_STATE, {S("0")}},
@@ -176,7 +176,7 @@ TEST_F(ReactionsTest, NoticesAreRaisedAsPlainText)
 {
     struct Case {
         QList<Field> fields;
-        QString shown;   // as it stands in the box's markup
+        QString shown; // as it stands in the box's markup
     };
     const Case cases[] = {
         {{U32(16)}, "Fin de la sauvegarde"},
@@ -196,14 +196,14 @@ TEST_F(ReactionsTest, StatusCodesAndMessagesShowTheirBox)
 {
     struct Case {
         QList<Field> fields;
-        QString text;   // the box's text; "-" for no box
+        QString text; // the box's text; "-" for no box
     };
     const Case cases[] = {
         {{U32(25)}, "La restauration s'est déroulée avec succès"},
         {{U32(23)}, "Répertoire de destination incorrect"},
         {{U32(99)}, "-"},
         {{S("")}, ""},
-        {{S("<b>x</b> & y")}, "<b>x</b> & y"},   // the box shows plain text
+        {{S("<b>x</b> & y")}, "<b>x</b> & y"}, // the box shows plain text
     };
     for (const Case& c : cases) {
         box.runs.clear();

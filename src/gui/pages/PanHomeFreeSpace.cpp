@@ -3,8 +3,8 @@
 #include "base/Utils.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
-#include "gui/kit/Label.h"
 #include "gui/Translator.h"
+#include "gui/kit/Label.h"
 
 #include <QProgressBar>
 

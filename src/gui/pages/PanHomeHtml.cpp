@@ -30,7 +30,7 @@ bool C_Panel_Content_PanHome_HtmlPan_QUELTA::Shut()
     RemoveChild(nullptr);
     delete m_freeSpace;
     m_freeSpace = nullptr;
-    delete m_frame;   // with the browser
+    delete m_frame; // with the browser
     m_frame = nullptr;
     m_browser = nullptr;
     return true;

@@ -1,8 +1,8 @@
 #include "gui/pages/PanHomeInfo.h"
 
 #include "gui/BackGUI.h"
-#include "gui/kit/Label.h"
 #include "gui/Translator.h"
+#include "gui/kit/Label.h"
 
 #include <solvanta_build_settings.h>
 

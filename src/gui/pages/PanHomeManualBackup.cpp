@@ -1,9 +1,9 @@
 #include "gui/pages/PanHomeManualBackup.h"
 
 #include "gui/BackGUI.h"
+#include "gui/Translator.h"
 #include "gui/kit/Button.h"
 #include "gui/kit/Label.h"
-#include "gui/Translator.h"
 
 #include <QCheckBox>
 
