@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kTrayOffline = 2;
-constexpr int kTrayEmptySelection = 3;
 constexpr int kAnswerYes = 0;
 constexpr int kAnswerNo = 1;
 // Cancel codes: what was already sent is dropped or kept.
@@ -64,11 +62,11 @@ void C_RJBehavior_Home::ManualBackupClick()
     LogText(2, QStringLiteral(" C_RJBehavior_Home::ManualBackupClick()"));
     C_RJBackGUI* gui = GetBackGUI();
     const int tray = gui->GetTray() ? gui->GetTray()->GetState() : 0;
-    if (tray == kTrayEmptySelection) {
+    if (tray == C_RJSystray::STATE_EMPTY_SELECTION) {
         Behavior()->PopupOk(RJT::tr("Votre selection de sauvegarde est vide."));
         return;
     }
-    if (tray == kTrayOffline) {
+    if (tray == C_RJSystray::STATE_OFFLINE) {
         Behavior()->PopupOk(
             RJT::tr("Vous ne pouvez pas effectuer de sauvegarde tant que l'application est hors ligne."));
         return;

@@ -25,11 +25,6 @@
 
 namespace {
 
-constexpr int kTrayIdle = 0;
-constexpr int kTrayWorking = 1;
-constexpr int kTrayOffline = 2;
-constexpr int kTrayManualBackup = 4;
-
 // Status codes with actions of their own.
 constexpr quint32 kStatusNoService = 28;
 constexpr quint32 kStatusNoPreview = 29;
@@ -180,7 +175,7 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
     case CMD_CHECKING:
         return true;
     case CMD_PREVIEW_DONE:
-        SetTray(kTrayIdle);
+        SetTray(C_RJSystray::STATE_IDLE);
         m_gui->setCursor(Qt::ArrowCursor);
         return true;
     case CMD_NET_STATE:
@@ -236,10 +231,10 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
             if (StringToBool(m_gui->GetCoreStore().Get(QStringLiteral("use_http_proxy"))))
                 text += RJT::tr("Verifiez si la configuration de votre proxy est correcte.");
         }
-        SetTray(kTrayOffline);
+        SetTray(C_RJSystray::STATE_OFFLINE);
         ShowOfflinePage();
     } else if (code == kStatusNoPreview) {
-        SetTray(kTrayIdle);
+        SetTray(C_RJSystray::STATE_IDLE);
         m_gui->setCursor(Qt::ArrowCursor);
     }
     if (!text.isEmpty())
@@ -253,7 +248,7 @@ void C_RJCommandReactions::Step(quint32 code)
         const QString text = RJT::tr(phase);
         m_gui->GetLook()->SetStatus(text, QString(), false);
         if (code == kStepListing)
-            SetTray(kTrayWorking);
+            SetTray(C_RJSystray::STATE_WORKING);
         SetTrayTip(text);
     } else if (const char* step = TextOf(kTextSteps, code)) {
         info.text = RJT::tr(step);
@@ -283,31 +278,31 @@ void C_RJCommandReactions::Running(quint32 code)
         states->SetState(C_RJStateManager::STATE_BACKING_UP, true);
         look->ShowFooterProgress(true);
         look->SetStatus(QString(), QString(), true);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         break;
     case 16: // backup ended
         states->SetState(C_RJStateManager::STATE_BACKING_UP, false);
         look->SetStatus(QString(), QString(), true);
-        SetTray(kTrayIdle);
+        SetTray(C_RJSystray::STATE_IDLE);
         break;
     case 17: // deletion started
         states->SetState(C_RJStateManager::STATE_DELETING, true);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         break;
     case 18: // deletion ended
         states->SetState(C_RJStateManager::STATE_DELETING, false);
         states->SetState(C_RJStateManager::STATE_HOME, true);
         look->SetStatus(QString(), QString(), true);
-        SetTray(kTrayIdle);
+        SetTray(C_RJSystray::STATE_IDLE);
         break;
     case 19: // restore started
         states->SetState(C_RJStateManager::STATE_RESTORING, true);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         break;
     case 20: // restore ended
         states->SetState(C_RJStateManager::STATE_RESTORING, false);
         look->SetStatus(QString(), QString(), true);
-        SetTray(kTrayIdle);
+        SetTray(C_RJSystray::STATE_IDLE);
         break;
     default:
         break;
@@ -333,15 +328,15 @@ void C_RJCommandReactions::Scanning(I_RJCommand* command, const char* text)
 void C_RJCommandReactions::NetState(bool online)
 {
     if (!online) {
-        SetTray(kTrayOffline);
+        SetTray(C_RJSystray::STATE_OFFLINE);
         ShowOfflinePage();
         return;
     }
     const C_RJSystray* tray = m_gui->GetTray();
-    const int state = tray ? tray->GetState() : kTrayIdle;
-    if (state == kTrayWorking || state == kTrayManualBackup)
+    const int state = tray ? tray->GetState() : C_RJSystray::STATE_IDLE;
+    if (state == C_RJSystray::STATE_WORKING || state == C_RJSystray::STATE_MANUAL_BACKUP)
         return;
-    SetTray(kTrayIdle);
+    SetTray(C_RJSystray::STATE_IDLE);
     const QString news = C_RJWebView::NewsFolder() + QStringLiteral("index.html");
     if (QFileInfo::exists(news))
         Navigate(news);

@@ -25,9 +25,6 @@ namespace {
 
 constexpr int kBusyAnimation = 1;
 constexpr int kStillAnimation = 0;
-constexpr int kTrayIdle = 0;
-constexpr int kTrayWorking = 1;
-constexpr int kTrayManualBackup = 4;
 
 } // namespace
 
@@ -116,7 +113,7 @@ void C_RJStateManager::SetState(int state, bool on)
             look->ShowFooterProgress(false);
             m_tabBar->SetTabsEnabled(true);
             PlayBusy(false);
-            SetTray(kTrayIdle);
+            SetTray(C_RJSystray::STATE_IDLE);
             break;
         case STATE_BACKING_UP: {
             C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* pane = ManualBackupPane();
@@ -127,7 +124,7 @@ void C_RJStateManager::SetState(int state, bool on)
             look->ShowFooterProgress(false);
             m_tabBar->SetTabsEnabled(true);
             PlayBusy(false);
-            SetTray(kTrayIdle);
+            SetTray(C_RJSystray::STATE_IDLE);
             break;
         }
         case STATE_FOOTER_BUSY:
@@ -165,13 +162,13 @@ void C_RJStateManager::SetState(int state, bool on)
         const E_RJTab tab = restore ? TAB_RESTORE : TAB_DELETE;
         ShowPage(restore ? PAGE_RESTORE : PAGE_DELETE, tab);
         m_tabBar->SetTabsEnabled(false);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         m_footer->StatusLine1()->clear();
         m_footer->StatusLine2()->clear();
         m_tabBar->SetTabsEnabled(true);
         m_tabBar->Tab(tab)->setChecked(true);
         m_tabBar->Tab(tab)->setEnabled(false);
-        SetTray(kTrayIdle);
+        SetTray(C_RJSystray::STATE_IDLE);
         break;
     }
     case STATE_DELETE_PASSWORD:
@@ -182,18 +179,18 @@ void C_RJStateManager::SetState(int state, bool on)
         break;
     case STATE_DELETE_ASKED:
         ShowPage(PAGE_DELETE, TAB_DELETE);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         break;
     case STATE_RESTORING:
         m_flags[STATE_RESTORE_ASKED] = false;
         look->ShowFooterProgress(true);
         m_tabBar->SetTabsEnabled(false);
         PlayBusy(true);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         break;
     case STATE_RESTORE_ASKED:
         ShowPage(PAGE_RESTORE, TAB_RESTORE);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         break;
     case STATE_BACKING_UP:
         SetState(STATE_HOME, true);
@@ -201,13 +198,13 @@ void C_RJStateManager::SetState(int state, bool on)
         ManualBackupPane()->StopButton()->show();
         m_tabBar->SetTabsEnabled(false);
         PlayBusy(true);
-        SetTray(kTrayManualBackup);
+        SetTray(C_RJSystray::STATE_MANUAL_BACKUP);
         break;
     case STATE_MANUAL_BACKUP:
         ManualBackupPane()->SwitchOffBox()->setEnabled(false);
         ManualBackupPane()->StartButton()->setEnabled(false);
         m_tabBar->SetTabsEnabled(false);
-        SetTray(kTrayManualBackup);
+        SetTray(C_RJSystray::STATE_MANUAL_BACKUP);
         break;
     case STATE_ADVANCED_SHOWN:
         look->AdvancedSelection()->show();

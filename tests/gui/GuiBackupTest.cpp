@@ -92,8 +92,14 @@ bool NoticeRaised(const QString& text)
     return false;
 }
 
-// Answers the look's message box once it shows: a screenshot, then a click
-// on the button, as the user would.
+// The main window as it stands now, drawn afresh.
+void SaveWindow(const QString& name)
+{
+    SaveScreenshotImage(GetBackGUI()->grab().toImage(), name);
+}
+
+// Answers the look's message box once it shows: a screenshot of the box,
+// then a click on the button, as the user would.
 void AnswerBoxWhenShown(const QString& screenshot, int button)
 {
     auto* timer = new QTimer;
@@ -103,7 +109,7 @@ void AnswerBoxWhenShown(const QString& screenshot, int button)
             return;
         timer->stop();
         timer->deleteLater();
-        SaveScreenshot(screenshot);
+        SaveScreenshotImage(box->grab().toImage(), screenshot);
         QTest::mouseClick(box->Buttons()[button], Qt::LeftButton);
     });
     timer->start(20);
@@ -220,7 +226,7 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
     QList<int> trayStates;
     QStringList tips;
     RunScenario([&] {
-        SaveScreenshot("backup-home-idle");
+        SaveWindow("backup-home-idle");
         QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
         trayStates << GetBackGUI()->GetTray()->GetState();
         auto recordTray = [&] {
@@ -240,14 +246,18 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
                               footer->CurrentFileLabel()->text().startsWith("de "),
                               footer->FileCountBarText()->text().contains(" / ")};
             if (samples.size() == 10)
-                SaveScreenshot("backup-running");
+                SaveWindow("backup-running");
         });
         sampler.start(20);
         EXPECT_TRUE(PumpUntil([&] { return LogHas("SetState(12, 0)"); }, 300000));
         sampler.stop();
         recordTray();
         EXPECT_TRUE(PumpUntil([] { return NoticeRaised("Fin de la sauvegarde"); }, 30000));
-        SaveScreenshot("backup-end-notice");
+        SaveWindow("backup-end");
+        for (C_RJRaiseBox* notice : C_RJRaiseBox::Pool()) {
+            if (notice && notice->TextLabel()->text().contains("Fin de la sauvegarde"))
+                SaveScreenshotImage(notice->grab().toImage(), "backup-end-notice");
+        }
         EXPECT_FALSE(Pane()->StartButton()->isHidden());
         EXPECT_TRUE(Pane()->StartButton()->isEnabled());
         EXPECT_TRUE(Pane()->StopButton()->isHidden());

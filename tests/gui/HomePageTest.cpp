@@ -127,8 +127,7 @@ TEST_F(HomePageTest, StorageShowsTheSpaceLeftAndTheGauge)
     ASSERT_TRUE(gui->GetCoreStore().Save(true));
     EXPECT_FALSE(look->RefreshSettings());
     EXPECT_EQ(space->Gauge()->value(), 50);
-    gui->show();
-    EXPECT_TRUE(SaveScreenshot("home-idle-news"));
+    EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "home-idle-news"));
 }
 
 TEST_F(HomePageTest, ViewShowsOnlyFilesOfTheNewsAndProgramFolders)

@@ -243,8 +243,7 @@ TEST_F(ReactionsTest, NoServiceShowsTheOfflinePageAndABoxOnlyForTheUsersRequest)
     EXPECT_EQ(box.runs[0].text,
               "Impossible de se connecter au serveur.\nVérifiez si la configuration de votre proxy est correcte.");
     EXPECT_EQ(tray->GetState(), 0);
-    gui->show();
-    EXPECT_TRUE(SaveScreenshot("home-offline-page"));
+    EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "home-offline-page"));
 }
 
 class ReactionsWithoutPagesTest : public ReactionsTest {
