@@ -72,6 +72,7 @@ TEST_F(ControllersTest, ManualBackupIsRefusedWhenEmptyOrOfflineAndAskedOtherwise
     EXPECT_EQ(Hex(coreSide.Frames()[0]), "52 4A 02 00 00 00 00 00 01 08 32 30 00 07 00");
     EXPECT_EQ(FrameToolDecode(coreSide.Frames()[0]), "id=1 ans=0 code=0 fields=[str:'20', bool:false]");
     EXPECT_TRUE(log->Lines().contains(" C_RJBehavior_Home::ManualBackupClick()"));
+    states->SetState(C_RJStateManager::STATE_HOME, true); // the page in view
     EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "home-backup-requested"));
 
     // Ticked, from the icon's menu.

@@ -53,6 +53,8 @@ TEST_F(HomePageTest, WidgetsStandWhereTheLayoutPutsThem)
     for (const Case& c : cases)
         EXPECT_EQ(c.widget->geometry(), c.rect) << c.name;
     EXPECT_EQ(view->parentWidget(), html->BrowserFrame());
+    // The page stays inside what the frame shows of the view.
+    EXPECT_EQ(view->viewport()->geometry(), QRect(2, 2, 478, 330));
     EXPECT_TRUE(manual->StopButton()->isHidden());
     EXPECT_FALSE(manual->SwitchOffBox()->isChecked());
     EXPECT_EQ(manual->SwitchOffBox()->text(), "Éteindre mon ordinateur\naprès la sauvegarde.");
@@ -127,6 +129,7 @@ TEST_F(HomePageTest, StorageShowsTheSpaceLeftAndTheGauge)
     ASSERT_TRUE(gui->GetCoreStore().Save(true));
     EXPECT_FALSE(look->RefreshSettings());
     EXPECT_EQ(space->Gauge()->value(), 50);
+    states->SetState(C_RJStateManager::STATE_HOME, true); // the page in view
     EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "home-idle-news"));
 }
 
@@ -146,8 +149,9 @@ TEST_F(HomePageTest, ViewShowsOnlyFilesOfTheNewsAndProgramFolders)
     }
     // Resources: a picture of the news folder, nothing outside it.
     EXPECT_TRUE(view->loadResource(QTextDocument::ImageResource, QUrl("img.png")).isValid());
-    for (const QString& name : QStringList{"../../../outside.html", "link.html", "file://" + env.Path("outside.html"),
-                                "http://127.0.0.1:9/x.png", "qrc:/translation.qm"})
+    for (const QString& name :
+         QStringList{"../../../outside.html", "link.html", "file://" + env.Path("outside.html"),
+                     "http://127.0.0.1:9/x.png", "qrc:/translation.qm"})
         EXPECT_FALSE(view->loadResource(QTextDocument::HtmlResource, QUrl(name)).isValid()) << name.toStdString();
     EXPECT_TRUE(view->Navigate(OfflinePage()));
 }

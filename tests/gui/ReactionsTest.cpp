@@ -243,6 +243,7 @@ TEST_F(ReactionsTest, NoServiceShowsTheOfflinePageAndABoxOnlyForTheUsersRequest)
     EXPECT_EQ(box.runs[0].text,
               "Impossible de se connecter au serveur.\nVérifiez si la configuration de votre proxy est correcte.");
     EXPECT_EQ(tray->GetState(), 0);
+    states->SetState(C_RJStateManager::STATE_HOME, true); // the page in view
     EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "home-offline-page"));
 }
 

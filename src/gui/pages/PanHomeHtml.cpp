@@ -16,6 +16,10 @@ bool C_Panel_Content_PanHome_HtmlPan_QUELTA::Init()
     AddChild(m_freeSpace);
     AddChild(m_frame);
     m_browser->setGeometry(-2, -2, 500, 454);
+    // The frame shows the view from (2, 2) on, 478 x 330: the page keeps to
+    // that part, so no line runs under the frame's edges.
+    m_browser->setFrameShape(QFrame::NoFrame);
+    m_browser->SetVisibleArea(QRect(2, 2, 478, 330));
     const QString news = C_RJWebView::NewsFolder() + QStringLiteral("index.html");
     if (QFileInfo::exists(news))
         m_browser->Navigate(news);

@@ -69,6 +69,11 @@ QVariant C_RJWebView::loadResource(int type, const QUrl& name)
     return QTextBrowser::loadResource(type, QUrl::fromLocalFile(file));
 }
 
+void C_RJWebView::SetVisibleArea(const QRect& area)
+{
+    setViewportMargins(area.left(), area.top(), width() - area.right() - 1, height() - area.bottom() - 1);
+}
+
 void C_RJWebView::OnAnchorClicked(const QUrl& link)
 {
     const QString scheme = link.scheme().toLower();

@@ -16,6 +16,9 @@ public:
     static QString InfoFolder();
 
     QVariant loadResource(int type, const QUrl& name) override;
+    // The part of the view its parent leaves visible: the page is laid out
+    // and scrolled inside it.
+    void SetVisibleArea(const QRect& area);
 
 public slots:
     // Shows the file when it is allowed; anything else is logged and the view

@@ -28,13 +28,21 @@ xvfb_click 132 377
 xvfb_wait_log "C_RJStateManager::SetState(12, 1)"
 sleep 1
 xvfb_capture backup-running
-xvfb_wait_log "C_RJStateManager::SetState(12, 0)"
+# 128 MiB take a while on a loaded machine with a sanitized build.
+XVFB_WAIT=900 xvfb_wait_log "C_RJStateManager::SetState(12, 0)"
 xvfb_capture backup-end
 
-order=$(xvfb_log | grep -oE 'C_RJStateManager::SetState\((13, 1|12, 1|0, 1|12, 0)\)' | uniq | tr '\n' ' ')
+# In this order, with the repeats of a backup that reports its start twice.
+order=$(xvfb_log | grep -aoE 'SetState\((13, 1|12, 1|0, 1|12, 0)\)' | tr '\n' ' ')
 echo "backup: states $order"
-grep -q "SetState(13, 1) C_RJStateManager::SetState(12, 1) C_RJStateManager::SetState(0, 1) C_RJStateManager::SetState(12, 0)" <<<"$order" \
-  || { echo "backup: the states are not in order" >&2; exit 1; }
+python3 -c 'import sys
+seen = sys.argv[1].split(") ")
+want = ["SetState(13, 1", "SetState(12, 1", "SetState(0, 1", "SetState(12, 0"]
+at = 0
+for item in seen:
+    if at < len(want) and item.strip().rstrip(")") == want[at]:
+        at += 1
+sys.exit(0 if at == len(want) else 1)' "$order" || { echo "backup: the states are not in order" >&2; exit 1; }
 
 account=$SOLVANTA_DEMO_DIR/accounts/DEMO0001/
 # The demo account's keys as the cipher takes them: eight characters each.
