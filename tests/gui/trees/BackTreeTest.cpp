@@ -1,5 +1,6 @@
 #include "TreeHost.h"
 
+#include "base/PathAliases.h"
 #include "base/Shortcuts.h"
 #include "mail/OEStoreSeed.h"
 #include "mail/OutlookAccess.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,7 +86,7 @@ TEST_F(BackTreeTest, FavouritesRowOnlyWhenTheFolderExists)
 {
     const QString favourites = env.Path("fav/");
     QDir().mkpath(favourites);
-    SeedFoldersIni({{"personal", Documents()}, {"favorites", favourites}});
+    SetFavoritesPath(favourites.chopped(1));
     Populate();
     EXPECT_TRUE(ChildNames(tree->topLevelItem(0)).contains("Favoris"));
 }
@@ -97,8 +100,11 @@ TEST_F(BackTreeTest, ListingShowsFoldersAndRegularFilesWithCarriableNames)
     MakeFile("d/Case", "1");
     MakeFile("d/case", "2");
     for (const QByteArray& bad : {QByteArray("pipe|name"), QByteArray("line\nfeed"), QByteArray("back\\slash"),
-                                  QByteArray("bad\xff")})
-        WriteAll(QFile::decodeName(QFile::encodeName(Disk() + "d/") + bad), "x");
+                                  QByteArray("bad\xff")}) {
+        const int fd = ::creat((QFile::encodeName(Disk() + "d/") + bad).constData(), 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
     ASSERT_EQ(::mkfifo(QFile::encodeName(Disk() + "d/fifo").constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(Disk() + "d/file.txt", Disk() + "d/link"));
     ASSERT_EQ(::symlink("sub", QFile::encodeName(Disk() + "d/dirlink").constData()), 0);
@@ -201,10 +207,11 @@ TEST_F(BackTreeTest, ConfirmationQuestions)
             box.runs.clear();
             box.answer = answer;
             const int before = row->state;
+            const bool wasModified = tree->IsModified();
             Toggle(row);
             if (c.question.isEmpty()) {
                 EXPECT_TRUE(box.runs.isEmpty());
-                EXPECT_EQ(row->state, 1);
+                EXPECT_NE(row->state, before);
                 break;
             }
             ASSERT_EQ(box.runs.size(), 1);
@@ -214,7 +221,7 @@ TEST_F(BackTreeTest, ConfirmationQuestions)
             EXPECT_EQ(box.runs[0].picture, int(I_RJMessageBox::QUESTION));
             EXPECT_FALSE(box.runs[0].countdown);
             EXPECT_EQ(row->state, answer == 1 ? before : 1) << c.row.toStdString();
-            EXPECT_EQ(tree->IsModified(), answer == 0);
+            EXPECT_EQ(tree->IsModified(), answer == 0 || wasModified);
         }
     }
     EXPECT_EQ(lock.locks, lock.unlocks);

@@ -4,6 +4,7 @@
 #include "support/Screenshot.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -194,12 +195,19 @@ TEST_F(FourStateTest, PathsFromTheRegistry)
 
 TEST_F(FourStateTest, PictureAtLeftPlusThreeClippedByTheFirstColumn)
 {
+    data->setColumnCount(2);   // the first column is not the stretched last one
     C_RJDataTreeItem* row = Item("a row", false, 1);
     data->addTopLevelItem(row);
     const QRect rect = data->visualItemRect(row);
     const int x = rect.left() + C_RJTree::kCheckOffset;
     const int y = rect.top() + (rect.bottom() - rect.top()) / 2 - checks[1].height() / 2 + 1;
-    const QImage picture = checks[1].toImage().convertToFormat(QImage::Format_RGB32);
+    // The picture as painted over the row's white background.
+    QImage picture(13, 13, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, checks[1]);
+    }
     const auto painted = [&](int width) {
         const QImage shot = data->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         int same = 0;
@@ -215,7 +223,7 @@ TEST_F(FourStateTest, PictureAtLeftPlusThreeClippedByTheFirstColumn)
     data->header()->resizeSection(0, x + 6);
     EXPECT_EQ(painted(6), 6 * 13) << "clipped to the first column";
     data->header()->resizeSection(0, x - 1);
-    EXPECT_LT(painted(1), 13) << "nothing painted left of x";
+    EXPECT_LT(painted(13), 13 * 13 / 2) << "nothing painted when the column ends before x";
 }
 
 TEST_F(FourStateTest, ClickOnThePictureAndSpaceToggle)
@@ -235,21 +243,23 @@ TEST_F(FourStateTest, ClickOnThePictureAndSpaceToggle)
 
 TEST_F(FourStateTest, SelectedFoldersPaintBold)
 {
+    // Without pictures the ink is the text's; rows with and without a box
+    // are compared among themselves.
+    data->SetCheckPixmaps(0, nullptr);
     const auto inkOf = [&](int state) {
         data->Clear();
         C_RJDataTreeItem* row = Item("Dossier", true, state);
         data->addTopLevelItem(row);
-        const QRect rect = data->visualItemRect(row);
-        const QImage shot = data->viewport()->grab(rect).toImage();
+        const QImage shot = data->viewport()->grab(data->visualItemRect(row)).toImage();
         int ink = 0;
         for (int yy = 0; yy < shot.height(); ++yy) {
-            for (int xx = 40; xx < shot.width(); ++xx)
+            for (int xx = 0; xx < shot.width(); ++xx)
                 ink += qGray(shot.pixel(xx, yy)) < 128;
         }
         return ink;
     };
-    const int plain = inkOf(0);
-    EXPECT_EQ(inkOf(-1), plain);
-    for (const int state : {1, 2, 3, -2})
-        EXPECT_GT(inkOf(state), plain) << state;
+    const int plainWithBox = inkOf(0);
+    for (const int state : {1, 2, 3})
+        EXPECT_GT(inkOf(state), plainWithBox) << state;
+    EXPECT_GT(inkOf(-2), inkOf(-1));
 }

@@ -48,7 +48,7 @@ TEST_F(SelectionFileTest, DriveWithAnExcludedFolderIsWrittenAsPrintfWritesIt)
     ASSERT_TRUE(tree->SaveSelection(Selection(), false));
     EXPECT_FALSE(tree->IsModified());
 
-    EXPECT_EQ(Saved(), Printf({"RJ\\001\\001%s\\n", "0|0|" + Disk(), "-0|0|" + Disk() + "cache/"}));
+    EXPECT_EQ(Saved(), Printf({"RJ\\001\\001%s\\n%s\\n", "0|0|" + Disk(), "-0|0|" + Disk() + "cache/"}));
     EXPECT_EQ(RunProgram("sh", {"-c", "head -c 4 \"$0\" | od -An -tx1", Selection()}).out.trimmed(),
               "52 4a 01 01");
     EXPECT_EQ(RunProgram("sh", {"-c", "tail -c +5 \"$0\" | iconv -f UTF-8 -t UTF-8 >/dev/null", Selection()}).exitCode, 0);
@@ -256,14 +256,16 @@ TEST_F(SelectionFileTest, PopulateAndClearPostedDuringALongListingRunAfterIt)
     ExpandDisk("");
     QTimer::singleShot(0, tree, [this] { tree->Clear(); });
     QTimer::singleShot(0, tree, [this] { Populate(); });
-    bool listedWhole = false;
-    QTimer::singleShot(0, tree, [this, &listedWhole] {
-        // Runs inside the listing's first event-loop turn.
-        listedWhole = DiskRow("big") && DiskRow("big")->childCount() > 0;
+    bool intactWhileListing = false;
+    QTimer::singleShot(0, tree, [this, &intactWhileListing] {
+        // Inside the listing's first event-loop turn: the posted calls wait.
+        intactWhileListing = DiskRow("big") != nullptr;
     });
     tree->expandItem(DiskRow("big"));
-    EXPECT_TRUE(PumpUntil([&] { return DiskRow("big") && !DiskRow("big")->isExpanded(); }));
+    EXPECT_TRUE(intactWhileListing);
+    // They ran once the listing returned: a fresh tree, the folder not listed.
     EXPECT_EQ(ChildNames(tree->topLevelItem(0)), (QStringList{"Mes documents", "Poste de travail"}));
+    EXPECT_TRUE(ChildNames(DiskRow("")).isEmpty());
 }
 
 TEST_F(SelectionFileTest, Screenshots)
@@ -293,14 +295,21 @@ TEST_F(SelectionFileTest, Screenshots)
     tree->scrollToItem(DiskRow(""), QAbstractItemView::PositionAtTop);
     SaveScreenshotImage(window->grab().toImage(), "backtree-states");
 
+    // The confirmation on the look's own box, over a tree of its own.
     C_RJMessageBox real(200, 20);
     bool ok = false;
     real.SetBackground(C_RJStyleCrypt::LoadFromCryptData("img_popup.bmp", &ok), 7, 7, 7, 7);
     real.SetOwner(window.get());
-    ASSERT_TRUE(tree->Init(checks.data(), &icons, &real, &lock, window.get(), C_RJDisplayLabels()));
+    C_RJBackTree asking(window.get());
+    ASSERT_TRUE(asking.Init(checks.data(), &icons, &real, &lock, window.get(), C_RJDisplayLabels()));
+    asking.populate("", "", Selection());
+    bool shown = false;
     QTimer::singleShot(100, &real, [&] {
+        shown = real.isVisible();
         SaveScreenshot("backtree-confirmation");
         QTest::mouseClick(real.Buttons().at(1), Qt::LeftButton);
     });
-    Toggle(Row("Mes documents"));
+    Toggle(asking.FindItemByKey(C_RJBackTree::kDocumentsKey));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(asking.FindItemByKey(C_RJBackTree::kDocumentsKey)->state, 0);
 }
