@@ -15,7 +15,10 @@
 
 #include <QFile>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -304,11 +307,18 @@ TEST_F(SelectionFileTest, Screenshots)
     ASSERT_TRUE(asking.Init(checks.data(), &icons, &real, &lock, window.get(), C_RJDisplayLabels()));
     asking.populate("", "", Selection());
     bool shown = false;
-    QTimer::singleShot(100, &real, [&] {
-        shown = real.isVisible();
+    // Waits on timers until the box runs its modal loop (it shows before the
+    // loop starts, and a box closed then would leave the loop running).
+    std::function<void()> whenShown = [&] {
+        if (!real.isVisible() || QThread::currentThread()->loopLevel() == 0) {
+            QTimer::singleShot(10, &real, whenShown);
+            return;
+        }
+        shown = true;
         SaveScreenshot("backtree-confirmation");
-        QTest::mouseClick(real.Buttons().at(1), Qt::LeftButton);
-    });
+        real.Buttons().at(1)->click();
+    };
+    QTimer::singleShot(0, &real, whenShown);
     Toggle(asking.FindItemByKey(C_RJBackTree::kDocumentsKey));
     EXPECT_TRUE(shown);
     EXPECT_EQ(asking.FindItemByKey(C_RJBackTree::kDocumentsKey)->state, 0);
