@@ -390,5 +390,65 @@ après la sauvegarde.</translation>
         <source>Annuler</source>
         <translation></translation>
     </message>
+    <message>
+        <source>MON PC</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Bureau</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mes documents</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Favoris</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Messagerie</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Poste de travail</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Selectionner</source>
+        <translation>Sélectionner</translation>
+    </message>
+    <message>
+        <source>Deselectionner</source>
+        <translation>Désélectionner</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Taille</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Selectionner tout les documents ?</source>
+        <translation>Sélectionner tous les documents ?</translation>
+    </message>
+    <message>
+        <source>Selectionner tout le bureau ?</source>
+        <translation>Sélectionner tout le bureau ?</translation>
+    </message>
+    <message>
+        <source>Selectionner toute cette messagerie ?</source>
+        <translation>Sélectionner toute cette messagerie ?</translation>
+    </message>
+    <message>
+        <source>Selectionner tout le disque ?</source>
+        <translation>Sélectionner tout le disque ?</translation>
+    </message>
 </context>
 </TS>

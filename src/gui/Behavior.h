@@ -4,6 +4,7 @@
 #include "base/DisplayLabels.h"
 #include "gui/CommandReactions.h"
 #include "gui/HeldCommands.h"
+#include "gui/kit/IBoxLock.h"
 #include "gui/PageController.h"
 #include "link/Connect.h"
 
@@ -39,7 +40,7 @@ QString NextCalculationMark(const QString& mark);
 // wait and are handled in order once it closes. Every command to the core
 // leaves through Send. It owns the page controllers, the ping and tick timers
 // and the two maintenance shortcuts, and runs the GUI's three standard boxes.
-class C_RJBehavior : public QObject, public I_RJConnectReceive {
+class C_RJBehavior : public QObject, public I_RJConnectReceive, public I_RJBoxLock {
 public:
     static constexpr int PING_INTERVAL_MS = 10000;
     static constexpr int TICK_INTERVAL_MS = 500;
@@ -76,8 +77,8 @@ public:
     // on the GUI thread. Lock is false while a box is open: the caller then
     // refuses its request instead of opening a second box. Unlock lets the
     // held commands through, in order, once the event loop runs again.
-    bool Lock();
-    void Unlock();
+    bool Lock() override;
+    void Unlock() override;
     bool IsBoxOpen() const { return m_boxOpen; }
 
     // The standard boxes on the look's message box. Each is refused (a
