@@ -325,7 +325,10 @@ TEST_F(GuiBackupTest, CancelledDuringTheTransferKeepsWhatWasSent)
         EXPECT_TRUE(PumpUntil([] { return NoticeRaised("Sauvegarde annulée par l'utilisateur"); }, 300000));
         EXPECT_TRUE(PumpUntil([&] { return LogHas("SetState(12, 0)"); }, 60000));
     });
-    EXPECT_TRUE(Words().last().startsWith("BACKUP_END&canceled=1")) << Words().join('\n').toStdString();
+    // The core's own follow-up requests (INIT) may come after the backup's end.
+    const QStringList backupWords = Words().filter(QRegularExpression("^BACKUP_"));
+    ASSERT_FALSE(backupWords.isEmpty());
+    EXPECT_TRUE(backupWords.last().startsWith("BACKUP_END&canceled=1")) << Words().join('\n').toStdString();
 }
 
 TEST_F(GuiBackupTest, RefusedBackupAsksToRelaunchAndTheCoreRetries)
