@@ -2,6 +2,7 @@
 
 #include "base/PathAliases.h"
 #include "base/Shortcuts.h"
+#include "mail/MailScanners.h"
 #include "mail/OEStoreSeed.h"
 #include "mail/OutlookAccess.h"
 #include "support/PlatformSeeds.h"
@@ -251,6 +252,13 @@ TEST_F(BackTreeTest, UnexpandedOutlookIsListedOnceBeforeItIsSelected)
     EXPECT_EQ(Row("Messagerie/Outlook/Dossiers personnels/Inbox")->state, 1);
     EXPECT_EQ(Row("Messagerie/Outlook/Carnet d'adresses")->state, 1);
     EXPECT_FALSE(QFile::exists(GetTmpPath() + "oefl"));
+
+    // Outlook's scanner takes what the tree wrote.
+    ASSERT_TRUE(tree->SaveSelection(Selection(), false));
+    C_RJOutlookScan scanner;
+    scanner.Init(Selection());
+    EXPECT_TRUE(scanner.GetNames().contains("Carnet d'adresses")) << scanner.GetNames().join('|').toStdString();
+    EXPECT_TRUE(scanner.GetNames().contains("Dossiers personnels/Inbox/")) << scanner.GetNames().join('|').toStdString();
 }
 
 TEST_F(BackTreeTest, PreviewOpensExistingLocalFilesOnly)
