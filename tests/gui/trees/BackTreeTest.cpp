@@ -2,6 +2,7 @@
 
 #include "base/PathAliases.h"
 #include "base/Shortcuts.h"
+#include "mail/MailScanners.h"
 #include "mail/OEStoreSeed.h"
 #include "mail/OutlookAccess.h"
 #include "support/PlatformSeeds.h"
@@ -251,6 +252,36 @@ TEST_F(BackTreeTest, UnexpandedOutlookIsListedOnceBeforeItIsSelected)
     EXPECT_EQ(Row("Messagerie/Outlook/Dossiers personnels/Inbox")->state, 1);
     EXPECT_EQ(Row("Messagerie/Outlook/Carnet d'adresses")->state, 1);
     EXPECT_FALSE(QFile::exists(GetTmpPath() + "oefl"));
+
+    // Outlook's scanner takes what the tree wrote.
+    ASSERT_TRUE(tree->SaveSelection(Selection(), false));
+    C_RJOutlookScan scanner;
+    scanner.Init(Selection());
+    EXPECT_TRUE(scanner.GetNames().contains("Carnet d'adresses")) << scanner.GetNames().join('|').toStdString();
+    EXPECT_TRUE(scanner.GetNames().contains("Dossiers personnels/Inbox/")) << scanner.GetNames().join('|').toStdString();
+}
+
+// Eudora's folders come from its data folder; its scanner takes what the tree
+// wrote for the whole client.
+TEST_F(BackTreeTest, EudoraSelectedWholeIsWhatItsScannerTakes)
+{
+    const QString base = env.Path("Eudora/");
+    const ProgramResult gen = RunProgram(
+        PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py", "eudora", "--out", base});
+    ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
+    SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Qualcomm\\Eudora\\CommandLine", "Current", "REG_SZ",
+                      ("/opt/eudora/Eudora.exe " + base + " " + base + "eudora.ini").toUtf8());
+    SeedMailClients({"Eudora"});
+    Populate("", "9");
+    Toggle(Row("Messagerie/Eudora"));
+    ASSERT_TRUE(tree->SaveSelection(Selection(), false));
+    C_RJEudoraScan scanner;
+    scanner.Init(Selection());
+    const QStringList folders = scanner.GetFolders();
+    EXPECT_EQ(folders.size(), 7) << folders.join('|').toStdString();
+    EXPECT_TRUE(folders.contains("Perso/Amis/")) << folders.join('|').toStdString();
+    EXPECT_TRUE(folders.contains("Fact,ures/")) << folders.join('|').toStdString();
+    EXPECT_TRUE(scanner.GetNames().contains("Carnet d'adresses"));
 }
 
 TEST_F(BackTreeTest, PreviewOpensExistingLocalFilesOnly)
