@@ -27,6 +27,9 @@ BenchCore::BenchCore(const BenchService& service, const QString& key1, const QSt
     settings.Set("url_cgi_gonogo", service.Url("/cgi/gonogo.cgi"));
     settings.Set("url_update", service.Url("/echo"));
     settings.Set("url_stats", service.Url("/cgi/stats.cgi"));
+    // Lets a run compare one preparing thread or restore lane with several.
+    if (qEnvironmentVariableIsSet("SOLVANTA_BENCH_THREADS"))
+        settings.Set("backup_threads", qEnvironmentVariable("SOLVANTA_BENCH_THREADS"));
     settings.Save(true);
     ApplyNetworkSettings(false);
     I_RJAppCenter& center = *GetAppCenter();
