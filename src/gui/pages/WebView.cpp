@@ -52,7 +52,13 @@ bool C_RJWebView::Navigate(const QString& path)
         LogText(2, QStringLiteral("C_RJWebView::Navigate() > refused: ") + path);
         return false;
     }
-    setSource(QUrl::fromLocalFile(file));
+    // The core writes a page again at the same path, and announces it once its
+    // pictures are there: the same page is read again, not kept as it was.
+    const QUrl url = QUrl::fromLocalFile(file);
+    if (source() == url)
+        reload();
+    else
+        setSource(url);
     return true;
 }
 
