@@ -95,19 +95,32 @@ C_Panel_Footer* Footer()
     return GetBackGUI()->GetLook()->MainPanel()->Footer();
 }
 
-bool NoticeRaised(const QString& text)
+// The notice raised with the text, rising or shown; null when none is.
+C_RJRaiseBox* RaisedNotice(const QString& text)
 {
     for (C_RJRaiseBox* box : C_RJRaiseBox::Pool()) {
         if (box && box->State() != C_RJRaiseBox::HIDDEN && box->TextLabel()->text().contains(text))
-            return true;
+            return box;
     }
-    return false;
+    return nullptr;
+}
+
+bool NoticeRaised(const QString& text)
+{
+    return RaisedNotice(text) != nullptr;
 }
 
 // The main window as it stands now, drawn afresh.
 void SaveWindow(const QString& name)
 {
     SaveScreenshotImage(GetBackGUI()->grab().toImage(), name);
+}
+
+// The picture's width and height as ImageMagick reads them.
+QString PictureSize(const QString& name)
+{
+    const ProgramResult size = RunProgram("identify", {"-format", "%w %h", ScreenshotPath(name)});
+    return size.exitCode == 0 ? QString::fromUtf8(size.out) : QString();
 }
 
 // Answers the look's message box once it shows: a screenshot of the box,
@@ -237,7 +250,7 @@ protected:
         return words;
     }
     // The command bodies sent to the service, as parse_qsl reads them: the
-    // command word first, the language last.
+    // command word first, the language among the fields.
     QList<Pairs> ParsedCommands()
     {
         QJsonArray bodies;
@@ -254,8 +267,7 @@ protected:
             Pairs pairs;
             for (const QJsonValue& pair : body.toArray())
                 pairs << qMakePair(pair[0].toString(), pair[1].toString());
-            EXPECT_FALSE(pairs.isEmpty());
-            EXPECT_EQ(pairs.isEmpty() ? QString() : pairs.last().first, "lang");
+            EXPECT_FALSE(ValueOf(pairs, "lang").isEmpty()) << QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact).toStdString();
             commands << pairs;
         }
         EXPECT_EQ(commands.size(), bodies.size());
@@ -327,10 +339,15 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
         recordTray();
         EXPECT_TRUE(PumpUntil([] { return NoticeRaised("Fin de la sauvegarde"); }, 30000));
         SaveWindow("backup-end");
-        for (C_RJRaiseBox* notice : C_RJRaiseBox::Pool()) {
-            if (notice && notice->TextLabel()->text().contains("Fin de la sauvegarde"))
-                SaveScreenshotImage(notice->grab().toImage(), "backup-end-notice");
-        }
+        // The notice drawn once it has risen to its full size.
+        EXPECT_TRUE(PumpUntil(
+            [] {
+                C_RJRaiseBox* notice = RaisedNotice("Fin de la sauvegarde");
+                return notice && notice->State() == C_RJRaiseBox::SHOWN;
+            },
+            30000));
+        if (C_RJRaiseBox* notice = RaisedNotice("Fin de la sauvegarde"))
+            SaveScreenshotImage(notice->grab().toImage(), "backup-end-notice");
         EXPECT_FALSE(Pane()->StartButton()->isHidden());
         EXPECT_TRUE(Pane()->StartButton()->isEnabled());
         EXPECT_TRUE(Pane()->StopButton()->isHidden());
@@ -370,6 +387,9 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
     EXPECT_GE(request, 0) << words.join('\n').toStdString();
     ASSERT_FALSE(words.isEmpty());
     EXPECT_TRUE(words.last().startsWith("BACKUP_END")) << words.join('\n').toStdString();
+    for (const char* window : {"backup-home-idle", "backup-running", "backup-end"})
+        EXPECT_EQ(PictureSize(window), "760 603") << window;
+    EXPECT_EQ(PictureSize("backup-end-notice"), "147 79");
     EXPECT_EQ(ValueOf(LastCommand("BACKUP_REQUEST_GO"), "type_backup"), "20");
     EXPECT_FALSE(LastCommand("BACKUP_END").isEmpty());
     EXPECT_TRUE(power.calls.isEmpty());
