@@ -181,6 +181,20 @@ TEST_F(HomePageTest, PageShownAgainShowsThePicturesThatCameMeanwhile)
     EXPECT_EQ(red, 60 * 60);
 }
 
+// A page longer than the frame keeps the frame's whole width: no scroll bar
+// takes a strip of it.
+TEST_F(HomePageTest, LongPageFillsTheFrame)
+{
+    WriteAll(NewsPage(), "<html><body>" + QByteArray("<p>Une ligne des nouvelles de la semaine</p>").repeated(60)
+                             + "</body></html>");
+    ASSERT_TRUE(view->Navigate(NewsPage()));
+    states->SetState(C_RJStateManager::STATE_HOME, true);
+    gui->show();
+    EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "home-long-news"));
+    EXPECT_EQ(view->viewport()->geometry(), QRect(2, 2, 478, 330));
+    EXPECT_GT(view->document()->size().height(), 330);
+}
+
 TEST_F(HomePageTest, LinksGoToTheBrowserOnlyForWebAddresses)
 {
     RecordingShell shell;

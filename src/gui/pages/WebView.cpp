@@ -77,6 +77,10 @@ QVariant C_RJWebView::loadResource(int type, const QUrl& name)
 
 void C_RJWebView::SetVisibleArea(const QRect& area)
 {
+    // Scroll bars would stand in the hidden part and narrow the page by their
+    // width: they are off, the wheel and the keys still scroll.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(area.left(), area.top(), width() - area.right() - 1, height() - area.bottom() - 1);
 }
 
