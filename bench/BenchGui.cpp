@@ -4,6 +4,8 @@
 
 #include "core/CoreParts.h"
 
+#include <QRandomGenerator>
+
 C_BenchGui::C_BenchGui(int& argc, char** argv)
 {
     UseFreshFolders(m_dir.path() + QLatin1Char('/'));
@@ -21,4 +23,20 @@ C_BenchGui::~C_BenchGui()
 {
     m_gui.reset();
     m_core.reset();
+}
+
+QStringList TreePaths(int count, int minLength, int maxLength)
+{
+    const QStringList words = {"Documents", "Photos",   "Vacances 2024", "Projets",      "rapport", "Factures",
+                               "Musique",   "Archives", "brouillon",     "Comptabilité", "Réunion", "plan"};
+    QRandomGenerator random(42);
+    QStringList paths;
+    while (paths.size() < count) {
+        const int length = minLength + int(random.bounded(maxLength - minLength + 1));
+        QString path = QStringLiteral("/home/claire");
+        while (path.size() < length)
+            path += QLatin1Char('/') + words.at(int(random.bounded(words.size()))) + QString::number(paths.size());
+        paths << path.left(length - 4) + QStringLiteral(".pdf");
+    }
+    return paths;
 }

@@ -4,6 +4,7 @@
 #include "gui/BackGUI.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -25,3 +26,7 @@ private:
     std::unique_ptr<C_RJCore> m_core;
     std::unique_ptr<C_RJBackGUI> m_gui;
 };
+
+// `count` paths of a generated tree, of minLength to maxLength characters:
+// folders and file names of the kind a user has, the same on every run.
+QStringList TreePaths(int count, int minLength, int maxLength);

@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QProgressBar>
-#include <QRandomGenerator>
 
 #include <cstdio>
 #include <memory>
@@ -30,23 +29,6 @@ namespace {
 
 constexpr int kPaths = 20000;
 constexpr int kRecords = 100000;
-
-// Paths of a generated tree: folders and file names of the kind a user has.
-QStringList TreePaths()
-{
-    const QStringList words = {"Documents", "Photos",   "Vacances 2024", "Projets",      "rapport", "Factures",
-                               "Musique",   "Archives", "brouillon",     "Comptabilité", "Réunion", "plan"};
-    QRandomGenerator random(42);
-    QStringList paths;
-    while (paths.size() < kPaths) {
-        const int length = 100 + int(random.bounded(201));
-        QString path = QStringLiteral("/home/claire");
-        while (path.size() < length)
-            path += QLatin1Char('/') + words.at(int(random.bounded(words.size()))) + QString::number(paths.size());
-        paths << path.left(length - 4) + QStringLiteral(".pdf");
-    }
-    return paths;
-}
 
 } // namespace
 
@@ -59,7 +41,7 @@ int main(int argc, char** argv)
     const int limit = C_RJFooterDisplay::kCurrentFileLimit;
     const QFontMetrics metrics(footer->CurrentFileLabel()->font());
 
-    const QStringList paths = TreePaths();
+    const QStringList paths = TreePaths(kPaths, 100, 300);
     qsizetype sink = 0;
     const double shortening = MedianSeconds([&] {
         for (const QString& path : paths)

@@ -10,9 +10,12 @@
 #include "demo.h"
 #include "routes_script.h"
 
+#include "base/Command.h"
+#include "base/CommandIds.h"
 #include "base/Shortcuts.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
+#include "gui/Behavior.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/PanelTabBar.h"
@@ -34,6 +37,8 @@
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRandomGenerator>
@@ -52,18 +57,25 @@ namespace {
 const char kKey1[] = "demo-cle";
 const char kKey2[] = "demo-cle";
 
-// The production parts; the scenario runs once the event loop does.
+// The production parts; the scenario runs once the event loop does. The
+// parts note when the GUI handles the core's announcement of the news page,
+// which comes once its pictures are fetched.
 class ScenarioParts : public C_RJProgramParts {
 public:
     explicit ScenarioParts(std::function<void()> scenario) : m_scenario(std::move(scenario)) {}
     void ExchangeLinkConfigs() override
     {
         C_RJProgramParts::ExchangeLinkConfigs();
+        GetBackGUI()->GetBehavior()->SetCommandHookForTests([this](I_RJCommand* command) {
+            m_newsAnnounced = m_newsAnnounced || command->GetId() == CMD_HOME_PAGE;
+        });
         QTimer::singleShot(0, m_scenario);
     }
+    bool NewsAnnounced() const { return m_newsAnnounced; }
 
 private:
     std::function<void()> m_scenario;
+    bool m_newsAnnounced = false;
 };
 
 QByteArray Random(int size, quint32 seed)
@@ -83,19 +95,32 @@ C_Panel_Footer* Footer()
     return GetBackGUI()->GetLook()->MainPanel()->Footer();
 }
 
-bool NoticeRaised(const QString& text)
+// The notice raised with the text, rising or shown; null when none is.
+C_RJRaiseBox* RaisedNotice(const QString& text)
 {
     for (C_RJRaiseBox* box : C_RJRaiseBox::Pool()) {
         if (box && box->State() != C_RJRaiseBox::HIDDEN && box->TextLabel()->text().contains(text))
-            return true;
+            return box;
     }
-    return false;
+    return nullptr;
+}
+
+bool NoticeRaised(const QString& text)
+{
+    return RaisedNotice(text) != nullptr;
 }
 
 // The main window as it stands now, drawn afresh.
 void SaveWindow(const QString& name)
 {
     SaveScreenshotImage(GetBackGUI()->grab().toImage(), name);
+}
+
+// The picture's width and height as ImageMagick reads them.
+QString PictureSize(const QString& name)
+{
+    const ProgramResult size = RunProgram("identify", {"-format", "%w %h", ScreenshotPath(name)});
+    return size.exitCode == 0 ? QString::fromUtf8(size.out) : QString();
 }
 
 // Answers the look's message box once it shows: a screenshot of the box,
@@ -113,6 +138,25 @@ void AnswerBoxWhenShown(const QString& screenshot, int button)
         QTest::mouseClick(box->Buttons()[button], Qt::LeftButton);
     });
     timer->start(20);
+}
+
+// Reads every form body given in a JSON list with Python's strict parser (a
+// malformed body stops it) and prints the bodies' name/value pairs as JSON.
+const char kParseBodies[] = R"(
+import json, sys, urllib.parse
+bodies = json.load(open(sys.argv[1]))
+print(json.dumps([urllib.parse.parse_qsl(b, keep_blank_values=True, strict_parsing=True) for b in bodies]))
+)";
+
+using Pairs = QList<QPair<QString, QString>>;
+
+QString ValueOf(const Pairs& pairs, const QString& name)
+{
+    for (const auto& pair : pairs) {
+        if (pair.first == name)
+            return pair.second;
+    }
+    return {};
 }
 
 } // namespace
@@ -169,15 +213,22 @@ protected:
     // The program runs the scenario once started, then quits.
     void RunScenario(const std::function<void()>& scenario)
     {
+        ScenarioParts* started = nullptr;
         ScenarioParts parts([&] {
-            // Ready: the window shown and the icon idle (the selection is not empty).
+            // Ready: the window shown, the icon idle (the selection is not
+            // empty) and the news page shown with its pictures.
             const bool ready = PumpUntil(
-                [] { return GetBackGUI()->isVisible() && GetBackGUI()->GetTray()->GetState() == 0; }, 120000);
-            EXPECT_TRUE(ready) << "the window did not show with the icon idle";
+                [&] {
+                    return GetBackGUI()->isVisible() && GetBackGUI()->GetTray()->GetState() == 0
+                           && started->NewsAnnounced();
+                },
+                120000);
+            EXPECT_TRUE(ready) << "the window did not show with the icon idle and the news";
             if (ready)
                 scenario();
             GetBackGUI()->Quit();
         });
+        started = &parts;
         int argc = 1;
         char name[] = "Solvanta";
         char* argv[] = {name, nullptr};
@@ -197,6 +248,40 @@ protected:
                 words << body;
         }
         return words;
+    }
+    // The command bodies sent to the service, as parse_qsl reads them: the
+    // command word first, the language among the fields.
+    QList<Pairs> ParsedCommands()
+    {
+        QJsonArray bodies;
+        for (const svc::RequestRecord& r : service().log().Requests()) {
+            if (r.path == "/cgi/gonogo.cgi")
+                bodies << QString::fromStdString(r.body);
+        }
+        const QString file = env.Path("bodies.json");
+        WriteAll(file, QJsonDocument(bodies).toJson());
+        const ProgramResult parsed = RunPython(kParseBodies, {file});
+        EXPECT_EQ(parsed.exitCode, 0) << parsed.err.toStdString();
+        QList<Pairs> commands;
+        for (const QJsonValue& body : QJsonDocument::fromJson(parsed.out).array()) {
+            Pairs pairs;
+            for (const QJsonValue& pair : body.toArray())
+                pairs << qMakePair(pair[0].toString(), pair[1].toString());
+            EXPECT_FALSE(ValueOf(pairs, "lang").isEmpty()) << QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact).toStdString();
+            commands << pairs;
+        }
+        EXPECT_EQ(commands.size(), bodies.size());
+        return commands;
+    }
+    // The pairs of the last command sent with this word.
+    Pairs LastCommand(const QString& word)
+    {
+        Pairs found;
+        for (const Pairs& pairs : ParsedCommands()) {
+            if (!pairs.isEmpty() && pairs.first().second == word)
+                found = pairs;
+        }
+        return found;
     }
     void CheckStoredItems()
     {
@@ -254,10 +339,15 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
         recordTray();
         EXPECT_TRUE(PumpUntil([] { return NoticeRaised("Fin de la sauvegarde"); }, 30000));
         SaveWindow("backup-end");
-        for (C_RJRaiseBox* notice : C_RJRaiseBox::Pool()) {
-            if (notice && notice->TextLabel()->text().contains("Fin de la sauvegarde"))
-                SaveScreenshotImage(notice->grab().toImage(), "backup-end-notice");
-        }
+        // The notice drawn once it has risen to its full size.
+        EXPECT_TRUE(PumpUntil(
+            [] {
+                C_RJRaiseBox* notice = RaisedNotice("Fin de la sauvegarde");
+                return notice && notice->State() == C_RJRaiseBox::SHOWN;
+            },
+            30000));
+        if (C_RJRaiseBox* notice = RaisedNotice("Fin de la sauvegarde"))
+            SaveScreenshotImage(notice->grab().toImage(), "backup-end-notice");
         EXPECT_FALSE(Pane()->StartButton()->isHidden());
         EXPECT_TRUE(Pane()->StartButton()->isEnabled());
         EXPECT_TRUE(Pane()->StopButton()->isHidden());
@@ -297,6 +387,11 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
     EXPECT_GE(request, 0) << words.join('\n').toStdString();
     ASSERT_FALSE(words.isEmpty());
     EXPECT_TRUE(words.last().startsWith("BACKUP_END")) << words.join('\n').toStdString();
+    for (const char* window : {"backup-home-idle", "backup-running", "backup-end"})
+        EXPECT_EQ(PictureSize(window), "760 603") << window;
+    EXPECT_EQ(PictureSize("backup-end-notice"), "147 79");
+    EXPECT_EQ(ValueOf(LastCommand("BACKUP_REQUEST_GO"), "type_backup"), "20");
+    EXPECT_FALSE(LastCommand("BACKUP_END").isEmpty());
     EXPECT_TRUE(power.calls.isEmpty());
     CheckStoredItems();
 }
@@ -329,6 +424,7 @@ TEST_F(GuiBackupTest, CancelledDuringTheTransferKeepsWhatWasSent)
     const QStringList backupWords = Words().filter(QRegularExpression("^BACKUP_"));
     ASSERT_FALSE(backupWords.isEmpty());
     EXPECT_TRUE(backupWords.last().startsWith("BACKUP_END&canceled=1")) << Words().join('\n').toStdString();
+    EXPECT_EQ(ValueOf(LastCommand("BACKUP_END"), "canceled"), "1");
 }
 
 TEST_F(GuiBackupTest, RefusedBackupAsksToRelaunchAndTheCoreRetries)

@@ -9,6 +9,7 @@
 #include "support/Screenshot.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
@@ -154,6 +155,44 @@ TEST_F(HomePageTest, ViewShowsOnlyFilesOfTheNewsAndProgramFolders)
                      "http://127.0.0.1:9/x.png", "qrc:/translation.qm"})
         EXPECT_FALSE(view->loadResource(QTextDocument::HtmlResource, QUrl(name)).isValid()) << name.toStdString();
     EXPECT_TRUE(view->Navigate(OfflinePage()));
+}
+
+// The core writes the page before it fetches the page's pictures, and the
+// network state may show it in between: the page shown again once the
+// pictures are there shows them.
+TEST_F(HomePageTest, PageShownAgainShowsThePicturesThatCameMeanwhile)
+{
+    WriteAll(NewsPage(), "<html><body><img src=\"img/late.png\"></body></html>");
+    ASSERT_TRUE(view->Navigate(NewsPage()));
+    states->SetState(C_RJStateManager::STATE_HOME, true);
+    gui->show();
+    (void)gui->grab(); // lays out and draws the page without its picture
+    QImage picture(60, 60, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QDir().mkpath(UserData() + "news/img");
+    ASSERT_TRUE(picture.save(UserData() + "news/img/late.png"));
+    ASSERT_TRUE(view->Navigate(NewsPage()));
+    const QImage shown = view->viewport()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            red += shown.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+    }
+    EXPECT_EQ(red, 60 * 60);
+}
+
+// A page longer than the frame keeps the frame's whole width: no scroll bar
+// takes a strip of it.
+TEST_F(HomePageTest, LongPageFillsTheFrame)
+{
+    WriteAll(NewsPage(), "<html><body>" + QByteArray("<p>Une ligne des nouvelles de la semaine</p>").repeated(60)
+                             + "</body></html>");
+    ASSERT_TRUE(view->Navigate(NewsPage()));
+    states->SetState(C_RJStateManager::STATE_HOME, true);
+    gui->show();
+    EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "home-long-news"));
+    EXPECT_EQ(view->viewport()->geometry(), QRect(2, 2, 478, 330));
+    EXPECT_GT(view->document()->size().height(), 330);
 }
 
 TEST_F(HomePageTest, LinksGoToTheBrowserOnlyForWebAddresses)

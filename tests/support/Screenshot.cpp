@@ -13,7 +13,11 @@ bool SaveScreenshot(const QString& name)
 
 bool SaveScreenshotImage(const QImage& image, const QString& name)
 {
-    const QString folder = QStringLiteral(SOLVANTA_SCREENSHOT_DIR);
-    return !image.isNull() && QDir().mkpath(folder) &&
-           image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return !image.isNull() && QDir().mkpath(QStringLiteral(SOLVANTA_SCREENSHOT_DIR)) &&
+           image.save(ScreenshotPath(name));
+}
+
+QString ScreenshotPath(const QString& name)
+{
+    return QStringLiteral(SOLVANTA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
 }

@@ -9,3 +9,5 @@
 bool SaveScreenshot(const QString& name);
 // Any picture a test drew itself.
 bool SaveScreenshotImage(const QImage& image, const QString& name);
+// Where the picture of that name goes.
+QString ScreenshotPath(const QString& name);

@@ -52,7 +52,13 @@ bool C_RJWebView::Navigate(const QString& path)
         LogText(2, QStringLiteral("C_RJWebView::Navigate() > refused: ") + path);
         return false;
     }
-    setSource(QUrl::fromLocalFile(file));
+    // The core writes a page again at the same path, and announces it once its
+    // pictures are there: the same page is read again, not kept as it was.
+    const QUrl url = QUrl::fromLocalFile(file);
+    if (source() == url)
+        reload();
+    else
+        setSource(url);
     return true;
 }
 
@@ -71,6 +77,10 @@ QVariant C_RJWebView::loadResource(int type, const QUrl& name)
 
 void C_RJWebView::SetVisibleArea(const QRect& area)
 {
+    // Scroll bars would stand in the hidden part and narrow the page by their
+    // width: they are off, the wheel and the keys still scroll.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(area.left(), area.top(), width() - area.right() - 1, height() - area.bottom() - 1);
 }
 

@@ -21,8 +21,9 @@ public:
     void SetVisibleArea(const QRect& area);
 
 public slots:
-    // Shows the file when it is allowed; anything else is logged and the view
-    // stays as it was. True when shown.
+    // Shows the file when it is allowed, read afresh even when it is the page
+    // shown; anything else is logged and the view stays as it was. True when
+    // shown.
     bool Navigate(const QString& path);
 
 private:

@@ -74,6 +74,10 @@ xvfb_click() {
 xvfb_capture() {
   import -window root "$XVFB_DIR/$1.png"
   echo "$XVFB_DIR/$1.png"
+  local size
+  size=$(identify -format '%w %h' "$XVFB_DIR/$1.png")
+  [ "$size" = "$(xdotool getdisplaygeometry)" ] ||
+    { echo "xvfb_capture: $1.png is $size, not the screen's size" >&2; return 1; }
   if [ -n "${SOLVANTA_SCREENSHOT_DIR:-}" ]; then
     mkdir -p "$SOLVANTA_SCREENSHOT_DIR"
     cp "$XVFB_DIR/$1.png" "$SOLVANTA_SCREENSHOT_DIR/xvfb-$1.png"
