@@ -421,7 +421,10 @@ void Vault(Call& call, httplib::Response& res)
         Link(call, res, *link);
     } else {
         VaultRequest request(call, res);
-        static const std::map<std::string, void (*)(VaultRequest&)> commands{
+        // Built per request, not a function-local static: the tsan build leaves the
+        // stand-in uninstrumented, so the sanitizer cannot see the guard of a static's
+        // first use and reports two requests racing on the table.
+        const std::map<std::string, void (*)(VaultRequest&)> commands{
             {"LIST", [](VaultRequest& r) { r.List(); }},
             {"PUT", [](VaultRequest& r) { r.Put(); }},
             {"GET", [](VaultRequest& r) { r.Get(); }},
