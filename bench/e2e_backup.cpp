@@ -1,8 +1,9 @@
 // A first and an unchanged second backup of a generated tree (CMD_BACKUP to
 // the end of the run) against the service stand-in on loopback; in the same
 // run and on the same tree, restic into a fresh local repository and
-// duplicity's full backup with symmetric encryption into a file:// one.
-// Prints files/s and MB/s of each.
+// duplicity's full backup with symmetric encryption into a file:// one; then
+// the first backup again while another program writes to the same disk.
+// Prints files/s and MB/s of each and the ratios with their targets.
 #include "BenchUtil.h"
 
 #include "Accounts.h"
@@ -117,7 +118,10 @@ int main()
     const QString root = tmp.path() + "/";
     const QString tree = root + "tree";
     UseFolders(root);
-    if (!Run("python3", {SV_GEN_TREE, "--files", "10000", "--bytes", "200000000", "--seed", "1", "--out", tree})) {
+    // The restore benchmark's overrides, for a quick look at a smaller tree.
+    const QString files = qEnvironmentVariable("E2E_FILES", "10000");
+    const QString bytes = qEnvironmentVariable("E2E_BYTES", "200000000");
+    if (!Run("python3", {SV_GEN_TREE, "--files", files, "--bytes", bytes, "--seed", "1", "--out", tree})) {
         std::fprintf(stderr, "e2e_backup: the tree was not generated\n");
         return 1;
     }
@@ -152,7 +156,7 @@ int main()
     QuietGui gui;
     SetScheduler(&gui);
     int result = 0;
-    double firstSeconds = 0;
+    double firstSeconds = 0, unchangedSeconds = 0, busySeconds = 0;
     {
         C_RJCore core(nullptr, std::make_unique<NoEngineParts>());
         C_RJLaunchEvent launch(C_RJLaunchEvent::IN_PROCESS);
@@ -178,6 +182,30 @@ int main()
         }
         PrintRate("e2e_backup first", firstSeconds, sizes);
         PrintRate("e2e_backup unchanged", secondSeconds, sizes);
+        unchangedSeconds = secondSeconds;
+
+        // The first backup again while another program writes to the same
+        // disk: 8 MiB at a time, each flushed, for at most 2 GiB.
+        const QString folder = QString::fromStdString(account->folder);
+        for (const char* name : {"listing.txt", "listing.gz", "listing.gz.stamp", "next_item"})
+            QFile::remove(folder + name);
+        QDir(folder + "store").removeRecursively();
+        QDir(folder + "incoming").removeRecursively();
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start("sh", {"-c", "for i in $(seq 256); do dd if=/dev/zero of=\"$1\" bs=1M count=8 conv=fsync "
+                                  "status=none || exit; done", "sh", root + "writer.bin"});
+        writer.waitForStarted();
+        quint32 busy = 0;
+        busySeconds = MedianSeconds([&] { busy = Backup(gui); }, 1);
+        writer.kill();
+        writer.waitForFinished();
+        QFile::remove(root + "writer.bin");
+        if (busy != 16) {
+            std::fprintf(stderr, "e2e_backup: the backup beside a writer ended with notice %u\n", busy);
+            result = 1;
+        }
+        PrintRate("e2e_backup first, disk busy", busySeconds, sizes);
     }
     SetScheduler(nullptr);
     service.Stop();
@@ -190,12 +218,18 @@ int main()
     const double resticSeconds =
         MedianSeconds([&] { ran = ran && Run("restic", {"backup", "--quiet", "--repo", restic, tree}, env); }, 1);
     ran ? PrintRate("restic backup", resticSeconds, sizes) : void(std::printf("restic backup: failed or missing\n"));
-    if (ran)
-        PrintResult("e2e_backup_vs_restic", firstSeconds, resticSeconds, 0);   // no target: for the record
+    const double resticUnchanged =
+        MedianSeconds([&] { ran = ran && Run("restic", {"backup", "--quiet", "--repo", restic, tree}, env); }, 1);
+    ran ? PrintRate("restic backup unchanged", resticUnchanged, sizes) : void();
+    if (ran) {
+        PrintResult("e2e_backup_vs_restic", firstSeconds, resticSeconds, 1.5);
+        PrintResult("e2e_backup_unchanged_vs_restic", unchangedSeconds, resticUnchanged, 1.0);
+    }
     const double duplicitySeconds = MedianSeconds(
         [&] { ran = Run("duplicity", {"full", "--no-print-statistics", tree, "file://" + root + "duplicity"}, env); }, 1);
     ran ? PrintRate("duplicity full", duplicitySeconds, sizes) : void(std::printf("duplicity full: failed or missing\n"));
     if (ran)
-        PrintResult("e2e_backup_vs_duplicity", firstSeconds, duplicitySeconds, 0);
+        PrintResult("e2e_backup_vs_duplicity", firstSeconds, duplicitySeconds, 1.0);
+    PrintResult("e2e_backup_busy_disk_vs_quiet", busySeconds, firstSeconds, 1.3);
     return result;
 }

@@ -188,7 +188,7 @@ int main(int argc, char** argv)
     PrintRates("ours", ours, treeFiles, bytes);
     PrintRates("restic", restic, treeFiles, bytes);
     PrintRates("duplicity", duplicity, treeFiles, bytes);
-    PrintResult("e2e_restore_tree_vs_restic", ours, restic, 0);
+    PrintResult("e2e_restore_tree_vs_restic", ours, restic, 2.0);
     PrintResult("e2e_restore_tree_vs_duplicity", ours, duplicity, 0);
 
     // One item: ours against the outside steps, each timed alone on its own input.

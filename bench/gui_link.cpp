@@ -7,11 +7,10 @@
 // while a box is open and are handled once it closes, against the same
 // commands handled as they arrive; the drain's own cost per command is shown
 // beside a bare ProcessCommand call.
+#include "BenchGui.h"
 #include "BenchUtil.h"
 
-#include "app_core/Core.h"
 #include "base/Command.h"
-#include "core/CoreParts.h"
 #include "gui/BackGUI.h"
 #include "gui/Behavior.h"
 #include "link/ConnectConfig.h"
@@ -19,7 +18,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -102,16 +100,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    UseFreshFolders(dir.path() + QLatin1Char('/'));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    auto core = std::make_unique<C_RJCore>(&app, std::make_unique<C_RJCoreParts>());
-    auto gui = std::make_unique<C_RJBackGUI>(&app);
-    C_RJLaunchEvent launch(C_RJLaunchEvent::IN_PROCESS);
-    gui->ModuleInit(&launch);
+    C_BenchGui started(argc, argv);
+    C_RJBackGUI* gui = started.Gui();
     C_RJBehavior* behavior = gui->GetBehavior();
 
     // The entry point's exchange, with a core side that takes everything.
@@ -186,7 +176,5 @@ int main(int argc, char** argv)
 
     gui->ModuleShut();
     coreLink.Shut();
-    gui.reset();
-    core.reset();
     return 0;
 }

@@ -128,7 +128,13 @@ bool C_RJConfigFile::Save(bool enciphered)
     }
 }
 
-bool C_RJConfigFile::SaveLocked(bool enciphered)
+bool C_RJConfigFile::ToBytes(QByteArray& bytes, bool enciphered) const
+{
+    QMutexLocker lock(&m_mutex);
+    return BytesLocked(bytes, enciphered);
+}
+
+bool C_RJConfigFile::BytesLocked(QByteArray& bytes, bool enciphered) const
 {
     QString text;
     for (const Entry& entry : m_entries) {
@@ -139,12 +145,19 @@ bool C_RJConfigFile::SaveLocked(bool enciphered)
         }
         text += entry.key + QLatin1Char('=') + entry.value + QLatin1Char('\n');
     }
-    const QByteArray bytes = enciphered ? CryptText(text) : text.toUtf8();
+    bytes = enciphered ? CryptText(text) : text.toUtf8();
     if (enciphered && bytes.isEmpty()) {
         logError(QStringLiteral("C_RJConfigFile::Save() > nothing to save in ") + m_fileName);
         return false;
     }
+    return true;
+}
 
+bool C_RJConfigFile::SaveLocked(bool enciphered)
+{
+    QByteArray bytes;
+    if (!BytesLocked(bytes, enciphered))
+        return false;
     const QString folder = GetDirPart(m_fileName);
     if (!folder.isEmpty())
         MkPath(folder);

@@ -28,6 +28,8 @@ public:
     // (false, file unchanged) a key holding '=' or a line break, a value
     // holding a line break, and an empty enciphered store.
     bool Save(bool enciphered);
+    // The bytes Save would write, with the same refusals; nothing is written.
+    bool ToBytes(QByteArray& bytes, bool enciphered) const;
     // Reads the file over the present entries; keys it does not name keep their
     // values. A file that cannot be read or deciphered is renamed aside to
     // "<name>.bad-yyyyMMdd-HHmmss" and false is returned.
@@ -43,6 +45,7 @@ private:
     };
 
     QString& ValueLocked(const QString& key);
+    bool BytesLocked(QByteArray& bytes, bool enciphered) const;
     bool SaveLocked(bool enciphered);
     bool LoadLocked(bool enciphered);
     bool ParseLocked(const QByteArray& bytes, bool enciphered);

@@ -41,24 +41,14 @@ QString Setting(const char* key)
     return config ? config->Get(QLatin1String(key)) : QString();
 }
 
-qint64 SizeOf(const QString& path)
-{
-    qint64 size = 0;
-    FileSize(path, size);
-    return size;
-}
-
 // Steps shown to the GUI (CMD_STEP).
 enum : quint32 {
     kStepScanFiles = 2,
     kStepCompare = 3,
-    kStepEncipher = 4,
-    kStepCompress = 7,
     kStepPackPackage = 9,
     kStepSendItem = 10,
     kStepListing = 11,
     kStepSendPackage = 12,
-    kStepPrepare = 32,
     kStepScanMail = 34,
 };
 
@@ -77,7 +67,7 @@ struct C_RJActionBackup::S_Run {
 
 C_RJActionBackup::C_RJActionBackup()
 {
-    for (I_RJTool* tool : std::initializer_list<I_RJTool*>{&m_crypt, &m_gzip, &m_tar, &m_crc, &m_net})
+    for (I_RJTool* tool : std::initializer_list<I_RJTool*>{&m_gzip, &m_tar, &m_net})
         tool->SetReceiver(this);
 }
 
@@ -130,7 +120,6 @@ int C_RJActionBackup::RunBackup(const QString& type)
     if (result != kBackupRefused)
         m_net.send_log();
     EndRun(result, type);
-    plat::Sleep(1000);
     m_noop.wait();
     return result;
 }
@@ -278,20 +267,23 @@ int C_RJActionBackup::Check(S_Run& run)
         return kBackupNoopFailed;
     if (!IsCancelled())
         return kGoOn;
+    m_pool.Stop();   // no thread writes into the folder any more
     RemoveTree(run.backup);
     return GetCancelCode() == 1 ? kBackupCancelledCode1 : kBackupCancelled;
 }
 
 int C_RJActionBackup::SendItems(S_Run& run, C_RJBackupLedger& ledger)
 {
-    for (quint32 i = 0; i < run.count; ++i) {
-        const int result = SendItem(run, ledger, i);
-        if (result != kGoOn)
-            return result;
-    }
-    if (run.packageItems == 0)
-        return kGoOn;
-    const int result = Check(run);
+    C_RJDataResultContainer* results = m_compare->GetResults();
+    m_pool.Start(C_RJPreparePool::WorkerCount(Setting("backup_threads").toInt()), run.count,
+                 [results](quint32 i) { return results->Get(i); }, run.backup, Setting("clef1"), Setting("clef2"));
+    int result = kGoOn;
+    for (quint32 i = 0; i < run.count && result == kGoOn; ++i)
+        result = SendItem(run, ledger, i);
+    m_pool.Stop();
+    if (result != kGoOn || run.packageItems == 0)
+        return result;
+    result = Check(run);
     return result != kGoOn ? result : SendPackage(run, ledger, QString(), true);
 }
 
@@ -300,54 +292,60 @@ int C_RJActionBackup::SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i)
     int result = Check(run);
     if (result != kGoOn)
         return result;
-    const std::unique_ptr<I_RJData> item = m_compare->GetResults()->Get(i);
-    if (!item) {
+    S_RJPreparedItem item;
+    if (!m_pool.Take(i, item))
+        return Check(run);
+    if (!item.exists) {
         ++run.failures;
         LogText(1, QStringLiteral("-Error-") + kWhere + QStringLiteral("/!\\ Données NULL !"));
         return kGoOn;
     }
-    const bool changed = item->IsChanged();
-    const QString name = item->GetName();
-    const qint64 size = item->GetSize();
-    SendCurrentItem(name, i + 1, run.count, run.handled, quint64(size), run.total);
+    SendCurrentItem(item.name, i + 1, run.count, run.handled, quint64(item.size), run.total);
     CommandReceive(nullptr);
     result = Check(run);
     if (result != kGoOn)
         return result;
+    ShowPreparation(item.events);
 
-    C_RJConfigFile store;
-    const QString key = item->Describe(&store);
-    store.Set(QStringLiteral("FCRC"), QStringLiteral("$1"));
-    store.Set(QStringLiteral("FDCRE"), QStringLiteral(" "));
-    store.Set(QStringLiteral("FDTRN"), CurrentDateTimeText());
-
-    const bool alone = size >= kAloneSize;
-    const QString prepared = (alone ? run.backup : run.pqt) + QString::number(i);
-    bool ready = false;
-    result = PrepareItem(run, *item, i, prepared, store, ready);
-    if (result != kGoOn)
-        return result;
-
-    run.handled += quint64(size);
-    if (!ready) {
+    run.handled += quint64(item.size);
+    if (item.diskFull) {
+        run.diskFull = true;
         ++run.failures;
-        ledger.AddFailed(key);
-    } else if (alone) {
+        ledger.AddFailed(item.key);
+    } else if (!item.ready) {
+        ++run.failures;
+        ledger.AddFailed(item.key);
+    } else if (item.alone) {
         SendStep(kStepSendItem);
-        if (UploadWithProgress(prepared, QString::number(i))) {
-            LogInfo(QStringLiteral("Envoi de ") + name + QStringLiteral(" OK."));
-            ledger.AddSent(changed, key, size);
+        if (UploadWithProgress(item.prepared, QString::number(i))) {
+            LogInfo(QStringLiteral("Envoi de ") + item.name + QStringLiteral(" OK."));
+            ledger.AddSent(item.changed, item.key, item.size);
         } else {
             ++run.failures;
-            LogError(QStringLiteral("Echec de l'envoi de ") + name + QStringLiteral(" (") + prepared + QLatin1Char(')'));
-            ledger.AddFailed(key);
+            LogError(QStringLiteral("Echec de l'envoi de ") + item.name + QStringLiteral(" (") + item.prepared +
+                     QLatin1Char(')'));
+            ledger.AddFailed(item.key);
         }
-        RemoveFile(prepared);
+        RemoveFile(item.prepared);
+        m_pool.Release(item.preparedSize);
     } else {
-        LogInfo(QStringLiteral("Empaquetage de ") + name + QStringLiteral(" OK."));
-        ledger.AddPackaged(changed, key, size);
+        // Into the package folder only now: the threads prepare items of the
+        // packages to come meanwhile.
+        const QString packaged = run.pqt + QString::number(i);
+        if (!RenameFile(item.prepared, packaged) ||
+            !RenameFile(item.prepared + QStringLiteral(".desc"), packaged + QStringLiteral(".desc"))) {
+            ++run.failures;
+            LogError(QStringLiteral("Impossible de preparer ") + item.name);
+            ledger.AddFailed(item.key);
+            RemoveFile(item.prepared);
+            RemoveFile(packaged);
+            m_pool.Release(item.preparedSize);
+            return run.failures >= kMaxFailures ? kBackupTooManyFailures : kGoOn;
+        }
+        LogInfo(QStringLiteral("Empaquetage de ") + item.name + QStringLiteral(" OK."));
+        ledger.AddPackaged(item.changed, item.key, item.size);
         ++run.packageItems;
-        run.packageBytes += SizeOf(prepared);
+        run.packageBytes += item.preparedSize;
         if (run.packageItems == kPackageItems || run.packageBytes >= kPackageBytes) {
             result = SendPackage(run, ledger, QString::number(i), false);
             if (result != kGoOn)
@@ -357,78 +355,25 @@ int C_RJActionBackup::SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i)
     return run.failures >= kMaxFailures ? kBackupTooManyFailures : kGoOn;
 }
 
-// Packs, compresses, enciphers and describes the item into `prepared`.
-// `ready` tells whether it can be sent; a failure is logged here.
-int C_RJActionBackup::PrepareItem(S_Run& run, I_RJData& item, quint32 i, const QString& prepared,
-                                  C_RJConfigFile& store, bool& ready)
+void C_RJActionBackup::ShowPreparation(const std::vector<S_RJPrepareEvent>& events)
 {
-    const QString name = item.GetName();
-    const qint64 size = item.GetSize();
-    const quint64 free = quint64(GetDiskFreeBytes(run.backup));
-    if (free <= 2 * quint64(size)) {
-        run.diskFull = true;
-        LogError(QStringLiteral("Espace disque insuffisant pour ") + name);
-        return kGoOn;
-    }
-    SendStep(kStepPrepare);
-    QString packed = run.backup + QString::number(i) + QLatin1Char('t');
-    if (!item.Save(packed)) {
-        RemoveFile(packed);
-        LogError(QStringLiteral("Impossible de preparer ") + name);
-        return kGoOn;
-    }
-    int result = Check(run);
-    if (result != kGoOn)
-        return result;
-
-    const bool alone = size >= kAloneSize;
-    bool compressed = item.IsCompressible();
-    m_progress.SetUpload(compressed, alone);
-    if (compressed) {
-        SendStep(kStepCompress);
-        if (m_gzip.gzip(packed, packed + QStringLiteral("gz"), true)) {
-            result = Check(run);
-            if (result != kGoOn)
-                return result;
-            store.Set(QStringLiteral("AZIP"), QStringLiteral("1"));
-            RemoveFile(packed);
-            packed += QStringLiteral("gz");
-        } else {
-            // Sent as it is, without AZIP.
-            RemoveFile(packed + QStringLiteral("gz"));
-            compressed = false;
-            m_progress.SetUpload(compressed, alone);
+    for (const S_RJPrepareEvent& event : events) {
+        switch (event.kind) {
+        case S_RJPrepareEvent::E_Kind::Step:
+            SendStep(event.id);
+            break;
+        case S_RJPrepareEvent::E_Kind::Upload:
+            m_progress.SetUpload(event.first != 0, event.second != 0);
+            break;
+        case S_RJPrepareEvent::E_Kind::Progress: {
+            C_RJCommand progress(event.id);
+            progress.AddUInt64(event.first);
+            progress.AddUInt64(event.second);
+            CommandReceive(&progress);
+            break;
+        }
         }
     }
-    SendStep(kStepEncipher);
-    if (!m_crypt.Crypt(packed, prepared, Setting("clef1"), Setting("clef2"), true)) {
-        LogError(QStringLiteral("Impossible de crypter ") + name + QStringLiteral(" in : ") + packed
-                 + QStringLiteral(" out : ") + prepared);
-        RemoveFile(packed);
-        RemoveFile(prepared);
-        return kGoOn;
-    }
-    result = Check(run);
-    RemoveFile(packed);
-    if (result != kGoOn)
-        return result;
-
-    const QString crc = m_crc.CRC(prepared, true);
-    result = Check(run);
-    if (result != kGoOn)
-        return result;
-    store.Set(QStringLiteral("ACRC"), crc);
-    store.Set(QStringLiteral("ASIZE"), QString::number(SizeOf(prepared)));
-    store.SetFileName(prepared + QStringLiteral(".desc"));
-    // Without its description the service could not take the item.
-    if (crc.isEmpty() || !store.Save(false)) {
-        LogError(QStringLiteral("Impossible d'écrire la description de ") + name);
-        RemoveFile(prepared);
-        RemoveFile(prepared + QStringLiteral(".desc"));
-        return kGoOn;
-    }
-    ready = true;
-    return kGoOn;
 }
 
 int C_RJActionBackup::SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QString& suffix, bool last)
@@ -451,7 +396,7 @@ int C_RJActionBackup::SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QS
     if (result != kGoOn)
         return result;
     m_progress.SetUpload(true, false);
-    if (!m_gzip.gzip(archive, packed, !last)) {
+    if (!m_gzip.gzipBlocks(archive, packed, !last, C_RJPreparePool::WorkerCount(Setting("backup_threads").toInt()))) {
         ++run.failures;
         LogError(QStringLiteral("Echec de compression du paquet ") + packed);
         return kGoOn;
@@ -471,6 +416,7 @@ int C_RJActionBackup::SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QS
     RemoveTree(run.pqt);
     MkPath(run.pqt);
     RemoveFile(archive);
+    m_pool.Release(run.packageBytes);
     run.packageItems = 0;
     run.packageBytes = 0;
     return kGoOn;
@@ -497,7 +443,8 @@ void C_RJActionBackup::Cancel(qint32 code)
             m_compare->Cancel(0);
     }
     m_net.Cancel(0);
-    for (I_RJTool* tool : std::initializer_list<I_RJTool*>{&m_crypt, &m_gzip, &m_tar, &m_crc})
+    m_pool.Cancel();
+    for (I_RJTool* tool : std::initializer_list<I_RJTool*>{&m_gzip, &m_tar})
         tool->Cancel(code);
 }
 

@@ -4,9 +4,8 @@
 #include "core/Action.h"
 #include "core/BackupProgress.h"
 #include "core/NoopThread.h"
+#include "core/PreparePool.h"
 #include "core/ScannerSlots.h"
-#include "data/ToolCRC.h"
-#include "data/ToolCipher.h"
 #include "data/ToolGzip.h"
 #include "data/ToolTar.h"
 #include "net/BackNet.h"
@@ -18,14 +17,14 @@
 
 class C_RJBackupLedger;
 class C_RJCompare;
-class C_RJConfigFile;
 class C_RJJournal;
-class I_RJData;
 
 // CMD_BACKUP: one backup run. Scans the selection, fetches the service's
-// listing, keeps what is new or changed, prepares each item (packed, gzip'd
-// when worthwhile, enciphered, checksummed, described) and sends items of
-// 1 MiB or more alone and smaller ones gathered into packages. Writes the
+// listing, keeps what is new or changed, prepares the items (packed, gzip'd
+// when worthwhile, enciphered, checksummed, described) on several threads
+// and sends them in order, items of 1 MiB or more alone and smaller ones
+// gathered into packages: what goes out, the journal and the progress do not
+// depend on the number of threads (setting "backup_threads" caps it). Writes the
 // journal, tells the service and the GUI how the run ended and, when asked,
 // switches the computer off.
 class C_RJActionBackup : public C_RJAction {
@@ -42,7 +41,7 @@ public:
     int RunBackup(const QString& type);
     int backup_execute(const QString& type, C_RJJournal& journal);
 
-    static constexpr qint64 kAloneSize = 1048576;
+    static constexpr qint64 kAloneSize = C_RJItemPreparer::kAloneSize;
     static constexpr int kPackageItems = 250;
     static constexpr qint64 kPackageBytes = 20971520;
     static constexpr int kMaxFailures = 500;
@@ -60,8 +59,8 @@ private:
     int Compare(S_Run& run);
     int SendItems(S_Run& run, C_RJBackupLedger& ledger);
     int SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i);
-    int PrepareItem(S_Run& run, I_RJData& item, quint32 i, const QString& prepared, C_RJConfigFile& store,
-                    bool& ready);
+    // What the item's preparation showed, shown now that its turn came.
+    void ShowPreparation(const std::vector<S_RJPrepareEvent>& events);
     // The package folder as "pqt" + suffix + ".tgz"; `last` for the run's last package.
     int SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QString& suffix, bool last);
     bool UploadWithProgress(const QString& path, const QString& remoteName);
@@ -78,11 +77,10 @@ private:
     QString m_selectionPath;
     QString m_filterPath;
     C_RJScannerSlots m_scanners{this};
-    C_RJToolCrypt m_crypt;
-    C_RJToolGzip m_gzip;
+    C_RJToolGzip m_gzip;   // packages
     C_RJToolTar m_tar;
-    C_RJToolCRC m_crc;
     C_RJBackNet m_net;
+    C_RJPreparePool m_pool;
     std::unique_ptr<C_RJCompare> m_compare;
     QMutex m_compareMutex;                // the pointer, against a cancel from another thread
     // Written on the run's thread under m_stateMutex, read by a refresh from another thread.

@@ -3,6 +3,7 @@
 #include "base/CommandReceive.h"
 #include "core/RestoreUnpack.h"
 #include "data/Tool.h"
+#include "data/ToolTar.h"
 #include "net/BackNet.h"
 
 #include <QMutex>
@@ -49,6 +50,9 @@ private:
     bool Verify(const QString& local, const S_RJStoredCheck& check, const QString& name);
 
     I_RJCommandReceive* m_receiver = nullptr;
+    // Kept loaded for the worker's life: the items open their own unpacker
+    // per entry, and each unload would unmap the library again.
+    C_RJTarLibrary m_tarLibrary;
     C_RJRestoreUnpack m_unpack;   // decipher and gunzip tools, outside library
     C_RJBackNet m_net;
     bool m_cancelled = false;

@@ -9,17 +9,31 @@ bool NoopThread::Failed() const
     return m_failed;
 }
 
+void NoopThread::Stop()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stop = true;
+    }
+    m_wake.wakeAll();
+}
+
 void NoopThread::run()
 {
-    int ticks = 0;
+    QMutexLocker lock(&m_mutex);
     while (!m_stop) {
-        plat::Sleep(1000);
-        if (++ticks < kTicks || m_stop)
-            continue;
-        ticks = 0;
-        if (m_net.go(QStringLiteral("NOOP"), QString()) != 1) {
+        // Waited in slices of at most a second: a test's clock passes each
+        // slice as a sleep, so a stop is still seen soon in virtual time.
+        const qint64 due = plat::MonotonicMs() + kPeriodMs;
+        for (qint64 left = kPeriodMs; !m_stop && left > 0; left = due - plat::MonotonicMs())
+            plat::GetClock().WaitFor(m_wake, m_mutex, int(qMin<qint64>(left, 1000)));
+        if (m_stop)
+            break;
+        lock.unlock();
+        const bool ok = m_net.go(QStringLiteral("NOOP"), QString()) == 1;
+        lock.relock();
+        if (!ok) {
             LogText(1, QStringLiteral("-Error-Erreur NOOP"));
-            QMutexLocker lock(&m_mutex);
             m_failed = true;
         }
     }

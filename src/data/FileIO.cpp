@@ -91,3 +91,9 @@ void C_RJOutputFile::Discard()
         ::unlink(QFile::encodeName(m_temporary).constData());
     m_temporary.clear();
 }
+
+bool WriteRunFile(const QString& path, const QByteArray& bytes)
+{
+    C_RJOutputFile out;
+    return out.Open(path) && out.Write(bytes.constData(), static_cast<size_t>(bytes.size())) && out.Commit();
+}

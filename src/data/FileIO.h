@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -44,3 +45,9 @@ private:
     QString m_destination;
     QString m_temporary;
 };
+
+// Writes a whole file through C_RJOutputFile: a failed write or close leaves
+// nothing. Not flushed to the disk, as nothing C_RJOutputFile writes is: a
+// run's working files are wiped at the start of the next, so a crash loses
+// nothing they held.
+bool WriteRunFile(const QString& path, const QByteArray& bytes);

@@ -4,8 +4,15 @@
 #include "base/Utils.h"
 #include "data/FileIO.h"
 
+#include <QFile>
+
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -13,6 +20,21 @@ namespace {
 constexpr size_t kChunk = 131072;
 
 void LogError(const QString& text) { LogText(1, QStringLiteral("-Error-gzip - ") + text); }
+
+bool ReadWhole(const QString& source, QByteArray& bytes)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        LogError(QStringLiteral("Impossible d'ouvrir ") + source);
+        return false;
+    }
+    bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        LogError(QStringLiteral("Erreur de lecture ") + source);
+        return false;
+    }
+    return true;
+}
 
 // A deflate stream that writes the gzip format into an output file.
 class GzipWriter {
@@ -56,6 +78,8 @@ bool C_RJToolGzip::gzip(const QString& source, const QString& destination, bool 
         RemoveFile(destination);
     qint64 total = 0;
     FileSize(source, total);
+    if (total < kWholeSize)
+        return gzipWhole(source, destination, progress);
 
     C_RJInputFile in;
     if (!in.Open(source)) {
@@ -91,5 +115,119 @@ bool C_RJToolGzip::gzip(const QString& source, const QString& destination, bool 
         LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
         return false;
     }
+    return true;
+}
+
+// The progress of gzip over a file of `total` bytes: one command per chunk read.
+void C_RJToolGzip::SendChunkProgress(uint64_t total)
+{
+    for (uint64_t done = 0; done < total;) {
+        done = std::min<uint64_t>(done + kChunk, total);
+        SendProgress(CMD_PROGRESS_GZIP, done, total);
+    }
+}
+
+// The source and its compressed form in memory: one read, one write.
+bool C_RJToolGzip::gzipWhole(const QString& source, const QString& destination, bool progress)
+{
+    QByteArray plain;
+    if (!ReadWhole(source, plain))
+        return false;
+    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(9), &libdeflate_free_compressor);
+    // As in the stream, a cancel is looked for before each chunk read.
+    if (!compressor || (!plain.isEmpty() && IsCancelled()))
+        return false;
+    const size_t size = static_cast<size_t>(plain.size());
+    QByteArray packed(static_cast<qsizetype>(libdeflate_gzip_compress_bound(compressor.get(), size)), Qt::Uninitialized);
+    const size_t written =
+        libdeflate_gzip_compress(compressor.get(), plain.constData(), size, packed.data(), size_t(packed.size()));
+    packed.truncate(static_cast<qsizetype>(written));
+    if (written == 0 || !WriteRunFile(destination, packed)) {
+        LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
+        return false;
+    }
+    if (progress)
+        SendChunkProgress(size);
+    return true;
+}
+
+namespace {
+
+constexpr size_t kWindow = 32768;
+
+// One block of gzipBlocks: raw deflate at level 9, primed with the window
+// before it, flushed to a byte boundary (or finished, for the last block).
+bool DeflateBlock(const unsigned char* data, size_t offset, size_t size, bool last, std::vector<unsigned char>& out)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    if (offset > 0) {
+        const size_t window = std::min(offset, kWindow);
+        deflateSetDictionary(&z, data + offset - window, static_cast<uInt>(window));
+    }
+    out.resize(deflateBound(&z, static_cast<uLong>(size)) + 16);
+    z.next_in = const_cast<Bytef*>(data + offset);
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return ok;
+}
+
+void PutLittleEndian(QByteArray& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+bool C_RJToolGzip::gzipBlocks(const QString& source, const QString& destination, bool progress, int threads)
+{
+    if (FileExists(destination))
+        RemoveFile(destination);
+    QByteArray plain;
+    if (!ReadWhole(source, plain))
+        return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(plain.constData());
+    const size_t size = static_cast<size_t>(plain.size());
+    const size_t blocks = std::max<size_t>(1, (size + kBlockSize - 1) / kBlockSize);
+    std::vector<std::vector<unsigned char>> packed(blocks);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (size_t k = next++; k < blocks && !failed; k = next++) {
+            const size_t offset = k * kBlockSize;
+            const size_t length = std::min(kBlockSize, size - std::min(size, offset));
+            if (IsCancelled() || !DeflateBlock(data, offset, length, k + 1 == blocks, packed[k]))
+                failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min<int>(threads, int(blocks)); ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failed)
+        return false;
+
+    // zlib's own header for level 9: no name, no time, "maximum compression", Unix.
+    QByteArray bytes("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
+    for (const std::vector<unsigned char>& block : packed)
+        bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
+    PutLittleEndian(bytes, static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size))));
+    PutLittleEndian(bytes, static_cast<uint32_t>(size));
+    if (!WriteRunFile(destination, bytes)) {
+        LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
+        return false;
+    }
+    if (progress)
+        SendChunkProgress(size);
     return true;
 }

@@ -9,5 +9,19 @@ class C_RJToolGzip : public C_RJFileTool {
 public:
     // True when the destination holds the compressed source. With `progress`,
     // sends CMD_PROGRESS_GZIP (bytes read, source size) after each chunk.
+    // A file below kWholeSize is compressed whole in memory by libdeflate
+    // (faster at the same level), a larger one streamed through zlib.
     bool gzip(const QString& source, const QString& destination, bool progress);
+    // A file compressed in blocks of kBlockSize on `threads` threads (zlib,
+    // level 9): each block is primed with the end of the one before and
+    // ends on a byte boundary, so the result is one gzip member whose bytes
+    // do not depend on the number of threads. Reads the whole file.
+    bool gzipBlocks(const QString& source, const QString& destination, bool progress, int threads);
+
+    static constexpr size_t kBlockSize = 1 << 20;
+    static constexpr qint64 kWholeSize = 1048576;
+
+private:
+    bool gzipWhole(const QString& source, const QString& destination, bool progress);
+    void SendChunkProgress(uint64_t total);
 };

@@ -6,10 +6,17 @@
 #include "base/PathAliases.h"
 #include "base/Shortcuts.h"
 #include "base/Utils.h"
+#include "gui/BackLook.h"
 #include "gui/Behavior.h"
 #include "gui/GuiMigration.h"
+#include "gui/PanelContent.h"
+#include "gui/PanelFooter.h"
+#include "gui/PanelMain.h"
 #include "gui/ProgramSkin.h"
+#include "gui/StateManager.h"
 #include "gui/StyleCrypt.h"
+#include "gui/Systray.h"
+#include "gui/Translator.h"
 #include "link/ConnectConfig.h"
 #include "link/ConnectEmpty.h"
 #include "link/ConnectTCP.h"
@@ -35,14 +42,12 @@ quint16 g_tcpPort = C_RJConnectConfigTCP::DEFAULT_PORT;
 const QString kHiddenGui = QStringLiteral("hidden_gui");
 const QString kLogPrefix = QStringLiteral("C_RJBackGUI::ModuleInit() > ");
 
-// Runs what is already queued (the splash repaints) without taking the
-// user's input before the window is ready for it.
+} // namespace
+
 void LetEventsRun()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-
-} // namespace
 
 C_RJBackGUI::C_RJBackGUI(QApplication* app)
     : QMainWindow(nullptr), m_app(app), m_windowMessages(new plat::WindowMessages(this))
@@ -88,7 +93,11 @@ C_RJBackGUI::~C_RJBackGUI()
         g_connectConfig = nullptr;
     delete m_link;
     delete m_linkConfig;
+    delete m_stateManager;
     delete m_behavior;
+    delete m_look;
+    delete m_tray;
+    delete m_translator;
     delete m_splash;
 }
 
@@ -105,17 +114,35 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     LogText(2, QStringLiteral("Install path : ") + GetAppCenter()->GetInstallPath());
     LogText(2, kLogPrefix + QStringLiteral("Init Start."));
 
+    PlaceWindow();
     m_textStyles = ProgramTextStyles();
     loaded = InstallStyle() && loaded;
-    PlaceWindow();
     LogText(2, kLogPrefix + QStringLiteral("Window & skin Ok."));
+
+    InstallTranslator();
+    LogText(2, kLogPrefix + QStringLiteral("Translator Ok."));
+
+    m_look = new C_RJBackLook;
+    m_look->setParent(this);
+    LetEventsRun();
+    loaded = m_look->Init() && loaded;
+    LogText(2, kLogPrefix + QStringLiteral("Look Ok."));
+    FillPanelRegistry();
+    LogText(2, kLogPrefix + QStringLiteral("GUI Panel Ok."));
 
     m_behavior = new C_RJBehavior(this);
     loaded = m_behavior->Init() && loaded;
     LetEventsRun();
+    m_stateManager = new C_RJStateManager;
+    loaded = m_stateManager->Init() && loaded;
     LogText(2, kLogPrefix + QStringLiteral("Behavior / State Ok."));
+
+    m_look->ShowFooterProgress(false);
+    m_look->ShowSelectionSummary();
+    LetEventsRun();
     LogText(2, kLogPrefix + QStringLiteral("Config Ok."));
 
+    loaded = CreateTray() && loaded;
     loaded = LoadWindowIcon() && loaded;
 
     // The program folder is writable and receives updates: it never joins
@@ -124,9 +151,52 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
 
     if (!loaded)
         FatalLoadError();
+    m_tray->SetState(0);
     m_initialised = true;
     LetEventsRun();
     return true;
+}
+
+// The pages in the registry's order, then the footer; the configuration
+// page's forms follow with that page.
+void C_RJBackGUI::FillPanelRegistry()
+{
+    const C_Panel_Main* main = m_look->MainPanel();
+    const C_Panel_Content* content = main->Content();
+    const std::pair<E_RJPanelNumber, C_RJPanel*> entries[] = {
+        {PANEL_HISTORY, content->Page(PAGE_HISTORY)}, {PANEL_HOME, content->Page(PAGE_HOME)},
+        {PANEL_SAVE, content->Page(PAGE_SAVE)},       {PANEL_CONFIG, content->Page(PAGE_CONFIG)},
+        {PANEL_DELETE, content->Page(PAGE_DELETE)},   {PANEL_RESTORE, content->Page(PAGE_RESTORE)},
+        {PANEL_DATA, content->Page(PAGE_DATA)},       {PANEL_FOOTER, main->Footer()},
+    };
+    for (const auto& [number, panel] : entries)
+        m_panels[std::size_t(number - 1)] = panel;
+}
+
+// A translation file that does not load leaves the texts as written.
+void C_RJBackGUI::InstallTranslator()
+{
+    m_translator = new RJT(m_app);
+    (void)m_translator->Load(0, QStringLiteral(":/translation.qm"));
+    (void)m_translator->Install(0);
+}
+
+// Hidden until ShowAtStart. Without its strip the icon shows a blank picture;
+// the answer is whether the strip loaded.
+bool C_RJBackGUI::CreateTray()
+{
+    m_tray = new C_RJSystray(this);
+    m_tray->hide();
+    bool loaded = false;
+    m_tray->SetAnimation(C_RJStyleCrypt::LoadFromCryptData(QStringLiteral("animlogo.png"), &loaded), 16);
+    // By state: first and last frame, seconds per frame.
+    m_tray->AddAnimation(0, 0, 0, 0);
+    m_tray->AddAnimation(1, 0, 4, 0.1f);
+    m_tray->AddAnimation(2, 5, 6, 0.5f);
+    m_tray->AddAnimation(3, 6, 7, 0.5f);
+    m_tray->AddAnimation(4, 0, 4, 0.1f);
+    m_tray->AddAnimation(5, 0, 4, 0.1f);
+    return loaded;
 }
 
 // The GUI store's defaults come first, so that a key the file holds wins. A
@@ -204,16 +274,29 @@ bool C_RJBackGUI::ModuleShut()
     if (!m_guiStore.FileName().isEmpty())
         m_guiStore.Save(true);
     hide();
+    if (m_tray)
+        m_tray->hide();
     if (m_link) {
         m_link->Disconnect();
         m_link->Shut();
     }
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > Connect Shut."));
+    if (m_stateManager)
+        m_stateManager->Shut();
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > state manager Shut."));
     if (m_behavior) {
         m_behavior->Shut();
         m_behavior->setParent(nullptr);
     }
     LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > behavior Shut."));
+    if (m_look) {
+        m_look->Shut();
+        m_look->setParent(nullptr);
+    }
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > look Shut."));
+    if (m_translator)
+        m_translator->setParent(nullptr);
+    LogText(2, QStringLiteral("C_RJBackGUI::ModuleShut() > translator Shut."));
     return true;
 }
 
@@ -228,12 +311,14 @@ void C_RJBackGUI::ShowAtStart()
     m_shownAtStart = true;
     if (m_guiStore.Get(kHiddenGui) == QLatin1String("1") && IsTrayAvailable()) {
         hide();
-        return;
+    } else {
+        show();
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        raise();
+        activateWindow();
     }
-    show();
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    raise();
-    activateWindow();
+    if (m_tray)
+        m_tray->show();
 }
 
 void C_RJBackGUI::Quit()

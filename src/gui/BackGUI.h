@@ -11,9 +11,13 @@
 #include <functional>
 #include <optional>
 
+class C_RJBackLook;
 class C_RJBehavior;
 class C_RJPanel;
+class C_RJStateManager;
 class C_RJStyleCrypt;
+class C_RJSystray;
+class RJT;
 class I_RJConnect;
 class I_RJConnectConfig;
 class QApplication;
@@ -82,7 +86,9 @@ public:
 
     bool IsReady() const { return m_initialised; }
     bool IsShownAtStart() const { return m_shownAtStart; }
+    C_RJBackLook* GetLook() const { return m_look; }
     C_RJBehavior* GetBehavior() const { return m_behavior; }
+    C_RJStateManager* GetStateManager() const { return m_stateManager; }
     I_RJConnect* GetLink() const { return m_link; }
     C_RJConfigFile& GetCoreStore() { return m_coreStore; }
     C_RJConfigFile& GetGuiStore() { return m_guiStore; }
@@ -90,6 +96,8 @@ public:
     const TextStyle& GetTextStyle(int index) const { return m_textStyles.at(size_t(index)); }
     const TextStyle* GetTextStyles() const { return m_textStyles.data(); }
     C_RJStyleCrypt* GetStyle() const { return m_style; }
+    C_RJSystray* GetTray() const { return m_tray; }
+    RJT* GetTranslator() const { return m_translator; }
     QSplashScreen* GetSplash() const { return m_splash; }
     // A registered panel by its number (E_RJPanelNumber); null outside 1 to
     // PANEL_COUNT and while the look has not built it.
@@ -117,20 +125,27 @@ private:
     void LoadStores();
     void ShowSplash();
     bool InstallStyle();
+    void InstallTranslator();
+    bool CreateTray();
     bool LoadWindowIcon();
     void PlaceWindow();
     void BuildLink(bool inProcess);
+    void FillPanelRegistry();
     void OnWindowMessage(int code);
 
     C_RJTextStyles m_textStyles;
     C_RJStyleCrypt* m_style = nullptr;   // owned by the application once set
+    C_RJBackLook* m_look = nullptr;
     C_RJBehavior* m_behavior = nullptr;
+    RJT* m_translator = nullptr;
     I_RJConnectConfig* m_linkConfig = nullptr;
     I_RJConnect* m_link = nullptr;
+    C_RJStateManager* m_stateManager = nullptr;
     C_RJConfigFile m_coreStore;   // read for display only, never saved here
     C_RJConfigFile m_guiStore;
     bool m_initialised = false;
     std::array<C_RJPanel*, PANEL_COUNT> m_panels{};   // not owned: the look's panel tree holds them
+    C_RJSystray* m_tray = nullptr;
     C_RJDisplayLabels m_labels;
     bool m_shownAtStart = false;
     QApplication* m_app;
@@ -140,3 +155,7 @@ private:
 };
 
 C_RJBackGUI* GetBackGUI();
+
+// Runs what is already queued (the splash repaints) without taking the
+// user's input: no click reaches a window still being built.
+void LetEventsRun();

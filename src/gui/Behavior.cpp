@@ -2,10 +2,18 @@
 
 #include "app/FrontUrl.h"
 #include "base/Command.h"
+#include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "base/Shortcuts.h"
 #include "gui/BackGUI.h"
+#include "gui/BackLook.h"
 #include "gui/IMessageBox.h"
+#include "gui/Label.h"
+#include "gui/MessageBox.h"
+#include "gui/PanelHeader.h"
+#include "gui/PanelMain.h"
+#include "gui/ReportDialog.h"
+#include "gui/Systray.h"
 #include "gui/Translator.h"
 #include "link/CommandEvent.h"
 #include "platform/Clock.h"
@@ -56,6 +64,13 @@ C_RJBehavior::C_RJBehavior(C_RJBackGUI* gui)
 
 C_RJBehavior::~C_RJBehavior() = default;
 
+// The header once the look has built it; null in a GUI without a look.
+const C_Panel_Header_QUELTA* C_RJBehavior::Header() const
+{
+    const C_RJBackLook* look = m_gui->GetLook();
+    return look && look->MainPanel() ? look->MainPanel()->Header() : nullptr;
+}
+
 bool C_RJBehavior::Init()
 {
     for (int which = 0; which < PAGE_CONTROLLER_COUNT; ++which)
@@ -67,6 +82,17 @@ bool C_RJBehavior::Init()
 
     m_infoShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5), m_gui);
     m_reportShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F8), m_gui);
+
+    const C_Panel_Header_QUELTA* header = Header();
+    if (header) {
+        C_RJLabel* help = header->HelpLabel();
+        connect(help, &C_RJLabel::clicked, this, &C_RJBehavior::helping);
+        connect(help, &C_RJLabel::cheat_clicked, this, &C_RJBehavior::cheatclick);
+        connect(help, &C_RJLabel::right_clicked, this, &C_RJBehavior::cheatunclick);
+        connect(help, &C_RJLabel::mouse_moved, this, &C_RJBehavior::refresh_lastseen);
+        SetHelpLabel(help);
+        SetMessageBox(m_gui->GetLook()->MessageBox());
+    }
 
     m_pingTimer = new QTimer(this);
     m_pingTimer->setInterval(PING_INTERVAL_MS);
@@ -86,7 +112,10 @@ bool C_RJBehavior::Init()
 
     const bool info = bool(connect(m_infoShortcut, &QShortcut::activated, this, &C_RJBehavior::displayInfos));
     const bool report = bool(connect(m_reportShortcut, &QShortcut::activated, this, &C_RJBehavior::reportShortcut));
-    return info && report;
+    const bool close = !header
+                       || bool(
+                           connect(header->CloseLabel(), &C_RJLabel::clicked, this, &C_RJBehavior::minimizing));
+    return info && report && close;
 }
 
 bool C_RJBehavior::Shut()
@@ -147,9 +176,11 @@ void C_RJBehavior::SendTrad()
 {
     LogText(2, QStringLiteral("C_RJBehavior::SendTrad()"));
     C_RJCommand command(CMD_TRANSLATE);
-    for (const char* label : {"o", "Ko", "Mo", "Go", "Disque local", "Unite amovible", "Lecteur reseau",
-                              "Dossiers Locaux"})
-        command.AddQString(RJT::tr(label));
+    const C_RJDisplayLabels labels = TranslatedDisplayLabels();
+    for (const QString* label :
+         {&labels.byteUnit, &labels.kiloUnit, &labels.megaUnit, &labels.gigaUnit, &labels.localDisk,
+          &labels.removableDrive, &labels.networkDrive, &labels.localFolders})
+        command.AddQString(*label);
     Send(&command);
 }
 
@@ -268,9 +299,6 @@ void C_RJBehavior::ProcessCommand(I_RJCommand* command)
     case CMD_PING:
         m_lastPingAnswer = plat::Now();
         break;
-    case CMD_REPORT_REQUEST:
-        SendId(CMD_SEND_LOG);
-        break;
     default:
         break;
     }
@@ -319,20 +347,26 @@ std::optional<int> C_RJBehavior::RunBox(const char* operation, bool countdown, i
 
 void C_RJBehavior::PopupOk(const QString& text)
 {
-    RunBox("PopupOk", true, kBoxCountdownSeconds, {"Ok"}, I_RJMessageBox::INFORMATION, text);
+    const std::optional<int> shown = RunBox("PopupOk", true, kBoxCountdownSeconds, {QT_TRANSLATE_NOOP("RJT", "Ok")},
+                                            I_RJMessageBox::INFORMATION, text);
+    // A refused box leaves everything as it was.
+    if (shown && m_gui->GetTray())
+        m_gui->GetTray()->SetState(0);
 }
 
 bool C_RJBehavior::PopupYesNo(const QString& text)
 {
     const std::optional<int> answer =
-        RunBox("PopupYesNo", false, kBoxNoCountdownSeconds, {"Oui", "Non"}, I_RJMessageBox::QUESTION, text);
+        RunBox("PopupYesNo", false, kBoxNoCountdownSeconds,
+               {QT_TRANSLATE_NOOP("RJT", "Oui"), QT_TRANSLATE_NOOP("RJT", "Non")}, I_RJMessageBox::QUESTION, text);
     return answer == 0;
 }
 
 bool C_RJBehavior::PopupYesNoAuto(const QString& text)
 {
     const std::optional<int> answer =
-        RunBox("PopupYesNoAuto", true, kBoxCountdownSeconds, {"Oui", "Non"}, I_RJMessageBox::QUESTION, text);
+        RunBox("PopupYesNoAuto", true, kBoxCountdownSeconds,
+               {QT_TRANSLATE_NOOP("RJT", "Oui"), QT_TRANSLATE_NOOP("RJT", "Non")}, I_RJMessageBox::QUESTION, text);
     return answer == 0 || answer == I_RJMessageBox::COUNTDOWN_ENDED;
 }
 
@@ -347,6 +381,17 @@ void C_RJBehavior::reportShortcut()
 {
     for (int i = 0; i < 9; ++i)
         LogText(2, QStringLiteral("C_RJBehavior::reportShortcut() >> USER REQUESTED THE NINJA CRASH DIALOG !!!"));
+    const QString text =
+        RJT::tr("Ces options sont specifiquement dediees a la maintenance de l'application et permettent "
+                "d'envoyer en toute confidentialite des informations a l'equipe")
+        + QLatin1Char(' ') + GetAppName() + QStringLiteral(".\n")
+        + RJT::tr("Ces informations seront uniquement utilisees pour corriger et ameliorer l'application");
+    // The report carries the log folder's files: the log, the crash dump.
+    auto* dialog = new C_RJReportDialog(text, QStringLiteral("Envoi du journal"), QStringLiteral("Test de crash"),
+                                        RJT::tr("envoi le journal d'activite de l'application"),
+                                        RJT::tr("provoque un crash de l'application et demande l'envoi d'un journal"),
+                                        GetAppCenter()->GetLogPath(), m_gui);
+    dialog->SetUrl(GetAppCenter()->GetLogUrl());
 }
 
 void C_RJBehavior::minimizing()
@@ -384,13 +429,29 @@ void C_RJBehavior::cheatunclick()
 
 void C_RJBehavior::refresh_lastseen()
 {
-    if (!m_helpLabel)
-        return;
-    // The last access comes from the service: shown as text, never as markup.
-    m_helpLabel->setToolTip(Qt::convertFromPlainText(
-        GetAppName() + QLatin1Char(' ') + GetVersion() + QLatin1Char('\n') + RJT::tr("Dernier acces :")
-            + QLatin1Char(' ') + m_gui->GetCoreStore().Get(QStringLiteral("last-seen")),
-        Qt::WhiteSpaceNormal));
+    if (m_helpLabel)
+        m_helpLabel->setToolTip(LastSeenToolTip(m_gui->GetCoreStore()));
+}
+
+// The last access comes from the service: shown as text, never as markup.
+QString LastSeenToolTip(const C_RJConfigFile& coreStore)
+{
+    return Qt::convertFromPlainText(GetAppName() + QLatin1Char(' ') + GetVersion() + QLatin1Char('\n')
+                                        + RJT::tr("Dernier acces :") + QLatin1Char(' ')
+                                        + coreStore.Get(QStringLiteral("last-seen")),
+                                    Qt::WhiteSpaceNormal);
+}
+
+C_RJDisplayLabels TranslatedDisplayLabels()
+{
+    return {RJT::tr("o"),
+            RJT::tr("Ko"),
+            RJT::tr("Mo"),
+            RJT::tr("Go"),
+            RJT::tr("Disque local"),
+            RJT::tr("Unite amovible"),
+            RJT::tr("Lecteur reseau"),
+            RJT::tr("Dossiers Locaux")};
 }
 
 void C_RJBehavior::pingtimer_timeout()

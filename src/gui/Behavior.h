@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ConfigFile.h"
+#include "base/DisplayLabels.h"
 #include "gui/HeldCommands.h"
 #include "gui/PageController.h"
 #include "link/Connect.h"
@@ -12,12 +14,19 @@
 #include <functional>
 #include <optional>
 
+class C_Panel_Header_QUELTA;
 class C_RJBackGUI;
 class I_RJCommand;
 class I_RJMessageBox;
 class QLabel;
 class QShortcut;
 class QTimer;
+
+// The tooltip of the help label and of the logo: program, version and the
+// core's last access to the service.
+QString LastSeenToolTip(const C_RJConfigFile& coreStore);
+// The eight display words of the size and drive formatters, translated.
+C_RJDisplayLabels TranslatedDisplayLabels();
 
 // The save page's calculation mark after one more tick: a dot more, from one
 // up to six dots, then one again.
@@ -123,6 +132,7 @@ private:
     void HandleConnectionState(E_RJConnectState state);
     void Reconnect();
     I_RJConnect* Link() const;
+    const C_Panel_Header_QUELTA* Header() const;
     // Runs the message box when no other is open; nullopt when refused.
     std::optional<int> RunBox(const char* operation, bool countdown, int seconds,
                               std::initializer_list<const char*> buttons, int picture, const QString& text);

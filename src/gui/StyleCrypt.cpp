@@ -11,6 +11,7 @@
 void RegisterSkinResource()
 {
     Q_INIT_RESOURCE(skin);
+    Q_INIT_RESOURCE(translation);
 }
 
 namespace {

@@ -9,8 +9,8 @@
 // The 45 picture names of the skin, by slot; "" leaves a slot white.
 using C_RJSkinNames = std::array<QString, C_RJStyle::kSlotCount>;
 
-// Registers the skin's resources (":/Data/"), which this static library
-// carries: without the call the linker drops them.
+// Registers the resources this static library carries, the skin (":/Data/")
+// and the translation (":/translation.qm"): without the call the linker drops them.
 void RegisterSkinResource();
 
 // The application style with its pictures read from enciphered files: every

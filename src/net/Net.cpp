@@ -40,6 +40,9 @@ struct S_NetSettings {
 
 std::mutex g_settingsMutex;
 S_NetSettings g_settings;
+// Counts the changes of the settings: a client's kept connection was made
+// under the settings of its generation.
+std::atomic<quint64> g_generation{0};
 
 S_NetSettings Snapshot()
 {
@@ -52,6 +55,7 @@ void Update(Fn fn)
 {
     std::lock_guard<std::mutex> lock(g_settingsMutex);
     fn(g_settings);
+    ++g_generation;
 }
 
 const char* Str(const std::optional<QByteArray>& text)
@@ -106,14 +110,22 @@ void LogMissingCertificate(const std::optional<QByteArray>& path)
         LogText(1, "-Error-SSL certificate " + QString::fromLatin1(*path) + " does not exist");
 }
 
-// Everything libcurl holds for one request, freed in one place.
+// Everything libcurl holds for one request, freed in one place. The handle is
+// the client's own (its connection stays open for the next request) unless
+// the request brings one of its own.
 struct S_Transfer {
-    CURL* handle = curl_easy_init();
+    S_Transfer(CURL* shared) : handle(shared ? shared : curl_easy_init()), owned(!shared) {}
+    CURL* handle;
+    bool owned;
     curl_mime* mime = nullptr;
     curl_slist* headers = nullptr;
     ~S_Transfer()
     {
-        curl_easy_cleanup(handle);   // before the form it may still point to
+        // Before the form and headers it may still point to.
+        if (owned)
+            curl_easy_cleanup(handle);
+        else if (handle)
+            curl_easy_reset(handle);
         curl_mime_free(mime);
         curl_slist_free_all(headers);
     }
@@ -185,6 +197,11 @@ bool SetTlsOptions(CURL* h, const S_NetSettings& settings)
     return true;
 }
 
+bool IsLogin(const QMap<QString, QString>* texts)
+{
+    return texts && texts->value(QStringLiteral("command")) == QLatin1String("CHECK_LOGIN");
+}
+
 struct S_Form {
     bool isLogin = false;    // the texts' command is CHECK_LOGIN
     bool hasParts = false;
@@ -205,7 +222,7 @@ S_Form BuildForm(S_Transfer& t, const QMap<QString, QString>* texts, const QMap<
         return part;
     };
     if (texts && !cancel) {
-        form.isLogin = texts->value(QStringLiteral("command")) == QLatin1String("CHECK_LOGIN");
+        form.isLogin = IsLogin(texts);
         QByteArray sessionId;
         if (form.isLogin)
             Update([](S_NetSettings& s) { s.sessionId.clear(); });
@@ -288,6 +305,8 @@ C_RJNet::C_RJNet() = default;
 C_RJNet::~C_RJNet()
 {
     m_receiver = nullptr;
+    // Closes the kept connection through CloseSocket while this object lives.
+    curl_easy_cleanup(m_handle);
 }
 
 void C_RJNet::SetReceiver(I_RJCommandReceive* receiver)
@@ -536,7 +555,20 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
         }
     }
 
-    S_Transfer t;
+    // A login gets a handle of its own: its cookie engine must not carry a
+    // cookie into the requests that follow.
+    const bool ownHandle = IsLogin(texts);
+    // Changed settings (another proxy, other certificates) take effect on a
+    // new connection.
+    if (m_handle && m_handleGeneration != g_generation) {
+        curl_easy_cleanup(m_handle);
+        m_handle = nullptr;
+    }
+    if (!ownHandle && !m_handle) {
+        m_handle = curl_easy_init();
+        m_handleGeneration = g_generation;
+    }
+    S_Transfer t(ownHandle ? nullptr : m_handle);
     CURL* h = t.handle;
     if (!h)
         return NET_ERROR;
@@ -599,7 +631,6 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
 
     // A login's session cookie stays in libcurl's memory.
     const QByteArray urlBytes = url.toLatin1();
-    plat::Sleep(5);
     curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
     if (form.isLogin)
         curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");

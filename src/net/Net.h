@@ -27,8 +27,9 @@ enum E_RJNetResult : int {
 
 // Sends one HTTP(S) request per call through libcurl: a multipart form of text
 // and file parts, a plain body, or a bodiless GET; the reply goes into a string
-// or a file. One request at a time per object; objects on different threads
-// run in parallel. The settings shared by all requests are process-wide.
+// or a file. One request at a time per object, over a connection the object
+// keeps open between its requests; objects on different threads run in
+// parallel. The settings shared by all requests are process-wide.
 class C_RJNet : public I_RJTool {
 public:
     C_RJNet();
@@ -87,6 +88,11 @@ private:
     void ApplyCap(double bytesSoFar);
 
     I_RJCommandReceive* m_receiver = nullptr;
+    // The client's libcurl handle, kept across requests (under m_requestMutex)
+    // so that they share one connection and its TLS session; each request
+    // sets its options anew.
+    void* m_handle = nullptr;
+    quint64 m_handleGeneration = 0;   // of the process-wide settings it connected under
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_hasReceiver{false};
     std::atomic<qint64> m_expectedSize{0};

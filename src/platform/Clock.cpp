@@ -1,7 +1,9 @@
 #include "platform/Clock.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -18,6 +20,11 @@ public:
             QThread::msleep(static_cast<unsigned long>(ms));
     }
     qint64 MonotonicMs() override { return m_timer.elapsed(); }
+    void WaitFor(QWaitCondition& condition, QMutex& mutex, int ms) override
+    {
+        if (ms > 0)
+            condition.wait(&mutex, static_cast<unsigned long>(ms));
+    }
 
 private:
     QElapsedTimer m_timer;
@@ -32,6 +39,13 @@ SystemClock& systemClock()
 std::atomic<Clock*> g_clock{nullptr};
 
 } // namespace
+
+void Clock::WaitFor(QWaitCondition&, QMutex& mutex, int ms)
+{
+    mutex.unlock();
+    Sleep(ms);
+    mutex.lock();
+}
 
 Clock& GetClock()
 {

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 
+class QMutex;
+class QWaitCondition;
+
 namespace plat {
 
 // The program's view of time. Every date function and every wait goes through
@@ -12,6 +15,10 @@ public:
     virtual QDateTime Now() = 0;          // local date and time
     virtual void Sleep(int ms) = 0;       // blocks the calling thread
     virtual qint64 MonotonicMs() = 0;     // never goes back; for elapsed times
+    // Waits on the condition (the mutex locked by the caller) for at most ms;
+    // the system clock wakes at once when the condition is signalled, a
+    // test's clock passes the time with Sleep.
+    virtual void WaitFor(QWaitCondition& condition, QMutex& mutex, int ms);
 };
 
 // The clock in force: the system clock unless a test set another one.

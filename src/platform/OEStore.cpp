@@ -1,24 +1,14 @@
 #include "platform/OEStore.h"
 
-#include "platform/ProgramFolder.h"
 #include "platform/SharedLibrary.h"
-
-#include <mutex>
 
 namespace plat {
 
 namespace {
 
-// The store component: loaded at the first call that finds it, then kept
-// (as the component runtime keeps a loaded server).
-SharedLibrary* storeComponent()
+const SharedLibrary* storeComponent()
 {
-    static std::mutex mutex;
-    static SharedLibrary library;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!library.IsLoaded())
-        library.Load(ProgramFolder() + QStringLiteral("liboestore.so"));
-    return library.IsLoaded() ? &library : nullptr;
+    return ProgramComponent(QStringLiteral("liboestore.so"));
 }
 
 } // namespace

@@ -201,6 +201,17 @@ const RegistryValue* RegistryHive::Value(const QString& key, const QString& name
     return nullptr;
 }
 
+std::optional<QStringList> RegistryHive::ValueNames(const QString& key) const
+{
+    const Key* k = Find(key);
+    if (!k)
+        return std::nullopt;
+    QStringList names;
+    for (const auto& value : k->values)
+        names << value.first;
+    return names;
+}
+
 bool RegistryHive::CreateKey(const QString& key)
 {
     const QString normal = normalKey(key);

@@ -30,6 +30,8 @@ public:
     // Sub-key names, ordered without regard to case; nullopt when the key is missing.
     std::optional<QStringList> SubKeys(const QString& key) const;
     const RegistryValue* Value(const QString& key, const QString& name) const;
+    // Value names in the order they were first written; nullopt when the key is missing.
+    std::optional<QStringList> ValueNames(const QString& key) const;
 
     bool CreateKey(const QString& key);            // with its parents; false when it existed
     bool SetValue(const QString& key, const QString& name, const RegistryValue& value);  // key must exist

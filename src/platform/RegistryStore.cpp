@@ -229,6 +229,17 @@ RegistryResult RegistryStore::SubKeys(const QString& hive, const QString& key, Q
     return RegistryResult::Ok;
 }
 
+RegistryResult RegistryStore::ValueNames(const QString& hive, const QString& key, QStringList* names)
+{
+    names->clear();
+    const RegistryHive* h = Current(hive);
+    const std::optional<QStringList> found = h ? h->ValueNames(key) : std::nullopt;
+    if (!found)
+        return RegistryResult::NotFound;
+    *names = *found;
+    return RegistryResult::Ok;
+}
+
 RegistryResult RegistryStore::CreateKey(const QString& hive, const QString& key)
 {
     return Modify(hive, [&](RegistryHive& h, bool* changed) {

@@ -31,6 +31,8 @@ public:
     bool KeyExists(const QString& hive, const QString& key);
     std::optional<RegistryValue> ReadValue(const QString& hive, const QString& key, const QString& name);
     RegistryResult SubKeys(const QString& hive, const QString& key, QStringList* names);
+    // The key's value names in the order they were first written.
+    RegistryResult ValueNames(const QString& hive, const QString& key, QStringList* names);
 
     RegistryResult CreateKey(const QString& hive, const QString& key);
     RegistryResult WriteValue(const QString& hive, const QString& key, const QString& name,

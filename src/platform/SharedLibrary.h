@@ -24,4 +24,9 @@ private:
     void* m_handle = nullptr;
 };
 
+// A component of the program folder ("liboestore.so"), loaded by absolute path
+// at the first call that finds it and then kept for the rest of the process,
+// as the component runtime keeps a loaded server. Null while it is missing.
+const SharedLibrary* ProgramComponent(const QString& fileName);
+
 } // namespace plat

@@ -54,15 +54,7 @@ protected:
     }
     QString DebugUrl() const { return QString::fromStdString(Url("/debug.php")); }
     QString LogFolder() const { return env.Home() + "Log/"; }
-    std::vector<svc::RequestRecord> Reports()
-    {
-        std::vector<svc::RequestRecord> reports;
-        for (const svc::RequestRecord& r : service().log().Requests()) {
-            if (r.path == "/debug.php")
-                reports.push_back(r);
-        }
-        return reports;
-    }
+    std::vector<svc::RequestRecord> Reports() { return service().log().RequestsTo("/debug.php"); }
     static std::vector<StoredPart> View(const svc::RequestRecord& r)
     {
         std::vector<StoredPart> parts;

@@ -291,13 +291,53 @@ TEST_F(SmallScreenTest, StartPlacesAFramelessWindowAndLogsItsSteps)
 
     gui->ModuleRun();
     gui->ModuleShut();
-    EXPECT_EQ(log.Lines(), (QStringList{"Install path : " + env.Home(), "C_RJBackGUI::ModuleInit() > Init Start.",
+    EXPECT_EQ(log.Lines(), (QStringList{"Install path : " + env.Home(),
+                                        "C_RJBackGUI::ModuleInit() > Init Start.",
                                         "C_RJBackGUI::ModuleInit() > Window & skin Ok.",
+                                        "C_RJBackGUI::ModuleInit() > Translator Ok.",
+                                        "C_RJBackLook::Init() > Create Panel Ok.",
+                                        "C_RJBackLook::Init() > Skin Ok.",
+                                        "C_RJBackLook::Init() > Icons Ok.",
+                                        "C_Panel_Main::Init() : Header Tab Create Ok.",
+                                        "C_Panel_Main::Init() : Header Init Ok.",
+                                        "C_Panel_Main::Init() : Tab Init Ok.",
+                                        "C_Panel_Content::Init() Content -0- Init Ok.",
+                                        "C_Panel_Content::Init() Content -1- Init Ok.",
+                                        "C_Panel_Content::Init() Content -2- Init Ok.",
+                                        "C_Panel_Content::Init() Content -3- Init Ok.",
+                                        "C_Panel_Content::Init() Content -4- Init Ok.",
+                                        "C_Panel_Content::Init() Content -5- Init Ok.",
+                                        "C_Panel_Content::Init() Content -6- Init Ok.",
+                                        "C_Panel_Main::Init() : Content Init Ok.",
+                                        "C_Panel_Footer::Init() > Footer Create Widget OK.",
+                                        "animLogo",
+                                        "ok",
+                                        "C_Panel_Main::Init() : Footer Init Ok.",
+                                        "C_RJBackLook::Init() > MessageBox Ok.",
+                                        "C_RJBackLook::Init() > RaiseBox Ok.",
+                                        "C_RJBackGUI::ModuleInit() > Look Ok.",
+                                        "C_RJBackGUI::ModuleInit() > GUI Panel Ok.",
                                         "C_RJBackGUI::ModuleInit() > Behavior / State Ok.",
                                         "C_RJBackGUI::ModuleInit() > Config Ok.",
                                         "C_RJBackGUI::ModuleRun() > Init Connect.",
                                         "C_RJBackGUI::ModuleShut() > Connect Shut.",
-                                        "C_RJBackGUI::ModuleShut() > behavior Shut."}))
+                                        "C_RJBackGUI::ModuleShut() > state manager Shut.",
+                                        "C_RJBackGUI::ModuleShut() > behavior Shut.",
+                                        "C_Panel_Main::Shut() > m_Panel_Header Shut.",
+                                        "C_Panel_Main::Shut() > m_Panel_TabBar Shut.",
+                                        "C_Panel_Main::Shut() > m_Panel_Content Shut.",
+                                        "C_Panel_Main::Shut() > m_Panel_Footer Shut.",
+                                        "C_RJBackLook::Shut() > m_Panel_Main Shut.",
+                                        "C_RJBackLook::Shut() > m_Panel_AdvancedSelection Shut.",
+                                        "C_RJBackLook::Shut() > Detach Widget.",
+                                        "C_RJBackLook::Shut() > Delete images.",
+                                        "C_RJBackLook::Shut() > Delete m_Panel_AdvancedSelection.",
+                                        "C_RJBackLook::Shut() > Delete m_Panel_Main.",
+                                        "C_RJBackLook::Shut() > Delete m_MessageBox.",
+                                        "C_RJProgressBox::~C_RJProgressBox()",
+                                        "C_RJBackLook::Shut() > Delete m_ProgressBox.",
+                                        "C_RJBackGUI::ModuleShut() > look Shut.",
+                                        "C_RJBackGUI::ModuleShut() > translator Shut."}))
         << log.Lines().join('\n').toStdString();
     EXPECT_TRUE(fatalBoxes.isEmpty()) << "everything loaded";
 
@@ -306,11 +346,14 @@ TEST_F(SmallScreenTest, StartPlacesAFramelessWindowAndLogsItsSteps)
     C_RJBackGUI::SetFatalBoxHook({});
 }
 
-TEST_F(BackGUITest, PanelRegistryIsEmptyUntilTheLookFillsIt)
+TEST_F(BackGUITest, PanelRegistryHoldsOnlyWhatTheLookBuilt)
 {
     StartModules();
+    EXPECT_EQ(gui->GetPanel(PANEL_HISTORY), nullptr) << "before the look";
     InitGui();
-    for (int number : {0, int(PANEL_HISTORY), int(PANEL_FOOTER), int(PANEL_FORM_PASSWORD_GATE), PANEL_COUNT + 1})
+    EXPECT_NE(gui->GetPanel(PANEL_HISTORY), nullptr);
+    EXPECT_NE(gui->GetPanel(PANEL_FOOTER), nullptr);
+    for (int number : {0, int(PANEL_FORM_GENERAL), int(PANEL_FORM_PASSWORD_GATE), PANEL_COUNT + 1})
         EXPECT_EQ(gui->GetPanel(number), nullptr) << number;
 }
 

@@ -4,6 +4,7 @@
 #include "support/FrameTool.h"
 #include "support/PumpUntil.h"
 #include "support/RecordingShell.h"
+#include "support/Screenshot.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -41,7 +42,8 @@ TEST_F(BehaviorTest, ConnectionSendsTheGuisLabels)
         labels.GetQString(i, text);
         texts << text;
     }
-    EXPECT_EQ(texts, (QStringList{"o", "Ko", "Mo", "Go", "Disque local", "Unite amovible", "Lecteur reseau",
+    // Translated by the program's file.
+    EXPECT_EQ(texts, (QStringList{"o", "Ko", "Mo", "Go", "Disque local", "Unité amovible", "Lecteur réseau",
                                   "Dossiers Locaux"}));
 }
 
@@ -64,6 +66,7 @@ TEST_F(BehaviorTest, ReadyAnswerSendsInitAndShowsTheWindow)
     EXPECT_EQ(coreSide.Ids(), QList<quint32>{CMD_INIT});
     EXPECT_TRUE(gui->IsShownAtStart());
     EXPECT_TRUE(gui->isVisible());
+    EXPECT_TRUE(SaveScreenshot(QStringLiteral("gui-start-window")));
 }
 
 TEST_F(BehaviorTest, PendingUpdateKeepsTheWindowHidden)
@@ -124,16 +127,6 @@ TEST_F(BehaviorTest, PingEveryTenSecondsAndAnswersRecorded)
     EXPECT_EQ(behavior->LastPingAnswer(), clock.Now());
 }
 
-TEST_F(BehaviorTest, ReportRequestSendsTheLog)
-{
-    coreSide.Clear();
-    auto* event = new C_RJCommandEvent;
-    event->SetCommand(new C_RJCommand(CMD_REPORT_REQUEST));
-    QCoreApplication::postEvent(behavior, event);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(coreSide.Ids(), QList<quint32>{CMD_SEND_LOG});
-}
-
 TEST_F(BehaviorTest, OnConnectionTheLabelsReachTheCoreBeforeTheSettingsAreReloaded)
 {
     QList<quint32> coreHadWhenReloading{0};
@@ -150,7 +143,7 @@ TEST_F(BehaviorTest, OnConnectionTheLabelsReachTheCoreBeforeTheSettingsAreReload
     ASSERT_EQ(coreSide.Frames().size(), 1);
     EXPECT_EQ(FrameToolDecode(coreSide.Frames().first()),
               "id=20001 ans=0 code=0 fields=[str:'o', str:'Ko', str:'Mo', str:'Go', str:'Disque local', "
-              "str:'Unite amovible', str:'Lecteur reseau', str:'Dossiers Locaux']");
+              "str:'Unité amovible', str:'Lecteur réseau', str:'Dossiers Locaux']");
 }
 
 TEST_F(BehaviorTest, PingsFollowEachOtherAtTheInterval)
@@ -221,7 +214,7 @@ TEST_F(BehaviorTest, HelpLabelShowsTheBuildMarkAndTheLastAccess)
     behavior->refresh_lastseen();
     const QString tip = label.toolTip();
     EXPECT_TRUE(tip.contains(QStringLiteral("Solvanta ") + SOLVANTA_VERSION_TEXT)) << tip.toStdString();
-    EXPECT_TRUE(tip.contains("Dernier acces : &lt;b&gt;2026-01-05&lt;/b&gt; &amp; &lt;img src=x&gt;"))
+    EXPECT_TRUE(tip.contains("Dernier accès : &lt;b&gt;2026-01-05&lt;/b&gt; &amp; &lt;img src=x&gt;"))
         << tip.toStdString();
     EXPECT_FALSE(tip.contains("<img"));
 }

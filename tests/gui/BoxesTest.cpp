@@ -2,6 +2,9 @@
 // refusal of a second box while one is open.
 #include "BehaviorFixture.h"
 
+#include "base/IAppCenter.h"
+#include "gui/Systray.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -106,4 +109,25 @@ TEST_F(BehaviorTest, WithoutAMessageBoxEveryBoxIsRefused)
         EXPECT_FALSE(behavior->IsBoxOpen());
     }
     EXPECT_TRUE(box.runs.isEmpty());
+}
+
+TEST_F(BehaviorTest, PopupOkLeavesTheIconIdle)
+{
+    WriteAll(GetAppCenter()->GetUserDataPath() + "dossiers.txt", "RJ\x01\x01x");
+    C_RJSystray* tray = gui->GetTray();
+    for (int before : {4, 2, 5}) {
+        tray->SetState(before);
+        behavior->PopupOk(QStringLiteral("Fini"));
+        EXPECT_EQ(tray->GetState(), 0) << before;
+    }
+
+    // A refused box changes nothing.
+    tray->SetState(4);
+    box.scripts.push_back([&] {
+        behavior->PopupOk(QStringLiteral("Second"));
+        EXPECT_EQ(tray->GetState(), 4);
+        box.Answer(0);
+    });
+    EXPECT_TRUE(behavior->PopupYesNo(QStringLiteral("Premier")));
+    EXPECT_EQ(tray->GetState(), 4);
 }

@@ -117,8 +117,10 @@ TEST_F(BehaviorTest, FramesFromAWorkerThreadArriveWholeAndInOrder)
     QList<quint32> numbers;
     behavior->SetCommandHookForTests([&](I_RJCommand* command) {
         quint32 number = 0;
-        if (command->GetId() == CMD_STATUS && command->GetCount() == 2 && command->GetUInt32(0, number))
-            numbers << number;
+        QString text;
+        if (command->GetId() == CMD_STATUS && command->GetCount() == 2 && command->GetUInt32(0, number)
+            && command->GetQString(1, text))
+            numbers << (text == QStringLiteral("Fichier %1").arg(number) ? number : kFrames);
     });
     std::unique_ptr<QThread> worker(QThread::create([this] {
         for (quint32 i = 0; i < kFrames; ++i) {

@@ -4,17 +4,10 @@
 #include "support/Process.h"
 #include "support/TempEnv.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
-
-// Links a program or library of the build into the test's program folder.
-inline void LinkIntoProgramFolder(const TempEnv& env, const QString& name)
-{
-    ASSERT_TRUE(QFile::link(qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR") + "/" + name, env.Home() + name));
-}
 
 // The Outlook Express store of mailgen.py under the platform root, the
 // registry value of the address book pointing at its WAB file, and the store

@@ -116,6 +116,26 @@ TEST_F(RegistryFiles, RegistryKeysEnumerateAndDelete)
     EXPECT_EQ(names, (QStringList{QStringLiteral("Beta"), QStringLiteral("Gamma")}));
 }
 
+TEST_F(RegistryFiles, ValueNamesKeepTheOrderTheyWereFirstWritten)
+{
+    const QString key = QStringLiteral("Software\\Profiles\\One");
+    RegistryStore store;
+    ASSERT_EQ(store.CreateKey(kHkcu, key), RegistryResult::Ok);
+    for (const char* name : {"Zeta", "alpha", "Mid", "ALPHA"})
+        ASSERT_EQ(store.WriteValue(kHkcu, key, QString::fromLatin1(name), {QStringLiteral("REG_SZ"), name}),
+                  RegistryResult::Ok);
+    QStringList names;
+    RegistryStore fresh;
+    ASSERT_EQ(fresh.ValueNames(kHkcu, key.toLower(), &names), RegistryResult::Ok);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha"), QStringLiteral("Mid")}))
+        << "a rewritten value keeps its place and its first name";
+    EXPECT_EQ(fresh.ReadValue(kHkcu, key, QStringLiteral("alpha"))->data, "ALPHA");
+    ASSERT_EQ(fresh.ValueNames(kHkcu, QStringLiteral("Software\\Profiles"), &names), RegistryResult::Ok);
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_EQ(fresh.ValueNames(kHkcu, QStringLiteral("Software\\Missing"), &names), RegistryResult::NotFound);
+    EXPECT_EQ(fresh.ValueNames(QStringLiteral("HKEY_NOWHERE"), key, &names), RegistryResult::NotFound);
+}
+
 TEST_F(RegistryFiles, RegistryReaderSeesAnotherWritersChanges)
 {
     RegistryStore reader;

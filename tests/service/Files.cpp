@@ -30,14 +30,41 @@ std::mutex& AccountMutex()
     return mutex;
 }
 
-uint64_t NextNumber(const Account& account, const std::string& name)
+uint64_t ReserveNumbers(const Account& account, const std::string& name, uint64_t count)
 {
     std::string text;
     uint64_t next = 1;
     if (ReadFile(account.folder + name, text) && !text.empty())
         next = std::stoull(text) + 1;
-    WriteFileAtomic(account.folder + name, std::to_string(next));
+    // A counter, not a record: renamed into place without waiting for the disk.
+    const std::string path = account.folder + name;
+    if (count > 0 && WriteWhole(path + ".tmp", std::to_string(next + count - 1)))
+        std::rename((path + ".tmp").c_str(), path.c_str());
     return next;
+}
+
+uint64_t NextNumber(const Account& account, const std::string& name)
+{
+    return ReserveNumbers(account, name, 1);
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool AppendFile(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    // One write: a reader of the file sees whole lines.
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && written;
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)

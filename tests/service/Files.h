@@ -25,6 +25,12 @@ std::mutex& AccountMutex();
 // The next value of a counter kept in the account's folder, from 1; call it
 // under AccountMutex().
 uint64_t NextNumber(const Account& account, const std::string& name);
+// Reserves `count` numbers of the counter with one write; the first of them.
+uint64_t ReserveNumbers(const Account& account, const std::string& name, uint64_t count);
+// Replaces the file with the bytes (not flushed to the disk).
+bool WriteWhole(const std::string& path, const std::string& bytes);
+// Appends the bytes in one write, creating the file.
+bool AppendFile(const std::string& path, const std::string& bytes);
 
 // Answers with the bytes of a file, streamed with its length; 404 when it cannot be opened.
 void StreamFile(Call& call, httplib::Response& res, const std::string& path, const std::string& type);

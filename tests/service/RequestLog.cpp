@@ -131,6 +131,17 @@ std::vector<RequestRecord> RequestLog::Requests() const
     return m_records;
 }
 
+std::vector<RequestRecord> RequestLog::RequestsTo(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<RequestRecord> matching;
+    for (const RequestRecord& r : m_records) {
+        if (r.path == path)
+            matching.push_back(r);
+    }
+    return matching;
+}
+
 size_t RequestLog::Count() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

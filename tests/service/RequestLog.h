@@ -42,6 +42,7 @@ public:
     void SetFile(const std::string& path);
     void Add(const RequestRecord& record);
     std::vector<RequestRecord> Requests() const;
+    std::vector<RequestRecord> RequestsTo(const std::string& path) const;   // in arrival order
     size_t Count() const;
     void Clear();
 

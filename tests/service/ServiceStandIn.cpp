@@ -311,14 +311,23 @@ std::unique_ptr<httplib::SSLServer> ServiceStandIn::MakeServer()
         if (STACK_OF(X509_NAME)* names = SSL_load_client_CA_file(ca.c_str()))
             SSL_CTX_set_client_CA_list(&ctx, names);
         SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        // A client that resumes its TLS session on a new connection (its
+        // certificate travels with the session) is not refused.
+        static const unsigned char kSessionContext[] = "solvanta-service";
+        SSL_CTX_set_session_id_context(&ctx, kSessionContext, sizeof kSessionContext - 1);
         return true;
     });
     if (!server->is_valid())
         return nullptr;
     server->set_read_timeout(300, 0);
     server->set_write_timeout(300, 0);
-    // One request per connection: no idle connection holds Stop() back.
-    server->set_keep_alive_max_count(1);
+    // Clients keep their connection from request to request. An idle one
+    // holds a worker until the short time-out, which bounds how long Stop()
+    // waits; the pool is large enough that idle clients never starve the others.
+    server->set_keep_alive_max_count(100000);
+    server->set_keep_alive_timeout(1);
+    server->set_tcp_nodelay(true);
+    server->new_task_queue = [] { return new httplib::ThreadPool(64); };
     server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         Dispatch(req, res, nullptr);
     });

@@ -10,25 +10,24 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <memory>
 
 namespace svc {
 
 namespace {
 
-std::map<std::string, std::string> ReadDesc(const std::string& path)
+std::map<std::string, std::string> ParseDesc(const std::string& text)
 {
     std::map<std::string, std::string> values;
-    std::string text;
-    if (!ReadFile(path, text))
-        return values;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -52,23 +51,25 @@ std::string CrcText(const std::string& bytes)
     return text;
 }
 
-// An uploaded item and its description, checked before anything is stored.
+// An uploaded item and its description, checked before anything is stored:
+// a file of the upload folder (an item sent alone) or bytes read from a package.
 struct Item {
-    std::string path;
+    std::string name;
+    std::string path;          // empty: the item is in `bytes`
+    std::string bytes;
+    std::string descText;
     std::map<std::string, std::string> desc;
 };
 
-bool CheckItem(const std::string& path, Item& item)
+bool CheckItem(Item& item)
 {
-    std::string bytes;
-    item.path = path;
-    item.desc = ReadDesc(path + ".desc");
-    if (!ReadFile(path, bytes) || item.desc.empty()) {
-        std::cerr << "backup intake: " << path << " without its description\n";
+    item.desc = ParseDesc(item.descText);
+    if (item.desc.empty()) {
+        std::cerr << "backup intake: " << item.name << " without its description\n";
         return false;
     }
-    if (item.desc["ACRC"] != CrcText(bytes) || item.desc["ASIZE"] != std::to_string(bytes.size())) {
-        std::cerr << "backup intake: " << path << " does not match its description (ACRC "
+    if (item.desc["ACRC"] != CrcText(item.bytes) || item.desc["ASIZE"] != std::to_string(item.bytes.size())) {
+        std::cerr << "backup intake: " << item.name << " does not match its description (ACRC "
                   << item.desc["ACRC"] << ", ASIZE " << item.desc["ASIZE"] << ")\n";
         return false;
     }
@@ -98,74 +99,98 @@ std::string ListingLine(const Item& item, const std::string& ref)
            value("VERSION") + "\n";
 }
 
-// store/r<N>.enc and its listing line.
+// store/r<N>.enc with its description, and their listing lines appended: the
+// numbers of all the items are reserved at once.
 bool StoreItems(const Account& account, const std::vector<Item>& items)
 {
     std::lock_guard<std::mutex> lock(AccountMutex());
     QDir().mkpath(QString::fromStdString(account.folder + "store"));
+    uint64_t number = ReserveNumbers(account, "next_item", items.size());
     std::string lines;
     for (const Item& item : items) {
-        const std::string ref = "r" + std::to_string(NextNumber(account, "next_item"));
-        if (std::rename(item.path.c_str(), (account.folder + "store/" + ref + ".enc").c_str()) != 0)
+        const std::string ref = "r" + std::to_string(number++);
+        const std::string stored = account.folder + "store/" + ref;
+        const bool kept = item.path.empty()
+            ? WriteWhole(stored + ".enc", item.bytes) && WriteWhole(stored + ".desc", item.descText)
+            : std::rename(item.path.c_str(), (stored + ".enc").c_str()) == 0
+                  && std::rename((item.path + ".desc").c_str(), (stored + ".desc").c_str()) == 0;
+        if (!kept)
             return false;
-        std::rename((item.path + ".desc").c_str(), (account.folder + "store/" + ref + ".desc").c_str());
         lines += ListingLine(item, ref);
     }
-    std::string listing;
-    ReadFile(account.folder + "listing.txt", listing);
-    return WriteFileAtomic(account.folder + "listing.txt", listing + lines);
+    return AppendFile(account.folder + "listing.txt", lines);
 }
 
 int TakeItem(ServiceStandIn&, const Account& account, const std::string& storedPath, const std::smatch&)
 {
     Item item;
-    if (!CheckItem(storedPath, item))
+    item.name = item.path = storedPath;
+    ReadFile(storedPath + ".desc", item.descText);   // none: refused below
+    if (!ReadFile(storedPath, item.bytes) || !CheckItem(item))
         return 500;
+    item.bytes.clear();   // the file itself is moved into the store
     return StoreItems(account, {item}) ? 200 : 500;
 }
 
-// Runs GNU tar with an argument list; its standard output, or false.
-bool RunTar(const QStringList& arguments, QByteArray& out)
+struct ArchiveCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+// Every entry of a gzip'd tar package in memory, in archive order; false for
+// anything but regular files under bare names, or a damaged package.
+bool ReadPackage(const std::string& path, std::vector<std::pair<std::string, std::string>>& entries)
 {
-    QProcess tar;
-    tar.start(QStringLiteral("tar"), arguments);
-    if (!tar.waitForFinished(120000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
+    std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_format_tar(reader.get());
+    if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 16) != ARCHIVE_OK)
         return false;
-    out = tar.readAllStandardOutput();
-    return true;
+    archive_entry* entry = nullptr;
+    int rc;
+    while ((rc = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        const char* raw = archive_entry_pathname(entry);
+        const std::string name = raw ? raw : "";
+        if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos
+            || archive_entry_filetype(entry) != AE_IFREG) {
+            std::cerr << "backup intake: refused entry " << name << " in " << path << "\n";
+            return false;
+        }
+        std::string bytes;
+        bytes.reserve(size_t(std::max<la_int64_t>(0, archive_entry_size(entry))));
+        char buffer[65536];
+        la_ssize_t n;
+        while ((n = archive_read_data(reader.get(), buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, size_t(n));
+        if (n < 0)
+            return false;
+        entries.emplace_back(name, std::move(bytes));
+    }
+    return rc == ARCHIVE_EOF;
 }
 
 // A package: regular files under bare names only, each item with its description.
 int TakePackage(ServiceStandIn&, const Account& account, const std::string& storedPath, const std::smatch&)
 {
-    const QString archive = QString::fromStdString(storedPath);
-    QByteArray names, verbose;
-    if (!RunTar({QStringLiteral("-tzf"), archive}, names) || !RunTar({QStringLiteral("-tvzf"), archive}, verbose))
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (!ReadPackage(storedPath, entries))
         return 500;
-    const QList<QByteArray> nameList = names.split('\n');
-    const QList<QByteArray> typeList = verbose.split('\n');
-    QTemporaryDir unpacked(QString::fromStdString(account.folder + "unpack-XXXXXX"));
-    std::vector<std::string> itemNames;
-    for (int k = 0; k < nameList.size(); ++k) {
-        const QByteArray& name = nameList[k];
-        if (name.isEmpty())
+    std::map<std::string, const std::string*> byName;
+    for (const auto& [name, bytes] : entries)
+        byName[name] = &bytes;
+    std::vector<Item> items;
+    for (const auto& [name, bytes] : entries) {
+        if (name.size() >= 5 && name.compare(name.size() - 5, 5, ".desc") == 0)
             continue;
-        if (name.contains('/') || name.contains("..") || k >= typeList.size() || !typeList[k].startsWith('-')) {
-            std::cerr << "backup intake: refused entry " << name.toStdString() << " in " << storedPath << "\n";
+        Item item;
+        item.name = storedPath + ":" + name;
+        item.bytes = bytes;
+        const auto desc = byName.find(name + ".desc");
+        if (desc != byName.end())
+            item.descText = *desc->second;
+        if (!CheckItem(item))
             return 500;
-        }
-        if (!name.endsWith(".desc"))
-            itemNames.push_back(name.toStdString());
+        items.push_back(std::move(item));
     }
-    QByteArray ignored;
-    if (!unpacked.isValid() || !RunTar({QStringLiteral("-xzf"), archive, QStringLiteral("-C"), unpacked.path(),
-                                        QStringLiteral("--no-same-owner"), QStringLiteral("--no-same-permissions")},
-                                       ignored))
-        return 500;
-    std::vector<Item> items(itemNames.size());
-    for (size_t k = 0; k < itemNames.size(); ++k)
-        if (!CheckItem(unpacked.path().toStdString() + "/" + itemNames[k], items[k]))
-            return 500;
     return StoreItems(account, items) ? 200 : 500;
 }
 

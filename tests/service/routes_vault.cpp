@@ -391,6 +391,22 @@ void Link(Call& call, httplib::Response& res, const LinkRequest& link)
     }
 }
 
+// Built before any request thread runs (a function-local table would be
+// built by the first request while another may already read it, as far as the
+// thread checker, which does not see into this uninstrumented code, can tell).
+const std::map<std::string, void (*)(VaultRequest&)> kCommands{
+    {"LIST", [](VaultRequest& r) { r.List(); }},
+    {"PUT", [](VaultRequest& r) { r.Put(); }},
+    {"GET", [](VaultRequest& r) { r.Get(); }},
+    {"GETSIZE", [](VaultRequest& r) { r.GetSize(); }},
+    {"RENAME", [](VaultRequest& r) { r.Rename(); }},
+    {"DELETE", [](VaultRequest& r) { r.Delete(); }},
+    {"COPY", [](VaultRequest& r) { r.Copy(false); }},
+    {"MOVE", [](VaultRequest& r) { r.Copy(true); }},
+    {"CREATE", [](VaultRequest& r) { r.Create(); }},
+    {"INFO", [](VaultRequest& r) { r.Info(); }},
+};
+
 void Vault(Call& call, httplib::Response& res)
 {
     if (!call.account) {
@@ -421,23 +437,8 @@ void Vault(Call& call, httplib::Response& res)
         Link(call, res, *link);
     } else {
         VaultRequest request(call, res);
-        // Built per request, not a function-local static: the tsan build leaves the
-        // stand-in uninstrumented, so the sanitizer cannot see the guard of a static's
-        // first use and reports two requests racing on the table.
-        const std::map<std::string, void (*)(VaultRequest&)> commands{
-            {"LIST", [](VaultRequest& r) { r.List(); }},
-            {"PUT", [](VaultRequest& r) { r.Put(); }},
-            {"GET", [](VaultRequest& r) { r.Get(); }},
-            {"GETSIZE", [](VaultRequest& r) { r.GetSize(); }},
-            {"RENAME", [](VaultRequest& r) { r.Rename(); }},
-            {"DELETE", [](VaultRequest& r) { r.Delete(); }},
-            {"COPY", [](VaultRequest& r) { r.Copy(false); }},
-            {"MOVE", [](VaultRequest& r) { r.Copy(true); }},
-            {"CREATE", [](VaultRequest& r) { r.Create(); }},
-            {"INFO", [](VaultRequest& r) { r.Info(); }},
-        };
-        const auto it = commands.find(command);
-        if (it == commands.end())
+        const auto it = kCommands.find(command);
+        if (it == kCommands.end())
             request.Error(kBadRequest);
         else
             it->second(request);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -31,3 +32,9 @@ protected:
 // Reads and writes whole files in tests.
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
+
+// Links a program or library of the build into the test's program folder.
+inline void LinkIntoProgramFolder(const TempEnv& env, const QString& name)
+{
+    ASSERT_TRUE(QFile::link(qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR") + "/" + name, env.Home() + name));
+}

@@ -1,0 +1,152 @@
+#include "core/ItemPreparer.h"
+
+#include "base/Command.h"
+#include "base/ConfigFile.h"
+#include "base/Log.h"
+#include "base/Utils.h"
+#include "data/Data.h"
+#include "data/FileIO.h"
+
+namespace {
+
+void LogError(const QString& text)
+{
+    LogText(1, QStringLiteral("-Error-C_RJActionBackup::backup_execute() > ") + text);
+}
+
+qint64 SizeOf(const QString& path)
+{
+    qint64 size = 0;
+    FileSize(path, size);
+    return size;
+}
+
+} // namespace
+
+C_RJItemPreparer::C_RJItemPreparer()
+{
+    m_crypt.SetReceiver(this);
+    m_gzip.SetReceiver(this);
+    m_crc.SetReceiver(this);
+}
+
+void C_RJItemPreparer::SetKeys(const QString& key1, const QString& key2)
+{
+    m_key1 = key1;
+    m_key2 = key2;
+}
+
+void C_RJItemPreparer::Cancel()
+{
+    m_cancelled = true;
+    m_crypt.Cancel(0);
+    m_gzip.Cancel(0);
+    m_crc.Cancel(0);
+}
+
+void C_RJItemPreparer::ResetCancel()
+{
+    m_cancelled = false;
+    m_crypt.ResetCancel();
+    m_gzip.ResetCancel();
+    m_crc.ResetCancel();
+}
+
+bool C_RJItemPreparer::IsCancelled() const
+{
+    return m_cancelled;
+}
+
+void C_RJItemPreparer::Record(S_RJPrepareEvent::E_Kind kind, quint32 id, quint64 first, quint64 second)
+{
+    if (m_events)
+        m_events->push_back({kind, id, first, second});
+}
+
+void C_RJItemPreparer::CommandReceive(I_RJCommand* command)
+{
+    quint64 done = 0, total = 0;
+    if (command && command->GetCount() == 2 && command->GetUInt64(0, done) && command->GetUInt64(1, total))
+        Record(S_RJPrepareEvent::E_Kind::Progress, command->GetId(), done, total);
+}
+
+bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupFolder, S_RJPreparedItem& out)
+{
+    m_events = &out.events;
+    const auto done = [this](bool result) {
+        m_events = nullptr;
+        return result;
+    };
+    C_RJConfigFile store;
+    out.key = item.Describe(&store);
+    store.Set(QStringLiteral("FCRC"), QStringLiteral("$1"));
+    store.Set(QStringLiteral("FDCRE"), QStringLiteral(" "));
+    store.Set(QStringLiteral("FDTRN"), CurrentDateTimeText());
+
+    Record(S_RJPrepareEvent::E_Kind::Step, kStepPrepare);
+    const QString prepared = backupFolder + QString::number(i);
+    QString packed = prepared + QLatin1Char('t');
+    if (!item.Save(packed)) {
+        RemoveFile(packed);
+        LogError(QStringLiteral("Impossible de preparer ") + out.name);
+        return done(true);
+    }
+    if (IsCancelled()) {
+        RemoveFile(packed);
+        return done(false);
+    }
+
+    bool compressed = item.IsCompressible();
+    Record(S_RJPrepareEvent::E_Kind::Upload, 0, compressed, out.alone);
+    if (compressed) {
+        Record(S_RJPrepareEvent::E_Kind::Step, kStepCompress);
+        if (m_gzip.gzip(packed, packed + QStringLiteral("gz"), true)) {
+            RemoveFile(packed);
+            packed += QStringLiteral("gz");
+            if (IsCancelled()) {
+                RemoveFile(packed);
+                return done(false);
+            }
+            store.Set(QStringLiteral("AZIP"), QStringLiteral("1"));
+        } else {
+            // Sent as it is, without AZIP.
+            RemoveFile(packed + QStringLiteral("gz"));
+            compressed = false;
+            Record(S_RJPrepareEvent::E_Kind::Upload, 0, compressed, out.alone);
+        }
+    }
+    Record(S_RJPrepareEvent::E_Kind::Step, kStepEncipher);
+    const bool enciphered = m_crypt.Crypt(packed, prepared, m_key1, m_key2, true);
+    RemoveFile(packed);
+    if (IsCancelled()) {
+        RemoveFile(prepared);
+        return done(false);
+    }
+    if (!enciphered) {
+        LogError(QStringLiteral("Impossible de crypter ") + out.name + QStringLiteral(" in : ") + packed +
+                 QStringLiteral(" out : ") + prepared);
+        RemoveFile(prepared);
+        return done(true);
+    }
+
+    const QString crc = m_crc.CRC(prepared, true);
+    if (IsCancelled()) {
+        RemoveFile(prepared);
+        return done(false);
+    }
+    out.preparedSize = SizeOf(prepared);
+    store.Set(QStringLiteral("ACRC"), crc);
+    store.Set(QStringLiteral("ASIZE"), QString::number(out.preparedSize));
+    // Without its description the service could not take the item.
+    QByteArray description;
+    if (crc.isEmpty() || !store.ToBytes(description, false) ||
+        !WriteRunFile(prepared + QStringLiteral(".desc"), description)) {
+        LogError(QStringLiteral("Impossible d'écrire la description de ") + out.name);
+        RemoveFile(prepared);
+        RemoveFile(prepared + QStringLiteral(".desc"));
+        return done(true);
+    }
+    out.prepared = prepared;
+    out.ready = true;
+    return done(true);
+}

@@ -1,0 +1,199 @@
+#include "gui/StateManager.h"
+
+#include "base/Log.h"
+#include "gui/AdvancedSelection.h"
+#include "gui/AnimatedLabel.h"
+#include "gui/BackGUI.h"
+#include "gui/BackLook.h"
+#include "gui/PanelContent.h"
+#include "gui/PanelFooter.h"
+#include "gui/PanelMain.h"
+#include "gui/PanelTabBar.h"
+#include "gui/SkinButtons.h"
+#include "gui/Systray.h"
+
+namespace {
+
+constexpr int kBusyAnimation = 1;
+constexpr int kStillAnimation = 0;
+constexpr int kTrayIdle = 0;
+constexpr int kTrayWorking = 1;
+constexpr int kTrayManualBackup = 4;
+
+} // namespace
+
+bool C_RJStateManager::Init()
+{
+    m_mainPanel = GetBackGUI()->GetLook()->MainPanel();
+    m_header = m_mainPanel->Header();
+    m_tabBar = m_mainPanel->TabBar();
+    m_content = m_mainPanel->Content();
+    m_footer = m_mainPanel->Footer();
+    return true;
+}
+
+bool C_RJStateManager::IsOn(int state) const
+{
+    return state >= 0 && state < STATE_COUNT && m_flags[std::size_t(state)];
+}
+
+void C_RJStateManager::SwitchPage(int page, int tab)
+{
+    m_tabBar->Tab(tab)->setEnabled(false);
+    for (int index = 0; index < PAGE_COUNT; ++index) {
+        if (index != page)
+            m_content->Page(index)->hide();
+    }
+    for (int index = 0; index < TAB_COUNT; ++index) {
+        if (index == tab)
+            continue;
+        m_tabBar->Tab(index)->setEnabled(true);
+        m_tabBar->Tab(index)->setChecked(false);
+    }
+    m_content->Page(page)->show();
+}
+
+void C_RJStateManager::ClearPageFlags()
+{
+    for (int state :
+         {STATE_HOME, STATE_HISTORY, STATE_SAVE, STATE_CONFIG, STATE_DELETE, STATE_RESTORE, STATE_DATA})
+        m_flags[std::size_t(state)] = false;
+}
+
+void C_RJStateManager::ShowPage(int page, int tab)
+{
+    ClearPageFlags();
+    SwitchPage(page, tab);
+}
+
+void C_RJStateManager::SetTray(int state)
+{
+    if (C_RJSystray* tray = GetBackGUI()->GetTray())
+        tray->SetState(state);
+}
+
+// The busy animation starts only when it is not already running, so that
+// it does not jump back to its first frame.
+void C_RJStateManager::PlayBusy(bool on)
+{
+    C_RJAnimatedLabel* animation = m_footer->BusyAnimation();
+    if (!on)
+        animation->Play(kStillAnimation);
+    else if (animation->CurrentAnimation() != kBusyAnimation)
+        animation->Play(kBusyAnimation);
+}
+
+void C_RJStateManager::SetState(int state, bool on)
+{
+    if (state < 0 || state >= STATE_COUNT) {
+        LogText(1, QStringLiteral("-Error-C_RJStateManager::SetState() > no state %1").arg(state));
+        return;
+    }
+    LogText(2, QStringLiteral("C_RJStateManager::SetState(%1, %2)").arg(state).arg(on ? 1 : 0));
+    C_RJBackLook* look = GetBackGUI()->GetLook();
+    // The states read and write the footer's widgets: its pending record first.
+    look->FlushFooter();
+
+    if (!on) {
+        switch (state) {
+        case STATE_RESTORING:
+            m_flags[STATE_RESTORE_ASKED] = false;
+            look->ShowFooterProgress(false);
+            m_tabBar->SetTabsEnabled(true);
+            PlayBusy(false);
+            SetTray(kTrayIdle);
+            break;
+        case STATE_BACKING_UP:
+            look->ShowFooterProgress(false);
+            m_tabBar->SetTabsEnabled(true);
+            PlayBusy(false);
+            SetTray(kTrayIdle);
+            break;
+        case STATE_FOOTER_BUSY:
+            PlayBusy(false);
+            break;
+        default:
+            break;
+        }
+        m_flags[std::size_t(state)] = false;
+        return;
+    }
+
+    switch (state) {
+    case STATE_HOME:
+        m_tabBar->Tab(TAB_HOME)->setChecked(true);
+        ClearPageFlags();
+        m_tabBar->ShowPageTabs();
+        SwitchPage(PAGE_HOME, TAB_HOME);
+        break;
+    case STATE_HISTORY:
+        ShowPage(PAGE_HISTORY, TAB_HISTORY);
+        break;
+    case STATE_SAVE:
+        ShowPage(PAGE_SAVE, TAB_SAVE);
+        break;
+    case STATE_CONFIG:
+        ShowPage(PAGE_CONFIG, TAB_CONFIG);
+        break;
+    case STATE_DELETE:
+    case STATE_RESTORE: {
+        const bool restore = state == STATE_RESTORE;
+        const E_RJTab tab = restore ? TAB_RESTORE : TAB_DELETE;
+        ShowPage(restore ? PAGE_RESTORE : PAGE_DELETE, tab);
+        m_tabBar->SetTabsEnabled(false);
+        SetTray(kTrayWorking);
+        m_footer->StatusLine1()->clear();
+        m_footer->StatusLine2()->clear();
+        m_tabBar->SetTabsEnabled(true);
+        m_tabBar->Tab(tab)->setChecked(true);
+        m_tabBar->Tab(tab)->setEnabled(false);
+        SetTray(kTrayIdle);
+        break;
+    }
+    case STATE_DELETE_PASSWORD:
+        ShowPage(PAGE_DELETE, TAB_DELETE);
+        break;
+    case STATE_DATA:
+        ShowPage(PAGE_DATA, TAB_DATA);
+        break;
+    case STATE_DELETE_ASKED:
+        ShowPage(PAGE_DELETE, TAB_DELETE);
+        SetTray(kTrayWorking);
+        break;
+    case STATE_RESTORING:
+        m_flags[STATE_RESTORE_ASKED] = false;
+        look->ShowFooterProgress(true);
+        m_tabBar->SetTabsEnabled(false);
+        PlayBusy(true);
+        SetTray(kTrayWorking);
+        break;
+    case STATE_RESTORE_ASKED:
+        ShowPage(PAGE_RESTORE, TAB_RESTORE);
+        SetTray(kTrayWorking);
+        break;
+    case STATE_BACKING_UP:
+        SetState(STATE_HOME, true);
+        m_tabBar->SetTabsEnabled(false);
+        PlayBusy(true);
+        SetTray(kTrayManualBackup);
+        break;
+    case STATE_MANUAL_BACKUP:
+        m_tabBar->SetTabsEnabled(false);
+        SetTray(kTrayManualBackup);
+        break;
+    case STATE_ADVANCED_SHOWN:
+        look->AdvancedSelection()->show();
+        m_mainPanel->setEnabled(false);
+        break;
+    case STATE_ADVANCED_CLOSED:
+        look->AdvancedSelection()->hide();
+        m_mainPanel->setEnabled(true);
+        break;
+    case STATE_FOOTER_BUSY:
+        PlayBusy(true);
+        break;
+    default:
+        break;
+    }
+    m_flags[std::size_t(state)] = true;
+}

@@ -1,0 +1,84 @@
+# Shell functions for runs of the real program on a virtual X screen; sourced
+# by the scenario scripts of this folder, which run inside xvfb-run.
+#   xvfb_setup <scenario>   fresh HOME, XDG_*, SOLVANTA_PLATFORM_ROOT,
+#                           SOLVANTA_HOME, demo folder and free port under
+#                           build/xvfb/<scenario>/
+#   xvfb_start [args]       starts the program through scripts/run (xcb)
+#   xvfb_wait_window        waits until the window "Solvanta" is shown
+#   xvfb_wait_log <text>    waits until the program's log has the text
+#   xvfb_click <x> <y>      clicks at window coordinates
+#   xvfb_capture <name>     captures the screen into the scenario's folder
+#   xvfb_quit               sends 3026 and waits for the program's end
+set -euo pipefail
+XVFB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+XVFB_WAIT=${XVFB_WAIT:-60}
+
+xvfb_setup() {
+  local scenario=$1
+  XVFB_DIR=$XVFB_ROOT/build/xvfb/$scenario
+  rm -rf "$XVFB_DIR"
+  mkdir -p "$XVFB_DIR"/{home,config,data,cache,runtime,platform,program,demo}
+  chmod 0700 "$XVFB_DIR/runtime"
+  export HOME=$XVFB_DIR/home XDG_CONFIG_HOME=$XVFB_DIR/config XDG_DATA_HOME=$XVFB_DIR/data
+  export XDG_CACHE_HOME=$XVFB_DIR/cache XDG_RUNTIME_DIR=$XVFB_DIR/runtime
+  export SOLVANTA_PLATFORM_ROOT=$XVFB_DIR/platform SOLVANTA_HOME=$XVFB_DIR/program
+  export SOLVANTA_DEMO_DIR=$XVFB_DIR/demo
+  SOLVANTA_DEMO_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  export SOLVANTA_DEMO_PORT
+}
+
+xvfb_start() {
+  QT_QPA_PLATFORM=xcb "$XVFB_ROOT/scripts/run" "$@" >"$XVFB_DIR/run.out" 2>&1 &
+  XVFB_PID=$!
+}
+
+# Runs the command until it succeeds; fails when the program ends first or
+# the time runs out.
+xvfb_until() {
+  local deadline=$((SECONDS + XVFB_WAIT))
+  until "$@"; do
+    kill -0 "$XVFB_PID" 2>/dev/null || { echo "xvfb: the program ended early" >&2; tail -20 "$XVFB_DIR/run.out" >&2; return 1; }
+    [ $SECONDS -lt $deadline ] || { echo "xvfb: timed out waiting for: $*" >&2; return 1; }
+    sleep 0.2
+  done
+}
+
+xvfb_window() { xdotool search --onlyvisible --name '^Solvanta$' 2>/dev/null | head -n 1; }
+
+xvfb_has_window() { [ -n "$(xvfb_window)" ]; }
+
+xvfb_wait_window() {
+  xvfb_until xvfb_has_window
+  XVFB_WINDOW=$(xvfb_window)
+}
+
+xvfb_log() { cat "$SOLVANTA_HOME"/Log/*.log 2>/dev/null || true; }
+
+xvfb_log_has() { xvfb_log | grep -qF -- "$1"; }
+
+xvfb_wait_log() {
+  xvfb_until xvfb_log_has "$1"
+}
+
+xvfb_click() {
+  xdotool mousemove --window "$XVFB_WINDOW" "$1" "$2" click 1
+}
+
+xvfb_capture() {
+  import -window root "$XVFB_DIR/$1.png"
+  echo "$XVFB_DIR/$1.png"
+}
+
+# The quit message: 3026 as four big-endian bytes on the window's socket.
+xvfb_quit() {
+  local socket
+  socket=$(ls "$XDG_RUNTIME_DIR"/solvanta/window-*.sock | head -n 1)
+  python3 -c 'import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+s.sendall((3026).to_bytes(4, "big"))
+s.close()' "$socket"
+  local status=0
+  wait "$XVFB_PID" || status=$?
+  return $status
+}
