@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -97,6 +98,11 @@ public:
             m_failed |= !Restore(lines, target);
         }, runs);
         m_failed |= !Ok("diff", {"-rq", original, target + original.mid(1)});
+        // Every file's bytes, also by an independent sum.
+        const QString folder = QFileInfo(original).isDir() ? original : QFileInfo(original).path();
+        m_failed |= !Ok("sh", {"-c", "cd \"$0\" && find . -type f -print0 | xargs -0 -r sha256sum > \"$1\" && "
+                                     "cd \"$2\" && sha256sum -c --quiet --strict \"$1\"",
+                               folder, m_service.Dir() + name + ".sha256", target + folder.mid(1)});
         return seconds;
     }
     // Median time of an outside command whose last argument is a fresh folder each run.

@@ -11,11 +11,11 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/FooterDisplay.h"
-#include "gui/Label.h"
+#include "gui/kit/Label.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/Systray.h"
-#include "gui/TextShortening.h"
+#include "gui/kit/TextShortening.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

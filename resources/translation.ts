@@ -156,8 +156,8 @@
         <translation></translation>
     </message>
     <message>
-        <source>Sauvegarde en ligne securisee</source>
-        <translation>Sauvegarde en ligne sécurisée</translation>
+        <source>Sauvegarde chiffree</source>
+        <translation>Sauvegarde chiffrée</translation>
     </message>
     <message>
         <source>Fichier</source>

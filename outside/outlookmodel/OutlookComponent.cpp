@@ -15,6 +15,9 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -25,8 +28,34 @@ using plat::kOutlookOk;
 constexpr int32_t kContactClass = 40;
 constexpr char kDateFormat[] = "yyyy-MM-dd HH:mm:ss";
 
-// The calling thread's component-object runtime.
-thread_local int t_depth = 0;
+// The depth of each thread's component-object runtime. A map, not
+// thread-local storage: the dynamic TLS of this loaded module makes the leak
+// sanitizer's scan at the exit of the test processes crash.
+class RuntimeDepths {
+public:
+    int Get()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_depths.find(std::this_thread::get_id());
+        return found == m_depths.end() ? 0 : found->second;
+    }
+    void Add(int step)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        int& depth = m_depths[std::this_thread::get_id()];
+        depth = std::max(0, depth + step);
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<std::thread::id, int> m_depths;
+};
+
+RuntimeDepths& depths()
+{
+    static RuntimeDepths instance;
+    return instance;
+}
 
 // The store as it stands now: taken in when the runtime starts and at every
 // object created, and kept by the objects' calls in between.
@@ -553,7 +582,7 @@ extern "C" __attribute__((visibility("default"))) plat::OutlookObject* OutlookMo
 {
     takeInTheStore();
     const std::string id = progId ? progId : "";
-    if (t_depth == 0 || Refuses(id))
+    if (depths().Get() == 0 || Refuses(id))
         return nullptr;
     if (id == "Outlook.Application")
         return new Application;
@@ -569,18 +598,17 @@ extern "C" __attribute__((visibility("default"))) int OutlookModelCoInitialize()
     takeInTheStore();
     if (Refuses("CoInitialize"))
         return kOutlookFailed;
-    ++t_depth;
+    depths().Add(1);
     return kOutlookOk;
 }
 
 extern "C" __attribute__((visibility("default"))) int OutlookModelCoUninitialize()
 {
-    if (t_depth > 0)
-        --t_depth;
+    depths().Add(-1);
     return kOutlookOk;
 }
 
 extern "C" __attribute__((visibility("default"))) int OutlookModelCoDepth()
 {
-    return t_depth;
+    return depths().Get();
 }

@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FdIO.h"
 #include "platform/Folders.h"
+#include "platform/TextLines.h"
 
 #include <QFile>
 
@@ -32,23 +33,6 @@ FileCache& cache()
 }
 
 // ------------------------------------------------------------------- lines
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
 
 bool toInt(const std::string& text, int32_t& value)
 {
@@ -100,7 +84,7 @@ std::vector<int32_t> folderIds()
 std::vector<int32_t> parseIds(const std::string& text)
 {
     std::vector<int32_t> ids;
-    for (const std::string& line : linesOf(text)) {
+    for (const std::string& line : plat::SplitLines(text)) {
         int32_t id = 0;
         if (toInt(line, id))
             ids.push_back(id);
@@ -110,7 +94,7 @@ std::vector<int32_t> parseIds(const std::string& text)
 
 std::optional<FolderInfo> parseFolder(const std::string& text)
 {
-    const std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> lines = plat::SplitLines(text);
     FolderInfo info;
     if (lines.size() < 3 || !toInt(lines[1], info.defaultItemType) || !toInt(lines[2], info.parent))
         return std::nullopt;
@@ -123,7 +107,7 @@ std::optional<MailProps> parseMailProps(const std::string& text)
     if (text.empty())
         return std::nullopt;
     MailProps props;
-    for (const std::string& line : linesOf(text)) {
+    for (const std::string& line : plat::SplitLines(text)) {
         const auto tab = line.find('\t');
         const std::string key = line.substr(0, tab);
         const std::string value = tab == std::string::npos ? std::string() : line.substr(tab + 1);
@@ -180,7 +164,7 @@ std::string storeFolderNow()
 
 std::shared_ptr<const std::vector<std::string>> switchesNow(const std::string& storeFolder)
 {
-    return cache().Parsed<std::vector<std::string>>(storeFolder + "faults.txt", linesOf);
+    return cache().Parsed<std::vector<std::string>>(storeFolder + "faults.txt", plat::SplitLines);
 }
 
 // The caller holds g_keptMutex.

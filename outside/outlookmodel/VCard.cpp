@@ -126,7 +126,9 @@ void VCard::Set(const std::string& property, int component, const std::string& v
     if (at < 0) {
         const auto end = std::find_if(m_lines.begin(), m_lines.end(),
                                       [](const std::string& l) { return sameName(l, "END:VCARD"); });
-        at = int(m_lines.insert(end, property + ':') - m_lines.begin());
+        // The insertion may move the lines: the position is taken after it.
+        const auto inserted = m_lines.insert(end, property + ':');
+        at = int(inserted - m_lines.begin());
     }
     std::string& line = m_lines[std::size_t(at)];
     const std::size_t colon = line.find(':');

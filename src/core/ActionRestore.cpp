@@ -30,7 +30,8 @@ void RemoveIfThere(const QString& path)
 
 } // namespace
 
-C_RJActionRestore::C_RJActionRestore()
+C_RJActionRestore::C_RJActionRestore(bool outsideLibrary)
+    : m_unpack(outsideLibrary)
 {
     m_unpack.SetReceiver(this);
 }
@@ -81,9 +82,16 @@ void C_RJActionRestore::SendToGui(quint32 step)
     SendCommandToGui(command);
 }
 
+void C_RJActionRestore::Discard(const QString& reference)
+{
+    const QString local = GetAppCenter()->GetBackupPath() + reference;
+    for (const QString& path : {local + QStringLiteral(".enc"), local + QStringLiteral(".gz"), local})
+        RemoveIfThere(path);
+}
+
 bool C_RJActionRestore::Download(const QString& reference, const QString& local, I_RJData* item)
 {
-    SendToGui(kStepDownload);
+    m_showStep(kStepDownload);
     m_net.SetReceiver(this);
     const QString stored = reference + QStringLiteral(".enc");
     if (m_net.request(QStringLiteral("download.cgi"), local + QStringLiteral(".enc"),
@@ -116,49 +124,66 @@ bool C_RJActionRestore::Verify(const QString& local, const S_RJStoredCheck& chec
 QString C_RJActionRestore::restore_file(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
                                         QString root, bool replace, int version, bool flat)
 {
+    return Place(Fetch(reference, check, item, root, replace, version, flat), item, flat);
+}
+
+S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
+                                     QString root, bool replace, int version, bool flat)
+{
     m_failureReason.clear();
+    S_RJFetched fetched;
     const QString name = item->GetName();
     // A mail client's address book goes back into its client. A file whose
     // name only looks like one is a plain file and keeps the chosen root.
     if (item->GetType() != kDataFile && name.contains(QLatin1String("#mailwab")) &&
         name.contains(QLatin1String(".w$$")))
         root = QStringLiteral("$$Address Book");
+    fetched.root = root;
     const QString extension = item->IsCompressible() ? QStringLiteral(".gz") : QString();
     if (!flat && !(item->GetType() == kDataFile && replace) && item->Exists(root)) {
         LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name + QStringLiteral(" déjà existant."));
-        return QStringLiteral("exist");
+        fetched.ready = fetched.exists = true;
+        return fetched;
     }
     if (IsCancelled())
-        return QString();
+        return fetched;
     if (!IsSafeReference(reference)) {
         LogError(QStringLiteral("Référence refusée pour ") + name);
-        return QString();
+        return fetched;
     }
 
     const QString local = GetAppCenter()->GetBackupPath() + reference;
     if (!Download(reference, local, item) || IsCancelled() || !Verify(local + QStringLiteral(".enc"), check, name))
-        return QString();
+        return fetched;
 
-    SendToGui(kStepDecipher);
+    m_showStep(kStepDecipher);
     C_RJConfigFile& settings = *GetAppCenter()->GetConfig();
     if (!m_unpack.Decipher(local + QStringLiteral(".enc"), local + extension, version,
                            settings.Get(QStringLiteral("clef1")), settings.Get(QStringLiteral("clef2")))) {
         LogError(QStringLiteral("Erreur lors de la decryption de ") + name);
         RemoveIfThere(local + QStringLiteral(".gz"));
-        return QString();
+        return fetched;
     }
     if (IsCancelled())
-        return QString();
+        return fetched;
 
-    SendToGui(kStepExpand);
+    m_showStep(kStepExpand);
     if (item->IsCompressible() && !m_unpack.Expand(local + extension, local, item->GetSize(), version)) {
         LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
         RemoveIfThere(local);
-        return QString();
+        return fetched;
     }
-    if (IsCancelled())
-        return QString();
+    fetched.ready = true;
+    fetched.local = local;
+    return fetched;
+}
 
-    SendToGui(kStepRestore);
-    return item->Restore(local, root, flat);
+QString C_RJActionRestore::Place(const S_RJFetched& fetched, I_RJData* item, bool flat)
+{
+    if (fetched.exists)
+        return QStringLiteral("exist");
+    if (!fetched.ready || IsCancelled())
+        return QString();
+    m_showStep(kStepRestore);
+    return item->Restore(fetched.local, fetched.root, flat);
 }

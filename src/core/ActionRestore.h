@@ -9,7 +9,17 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
+
 class I_RJData;
+
+// A stored item as Fetch left it in the Backup folder, ready to be put in place.
+struct S_RJFetched {
+    bool ready = false;    // `local` holds the item, or it is already in place
+    bool exists = false;   // already in place, and not to be replaced
+    QString local;
+    QString root;          // where it goes back to
+};
 
 // Restores one stored item: downloads it into the Backup folder, deciphers
 // it, expands it when compressed, and lets the item put itself back. Runs on
@@ -17,7 +27,9 @@ class I_RJData;
 // download in progress.
 class C_RJActionRestore : public I_RJTool, public I_RJCommandReceive {
 public:
-    C_RJActionRestore();
+    // `outsideLibrary`: whether items of the old record version can be
+    // deciphered (the outside library is loaded for that).
+    explicit C_RJActionRestore(bool outsideLibrary = true);
     ~C_RJActionRestore() override;
 
     // Gets the progress of the downloads and tools (not owned).
@@ -37,12 +49,22 @@ public:
     // is checked against `check` when the listing gave it.
     QString restore_file(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, QString root,
                          bool replace, int version, bool flat);
+    // restore_file in two halves: the download, check, decipher and expand
+    // into the Backup folder, which may run on any thread; then putting the
+    // item in place ("exist", the path, or "" on failure or cancel).
+    S_RJFetched Fetch(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, QString root,
+                      bool replace, int version, bool flat);
+    QString Place(const S_RJFetched& fetched, I_RJData* item, bool flat);
+    // Removes what a fetch of `reference` left in the Backup folder.
+    static void Discard(const QString& reference);
     // Why the last restore_file failed, for the journal: empty unless the
     // downloaded item was damaged.
     const QString& GetFailureReason() const { return m_failureReason; }
 
     // A step command (CMD_STEP) to the GUI.
     static void SendToGui(quint32 step);
+    // Where the worker shows its steps; the GUI unless set.
+    void SetStepSink(std::function<void(quint32)> sink) { m_showStep = std::move(sink); }
 
 private:
     bool IsCancelled() const;
@@ -54,6 +76,7 @@ private:
     // per entry, and each unload would unmap the library again.
     C_RJTarLibrary m_tarLibrary;
     C_RJRestoreUnpack m_unpack;   // decipher and gunzip tools, outside library
+    std::function<void(quint32)> m_showStep = SendToGui;
     C_RJBackNet m_net;
     bool m_cancelled = false;
     mutable QMutex m_mutex;

@@ -1,15 +1,20 @@
 #include "core/ActionRestoreList.h"
 
 #include "app/TmpFolder.h"
+#include "base/ConfigFile.h"
 #include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "base/Utils.h"
 #include "core/GuiSend.h"
 #include "core/Journal.h"
+#include "core/PreparePool.h"
 #include "core/RestoreProgress.h"
+#include "data/Data.h"
 #include "data/DataLVFormat.h"
 #include "data/StringFile.h"
 #include "platform/Clock.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +26,15 @@ constexpr quint32 kRunning = 19;
 constexpr quint32 kEnded = 20;
 // A name and target this long no longer fit a path of the original design.
 constexpr int kLongPath = 251;
+constexpr int kTries = 3;
+
+// Entries fetched at once: a few per core, capped by the setting that also
+// caps the backup's threads (1: one entry after the other, here).
+int LaneCount()
+{
+    const QString cap = GetAppCenter()->GetConfig()->Get(QStringLiteral("backup_threads"));
+    return qMin(C_RJRestoreLanes::kLanes, C_RJPreparePool::WorkerCount(cap.toInt()));
+}
 
 void LogRun(int level, const QString& text)
 {
@@ -39,6 +53,7 @@ void C_RJActionRestoreList::Cancel(qint32 code)
 {
     C_RJAction::Cancel(code);
     m_worker.Cancel(code);
+    m_lanes.Cancel();
 }
 
 void C_RJActionRestoreList::CommandReceive(I_RJCommand* command)
@@ -101,18 +116,66 @@ int C_RJActionRestoreList::Action()
     return 0;
 }
 
-QString C_RJActionRestoreList::RestoreWithRetries(const QString& reference, const S_RJStoredCheck& check,
-                                                  I_RJData* item, const QString& target, bool replace, int version)
+void C_RJActionRestoreList::ReadAhead(C_RJDataLVFormat& entries, quint32& read, quint32 until,
+                                      std::deque<std::unique_ptr<S_RJRestoreEntry>>& ahead, bool lanes)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QString path = m_worker.restore_file(reference, check, item, target, replace, version, false);
-        if (!path.isEmpty()) {
-            if (attempt > 0)
-                plat::Sleep(attempt * 1000);
-            return path;
+    for (; read < until; ++read) {
+        auto entry = std::make_unique<S_RJRestoreEntry>();
+        entry->item = entries.Get(read);
+        if (entry->item) {
+            entry->name = entry->item->GetName();
+            entry->reference = entries.GetReference();
+            entry->key = entries.GetKey();
+            entry->check = entries.GetStoredCheck();
+            entry->version = entries.GetVersion();
+            // Mail items go back into their clients' stores and old items
+            // through the outside library, one at a time here; an entry for
+            // the same file or stored item as one still ahead waits for it.
+            entry->inLanes = lanes && entry->item->GetType() == kDataFile && entry->version != 1 &&
+                             std::none_of(ahead.begin(), ahead.end(), [&](const auto& other) {
+                                 return other->item &&
+                                        (other->name == entry->name || other->reference == entry->reference);
+                             });
+            if (entry->inLanes)
+                m_lanes.Add(entry.get());
         }
+        ahead.push_back(std::move(entry));
     }
-    return QString();
+}
+
+QString C_RJActionRestoreList::FirstTry(S_RJRestoreEntry& entry, const QString& target, bool replace)
+{
+    if (!entry.inLanes)
+        return m_worker.restore_file(entry.reference, entry.check, entry.item.get(), target, replace, entry.version,
+                                     false);
+    m_lanes.Wait(entry);
+    Show(entry.shown);
+    return m_worker.Place(entry.fetched, entry.item.get(), false);
+}
+
+QString C_RJActionRestoreList::RetryAfter(QString path, S_RJRestoreEntry& entry, const QString& target, bool replace)
+{
+    int attempt = 0;
+    while (path.isEmpty() && ++attempt < kTries)
+        path = m_worker.restore_file(entry.reference, entry.check, entry.item.get(), target, replace, entry.version,
+                                     false);
+    if (!path.isEmpty() && attempt > 0)
+        plat::Sleep(attempt * 1000);
+    return path;
+}
+
+void C_RJActionRestoreList::Show(const std::vector<S_RJPrepareEvent>& shown)
+{
+    for (const S_RJPrepareEvent& event : shown) {
+        if (event.kind == S_RJPrepareEvent::E_Kind::Step) {
+            C_RJActionRestore::SendToGui(event.id);
+            continue;
+        }
+        C_RJCommand progress(event.id);
+        progress.AddUInt64(event.first);
+        progress.AddUInt64(event.second);
+        CommandReceive(&progress);
+    }
 }
 
 int C_RJActionRestoreList::restore_execute(QString target, bool replace, const QString& list)
@@ -145,24 +208,33 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
             total += quint64(qMax<qint64>(0, item->GetSize()));
     }
 
+    // Entries are read ahead of their turn so that the lanes fetch the next
+    // ones while this thread puts each item in place, in list order.
+    const int lanes = LaneCount();
+    if (lanes > 1)
+        m_lanes.Start(lanes, target, replace);
+    const quint32 window = quint32(2 * lanes - 1);
+    std::deque<std::unique_ptr<S_RJRestoreEntry>> ahead;
+    quint32 read = 0;
     quint64 handled = 0;
     for (quint32 j = 0; j < count && !IsCancelled(); ++j) {
-        const std::unique_ptr<I_RJData> item = entries.Get(j);
-        if (!item) {
+        ReadAhead(entries, read, qMin(count, j + window), ahead, lanes > 1);
+        const std::unique_ptr<S_RJRestoreEntry> entry = std::move(ahead.front());
+        ahead.pop_front();
+        if (!entry->item) {
             errors = true;
             QString line = listFile.Get(j);
             LogRun(1, QStringLiteral("Erreur de format : ") + StripTrailingNewlines(line));
             continue;
         }
-        const QString name = item->GetName();
-        const quint64 size = quint64(qMax<qint64>(0, item->GetSize()));
-        m_worker.SetCompressed(item->IsCompressible());
+        const QString& name = entry->name;
+        const quint64 size = quint64(qMax<qint64>(0, entry->item->GetSize()));
+        m_worker.SetCompressed(entry->item->IsCompressible());
         SendCurrentFile(name, j + 1, count, handled, size, total);
 
-        const QString path = RestoreWithRetries(entries.GetReference(), entries.GetStoredCheck(), item.get(), target,
-                                                replace, entries.GetVersion());
+        const QString path = RetryAfter(FirstTry(*entry, target, replace), *entry, target, replace);
         if (!path.isEmpty()) {
-            journal.AddItem(E_JournalItem::Restored, entries.GetKey());
+            journal.AddItem(E_JournalItem::Restored, entry->key);
             ++m_itemsRestored;
             m_bytesRestored += size;
             LogRun(2, QStringLiteral("Restauration de : ") + name + QStringLiteral(" OK."));
@@ -171,11 +243,16 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
             QString reason = m_worker.GetFailureReason();
             if (reason.isEmpty() && name.size() + target.size() >= kLongPath)
                 reason = QStringLiteral("Chemin de destination trop long");
-            journal.AddItem(E_JournalItem::RestoreFailed, entries.GetKey(), reason);
+            journal.AddItem(E_JournalItem::RestoreFailed, entry->key, reason);
             LogRun(1, QStringLiteral("Erreur lors de la restauration de : ") + name);
         }
         handled += size;
     }
+    // After a cancel, what the lanes fetched for later entries goes.
+    m_lanes.Stop();
+    for (const auto& entry : ahead)
+        if (entry->inLanes)
+            C_RJActionRestore::Discard(entry->reference);
 
     journal.AddEndTimes();
     journal.AddValue("NB_FICHIER", qint64(m_itemsRestored));

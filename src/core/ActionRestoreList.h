@@ -3,9 +3,15 @@
 #include "base/Command.h"
 #include "core/Action.h"
 #include "core/ActionRestore.h"
+#include "core/RestoreLanes.h"
 #include "net/BackNet.h"
 
 #include <QMutex>
+
+#include <deque>
+#include <memory>
+
+class C_RJDataLVFormat;
 
 // CMD_RESTORE_LIST: restores every entry of the chosen list (listing lines written by
 // the restore page) into its own place or under a target folder, writes the
@@ -27,9 +33,17 @@ protected:
 private:
     void SendCurrentFile(const QString& name, quint32 number, quint32 count, quint64 before, quint64 size,
                          quint64 total);
-    // Up to three tries in a row; a late success is followed by a pause.
-    QString RestoreWithRetries(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
-                               const QString& target, bool replace, int version);
+    // Reads entries up to `until` into `ahead`; those that can go to the
+    // lanes are handed to them.
+    void ReadAhead(C_RJDataLVFormat& entries, quint32& read, quint32 until,
+                   std::deque<std::unique_ptr<S_RJRestoreEntry>>& ahead, bool lanes);
+    // The entry's first try, by its lane or here.
+    QString FirstTry(S_RJRestoreEntry& entry, const QString& target, bool replace);
+    // The second and third tries when the first failed; a late success is
+    // followed by a pause.
+    QString RetryAfter(QString path, S_RJRestoreEntry& entry, const QString& target, bool replace);
+    // Shows what a lane's fetch would have shown, at the entry's turn.
+    void Show(const std::vector<S_RJPrepareEvent>& shown);
 
     quint64 m_itemsRestored = 0;
     quint64 m_bytesRestored = 0;
@@ -37,5 +51,6 @@ private:
     C_RJCommand m_current;    // the last CMD_CURRENT_FILE
     C_RJCommand m_progress;   // the last CMD_PROGRESS
     C_RJActionRestore m_worker;
+    C_RJRestoreLanes m_lanes;
     C_RJBackNet m_net;
 };

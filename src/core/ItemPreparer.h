@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CommandReceive.h"
+#include "core/PrepareEvent.h"
 #include "data/ToolCRC.h"
 #include "data/ToolCipher.h"
 #include "data/ToolGzip.h"
@@ -11,16 +12,6 @@
 #include <vector>
 
 class I_RJData;
-
-// What the GUI is shown while an item is prepared: kept with the item so that
-// the run shows it when the item's turn comes, in item order.
-struct S_RJPrepareEvent {
-    enum class E_Kind { Step, Upload, Progress };
-    E_Kind kind;
-    quint32 id;       // the step, or the progress command's id
-    quint64 first;    // progress: done; upload: compressed
-    quint64 second;   // progress: total; upload: alone
-};
 
 // An item of the run as its preparation left it.
 struct S_RJPreparedItem {

@@ -19,8 +19,10 @@ bool StartsAsGzip(const QString& path)
 
 } // namespace
 
-C_RJRestoreUnpack::C_RJRestoreUnpack()
+C_RJRestoreUnpack::C_RJRestoreUnpack(bool outsideLibrary)
 {
+    if (!outsideLibrary)
+        return;
     if (m_library.Load(plat::ProgramFolder() + QStringLiteral("libRJDCrypt.so")))
         m_dcrypt = reinterpret_cast<DCryptFn>(m_library.Symbol("RJDCrypt"));
     if (!m_dcrypt)

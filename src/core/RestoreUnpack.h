@@ -16,7 +16,8 @@
 // "libRJDCrypt.so" of the program folder, all others by our own decipherer.
 class C_RJRestoreUnpack : public I_RJTool {
 public:
-    C_RJRestoreUnpack();
+    // Without the outside library, items of record version 1 fail to decipher.
+    explicit C_RJRestoreUnpack(bool outsideLibrary = true);
     void SetReceiver(I_RJCommandReceive* receiver) override;
     void Cancel(int32_t code) override;
     void ResetCancel() override;

@@ -4,7 +4,7 @@
 #include "base/Utils.h"
 #include "data/FileIO.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <vector>
 
@@ -30,10 +30,12 @@ QString C_RJToolCRC::CRC(const QString& path, bool progress)
         return QString();
     }
     std::vector<unsigned char> buffer(kChunk);
-    uLong crc = crc32(0L, Z_NULL, 0);
+    // libdeflate's CRC-32 (the same sums as zlib's) uses the carry-less
+    // multiply of the processor where there is one.
+    uint32_t crc = 0;
     uint64_t done = 0;
     const E_ReadEnd end = ReadChunks(in, buffer.data(), buffer.size(), [&](size_t n) {
-        crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
+        crc = libdeflate_crc32(crc, buffer.data(), n);
         done += n;
         if (progress)
             SendProgress(CMD_PROGRESS_CRC, done, static_cast<uint64_t>(size));

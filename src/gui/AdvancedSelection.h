@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Panel.h"
+#include "gui/kit/Panel.h"
 
 // The advanced selection window over the content band; the look places it,
 // gives it its background and keeps it hidden until its state shows it.

@@ -14,7 +14,7 @@
 #include "gui/PanelMain.h"
 #include "gui/ProgramSkin.h"
 #include "gui/StateManager.h"
-#include "gui/StyleCrypt.h"
+#include "gui/kit/StyleCrypt.h"
 #include "gui/Systray.h"
 #include "gui/Translator.h"
 #include "link/ConnectConfig.h"

@@ -6,15 +6,15 @@
 #include "gui/BackGUI.h"
 #include "gui/Behavior.h"
 #include "gui/FooterDisplay.h"
-#include "gui/IconCache.h"
-#include "gui/Label.h"
-#include "gui/MessageBox.h"
+#include "gui/kit/IconCache.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/MessageBox.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelHeader.h"
 #include "gui/PanelMain.h"
-#include "gui/ProgressBox.h"
+#include "gui/kit/ProgressBox.h"
 #include "gui/RaiseBox.h"
-#include "gui/StyleCrypt.h"
+#include "gui/kit/StyleCrypt.h"
 #include "gui/Translator.h"
 
 #include <QMouseEvent>
@@ -74,19 +74,13 @@ void DeleteLogged(T*& object, const char* name)
 
 C_RJBackLook::C_RJBackLook() = default;
 
-// A look destroyed without Shut (a start that never reached the shut) still
-// takes its panels and boxes with it: the panels are not its Qt children, and
-// a footer left alive would tick into this deleted look.
+// A look destroyed without Shut (a start that never reached the shut) shuts
+// itself: the panels are not its Qt children and a panel destroyed keeps its
+// children, so only the panels' own shut takes the bands along; a footer left
+// alive would tick into this deleted look.
 C_RJBackLook::~C_RJBackLook()
 {
-    if (!m_mainPanel)
-        return;
-    m_footerDisplay.reset();
-    RemoveChild(nullptr);
-    delete m_advancedSelection;
-    delete m_mainPanel;
-    delete m_messageBox;
-    delete m_progressBox;
+    Shut();
 }
 
 bool C_RJBackLook::Init()

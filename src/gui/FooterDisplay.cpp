@@ -2,11 +2,11 @@
 
 #include "base/DisplayLabels.h"
 #include "base/Utils.h"
-#include "gui/AnimatedLabel.h"
+#include "gui/kit/AnimatedLabel.h"
 #include "gui/BackGUI.h"
 #include "gui/PanelFooter.h"
 #include "gui/Systray.h"
-#include "gui/TextShortening.h"
+#include "gui/kit/TextShortening.h"
 #include "gui/Translator.h"
 
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Panel.h"
+#include "gui/kit/Panel.h"
 
 // The delete page of the content band; its panes and controls are built with
 // the page itself. Until then it is the panel base alone.

@@ -1,10 +1,10 @@
 #include "gui/PanelFooter.h"
 
 #include "base/Log.h"
-#include "gui/AnimatedLabel.h"
+#include "gui/kit/AnimatedLabel.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
-#include "gui/StyleCrypt.h"
+#include "gui/kit/StyleCrypt.h"
 #include "gui/Translator.h"
 #include "platform/Clock.h"
 
@@ -47,7 +47,7 @@ bool C_Panel_Footer::Init()
     m_detail = NewLabel(this, 0);
     m_detail->setTextFormat(Qt::PlainText);
     m_version = NewLabel(this, 2, RJT::tr("Version") + QStringLiteral(" 2.0"));
-    m_notice = NewLabel(this, 2, RJT::tr("Sauvegarde en ligne securisee"));
+    m_notice = NewLabel(this, 2, RJT::tr("Sauvegarde chiffree"));
     m_animation = new C_RJAnimatedLabel(this);
     m_badge = new C_RJLabel(this);
     LogText(2, QStringLiteral("C_Panel_Footer::Init() > Footer Create Widget OK."));

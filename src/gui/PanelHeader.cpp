@@ -3,8 +3,8 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
-#include "gui/Label.h"
-#include "gui/StyleCrypt.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/StyleCrypt.h"
 #include "gui/Translator.h"
 
 namespace {

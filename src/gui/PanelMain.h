@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Panel.h"
+#include "gui/kit/Panel.h"
 
 class C_Panel_Content;
 class C_Panel_Footer;

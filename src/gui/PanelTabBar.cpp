@@ -2,7 +2,7 @@
 
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
-#include "gui/SkinButtons.h"
+#include "gui/kit/SkinButtons.h"
 #include "gui/Translator.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Panel.h"
+#include "gui/kit/Panel.h"
 
 #include <array>
 

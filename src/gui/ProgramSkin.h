@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/StyleCrypt.h"
-#include "gui/TextStyle.h"
+#include "gui/kit/StyleCrypt.h"
+#include "gui/kit/TextStyle.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "gui/RaiseBox.h"
 
-#include "gui/Panel.h"
+#include "gui/kit/Panel.h"
 #include "platform/Clock.h"
 
 #include <QGuiApplication>

@@ -2,14 +2,14 @@
 
 #include "base/Log.h"
 #include "gui/AdvancedSelection.h"
-#include "gui/AnimatedLabel.h"
+#include "gui/kit/AnimatedLabel.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/PanelContent.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/PanelTabBar.h"
-#include "gui/SkinButtons.h"
+#include "gui/kit/SkinButtons.h"
 #include "gui/Systray.h"
 
 namespace {

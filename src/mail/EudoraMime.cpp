@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cstring>
+
 namespace {
 
 const QLatin1String kMarkupMarkers[] = {QLatin1String("<x-"), QLatin1String("</x-"),
@@ -82,14 +84,20 @@ bool WriteBase64(QIODevice& in, QIODevice& out, int lineChars)
             return false;
         if (got == 0)
             return true;
-        QByteArray text;
-        if (lineChars <= 0) {
-            text = QByteArray::fromRawData(chunk.constData(), got).toBase64();
-        } else {
-            text.reserve(got / lineBytes * (lineChars + 2) + lineChars + 2);
-            for (qint64 at = 0; at < got; at += lineBytes)
-                text += QByteArray::fromRawData(chunk.constData() + at, std::min(lineBytes, got - at)).toBase64()
-                        + "\r\n";
+        QByteArray text = QByteArray::fromRawData(chunk.constData(), got).toBase64();
+        if (lineChars > 0) {
+            // The chunk is encoded at once and cut into lines in one copy:
+            // an encoding per line cost an allocation per 57 bytes.
+            QByteArray lines(text.size() + (text.size() + lineChars - 1) / lineChars * 2, Qt::Uninitialized);
+            char* to = lines.data();
+            for (qsizetype at = 0; at < text.size(); at += lineChars) {
+                const qsizetype n = std::min<qsizetype>(lineChars, text.size() - at);
+                std::memcpy(to, text.constData() + at, size_t(n));
+                to[n] = '\r';
+                to[n + 1] = '\n';
+                to += n + 2;
+            }
+            text = std::move(lines);
         }
         if (out.write(text) != text.size())
             return false;

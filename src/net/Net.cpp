@@ -162,6 +162,9 @@ void SetCommonOptions(CURL* h, const S_NetSettings& settings, char* errorText)
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 45L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(settings.stallLimit));
+    // An uploaded file is read and enciphered a mebibyte at a time, not in
+    // 64 KiB pieces each with its own read, TLS records and progress call.
+    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 1L << 20);
 }
 
 void SetProxyOptions(CURL* h, const S_NetSettings& settings)

@@ -33,6 +33,11 @@ std::unique_ptr<plat::OutlookMailWrapper> CreateMailWrapper(const char* progId)
     return create(progId, &plat::OutlookObject::AsMailWrapper);
 }
 
+std::unique_ptr<plat::OutlookContactWrapper> CreateContactWrapper()
+{
+    return create(kExtractContactItem, &plat::OutlookObject::AsContactWrapper);
+}
+
 OutlookSession::OutlookSession() : m_application(create(kOutlookApplication, &plat::OutlookObject::AsApplication))
 {
     std::unique_ptr<plat::OutlookNamespace> space;
@@ -43,6 +48,18 @@ std::unique_ptr<plat::OutlookFolders> OutlookSession::Stores()
 {
     std::unique_ptr<plat::OutlookFolders> folders;
     return checked(m_namespace->Folders(folders), folders);
+}
+
+std::unique_ptr<plat::OutlookFolder> OutlookSession::DefaultContactsFolder()
+{
+    std::unique_ptr<plat::OutlookFolder> folder;
+    return checked(m_namespace->GetDefaultFolder(plat::kOutlookContactsFolder, folder), folder);
+}
+
+std::unique_ptr<plat::OutlookItem> OutlookSession::CreateContact()
+{
+    std::unique_ptr<plat::OutlookItem> item;
+    return checked(m_application->CreateItem(plat::kOutlookContactItem, item), item);
 }
 
 std::string NameOf(plat::OutlookFolder& folder)

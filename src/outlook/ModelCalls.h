@@ -25,9 +25,11 @@ inline void Check(int status)
 constexpr char kOutlookApplication[] = "Outlook.Application";
 constexpr char kRedemptionMailItem[] = "Redemption.SafeMailItem";
 constexpr char kExtractMailItem[] = "RJOutlookExtract.SafeMailItem";
+constexpr char kExtractContactItem[] = "RJOutlookExtract.SafeContactItem";
 
 // A new item wrapper of the ProgID.
 std::unique_ptr<plat::OutlookMailWrapper> CreateMailWrapper(const char* progId);
+std::unique_ptr<plat::OutlookContactWrapper> CreateContactWrapper();
 
 // The connection of one call to Outlook (ConnectOutlook): the application and
 // its MAPI namespace, released when the session ends (DisconnectOutlook).
@@ -36,6 +38,9 @@ public:
     OutlookSession();
     // The namespace's folders: the top folder of each store.
     std::unique_ptr<plat::OutlookFolders> Stores();
+    std::unique_ptr<plat::OutlookFolder> DefaultContactsFolder();
+    // A new contact of the default contacts folder, kept only once it is saved.
+    std::unique_ptr<plat::OutlookItem> CreateContact();
 
 private:
     std::unique_ptr<plat::OutlookApplication> m_application;

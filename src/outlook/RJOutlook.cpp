@@ -1,7 +1,11 @@
 #include "outlook/RJOutlook.h"
 
+#include "outlook/ContactsArchive.h"
+#include "outlook/ContactsIndex.h"
 #include "outlook/ExportFrame.h"
+#include "outlook/IndexOptions.h"
 #include "outlook/Operations.h"
+#include "outlook/WorkFiles.h"
 
 using outlook::RunExport;
 using outlook::Runtime;
@@ -39,16 +43,38 @@ int32_t RestoreOutlookMessage(const char* messageFile, const char* folderPath)
 
 int32_t SaveOutlookContacts(const char* tarFile, const char* tempRoot, const char* dataRoot)
 {
-    return RunExport({tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller, [](int32_t&) {});
+    return RunExport({tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller, [&](int32_t& answer) {
+        const std::optional<std::string> temp = outlook::RootFolder(tempRoot);
+        const std::optional<std::string> data = outlook::RootFolder(dataRoot);
+        if (temp && data && *tarFile)
+            answer = outlook::SaveContacts(tarFile, *temp, outlook::ContactsIndexFiles(*data));
+    });
 }
 
 int32_t RestoreOutlookContacts(const char* tarFile, const char* tempRoot, const char* dataRoot)
 {
-    return RunExport({tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller, [](int32_t&) {});
+    return RunExport({tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller, [&](int32_t& answer) {
+        const std::optional<std::string> temp = outlook::RootFolder(tempRoot);
+        if (temp && outlook::RootFolder(dataRoot))
+            outlook::RestoreContacts(tarFile, *temp, answer);
+    });
 }
 
 int32_t CompareOutlookContacts(const char* dataRoot)
 {
-    return RunExport({dataRoot}, Runtime::KeptForCaller, [](int32_t&) {});
+    return RunExport({dataRoot}, Runtime::KeptForCaller, [&](int32_t& answer) {
+        if (const std::optional<std::string> root = outlook::RootFolder(dataRoot))
+            answer = outlook::CompareContacts(outlook::ContactsIndexFiles(*root)) ? 1 : 0;
+    });
+}
+
+int32_t SetOutlookOption(const char* key, const char* value)
+{
+    try {
+        const std::lock_guard<std::mutex> lock(outlook::ExportLock());
+        return outlook::ValidArguments({key, value}) && outlook::SetOption(key, value) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 }

@@ -33,13 +33,18 @@ RJOUTLOOK_EXPORT int32_t SaveOutlookMessage(const char* folderPath, int32_t item
 RJOUTLOOK_EXPORT int32_t RestoreOutlookMessage(const char* messageFile,
                                                const char* folderPath) __asm__("_RestoreOutlookMessage");
 // The contacts: saved into and restored from an archive, and compared with
-// the index of the last save. Not made yet: they check their arguments and
-// answer 0.
+// the index of the last save. The two roots are absolute folders.
 RJOUTLOOK_EXPORT int32_t SaveOutlookContacts(const char* tarFile, const char* tempRoot,
                                              const char* dataRoot) __asm__("_SaveOutlookContacts");
 RJOUTLOOK_EXPORT int32_t RestoreOutlookContacts(const char* tarFile, const char* tempRoot,
                                                 const char* dataRoot) __asm__("_RestoreOutlookContacts");
+// 1 when the contacts differ from the index in "<dataRoot>data/" or there was
+// none; the index is then written anew. 0 when they are unchanged or Outlook
+// cannot be reached.
 RJOUTLOOK_EXPORT int32_t CompareOutlookContacts(const char* dataRoot) __asm__("_CompareOutlookContacts");
+// Sets a library setting for the rest of the process: 1 when the key is known
+// ("contacts_index_password"), else 0. It leaves the runtime alone.
+RJOUTLOOK_EXPORT int32_t SetOutlookOption(const char* key, const char* value) __asm__("_SetOutlookOption");
 }
 
 // Types and names of the exports, for binding them at run time.
@@ -50,6 +55,7 @@ using RestoreOutlookMessageFn = int32_t (*)(const char*, const char*);
 using SaveOutlookContactsFn = int32_t (*)(const char*, const char*, const char*);
 using RestoreOutlookContactsFn = int32_t (*)(const char*, const char*, const char*);
 using CompareOutlookContactsFn = int32_t (*)(const char*);
+using SetOutlookOptionFn = int32_t (*)(const char*, const char*);
 
 constexpr char kGetOutlookFolderListSymbol[] = "_GetOutlookFolderList";
 constexpr char kGetOutlookMessageListSymbol[] = "_GetOutlookMessageList";
@@ -58,3 +64,4 @@ constexpr char kRestoreOutlookMessageSymbol[] = "_RestoreOutlookMessage";
 constexpr char kSaveOutlookContactsSymbol[] = "_SaveOutlookContacts";
 constexpr char kRestoreOutlookContactsSymbol[] = "_RestoreOutlookContacts";
 constexpr char kCompareOutlookContactsSymbol[] = "_CompareOutlookContacts";
+constexpr char kSetOutlookOptionSymbol[] = "_SetOutlookOption";

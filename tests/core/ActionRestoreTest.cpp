@@ -2,6 +2,7 @@
 // stand-in; restored trees checked with sha256sum, cmp and stat.
 #include "ActionFixture.h"
 
+#include "base/ConfigFile.h"
 #include "base/IAppCenter.h"
 #include "base/Utils.h"
 #include "core/ActionRequestList.h"
@@ -104,6 +105,31 @@ protected:
     {
         return RequestPaths().count("/cgi/download.cgi");
     }
+    // Cancels the run once `stalled` holds: it ends within a few seconds (a
+    // stalled download ends at its next progress call, about a second), after
+    // one download, with one failed entry in the journal, the end request sent
+    // and nothing left in the Backup folder.
+    void CancelOnceStalled(C_RJAction& action, const std::function<bool()>& stalled)
+    {
+        for (int i = 0; i < 1200 && !stalled(); ++i)
+            QThread::msleep(50);
+        ASSERT_TRUE(stalled());
+        QElapsedTimer timer;
+        timer.start();
+        action.Cancel(0);
+        ASSERT_TRUE(action.wait(QDeadlineTimer(10000)));
+        EXPECT_LT(timer.elapsed(), 4000);
+        EXPECT_EQ(gui.Texts().last(), "14[27]");
+        EXPECT_EQ(gui.Texts().count("15[13]"), 1);
+        const QDir backup(GetAppCenter()->GetBackupPath());
+        EXPECT_TRUE(backup.entryList(QDir::Files).isEmpty()) << backup.entryList(QDir::Files).join(' ').toStdString();
+        EXPECT_EQ(JournalKeys(), QStringList({"HEURE_DEBUT", "6", "HEURE_FIN", "DUREE", "NB_FICHIER", "TAILLE", "DEBIT",
+                                              "CODE", "RESULTAT", "DATE"}));
+        EXPECT_TRUE(ScriptBodies().last().startsWith("commande=RESTORE_END&"));
+    }
+    // Entries one after the other: the stand-in's faults that count requests
+    // then meet the entries in list order.
+    void OneLane() { core->GetConfig().Set("backup_threads", "1"); }
     QStringList WithoutProgress()
     {
         QStringList texts = gui.Texts();
@@ -189,6 +215,7 @@ TEST_F(RestoreTest, PasswordIsEncodedOnTheWireAndMaskedInTheLog)
 TEST_F(RestoreTest, UnderAnotherFolder)
 {
     const QString root = env.Path("R/");
+    OneLane();
     C_RJActionRestoreList prototype;
     Run(prototype, Restore(false, root, list));
 
@@ -262,7 +289,9 @@ TEST_F(RestoreTest, ToTheOriginalPlace)
 // Every failed entry leaves the file that is there byte for byte, under
 // another folder and in place; the others are restored. Damaged bytes are
 // caught by the listed size and CRC-32 before anything is deciphered, also
-// for an item stored without compression (no gzip check of its own).
+// for an item stored without compression (no gzip check of its own), while
+// the other entries are fetched at the same time. Faults that count requests
+// need the entries one after the other.
 TEST_F(RestoreTest, DownloadFaultsLeaveExistingFilesAlone)
 {
     const QString root = env.Path("R/");
@@ -277,10 +306,11 @@ TEST_F(RestoreTest, DownloadFaultsLeaveExistingFilesAlone)
         int downloads;        // its download requests
         QString reason;       // after its journal key
         bool inPlace;
+        bool oneLane = false;
     };
     const Case cases[] = {
         {"500 on a download", [&] { service().faults().Add({svc::Fault::Kind::Status, "/cgi/download.cgi", 3}); }, 0, 3, "",
-         false},
+         false, true},
         {"connection cut", [&] {
              svc::Fault cut;
              cut.kind = svc::Fault::Kind::Cut;
@@ -288,7 +318,7 @@ TEST_F(RestoreTest, DownloadFaultsLeaveExistingFilesAlone)
              cut.count = 3;
              cut.afterBytes = 1000;
              service().faults().Add(cut);
-         }, 0, 3, "", false},
+         }, 0, 3, "", false, true},
         {"byte flipped, compressed", damage(2, svc::ServedDamage::Kind::Flip), 2, 3, damaged, false},
         {"byte flipped, stored plain", damage(1, svc::ServedDamage::Kind::Flip), 1, 3, damaged, false},
         {"byte flipped, stored plain, in place", damage(1, svc::ServedDamage::Kind::Flip), 1, 3, damaged, true},
@@ -314,6 +344,7 @@ TEST_F(RestoreTest, DownloadFaultsLeaveExistingFilesAlone)
         service().damage().Clear();
         QDir(AccountFolder() + "journals").removeRecursively();
         c.arrange();
+        core->GetConfig().Set("backup_threads", c.oneLane ? "1" : "4");
         RecordingLogger log(2);
         FakeClock clock;
         const qint64 start = clock.MonotonicMs();
@@ -477,31 +508,16 @@ TEST_F(RestoreTest, CancelDuringAStalledDownload)
     stall.afterBytes = 200000;
     stall.stallMs = 60000;
     service().faults().Add(stall);
+    OneLane();
     const QString choice = DataFolder() + "torestore-big";
     WriteChoiceList(choice, {lines[4], lines[0]});
     C_RJActionRestoreList prototype;
     auto action = Launch(prototype, Restore(false, env.Path("R/"), choice));
-    // Cancelled once the download has written a good part of the stored item.
     const QString partial = GetAppCenter()->GetBackupPath() + lines[4].section('|', 3, 3) + ".enc";
-    for (int i = 0; i < 1200 && QFileInfo(partial).size() < 100000; ++i)
-        QThread::msleep(50);
-    ASSERT_GE(QFileInfo(partial).size(), 100000);
-    QElapsedTimer timer;
-    timer.start();
-    action->Cancel(0);
-    ASSERT_TRUE(action->wait(QDeadlineTimer(10000)));
-    // The stalled download ends at the next progress call (about a second);
-    // the journal and the end request follow.
-    EXPECT_LT(timer.elapsed(), 4000);
-    EXPECT_EQ(gui.Texts().last(), "14[27]");
-    // One download, which stopped there: the further tries and entries never began.
-    EXPECT_EQ(gui.Texts().count("15[13]"), 1);
+    // Cancelled once the download has written a good part of the stored item.
+    CancelOnceStalled(*action, [&] { return QFileInfo(partial).size() >= 100000; });
+    // The further tries and entries never began.
     EXPECT_FALSE(gui.Texts().contains("15[5]"));
-    EXPECT_TRUE(QDir(GetAppCenter()->GetBackupPath()).entryList(QDir::Files).isEmpty());
-    QString journal;
-    EXPECT_EQ(JournalKeys(&journal), QStringList({"HEURE_DEBUT", "6", "HEURE_FIN", "DUREE", "NB_FICHIER", "TAILLE",
-                                                  "DEBIT", "CODE", "RESULTAT", "DATE"}));
-    EXPECT_TRUE(ScriptBodies().last().startsWith("commande=RESTORE_END&"));
 }
 
 // Old items come back through the outside library; without it they fail
@@ -557,6 +573,90 @@ TEST_F(RestoreTest, LateSuccessPausesBeforeTheNextEntry)
         EXPECT_GE(waited, pauseMs);
         EXPECT_LT(waited, pauseMs + 500);
     }
+}
+
+// Entries fetched four at a time give what one after the other gives: the same
+// commands to the GUI in the same order (progress aside), the same journal
+// lines and the same files. The list also holds a line that is no listing
+// line and the same entry twice (the second finds the first in place).
+TEST_F(RestoreTest, FourLanesGiveTheCommandsJournalAndFilesOfOneLane)
+{
+    QStringList many = lines;
+    for (int i = 0; i < 40; ++i) {
+        const QString path = tree + QStringLiteral("many/f%1.dat").arg(i);
+        QDir().mkpath(QFileInfo(path).path());
+        WriteAll(path, i % 3 == 0 ? Text(i * 40, "many") : Random(500 + i * 997, 100 + i));
+        paths << path;
+        many << StoreFile(path, i % 2 == 0);
+    }
+    ASSERT_EQ(Sha256(), 0);
+    many.insert(7, "this is not a listing line\n");
+    many.insert(20, many[12]);
+    const QString choice = DataFolder() + "torestore-many";
+    WriteChoiceList(choice, many);
+
+    QStringList shown[2], journals[2];
+    int downloads[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        core->GetConfig().Set("backup_threads", run == 0 ? "1" : "4");
+        gui.Clear();
+        service().log().Clear();
+        QDir(AccountFolder() + "journals").removeRecursively();
+        const QString root = env.Path(QStringLiteral("R%1/").arg(run));
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(false, root, choice));
+        shown[run] = WithoutProgress();
+        EXPECT_EQ(shown[run].last(), "14[24]");   // the line that is no listing line
+        EXPECT_TRUE(gui.Texts().contains("17[100]"));
+        QString journal;
+        JournalKeys(&journal);
+        for (const QString& line : journal.split('\n'))
+            if (line.startsWith("3|") || line.startsWith("6|") || line.startsWith("NB_FICHIER|") ||
+                line.startsWith("TAILLE|") || line.startsWith("CODE|"))
+                journals[run] << line;
+        downloads[run] = Downloads();
+        const ProgramResult check = Check(root);
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+        EXPECT_TRUE(QDir(root).exists());
+    }
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(journals[1], journals[0]);
+    EXPECT_EQ(journals[0].count(), 46 + 3);
+    EXPECT_EQ(downloads[1], downloads[0]);
+    EXPECT_EQ(downloads[0], 45);
+}
+
+// A cancel while the first entry's download stalls, the lanes having fetched
+// the next entries whole: nothing is put in place, nothing stays in the
+// Backup folder, and only the entry whose turn it was is journalled (failed).
+TEST_F(RestoreTest, ACancelStopsEveryLaneAndLeavesNoFile)
+{
+    const QString path = tree + "big.bin";
+    WriteAll(path, Random(400000, 200));
+    const QString big = StoreFile(path, false);
+    svc::Fault stall;
+    stall.kind = svc::Fault::Kind::Stall;
+    stall.prefix = "/cgi/download.cgi";
+    stall.afterBytes = 100000;   // only the big item's download reaches it
+    stall.stallMs = 60000;
+    service().faults().Add(stall);
+    const QString choice = DataFolder() + "torestore-stalled";
+    WriteChoiceList(choice, {big, lines[0], lines[1], lines[2], lines[3]});
+    core->GetConfig().Set("backup_threads", "4");
+    const QString root = env.Path("R/");
+    C_RJActionRestoreList prototype;
+    auto action = Launch(prototype, Restore(false, root, choice));
+    const QString backup = GetAppCenter()->GetBackupPath();
+    CancelOnceStalled(*action, [&] {
+        if (QFileInfo(backup + big.section('|', 3, 3) + ".enc").size() < 50000)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            if (!QFile::exists(backup + lines[i].section('|', 3, 3)))
+                return false;
+        return true;
+    });
+    EXPECT_EQ(RunProgram("find", {root, "-type", "f"}).out, QByteArray());
 }
 
 } // namespace

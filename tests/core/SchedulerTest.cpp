@@ -75,16 +75,20 @@ TEST_P(RunRules, Apply)
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(h.Started(), c.started) << c.name;
 
-    std::map<quint32, qint32> cancelled;
-    {
+    // A cancelled action records its code when its own thread sees the
+    // cancel, which may come after the scheduler has settled.
+    const auto cancelled = [&h] {
+        std::map<quint32, qint32> codes;
         QMutexLocker lock(&h.board.mutex);
         for (const auto& s : h.board.started) {
             auto it = h.board.cancelCodes.find(s.actionId);
             if (it != h.board.cancelCodes.end())
-                cancelled[s.commandId] = it->second;
+                codes[s.commandId] = it->second;
         }
-    }
-    EXPECT_EQ(cancelled, c.cancelled) << c.name;
+        return codes;
+    };
+    PumpUntil([&] { return cancelled().size() >= c.cancelled.size(); });
+    EXPECT_EQ(cancelled(), c.cancelled) << c.name;
     EXPECT_EQ(h.GuiIds(), c.guiIds) << c.name;
 }
 

@@ -2,11 +2,13 @@
 
 #include "base/IAppCenter.h"
 #include "base/PathAliases.h"
-#include "gui/StyleCrypt.h"
+#include "gui/kit/Panel.h"
+#include "gui/kit/StyleCrypt.h"
 #include "support/FakeClock.h"
 #include "support/PlatformSeeds.h"
 #include "support/RecordingSink.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QScreen>
@@ -355,6 +357,18 @@ TEST_F(BackGUITest, PanelRegistryHoldsOnlyWhatTheLookBuilt)
     EXPECT_NE(gui->GetPanel(PANEL_FOOTER), nullptr);
     for (int number : {0, int(PANEL_FORM_GENERAL), int(PANEL_FORM_PASSWORD_GATE), PANEL_COUNT + 1})
         EXPECT_EQ(gui->GetPanel(number), nullptr) << number;
+}
+
+// The fixture ends modules without their shut, as a start cut short does: no
+// band of the frame may outlive the look, or its footer ticks into it.
+TEST_F(BackGUITest, AModuleDestroyedWithoutItsShutLeavesNoWidgetOfItsFrame)
+{
+    StartModules();
+    InitGui();
+    QWidget* footer = gui->GetPanel(PANEL_FOOTER);
+    ASSERT_NE(footer, nullptr);
+    StopModules();
+    EXPECT_FALSE(QApplication::allWidgets().contains(footer));
 }
 
 TEST_F(BackGUITest, WindowAtStartFollowsHiddenGuiAndTheNotificationArea)

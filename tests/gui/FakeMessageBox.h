@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/IMessageBox.h"
+#include "gui/kit/IMessageBox.h"
 
 #include <QEventLoop>
 #include <QStringList>

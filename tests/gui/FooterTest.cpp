@@ -3,9 +3,9 @@
 #include "LookFixture.h"
 
 #include "base/Utils.h"
-#include "gui/Label.h"
+#include "gui/kit/Label.h"
 #include "gui/Systray.h"
-#include "gui/TextShortening.h"
+#include "gui/kit/TextShortening.h"
 #include "support/FakeClock.h"
 
 #include <QFontMetrics>

@@ -3,13 +3,13 @@
 
 #include "WidgetFixture.h"
 
-#include "gui/AnimatedLabel.h"
-#include "gui/Button.h"
-#include "gui/IconCache.h"
-#include "gui/Label.h"
-#include "gui/Panel.h"
-#include "gui/ProgressBox.h"
-#include "gui/TimeEdit.h"
+#include "gui/kit/AnimatedLabel.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/IconCache.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/Panel.h"
+#include "gui/kit/ProgressBox.h"
+#include "gui/kit/TimeEdit.h"
 #include "support/FakeClock.h"
 
 #include <QEnterEvent>

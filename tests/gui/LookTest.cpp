@@ -5,10 +5,10 @@
 #include "base/Crypt.h"
 #include "base/IAppCenter.h"
 #include "gui/AdvancedSelection.h"
-#include "gui/AnimatedLabel.h"
-#include "gui/IconCache.h"
-#include "gui/Label.h"
-#include "gui/SkinButtons.h"
+#include "gui/kit/AnimatedLabel.h"
+#include "gui/kit/IconCache.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/SkinButtons.h"
 #include "support/RecordingSink.h"
 
 #include <QBuffer>
@@ -109,7 +109,10 @@ TEST_F(LookTest, FrameBandsPagesAndWidgetsSitWhereTheyBelong)
     EXPECT_TRUE(look->AdvancedSelection()->isHidden());
     EXPECT_TRUE(footer->VersionLabel()->isHidden());
     EXPECT_TRUE(header->LastBackupIcon()->isHidden());
-    EXPECT_EQ(footer->NoticeLabel()->text(), "Sauvegarde en ligne sécurisée");
+    EXPECT_EQ(footer->NoticeLabel()->text(), "Sauvegarde chiffrée");
+    EXPECT_LE(footer->NoticeLabel()->fontMetrics().horizontalAdvance(footer->NoticeLabel()->text()),
+              footer->NoticeLabel()->width())
+        << "the notice fits its label";
     EXPECT_EQ(tabBar->Tab(TAB_DATA)->text(), "DONNÉES");
     EXPECT_EQ(footer->BusyAnimation()->FrameCount(), 8);
     EXPECT_TRUE(footer->FileCountCaption()->isHidden()) << "the start hides the progress display";

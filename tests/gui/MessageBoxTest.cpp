@@ -4,9 +4,9 @@
 
 #include "base/Log.h"
 #include "gui/Behavior.h"
-#include "gui/Button.h"
-#include "gui/MessageBox.h"
-#include "gui/StyleCrypt.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/MessageBox.h"
+#include "gui/kit/StyleCrypt.h"
 #include "support/PumpUntil.h"
 #include "support/RecordingSink.h"
 #include "support/Screenshot.h"

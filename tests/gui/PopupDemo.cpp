@@ -3,7 +3,7 @@
 // notices risen at the bottom right and the report dialog. Ends after the
 // seconds given as its one argument.
 
-#include "gui/MessageBox.h"
+#include "gui/kit/MessageBox.h"
 #include "gui/ProgramSkin.h"
 #include "gui/RaiseBox.h"
 #include "gui/ReportDialog.h"

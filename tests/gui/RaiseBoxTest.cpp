@@ -3,7 +3,7 @@
 
 #include "gui/BackLook.h"
 #include "gui/RaiseBox.h"
-#include "gui/StyleCrypt.h"
+#include "gui/kit/StyleCrypt.h"
 #include "support/FakeClock.h"
 #include "support/PumpUntil.h"
 #include "support/Screenshot.h"

@@ -3,9 +3,9 @@
 
 #include "WidgetFixture.h"
 
-#include "gui/Panel.h"
-#include "gui/Style.h"
-#include "gui/TextStyle.h"
+#include "gui/kit/Panel.h"
+#include "gui/kit/Style.h"
+#include "gui/kit/TextStyle.h"
 
 #include <QPainter>
 

@@ -5,9 +5,9 @@
 
 #include "base/IAppCenter.h"
 #include "gui/AdvancedSelection.h"
-#include "gui/AnimatedLabel.h"
-#include "gui/Label.h"
-#include "gui/SkinButtons.h"
+#include "gui/kit/AnimatedLabel.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/SkinButtons.h"
 #include "gui/Systray.h"
 #include "support/RecordingSink.h"
 #include "support/Screenshot.h"

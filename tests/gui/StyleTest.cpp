@@ -4,11 +4,11 @@
 #include "WidgetFixture.h"
 
 #include "base/Crypt.h"
-#include "gui/Button.h"
-#include "gui/ButtonOption.h"
-#include "gui/SkinButtons.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/ButtonOption.h"
+#include "gui/kit/SkinButtons.h"
 #include "gui/ProgramSkin.h"
-#include "gui/StyleCrypt.h"
+#include "gui/kit/StyleCrypt.h"
 #include "support/RecordingSink.h"
 
 #include <QDir>

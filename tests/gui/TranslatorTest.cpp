@@ -3,7 +3,7 @@
 // the tree has its entry.
 #include "WidgetFixture.h"
 
-#include "gui/StyleCrypt.h"
+#include "gui/kit/StyleCrypt.h"
 #include "gui/Translator.h"
 #include "support/Process.h"
 

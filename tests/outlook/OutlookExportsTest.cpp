@@ -1,4 +1,4 @@
-#include "OutlookFixture.h"
+#include "ContactsFixture.h"
 
 #include "platform/OutlookModel.h"
 
@@ -9,15 +9,11 @@ namespace {
 
 const QString kInbox = QString::fromUtf8("Dossiers personnels/Bo\u00eete de r\u00e9ception");
 
-class OutlookExportsTest : public OutlookTest {
+class OutlookExportsTest : public OutlookContactsTest {
 protected:
     void SetUp() override
     {
-        OutlookTest::SetUp();
-        saveContacts = Bind<SaveOutlookContactsFn>(kSaveOutlookContactsSymbol);
-        restoreContacts = Bind<RestoreOutlookContactsFn>(kRestoreOutlookContactsSymbol);
-        compareContacts = Bind<CompareOutlookContactsFn>(kCompareOutlookContactsSymbol);
-        ASSERT_TRUE(saveContacts && restoreContacts && compareContacts);
+        OutlookContactsTest::SetUp();
         QDir().mkpath(env.Path("out"));
         WriteAll(message, ReadAll(Entries("messages", "folderPath", kInbox).value(0)["path"].toString()));
     }
@@ -75,12 +71,9 @@ protected:
     }
 
     const QString message = env.Path("message.eml");
-    SaveOutlookContactsFn saveContacts = nullptr;
-    RestoreOutlookContactsFn restoreContacts = nullptr;
-    CompareOutlookContactsFn compareContacts = nullptr;
 };
 
-TEST_F(OutlookExportsTest, TheSevenExportsAreTheLibrarysOnlyDynamicSymbols)
+TEST_F(OutlookExportsTest, TheEightExportsAreTheLibrarysOnlyDynamicSymbols)
 {
     const ProgramResult nm = RunProgram("nm", {"-D", "--defined-only", env.Home() + "libRJOutlook.so"});
     ASSERT_EQ(nm.exitCode, 0) << nm.err.toStdString();
@@ -92,9 +85,10 @@ TEST_F(OutlookExportsTest, TheSevenExportsAreTheLibrarysOnlyDynamicSymbols)
             && !name.startsWith("_ZTISt") && !name.startsWith("_ZTSSt") && !name.startsWith("_ZTVSt"))
             ours.insert(name.toStdString());
     }
-    EXPECT_EQ(ours, (std::set<std::string>{"_GetOutlookFolderList", "_GetOutlookMessageList",
-                                           "_SaveOutlookMessage", "_RestoreOutlookMessage", "_SaveOutlookContacts",
-                                           "_RestoreOutlookContacts", "_CompareOutlookContacts"}));
+    EXPECT_EQ(ours,
+              (std::set<std::string>{"_GetOutlookFolderList", "_GetOutlookMessageList", "_SaveOutlookMessage",
+                                     "_RestoreOutlookMessage", "_SaveOutlookContacts", "_RestoreOutlookContacts",
+                                     "_CompareOutlookContacts", "_SetOutlookOption"}));
 }
 
 TEST_F(OutlookExportsTest, GoodArgumentsWork)
@@ -102,8 +96,10 @@ TEST_F(OutlookExportsTest, GoodArgumentsWork)
     for (const Export& e : Exports()) {
         SCOPED_TRACE(e.name);
         const std::vector<QByteArray> args = GoodArguments(e.name);
-        const bool contacts = QByteArray(e.name).contains("contacts");
-        EXPECT_EQ(Run(e, Pointers(args)), contacts ? 0 : 1) << "the contacts answer 0 until they are made";
+        // The two contacts are saved, both are there at the restore, and the
+        // compare finds no index.
+        const std::map<std::string, int32_t> answers = {{"save contacts", 2}, {"restore contacts", 0}};
+        EXPECT_EQ(Run(e, Pointers(args)), answers.count(e.name) ? answers.at(e.name) : 1);
     }
 }
 
@@ -170,14 +166,28 @@ TEST_F(OutlookExportsTest, FaultsOfOutlookGiveTheFailureValue)
         QFile::remove(env.Path("out/saved.eml"));
         EXPECT_EQ(FolderList(list), c.answers[0]);
         EXPECT_EQ(MessageList(kInbox, list), c.answers[1]);
-        if (c.answers[1] == 1)
+        if (c.answers[1] == 1) {
             EXPECT_EQ(Lines(list).isEmpty(), c.emptyList);
+        }
         EXPECT_EQ(Save(kInbox, 1, env.Path("out/saved.eml")), c.answers[2]);
         EXPECT_EQ(QFile::exists(env.Path("out/saved.eml")), c.answers[2] == 1);
         EXPECT_EQ(Restore(message, kInbox), c.answers[3]);
         while (plat::OutlookCoDepth() > 0)
             plat::OutlookCoUninitialize();
     }
+}
+
+TEST_F(OutlookExportsTest, OptionExportTakesOnlyItsKeyAndLeavesTheRuntime)
+{
+    const auto setOption = Bind<SetOutlookOptionFn>(kSetOutlookOptionSymbol);
+    ASSERT_TRUE(setOption);
+    EXPECT_EQ(setOption("contacts_index_password", "x"), 1);
+    EXPECT_EQ(setOption("contacts_index_password", ""), 1);
+    EXPECT_EQ(setOption("other", "x"), 0);
+    EXPECT_EQ(setOption(nullptr, "x"), 0);
+    EXPECT_EQ(setOption("contacts_index_password", nullptr), 0);
+    EXPECT_EQ(setOption("contacts_index_password", "\xc3("), 0);
+    EXPECT_EQ(plat::OutlookCoDepth(), 0);
 }
 
 TEST_F(OutlookExportsTest, ListsLeaveTheRuntimeAsFoundTheOthersOneHigher)

@@ -1,8 +1,8 @@
 // The packed skin: every picture the program loads, at the size it is drawn.
 
 #include "gui/ProgramSkin.h"
-#include "gui/StyleCrypt.h"
-#include "gui/TextStyle.h"
+#include "gui/kit/StyleCrypt.h"
+#include "gui/kit/TextStyle.h"
 #include "skin/SkinFiles.h"
 
 #include <QFile>

@@ -2,12 +2,15 @@
 # by the scenario scripts of this folder, which run inside xvfb-run.
 #   xvfb_setup <scenario>   fresh HOME, XDG_*, SOLVANTA_PLATFORM_ROOT,
 #                           SOLVANTA_HOME, demo folder and free port under
-#                           build/xvfb/<scenario>/
-#   xvfb_start [args]       starts the program through scripts/run (xcb)
+#                           <build>/xvfb/<scenario>/
+#   xvfb_start [args]       starts the program (xcb): through scripts/run, or
+#                           with XVFB_BUILD set (a test), through
+#                           scripts/start-demo on that build
 #   xvfb_wait_window        waits until the window "Solvanta" is shown
 #   xvfb_wait_log <text>    waits until the program's log has the text
 #   xvfb_click <x> <y>      clicks at window coordinates
 #   xvfb_capture <name>     captures the screen into the scenario's folder
+#                           (and SOLVANTA_SCREENSHOT_DIR when set)
 #   xvfb_quit               sends 3026 and waits for the program's end
 set -euo pipefail
 XVFB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
@@ -15,7 +18,7 @@ XVFB_WAIT=${XVFB_WAIT:-60}
 
 xvfb_setup() {
   local scenario=$1
-  XVFB_DIR=$XVFB_ROOT/build/xvfb/$scenario
+  XVFB_DIR=${XVFB_BUILD:-$XVFB_ROOT/build}/xvfb/$scenario
   rm -rf "$XVFB_DIR"
   mkdir -p "$XVFB_DIR"/{home,config,data,cache,runtime,platform,program,demo}
   chmod 0700 "$XVFB_DIR/runtime"
@@ -28,7 +31,11 @@ xvfb_setup() {
 }
 
 xvfb_start() {
-  QT_QPA_PLATFORM=xcb "$XVFB_ROOT/scripts/run" "$@" >"$XVFB_DIR/run.out" 2>&1 &
+  if [ -n "${XVFB_BUILD:-}" ]; then
+    QT_QPA_PLATFORM=xcb "$XVFB_ROOT/scripts/start-demo" "$XVFB_BUILD" "$SOLVANTA_DEMO_DIR" "$@" >"$XVFB_DIR/run.out" 2>&1 &
+  else
+    QT_QPA_PLATFORM=xcb "$XVFB_ROOT/scripts/run" "$@" >"$XVFB_DIR/run.out" 2>&1 &
+  fi
   XVFB_PID=$!
 }
 
@@ -67,6 +74,10 @@ xvfb_click() {
 xvfb_capture() {
   import -window root "$XVFB_DIR/$1.png"
   echo "$XVFB_DIR/$1.png"
+  if [ -n "${SOLVANTA_SCREENSHOT_DIR:-}" ]; then
+    mkdir -p "$SOLVANTA_SCREENSHOT_DIR"
+    cp "$XVFB_DIR/$1.png" "$SOLVANTA_SCREENSHOT_DIR/xvfb-$1.png"
+  fi
 }
 
 # The quit message: 3026 as four big-endian bytes on the window's socket.

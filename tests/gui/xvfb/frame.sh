@@ -4,6 +4,7 @@
 # screen; the screen is captured; 3026 ends it with 0 and the service
 # stand-in stops with it.
 #   xvfb-run -a -s "-screen 0 1280x1024x24" tests/gui/xvfb/frame.sh
+# (ctest ProgramFrame.Xvfb runs it on the test build)
 source "$(dirname "$0")/common.sh"
 xvfb_setup frame
 xvfb_start

@@ -1,0 +1,159 @@
+#include "outlook/ContactsArchive.h"
+
+#include "outlook/ContactLine.h"
+#include "outlook/ModelCalls.h"
+#include "outlook/WorkFiles.h"
+#include "platform/TextLines.h"
+#include "tarlib/TarArchive.h"
+#include "tarlib/TarWriter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace outlook {
+
+namespace {
+
+std::string workFolder(const std::string& tempRoot)
+{
+    return tempRoot + "BackupTmp/OlContacts/";
+}
+
+void freshFolder(const std::string& folder)
+{
+    DeleteTree(folder);
+    if (!MakeFolders(folder))
+        throw std::runtime_error("the work folder cannot be made");
+}
+
+// The regular files of the folder, by name in byte order.
+std::vector<std::string> sortedFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every file of the folder into a new archive, each with time 0.
+void pack(const std::string& folder, const std::string& archive)
+{
+    TTarWriter writer(archive);
+    for (const std::string& name : sortedFiles(folder)) {
+        TTarFile source = TTarFile::OpenSource(folder + name);
+        writer.AppendStream(source, name, 0);
+    }
+    writer.Close();
+}
+
+// Writes a file per contact and the toc into the work folder.
+void writeContactFiles(plat::OutlookItems& items, const std::string& work)
+{
+    const std::unique_ptr<plat::OutlookContactWrapper> contact = CreateContactWrapper();
+    std::string toc;
+    const int32_t count = CountOf(items);
+    for (int32_t n = 1; n <= count; ++n) {
+        const std::string number = std::to_string(n);
+        try {
+            Check(contact->SetItem(ItemAt(items, n)));
+            Check(contact->SaveAs(work + number));
+            toc += ContactLine(ReadContactFields(*contact), number);
+        } catch (const ModelFailure&) {
+            // An item that cannot be saved is left out; the others keep their numbers.
+            ::unlink((work + number).c_str());
+        }
+    }
+    if (!WritePrivateFile(work + "contacts.toc", toc))
+        throw std::runtime_error("the toc cannot be written");
+}
+
+} // namespace
+
+int32_t SaveContacts(const std::string& tarFile, const std::string& tempRoot, const ContactsIndexFiles& index)
+{
+    const std::string work = workFolder(tempRoot);
+    const RemovedAtEnd workGone(work);
+    const std::string partial = tarFile + ".part";
+    try {
+        OutlookSession session;
+        const std::unique_ptr<plat::OutlookFolder> folder = session.DefaultContactsFolder();
+        if (CountOf(*ItemsOf(*folder)) == 0)
+            return 0;
+        freshFolder(work);
+        writeContactFiles(*ItemsOf(*folder), work);
+        const std::filesystem::path tarFolder = std::filesystem::path(tarFile).parent_path();
+        if (!tarFolder.empty() && !MakeFolders(tarFolder.string()))
+            throw std::runtime_error("the archive's folder cannot be made");
+        pack(work, partial);
+        if (std::rename(partial.c_str(), tarFile.c_str()) != 0)
+            throw std::runtime_error("the archive cannot be put in place");
+        return CountOf(*ItemsOf(*folder));
+    } catch (...) {
+        ::unlink(partial.c_str());
+        ::unlink(index.index.c_str());
+        throw;
+    }
+}
+
+void UnpackContactsArchive(const std::string& tarFile, const std::string& work)
+{
+    TTarArchive archive(tarFile);
+    archive.Rewind();
+    TTarDirRec entry;
+    while (archive.NextEntry(entry))
+        if (entry.Kind == tkRegular && IsContactsEntryName(entry.Name))
+            archive.ExtractToFile(work + entry.Name);
+}
+
+void RestoreContacts(const std::string& tarFile, const std::string& tempRoot, int32_t& created)
+{
+    if (!IsRegularFile(tarFile))
+        return;
+    const std::string work = workFolder(tempRoot);
+    const RemovedAtEnd workGone(work);
+    freshFolder(work);
+    UnpackContactsArchive(tarFile, work);
+    const std::optional<std::string> toc = ReadWholeFile(work + "contacts.toc");
+    if (!toc)
+        return;
+    OutlookSession session;
+    const std::unique_ptr<plat::OutlookItems> items = ItemsOf(*session.DefaultContactsFolder());
+    std::set<std::string> names;
+    const int32_t count = CountOf(*items);
+    for (int32_t i = 1; i <= count; ++i) {
+        std::string name;
+        try {
+            if (ItemAt(*items, i)->FullName(name) == plat::kOutlookOk)
+                names.insert(name);
+        } catch (const ModelFailure&) {
+            // A name that cannot be read is not collected.
+        }
+    }
+    for (const std::string& line : plat::SplitLines(TocText(*toc))) {
+        const TocLine entry = ParseTocLine(line);
+        try {
+            const std::unique_ptr<plat::OutlookContactWrapper> contact = CreateContactWrapper();
+            Check(contact->SetItem(session.CreateContact()));
+            if (names.count(entry.fields[0]) || entry.file.empty() || !IsRegularFile(work + entry.file))
+                continue;
+            Check(contact->Import(work + entry.file));
+            if (entry.setFields)
+                WriteContactFields(*contact, entry.fields);
+            Check(contact->Save());
+            ++created;
+        } catch (const ModelFailure&) {
+            // The line is skipped.
+        }
+    }
+}
+
+} // namespace outlook
