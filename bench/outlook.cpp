@@ -4,16 +4,12 @@
 // folder's message list against a Python script reading the same item files.
 // The library is loaded once and bound by name, as the program binds it.
 #include "BenchUtil.h"
+#include "OutlookBenchStore.h"
 
 #include "outlook/RJOutlook.h"
-#include "platform/OutlookModel.h"
 #include "platform/SharedLibrary.h"
 
-#include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -45,38 +41,21 @@ int main()
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
     UseFreshFolders(root);
-    const QString platformRoot = root + "SOLVANTA_PLATFORM_ROOT/";
-    if (QProcess::execute("python3",
-                          {QStringLiteral(SOLVANTA_SOURCE_DIR "/tests/fixtures/mail/mailgen.py"), "outlook",
-                           "--out", platformRoot, "--folders", "200", "--messages", QString::number(kMessages)})
-        != 0)
+    const std::optional<S_OutlookBenchStore> store = SeedOutlookBenchStore(root, kMessages);
+    if (!store)
         return 1;
-    QFile manifestFile(platformRoot + "outlook.json");
-    manifestFile.open(QIODevice::ReadOnly);
-    const QJsonObject big = QJsonDocument::fromJson(manifestFile.readAll()).object()["big"].toObject();
-    const QByteArray folder = big["path"].toString().toUtf8();
-    const QString items = big["dir"].toString();
+    const QByteArray& folder = store->folder;
+    const QString& items = store->items;
 
-    QFile::link(QStringLiteral(SOLVANTA_BIN_DIR "/liboutlookmodel.so"), root + "SOLVANTA_HOME/liboutlookmodel.so");
     plat::SharedLibrary library;
     if (!library.Load(QStringLiteral(SOLVANTA_BIN_DIR "/libRJOutlook.so")))
         return 1;
     const auto save = reinterpret_cast<SaveOutlookMessageFn>(library.Symbol(kSaveOutlookMessageSymbol));
     const auto list = reinterpret_cast<GetOutlookMessageListFn>(library.Symbol(kGetOutlookMessageListSymbol));
 
-    int run = 0, saved = 0;
+    int saved = 0;
     const double ours = MedianSeconds(
-        [&] {
-            const QString out = root + QStringLiteral("saved%1/").arg(++run);
-            QDir().mkpath(out);
-            saved = 0;
-            for (int position = 1; position <= kMessages; ++position) {
-                saved += save(folder.constData(), position,
-                              QFile::encodeName(out + QString::number(position) + ".eml").constData());
-                plat::OutlookCoUninitialize();
-            }
-        },
-        3);
+        [&] { saved = SaveWithExport(save, folder, kMessages, FreshSaveFolder(root)); }, 3);
     if (saved != kMessages) {
         std::fprintf(stderr, "saved %d of %d messages\n", saved, kMessages);
         return 1;

@@ -112,6 +112,10 @@
         <translation></translation>
     </message>
     <message>
+        <source>Dossiers personnels</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>Configuration</source>
         <translation></translation>
     </message>
@@ -166,6 +170,285 @@
     <message>
         <source>Arborescence en cours de construction</source>
         <translation></translation>
+    </message>
+    <message>
+        <source>Debut de la sauvegarde</source>
+        <translation>Début de la sauvegarde</translation>
+    </message>
+    <message>
+        <source>Fin de la sauvegarde</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Sauvegarde annulee par l'utilisateur</source>
+        <translation>Sauvegarde annulée par l'utilisateur</translation>
+    </message>
+    <message>
+        <source>Une erreur est survenue pendant la sauvegarde</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Aucune donnee a sauvegarder</source>
+        <translation>Aucune donnée à sauvegarder</translation>
+    </message>
+    <message>
+        <source>Erreur durant la mise a jour</source>
+        <translation>Erreur durant la mise à jour</translation>
+    </message>
+    <message>
+        <source>Debut de la mise a jour de</source>
+        <translation>Début de la mise à jour de</translation>
+    </message>
+    <message>
+        <source>Fin de la mise a jour de</source>
+        <translation>Fin de la mise à jour de</translation>
+    </message>
+    <message>
+        <source>Espace insuffisant pour la sauvegarde</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Repertoire de destination incorrect</source>
+        <translation>Répertoire de destination incorrect</translation>
+    </message>
+    <message>
+        <source>La restauration comporte des erreurs</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>La restauration s'est deroulee avec succes</source>
+        <translation>La restauration s'est déroulée avec succès</translation>
+    </message>
+    <message>
+        <source>La restauration a ete annulee</source>
+        <translation>La restauration a été annulée</translation>
+    </message>
+    <message>
+        <source>Impossible de previsualiser le fichier</source>
+        <translation>Impossible de prévisualiser le fichier</translation>
+    </message>
+    <message>
+        <source>Recherche des fichiers en cours...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Recherche des emails en cours...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Comparaison des fichiers en cours...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Comparaison des emails en cours...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Reception de la liste de vos donnees distantes...</source>
+        <translation>Réception de la liste de vos données distantes...</translation>
+    </message>
+    <message>
+        <source>(Chiffrement)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>(Dechiffrement)</source>
+        <translation>(Déchiffrement)</translation>
+    </message>
+    <message>
+        <source>(Compression)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>(Decompression)</source>
+        <translation>(Décompression)</translation>
+    </message>
+    <message>
+        <source>(Empaquetage)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>(Envoi)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Envoi du paquet de fichiers</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>(Reception)</source>
+        <translation>(Réception)</translation>
+    </message>
+    <message>
+        <source>(Analyse)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>(Finalisation)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Impossible de se connecter au serveur.
+</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Verifiez si la configuration de votre proxy est correcte.</source>
+        <translation>Vérifiez si la configuration de votre proxy est correcte.</translation>
+    </message>
+    <message>
+        <source>Votre configuration a bien ete enregistree.</source>
+        <translation>Votre configuration a bien été enregistrée.</translation>
+    </message>
+    <message>
+        <source>Une erreur s'est produite lors de la sauvegarde de votre configuration.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Voulez-vous que cette sauvegarde se relance automatiquement ?</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>de</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Recherche des messages en cours...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Notre support technique reste a votre disposition pour repondre a vos questions et resoudre vos problemes eventuels.&lt;br&gt;&lt;br&gt;&lt;br&gt;Vous pouvez le contacter par courriel </source>
+        <translation>Notre support technique reste à votre disposition pour répondre à vos questions et résoudre vos problèmes éventuels.&lt;br&gt;&lt;br&gt;&lt;br&gt;Vous pouvez le contacter par courriel </translation>
+    </message>
+    <message>
+        <source> ou par telephone au </source>
+        <translation> ou par téléphone au </translation>
+    </message>
+    <message>
+        <source> du lundi au vendredi, de 9h a 12h30 et de 14h a 18h</source>
+        <translation> du lundi au vendredi, de 9h à 12h30 et de 14h à 18h</translation>
+    </message>
+    <message>
+        <source>Support Technique</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Sauvegarde manuelle</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Si vous desirez sauvegarder immediatement des documents sans attendre la sauvegarde automatique, cliquez ci-dessous.</source>
+        <translation>Si vous désirez sauvegarder immédiatement des documents sans attendre la sauvegarde automatique, cliquez ci-dessous.</translation>
+    </message>
+    <message>
+        <source>Arreter la sauvegarde</source>
+        <translation>Arrêter la sauvegarde</translation>
+    </message>
+    <message>
+        <source>Eteindre mon ordinateur
+apres la sauvegarde.</source>
+        <translation>Éteindre mon ordinateur
+après la sauvegarde.</translation>
+    </message>
+    <message>
+        <source>Espace de stockage : </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Derniere operation : </source>
+        <translation>Dernière opération : </translation>
+    </message>
+    <message>
+        <source>Vous disposez d'un espace de stockage illimite</source>
+        <translation>Vous disposez d'un espace de stockage illimité</translation>
+    </message>
+    <message>
+        <source>Il vous reste</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>pour vos prochaines sauvegardes</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Votre selection de sauvegarde est vide.</source>
+        <translation>Votre sélection de sauvegarde est vide.</translation>
+    </message>
+    <message>
+        <source>Vous ne pouvez pas effectuer de sauvegarde tant que l'application est hors ligne.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Voulez vous annuler la sauvegarde ?</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Voulez vous conserver les fichiers deja transferes ?</source>
+        <translation>Voulez vous conserver les fichiers déjà transférés ?</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>MON PC</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Bureau</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mes documents</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Favoris</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Messagerie</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Poste de travail</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Selectionner</source>
+        <translation>Sélectionner</translation>
+    </message>
+    <message>
+        <source>Deselectionner</source>
+        <translation>Désélectionner</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Taille</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Selectionner tout les documents ?</source>
+        <translation>Sélectionner tous les documents ?</translation>
+    </message>
+    <message>
+        <source>Selectionner tout le bureau ?</source>
+        <translation>Sélectionner tout le bureau ?</translation>
+    </message>
+    <message>
+        <source>Selectionner toute cette messagerie ?</source>
+        <translation>Sélectionner toute cette messagerie ?</translation>
+    </message>
+    <message>
+        <source>Selectionner tout le disque ?</source>
+        <translation>Sélectionner tout le disque ?</translation>
     </message>
 </context>
 </TS>

@@ -57,6 +57,8 @@ const S_RJCoreDefault kCoreDefaults[] = {
     {"message3", "", true},
     {"system_date", "", true},
     {"tmp_path", nullptr, false},
+    // Of the Outlook library's contacts index; set here only, never by the service.
+    {"outlook_index_pass", SOLVANTA_OUTLOOK_INDEX_PASS, false},
 };
 const std::size_t kCoreDefaultCount = sizeof kCoreDefaults / sizeof kCoreDefaults[0];
 

@@ -6,16 +6,17 @@
 #include "gui/BackGUI.h"
 #include "gui/Behavior.h"
 #include "gui/FooterDisplay.h"
-#include "gui/kit/IconCache.h"
-#include "gui/kit/Label.h"
-#include "gui/kit/MessageBox.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelHeader.h"
 #include "gui/PanelMain.h"
-#include "gui/kit/ProgressBox.h"
 #include "gui/RaiseBox.h"
-#include "gui/kit/StyleCrypt.h"
 #include "gui/Translator.h"
+#include "gui/kit/IconCache.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/MessageBox.h"
+#include "gui/kit/ProgressBox.h"
+#include "gui/kit/StyleCrypt.h"
+#include "gui/pages/PanHome.h"
 
 #include <QMouseEvent>
 
@@ -239,15 +240,17 @@ void C_RJBackLook::FlushFooter()
 // the restore options join the summary with their pages.
 void C_RJBackLook::ShowSelectionSummary() {}
 
-// The backup tree, the configuration forms and the home page join the
-// refresh with their pages; so do their results.
+// The backup tree and the configuration forms join the refresh with their
+// pages; so do their results.
 bool C_RJBackLook::RefreshSettings()
 {
     if (!GetBackGUI()->GetCoreStore().Load(true))
         return false;
     m_mainPanel->Header()->Refresh();
+    C_Panel_Content_PanHome_QUELTA* home = GetHomePage();
+    const bool homeRefreshed = home && home->Refresh();
     RefreshHome();
-    return true;
+    return homeRefreshed;
 }
 
 // The last operation of the journal joins with the home page.

@@ -7,14 +7,19 @@
 #include "base/Shortcuts.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
-#include "gui/kit/IMessageBox.h"
-#include "gui/kit/Label.h"
-#include "gui/kit/MessageBox.h"
 #include "gui/PanelHeader.h"
 #include "gui/PanelMain.h"
 #include "gui/ReportDialog.h"
+#include "gui/StateManager.h"
 #include "gui/Systray.h"
 #include "gui/Translator.h"
+#include "gui/kit/IMessageBox.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/MessageBox.h"
+#include "gui/pages/PanHome.h"
+#include "gui/pages/PanHomeInfo.h"
+#include "gui/pages/PanHomeManualBackup.h"
+#include "gui/pages/PanHomeMenu.h"
 #include "link/CommandEvent.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
@@ -57,8 +62,9 @@ QString NextCalculationMark(const QString& mark)
 }
 
 C_RJBehavior::C_RJBehavior(C_RJBackGUI* gui)
-    : QObject(gui), m_gui(gui), m_held([this](I_RJCommand* command) { ProcessCommand(command); },
-                                       [this] { return m_boxOpen; })
+    : QObject(gui), m_gui(gui),
+      m_held([this](I_RJCommand* command) { ProcessCommand(command); }, [this] { return m_boxOpen; }),
+      m_reactions(gui, this)
 {
 }
 
@@ -288,6 +294,11 @@ void C_RJBehavior::ProcessCommand(I_RJCommand* command)
         break;
     case CMD_PEER_READY:
         if (command->GetCount() == 1 && command->GetBool(0, flag) && flag) {
+            m_gui->GetStateManager()->SetState(C_RJStateManager::STATE_HOME, true);
+            if (C_Panel_Content_PanHome_QUELTA* home = GetHomePage()) {
+                home->MenuPan()->InfoPan()->show();
+                home->MenuPan()->ManualBackupPan()->show();
+            }
             SendId(CMD_INIT);
             if (!m_updatePending)
                 m_gui->ShowAtStart();
@@ -300,6 +311,7 @@ void C_RJBehavior::ProcessCommand(I_RJCommand* command)
         m_lastPingAnswer = plat::Now();
         break;
     default:
+        m_reactions.Process(command);
         break;
     }
     if (LogEnabled(4))
@@ -322,7 +334,7 @@ void C_RJBehavior::Unlock()
 }
 
 std::optional<int> C_RJBehavior::RunBox(const char* operation, bool countdown, int seconds,
-                                        std::initializer_list<const char*> buttons, int picture,
+                                        std::initializer_list<S_BoxButton> buttons, int picture,
                                         const QString& text)
 {
     const QString name = QStringLiteral("C_RJBehavior::") + QLatin1String(operation) + QStringLiteral("()");
@@ -337,8 +349,8 @@ std::optional<int> C_RJBehavior::RunBox(const char* operation, bool countdown, i
     }
     m_messageBox->SetCountdown(countdown, countdown ? RJT::tr("Fermeture dans") + QLatin1Char(' ') : QString(),
                                seconds);
-    for (const char* caption : buttons)
-        m_messageBox->AddButton(RJT::tr(caption), kBoxButtonWidth);
+    for (const S_BoxButton& button : buttons)
+        m_messageBox->AddButton(RJT::tr(button.caption), button.width);
     m_messageBox->SetText(text, picture);
     const int result = m_messageBox->exec();
     Unlock();
@@ -347,7 +359,8 @@ std::optional<int> C_RJBehavior::RunBox(const char* operation, bool countdown, i
 
 void C_RJBehavior::PopupOk(const QString& text)
 {
-    const std::optional<int> shown = RunBox("PopupOk", true, kBoxCountdownSeconds, {QT_TRANSLATE_NOOP("RJT", "Ok")},
+    const std::optional<int> shown = RunBox("PopupOk", true, kBoxCountdownSeconds,
+                                            {{QT_TRANSLATE_NOOP("RJT", "Ok"), kBoxButtonWidth}},
                                             I_RJMessageBox::INFORMATION, text);
     // A refused box leaves everything as it was.
     if (shown && m_gui->GetTray())
@@ -356,18 +369,26 @@ void C_RJBehavior::PopupOk(const QString& text)
 
 bool C_RJBehavior::PopupYesNo(const QString& text)
 {
-    const std::optional<int> answer =
-        RunBox("PopupYesNo", false, kBoxNoCountdownSeconds,
-               {QT_TRANSLATE_NOOP("RJT", "Oui"), QT_TRANSLATE_NOOP("RJT", "Non")}, I_RJMessageBox::QUESTION, text);
+    const std::optional<int> answer = RunBox(
+        "PopupYesNo", false, kBoxNoCountdownSeconds,
+        {{QT_TRANSLATE_NOOP("RJT", "Oui"), kBoxButtonWidth}, {QT_TRANSLATE_NOOP("RJT", "Non"), kBoxButtonWidth}},
+        I_RJMessageBox::QUESTION, text);
     return answer == 0;
 }
 
 bool C_RJBehavior::PopupYesNoAuto(const QString& text)
 {
-    const std::optional<int> answer =
-        RunBox("PopupYesNoAuto", true, kBoxCountdownSeconds,
-               {QT_TRANSLATE_NOOP("RJT", "Oui"), QT_TRANSLATE_NOOP("RJT", "Non")}, I_RJMessageBox::QUESTION, text);
+    const std::optional<int> answer = RunBox(
+        "PopupYesNoAuto", true, kBoxCountdownSeconds,
+        {{QT_TRANSLATE_NOOP("RJT", "Oui"), kBoxButtonWidth}, {QT_TRANSLATE_NOOP("RJT", "Non"), kBoxButtonWidth}},
+        I_RJMessageBox::QUESTION, text);
     return answer == 0 || answer == I_RJMessageBox::COUNTDOWN_ENDED;
+}
+
+std::optional<int> C_RJBehavior::AskQuestion(const char* operation, std::initializer_list<S_BoxButton> buttons,
+                                             const QString& text)
+{
+    return RunBox(operation, false, 0, buttons, I_RJMessageBox::QUESTION, text);
 }
 
 void C_RJBehavior::displayInfos()

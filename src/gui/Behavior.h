@@ -2,7 +2,9 @@
 
 #include "base/ConfigFile.h"
 #include "base/DisplayLabels.h"
+#include "gui/CommandReactions.h"
 #include "gui/HeldCommands.h"
+#include "gui/kit/IBoxLock.h"
 #include "gui/PageController.h"
 #include "link/Connect.h"
 
@@ -38,7 +40,7 @@ QString NextCalculationMark(const QString& mark);
 // wait and are handled in order once it closes. Every command to the core
 // leaves through Send. It owns the page controllers, the ping and tick timers
 // and the two maintenance shortcuts, and runs the GUI's three standard boxes.
-class C_RJBehavior : public QObject, public I_RJConnectReceive {
+class C_RJBehavior : public QObject, public I_RJConnectReceive, public I_RJBoxLock {
 public:
     static constexpr int PING_INTERVAL_MS = 10000;
     static constexpr int TICK_INTERVAL_MS = 500;
@@ -75,8 +77,8 @@ public:
     // on the GUI thread. Lock is false while a box is open: the caller then
     // refuses its request instead of opening a second box. Unlock lets the
     // held commands through, in order, once the event loop runs again.
-    bool Lock();
-    void Unlock();
+    bool Lock() override;
+    void Unlock() override;
     bool IsBoxOpen() const { return m_boxOpen; }
 
     // The standard boxes on the look's message box. Each is refused (a
@@ -89,6 +91,14 @@ public:
     // Two buttons, closes by itself after 30 seconds: true for the first
     // button and when the time runs out.
     bool PopupYesNoAuto(const QString& text);
+    // A question without countdown with buttons of the given widths; the
+    // index of the button, or nullopt when refused as above.
+    struct S_BoxButton {
+        const char* caption; // translated when shown
+        int width;
+    };
+    std::optional<int> AskQuestion(const char* operation, std::initializer_list<S_BoxButton> buttons,
+                                   const QString& text);
 
     // The parts of the look the behaviour acts on, handed over once built
     // (not owned): the message box, the header's help label and the save
@@ -100,6 +110,7 @@ public:
     C_RJPageController* GetController(E_RJPageController which) const { return m_controllers[which]; }
     QDateTime LastPingAnswer() const { return m_lastPingAnswer; }
     bool IsUpdatePending() const { return m_updatePending; }
+    bool IsRelaunchSet() const { return m_reactions.IsRelaunchSet(); }
     QTimer* PingTimer() const { return m_pingTimer; }
     QTimer* TickTimer() const { return m_tickTimer; }
     int HeldCount() const { return m_held.Count(); }
@@ -135,12 +146,13 @@ private:
     const C_Panel_Header_QUELTA* Header() const;
     // Runs the message box when no other is open; nullopt when refused.
     std::optional<int> RunBox(const char* operation, bool countdown, int seconds,
-                              std::initializer_list<const char*> buttons, int picture, const QString& text);
+                              std::initializer_list<S_BoxButton> buttons, int picture, const QString& text);
 
     C_RJBackGUI* m_gui;
     std::array<C_RJPageController*, PAGE_CONTROLLER_COUNT> m_controllers{};
     QMutex m_receiveMutex;
     C_RJHeldCommands m_held;
+    C_RJCommandReactions m_reactions;
     QDateTime m_lastPingAnswer;
     QTimer* m_pingTimer = nullptr;
     QTimer* m_tickTimer = nullptr;

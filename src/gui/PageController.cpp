@@ -1,6 +1,10 @@
 #include "gui/PageController.h"
 
 #include "gui/Behavior.h"
+#include "gui/BehaviorData.h"
+#include "gui/BehaviorHistory.h"
+#include "gui/BehaviorHome.h"
+#include "gui/BehaviorTabBar.h"
 
 C_RJPageController::C_RJPageController(C_RJBehavior* behavior) : QObject(behavior), m_behavior(behavior) {}
 
@@ -14,8 +18,19 @@ bool C_RJPageController::Shut()
     return true;
 }
 
-C_RJPageController* NewPageController(E_RJPageController, C_RJBehavior*)
+// The pages still without a controller of their own get none.
+C_RJPageController* NewPageController(E_RJPageController which, C_RJBehavior* behavior)
 {
-    // No page has a controller of its own yet.
-    return nullptr;
+    switch (which) {
+    case CONTROLLER_HISTORY:
+        return new C_Behavior_History(behavior);
+    case CONTROLLER_TAB_BAR:
+        return new C_Behavior_TabBar(behavior);
+    case CONTROLLER_HOME:
+        return new C_RJBehavior_Home(behavior);
+    case CONTROLLER_DATA:
+        return new C_Behavior_Data(behavior);
+    default:
+        return nullptr;
+    }
 }

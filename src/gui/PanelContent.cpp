@@ -7,9 +7,9 @@
 #include "gui/PanData.h"
 #include "gui/PanDelete.h"
 #include "gui/PanHistory.h"
-#include "gui/PanHome.h"
 #include "gui/PanRestore.h"
 #include "gui/PanSave.h"
+#include "gui/pages/PanHome.h"
 
 bool C_Panel_Content::Init()
 {

@@ -2,8 +2,10 @@
 
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
-#include "gui/kit/SkinButtons.h"
+#include "gui/Behavior.h"
+#include "gui/BehaviorTabBar.h"
 #include "gui/Translator.h"
+#include "gui/kit/SkinButtons.h"
 
 #include <QEvent>
 
@@ -50,11 +52,15 @@ int C_Panel_TabBar::TakeClickedTab()
     return -1;
 }
 
-// Stopping a size calculation, the unsaved selection and the page switch
-// join this click with the save page and the tab bar's controller.
+// Stopping a size calculation and the unsaved selection join this click
+// with the save page.
 void C_Panel_TabBar::OnTabBarClicked()
 {
-    (void)TakeClickedTab();
+    const int tab = TakeClickedTab();
+    const C_RJBehavior* behavior = tab >= 0 ? GetBackGUI()->GetBehavior() : nullptr;
+    if (auto* controller = behavior ? dynamic_cast<C_Behavior_TabBar*>(behavior->GetController(CONTROLLER_TAB_BAR))
+                                    : nullptr)
+        controller->OnButtonClicked(tab);
 }
 
 void C_Panel_TabBar::leaveEvent(QEvent* event)

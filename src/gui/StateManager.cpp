@@ -2,23 +2,29 @@
 
 #include "base/Log.h"
 #include "gui/AdvancedSelection.h"
-#include "gui/kit/AnimatedLabel.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/PanelContent.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/PanelTabBar.h"
-#include "gui/kit/SkinButtons.h"
 #include "gui/Systray.h"
+#include "gui/kit/AnimatedLabel.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/SkinButtons.h"
+#include "gui/pages/PanHome.h"
+#include "gui/pages/PanHomeFreeSpace.h"
+#include "gui/pages/PanHomeHtml.h"
+#include "gui/pages/PanHomeInfo.h"
+#include "gui/pages/PanHomeManualBackup.h"
+#include "gui/pages/PanHomeMenu.h"
+
+#include <QCheckBox>
 
 namespace {
 
 constexpr int kBusyAnimation = 1;
 constexpr int kStillAnimation = 0;
-constexpr int kTrayIdle = 0;
-constexpr int kTrayWorking = 1;
-constexpr int kTrayManualBackup = 4;
 
 } // namespace
 
@@ -29,6 +35,7 @@ bool C_RJStateManager::Init()
     m_tabBar = m_mainPanel->TabBar();
     m_content = m_mainPanel->Content();
     m_footer = m_mainPanel->Footer();
+    m_home = dynamic_cast<C_Panel_Content_PanHome_QUELTA*>(m_content->Page(PAGE_HOME));
     return true;
 }
 
@@ -66,6 +73,11 @@ void C_RJStateManager::ShowPage(int page, int tab)
     SwitchPage(page, tab);
 }
 
+C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* C_RJStateManager::ManualBackupPane() const
+{
+    return m_home->MenuPan()->ManualBackupPan();
+}
+
 void C_RJStateManager::SetTray(int state)
 {
     if (C_RJSystray* tray = GetBackGUI()->GetTray())
@@ -101,14 +113,20 @@ void C_RJStateManager::SetState(int state, bool on)
             look->ShowFooterProgress(false);
             m_tabBar->SetTabsEnabled(true);
             PlayBusy(false);
-            SetTray(kTrayIdle);
+            SetTray(C_RJSystray::STATE_IDLE);
             break;
-        case STATE_BACKING_UP:
+        case STATE_BACKING_UP: {
+            C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* pane = ManualBackupPane();
+            pane->StopButton()->hide();
+            pane->SwitchOffBox()->setEnabled(true);
+            pane->StartButton()->setEnabled(true);
+            pane->StartButton()->show();
             look->ShowFooterProgress(false);
             m_tabBar->SetTabsEnabled(true);
             PlayBusy(false);
-            SetTray(kTrayIdle);
+            SetTray(C_RJSystray::STATE_IDLE);
             break;
+        }
         case STATE_FOOTER_BUSY:
             PlayBusy(false);
             break;
@@ -124,6 +142,9 @@ void C_RJStateManager::SetState(int state, bool on)
         m_tabBar->Tab(TAB_HOME)->setChecked(true);
         ClearPageFlags();
         m_tabBar->ShowPageTabs();
+        m_home->MenuPan()->InfoPan()->show();
+        m_home->MenuPan()->ManualBackupPan()->show();
+        m_home->HtmlPan()->FreeSpacePan()->show();
         SwitchPage(PAGE_HOME, TAB_HOME);
         break;
     case STATE_HISTORY:
@@ -141,13 +162,13 @@ void C_RJStateManager::SetState(int state, bool on)
         const E_RJTab tab = restore ? TAB_RESTORE : TAB_DELETE;
         ShowPage(restore ? PAGE_RESTORE : PAGE_DELETE, tab);
         m_tabBar->SetTabsEnabled(false);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         m_footer->StatusLine1()->clear();
         m_footer->StatusLine2()->clear();
         m_tabBar->SetTabsEnabled(true);
         m_tabBar->Tab(tab)->setChecked(true);
         m_tabBar->Tab(tab)->setEnabled(false);
-        SetTray(kTrayIdle);
+        SetTray(C_RJSystray::STATE_IDLE);
         break;
     }
     case STATE_DELETE_PASSWORD:
@@ -158,28 +179,32 @@ void C_RJStateManager::SetState(int state, bool on)
         break;
     case STATE_DELETE_ASKED:
         ShowPage(PAGE_DELETE, TAB_DELETE);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         break;
     case STATE_RESTORING:
         m_flags[STATE_RESTORE_ASKED] = false;
         look->ShowFooterProgress(true);
         m_tabBar->SetTabsEnabled(false);
         PlayBusy(true);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         break;
     case STATE_RESTORE_ASKED:
         ShowPage(PAGE_RESTORE, TAB_RESTORE);
-        SetTray(kTrayWorking);
+        SetTray(C_RJSystray::STATE_WORKING);
         break;
     case STATE_BACKING_UP:
         SetState(STATE_HOME, true);
+        ManualBackupPane()->StartButton()->hide();
+        ManualBackupPane()->StopButton()->show();
         m_tabBar->SetTabsEnabled(false);
         PlayBusy(true);
-        SetTray(kTrayManualBackup);
+        SetTray(C_RJSystray::STATE_MANUAL_BACKUP);
         break;
     case STATE_MANUAL_BACKUP:
+        ManualBackupPane()->SwitchOffBox()->setEnabled(false);
+        ManualBackupPane()->StartButton()->setEnabled(false);
         m_tabBar->SetTabsEnabled(false);
-        SetTray(kTrayManualBackup);
+        SetTray(C_RJSystray::STATE_MANUAL_BACKUP);
         break;
     case STATE_ADVANCED_SHOWN:
         look->AdvancedSelection()->show();

@@ -3,6 +3,8 @@
 #include <array>
 
 class C_Panel_Content;
+class C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA;
+class C_Panel_Content_PanHome_QUELTA;
 class C_Panel_Footer;
 class C_Panel_Header_QUELTA;
 class C_Panel_Main;
@@ -52,6 +54,7 @@ private:
     void ShowPage(int page, int tab);
     void SetTray(int state);
     void PlayBusy(bool on);
+    C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* ManualBackupPane() const;
 
     C_Panel_TabBar_QUELTA* m_tabBar = nullptr;
     std::array<bool, STATE_COUNT> m_flags{};
@@ -59,4 +62,5 @@ private:
     C_Panel_Header_QUELTA* m_header = nullptr;
     C_Panel_Content* m_content = nullptr;
     C_Panel_Footer* m_footer = nullptr;
+    C_Panel_Content_PanHome_QUELTA* m_home = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "base/Log.h"
 #include "data/FilterLine.h"
 #include "gui/BackGUI.h"
+#include "gui/Behavior.h"
+#include "gui/BehaviorHome.h"
 #include "gui/Translator.h"
 
 #include <QFileInfo>
@@ -172,7 +174,15 @@ void C_RJSystray::ContextActionClicked(QAction* action)
         gui->move((area.width() - gui->width()) / 2, (area.height() - gui->height()) / 2);
     } else if (action == m_quit) {
         gui->Quit();
+    } else if (action == m_start || action == m_cancel) {
+        const C_RJBehavior* behavior = gui->GetBehavior();
+        auto* home = behavior ? dynamic_cast<C_RJBehavior_Home*>(behavior->GetController(CONTROLLER_HOME))
+                              : nullptr;
+        if (!home)
+            return;
+        if (action == m_start)
+            home->ManualBackupClick();
+        else
+            home->ManualBackupCancelClick();
     }
-    // Starting and cancelling a backup go through the home page's
-    // manual-backup box, which is not built yet: both do nothing until then.
 }

@@ -19,6 +19,14 @@ class QWidget;
 class C_RJSystray : public TrayIcon {
     Q_OBJECT
 public:
+    enum E_State {
+        STATE_IDLE = 0,
+        STATE_WORKING = 1,
+        STATE_OFFLINE = 2,
+        STATE_EMPTY_SELECTION = 3,
+        STATE_MANUAL_BACKUP = 4,
+        STATE_READING_JOURNAL = 5,
+    };
     static constexpr int kStateCount = 6;
 
     // The menu's parent widget is the given one (the main window). Shows the icon.

@@ -3,6 +3,7 @@
 #include "base/ConfigFile.h"
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "data/StringFile.h"
 #include "mail/MailText.h"
 
 namespace {
@@ -138,6 +139,17 @@ QString C_RJDataMail::Preview(const QString& downloaded, const QString& folder)
     if (FileExists(target))
         RemoveFile(target);
     return CopyFile(downloaded, target) ? target : QString();
+}
+
+bool C_RJDataMail::ListHolds(StringFile& list, const C_RJDataMailInfo& record, bool withDate)
+{
+    for (quint32 i = 0; i < list.GetCount(); ++i) {
+        const QStringList fields = SplitEscaped(list.Get(i), QLatin1Char('|'));
+        if (fields.size() >= 4 && fields[2] == record.subject && fields[3] == record.sender
+            && (!withDate || fields[1] == record.date))
+            return true;
+    }
+    return false;
 }
 
 std::unique_ptr<C_RJDataMail> NewMailItem(std::unique_ptr<C_RJDataMailInfo> record)

@@ -69,6 +69,10 @@ public:
     // folder is not an absolute, existing folder or the copy fails.
     static QString Preview(const QString& downloaded, const QString& folder);
 
+    // Whether a client's message list ("id|date|subject|sender|...") holds the
+    // record: a line with its subject and sender and, when `withDate`, its date.
+    static bool ListHolds(StringFile& list, const C_RJDataMailInfo& record, bool withDate);
+
 protected:
     std::unique_ptr<C_RJDataMailInfo> m_info;
 };
@@ -84,10 +88,6 @@ public:
     bool Exists(const QString& destination) override;
     // "ok", the preview's path, or "" when nothing was restored.
     QString Restore(const QString& file, const QString& destination, bool preview) override;
-
-    // Whether a message list of the mail agent holds the record: a line with
-    // its subject and sender and, when `withDate`, its date.
-    static bool ListHolds(StringFile& list, const C_RJDataMailInfo& record, bool withDate);
 
 protected:
     // listBase: the name of the work list of Exists.
@@ -118,10 +118,20 @@ public:
     int GetType() override { return kMailOutlookExpress; }
 };
 
+// An Outlook message, or Outlook's contacts (folder "/$$Address Book"), saved
+// and restored through the Outlook library.
 class C_RJDataMailOutlook : public C_RJDataMail {
 public:
     using C_RJDataMail::C_RJDataMail;
     int GetType() override { return kMailOutlook; }
+    bool Save(const QString& destination) override;
+    // Whether the folder (`destination`, "" for the record's own) holds a
+    // message of the same subject, date and sender.
+    bool Exists(const QString& destination) override;
+    // Into the folder (`destination`, "" for the record's own) below the first
+    // store, created where missing; "ok", the preview's path, or "" when
+    // nothing was restored.
+    QString Restore(const QString& file, const QString& destination, bool preview) override;
 };
 
 // A Thunderbird message is saved as its bytes in the mailbox and restored by

@@ -40,11 +40,9 @@ void C_RJOutlookScan::ScanAddressBook(int)
     if (IsCounting())
         return;
     I_RJOutlookAccess& outlook = OutlookAccess();
-    if (outlook.ContactsChanged()) {
-        const QString package = GetUserDataPath() + QStringLiteral("#mailwab7.w$$");
-        outlook.SaveContacts(package);
+    const QString package = GetUserDataPath() + QStringLiteral("#mailwab7.w$$");
+    if (outlook.ContactsChanged() && outlook.SaveContacts(package))
         AddRecord(AddressBookRecord(kMailOutlook, package));
-    }
     CountEntry();
 }
 

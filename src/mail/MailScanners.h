@@ -43,8 +43,8 @@ public:
     void Init(const QString& selectionPath);
 
 protected:
-    // Saved (into the per-user data folder) and recorded only when Outlook
-    // says the contacts changed; counted either way.
+    // Saved (into the per-user data folder) when Outlook says the contacts
+    // changed, and recorded only when that save wrote them; counted either way.
     void ScanAddressBook(int) override;
     // The folder's message list from the Outlook library, one record per line.
     void ScanFolder(int i) override;

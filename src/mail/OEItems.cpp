@@ -36,17 +36,6 @@ bool C_RJDataMailOEStore::Exists(const QString& destination)
     return listed && ListHolds(list, *m_info, ownFolder);
 }
 
-bool C_RJDataMailOEStore::ListHolds(StringFile& list, const C_RJDataMailInfo& record, bool withDate)
-{
-    for (quint32 i = 0; i < list.GetCount(); ++i) {
-        const QStringList fields = SplitEscaped(list.Get(i), QLatin1Char('|'));
-        if (fields.size() >= 4 && fields[2] == record.subject && fields[3] == record.sender
-            && (!withDate || fields[1] == record.date))
-            return true;
-    }
-    return false;
-}
-
 QString C_RJDataMailOEStore::Restore(const QString& file, const QString& destination, bool preview)
 {
     if (preview)

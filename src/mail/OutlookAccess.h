@@ -22,7 +22,7 @@ public:
     virtual bool ContactsChanged() = 0;
 };
 
-// The provider in force: the installed one, else the program's own.
+// The provider in force: the installed one, else the program's C_RJOutlook.
 I_RJOutlookAccess& OutlookAccess();
 // Not owned; null goes back to the program's own.
 void SetOutlookAccess(I_RJOutlookAccess* provider);

@@ -79,14 +79,16 @@ protected:
 
 TEST(CoreDefaults, TableHoldsTheKeysInOrderWithLocalOnlyFlags)
 {
-    ASSERT_EQ(kCoreDefaultCount, 54u);
+    ASSERT_EQ(kCoreDefaultCount, 55u);
     EXPECT_STREQ(kCoreDefaults[0].key, "auto_start");
     EXPECT_STREQ(kCoreDefaults[10].key, "certif_pass");
     EXPECT_STREQ(kCoreDefaults[10].value, SOLVANTA_CERTIF_PASS_DEFAULT);
     EXPECT_STREQ(kCoreDefaults[44].value, "1,1,1,1,1,1,1");
     EXPECT_STREQ(kCoreDefaults[53].key, "tmp_path");
+    EXPECT_STREQ(kCoreDefaults[54].key, "outlook_index_pass");
+    EXPECT_STREQ(kCoreDefaults[54].value, SOLVANTA_OUTLOOK_INDEX_PASS);
     for (const char* local : {"tmp_path", "auto_start", "use_http_proxy", "proxyhost", "proxyport", "proxyuser",
-                              "proxypass"})
+                              "proxypass", "outlook_index_pass"})
         EXPECT_FALSE(IsServiceSettableKey(QString::fromLatin1(local))) << local;
     for (const char* settable : {"serial", "clef1", "url_cgi_gonogo", "cron_schedule", "last-seen"})
         EXPECT_TRUE(IsServiceSettableKey(QString::fromLatin1(settable))) << settable;

@@ -231,7 +231,9 @@ const FaultCase kFaults[] = {
          f.side = svc::Fault::Side::Request;
          f.prefix = "/cgi/uploadv4.cgi";
          f.afterBytes = 1048576;
-         f.count = 1;
+         // An upload cut on a kept connection is sent again once by the HTTP
+         // library on a fresh one; the second cut ends it whichever came first.
+         f.count = 2;
          t.service().faults().Add(f);
      },
      "BACKUP_ERROR_END&error_code=1&error_str=", "13[22]",

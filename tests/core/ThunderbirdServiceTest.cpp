@@ -2,27 +2,19 @@
 // actions against the HTTPS stand-in: what the service stored is deciphered
 // by openssl and gunzipped by gzip (backup_rebuild.py), restored mailboxes are
 // read back by Python's mailbox module.
-#include "BackupFixture.h"
-#include "ChoiceList.h"
-#include "base/CommandIds.h"
-#include "mail/ListedMail.h"
-#include "mail/MailScanners.h"
-#include "support/Process.h"
+#include "MailServiceFixture.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 
-class ThunderbirdServiceTest : public BackupTest {
+class ThunderbirdServiceTest : public MailServiceTest {
 protected:
     void SetUp() override
     {
-        BackupTest::SetUp();
-        InstallMailScannerFactory();
-        InstallMailItemFactory();
+        MailServiceTest::SetUp();
 
         const QString tb = env.UserHome() + ".thunderbird/";
         const ProgramResult gen = RunProgram(PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") +
@@ -50,39 +42,6 @@ protected:
     {
         return ReadAll(path).mid(offset, size);
     }
-
-    void Restore(const QString& target, const QStringList& lines)
-    {
-        const QString list = Data() + "torestore";
-        QFile::remove(list);
-        QFile::remove(list + ".idx");
-        WriteChoiceList(list, lines);
-        C_RJCommand start(CMD_RESTORE_LIST);
-        start.AddBool(false);
-        start.AddQString(target);
-        start.AddQString(list);
-        RunCommand(start);
-    }
-
-    // The stand-in's mail lines, line feeds kept.
-    QStringList MailLines()
-    {
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(ReadAll(Folder() + "listing.txt")).split('\n'))
-            if (line.startsWith("1|"))
-                lines << line + "\n";
-        return lines;
-    }
-
-    // What the service stored, deciphered and gunzipped into rebuilt/mail/<reference>.
-    void Rebuild()
-    {
-        const ProgramResult rebuilt =
-            RunPython(ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
-                      {Folder(), kKey1, kKey2, env.Path("rebuilt/")});
-        ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
-    }
-    QByteArray Plain(const QString& line) { return ReadAll(env.Path("rebuilt/mail/") + line.section('|', 8, 8)); }
 
     // Python's mailbox module: the count and the last message's subject.
     QString MailboxSummary(const QString& path)

@@ -307,6 +307,10 @@ TEST_F(BehaviorTest, PageControllersAreCreatedConnectedAndShutInTheirOrders)
         "delete 4", "delete 3", "delete 2", "delete 1", "delete 0", "delete 5", "delete 6", "delete 8",
         "delete 7"};
     EXPECT_EQ(g_controllerEvents, expected);
-    // The module's own behaviour has no controller while no page has one.
-    EXPECT_EQ(behavior->GetController(CONTROLLER_HOME), nullptr);
+    // The module's own behaviour: the controllers of the pages that have one.
+    for (E_RJPageController which : {CONTROLLER_HISTORY, CONTROLLER_TAB_BAR, CONTROLLER_HOME, CONTROLLER_DATA})
+        EXPECT_NE(behavior->GetController(which), nullptr) << which;
+    for (E_RJPageController which : {CONTROLLER_SAVE, CONTROLLER_ADVANCED_SELECTION, CONTROLLER_RESTORE,
+                                     CONTROLLER_DELETE, CONTROLLER_CONFIG})
+        EXPECT_EQ(behavior->GetController(which), nullptr) << which;
 }

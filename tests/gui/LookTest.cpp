@@ -199,6 +199,9 @@ TEST_F(LookTest, HeaderShowsTheStoredSettingsAsText)
         store.Set("last_backup", c.last);
         store.Set("next_backup", c.next);
         store.Set("last-seen", "<b>hier</b>");
+        // The home page's storage figures are part of the refresh.
+        store.Set("usedsize", "0");
+        store.Set("maxsize", "0");
         ASSERT_TRUE(store.Save(true));
         ASSERT_TRUE(look->RefreshSettings());
 

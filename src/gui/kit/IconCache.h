@@ -14,6 +14,9 @@ QPixmap GetFileIconPixmap(const QString& path);
 // The 16 x 16 icon of a file type, from its extension alone (no disk access).
 QPixmap GetTypeIconPixmap(const QString& extension);
 
+// An icon table as the trees read it: entry i is icon i (null allowed).
+using C_RJIconList = std::vector<std::unique_ptr<QIcon>>;
+
 // The icons of the trees, each fetched once and then reused by its index.
 // Ordinary files share the icon of their extension as written; programs and
 // links carry their own, so their key is the whole path.
@@ -31,8 +34,10 @@ public:
 
     const QIcon* Icon(int index) const;
     int Count() const { return int(m_icons.size()); }
+    // The live table: it grows as file types are met.
+    const C_RJIconList& Icons() const { return m_icons; }
 
 private:
     QHash<QString, int> m_keys;
-    std::vector<std::unique_ptr<QIcon>> m_icons;
+    C_RJIconList m_icons;
 };

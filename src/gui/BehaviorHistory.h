@@ -1,0 +1,16 @@
+#pragma once
+
+#include "gui/PageController.h"
+
+class QTreeWidgetItem;
+
+// The history page's controller: shows the journal of the chosen operation.
+class C_Behavior_History : public C_RJPageController {
+    Q_OBJECT
+public:
+    using C_RJPageController::C_RJPageController;
+
+public slots:
+    // Quitting from the icon's menu is disabled while the journal is read.
+    void DisplayLog(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+};

@@ -1,0 +1,123 @@
+#include "gui/BehaviorHome.h"
+
+#include "base/Command.h"
+#include "base/CommandIds.h"
+#include "base/Log.h"
+#include "gui/BackGUI.h"
+#include "gui/BackLook.h"
+#include "gui/Behavior.h"
+#include "gui/PanelFooter.h"
+#include "gui/PanelMain.h"
+#include "gui/StateManager.h"
+#include "gui/Systray.h"
+#include "gui/Translator.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/Label.h"
+#include "gui/pages/PanHome.h"
+#include "gui/pages/PanHomeManualBackup.h"
+#include "gui/pages/PanHomeMenu.h"
+
+#include <QCheckBox>
+
+#include <optional>
+
+namespace {
+
+constexpr int kAnswerYes = 0;
+constexpr int kAnswerNo = 1;
+// Cancel codes: what was already sent is dropped or kept.
+constexpr quint8 kDropSent = 0;
+constexpr quint8 kKeepSent = 1;
+
+// The backup types a cancellation covers: manual, scheduled and catch-up.
+const char* const kBackupTypes[] = {"20", "10", "23"};
+
+C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* Pane()
+{
+    C_Panel_Content_PanHome_QUELTA* home = GetHomePage();
+    return home ? home->MenuPan()->ManualBackupPan() : nullptr;
+}
+
+bool SwitchOffTicked()
+{
+    return Pane()->SwitchOffBox()->checkState() == Qt::Checked;
+}
+
+} // namespace
+
+bool C_RJBehavior_Home::Init()
+{
+    C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* pane = Pane();
+    if (!pane)
+        return false;
+    const bool start = bool(
+        connect(pane->StartButton(), &QPushButton::clicked, this, &C_RJBehavior_Home::ManualBackupClick));
+    const bool stop = bool(
+        connect(pane->StopButton(), &QPushButton::clicked, this, &C_RJBehavior_Home::ManualBackupCancelClick));
+    return start && stop;
+}
+
+void C_RJBehavior_Home::ManualBackupClick()
+{
+    LogText(2, QStringLiteral(" C_RJBehavior_Home::ManualBackupClick()"));
+    C_RJBackGUI* gui = GetBackGUI();
+    const int tray = gui->GetTray() ? gui->GetTray()->GetState() : 0;
+    if (tray == C_RJSystray::STATE_EMPTY_SELECTION) {
+        Behavior()->PopupOk(RJT::tr("Votre selection de sauvegarde est vide."));
+        return;
+    }
+    if (tray == C_RJSystray::STATE_OFFLINE) {
+        Behavior()->PopupOk(
+            RJT::tr("Vous ne pouvez pas effectuer de sauvegarde tant que l'application est hors ligne."));
+        return;
+    }
+    gui->GetStateManager()->SetState(C_RJStateManager::STATE_MANUAL_BACKUP, true);
+    C_RJCommand command(CMD_BACKUP);
+    command.AddQString(QStringLiteral("20"));
+    command.AddBool(SwitchOffTicked());
+    Behavior()->Send(&command);
+}
+
+void C_RJBehavior_Home::ManualBackupCancelClick()
+{
+    LogText(2, QStringLiteral("C_RJBehavior_Home::ManualBackupCancelClick()"));
+    C_RJButton* stop = Pane()->StopButton();
+    stop->setEnabled(false);
+    // The status line is empty once the transfer has begun.
+    C_RJBackLook* look = GetBackGUI()->GetLook();
+    look->FlushFooter();
+    const bool preparing = !look->MainPanel()->Footer()->StatusLine1()->text().isEmpty();
+
+    std::optional<quint8> code;
+    if (preparing) {
+        const std::optional<int> answer = Behavior()->AskQuestion(
+            "Question", {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40}, {QT_TRANSLATE_NOOP("RJT", "Non"), 40}},
+            RJT::tr("Voulez vous annuler la sauvegarde ?"));
+        if (answer == kAnswerYes)
+            code = kDropSent;
+    } else {
+        const std::optional<int> answer = Behavior()->AskQuestion(
+            "Question",
+            {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40},
+             {QT_TRANSLATE_NOOP("RJT", "Non"), 40},
+             {QT_TRANSLATE_NOOP("RJT", "Annuler"), 60}},
+            RJT::tr("Voulez vous conserver les fichiers deja transferes ?"));
+        if (answer == kAnswerYes)
+            code = kKeepSent;
+        else if (answer == kAnswerNo)
+            code = kDropSent;
+    }
+
+    if (code) {
+        for (const char* type : kBackupTypes) {
+            C_RJCommand command(CMD_BACKUP);
+            command.AddQString(QLatin1String(type));
+            // The manual backup was started with the box's value.
+            if (type == kBackupTypes[0])
+                command.AddBool(SwitchOffTicked());
+            command.SetAnswer(*code);
+            Behavior()->Send(&command);
+        }
+    }
+    stop->setEnabled(true);
+}

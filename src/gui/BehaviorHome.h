@@ -1,0 +1,24 @@
+#pragma once
+
+#include "gui/PageController.h"
+
+// The home page's controller: the manual backup and its cancellation, from
+// the manual-backup box's buttons or the notification-area menu.
+class C_RJBehavior_Home : public C_RJPageController {
+    Q_OBJECT
+public:
+    using C_RJPageController::C_RJPageController;
+
+    // Connects the start and stop buttons.
+    bool Init() override;
+
+public slots:
+    // Refuses an empty selection and the offline state with a box; otherwise
+    // marks the request and asks the core for a manual backup.
+    void ManualBackupClick();
+    // Asks whether to cancel (while the backup prepares) or whether to keep
+    // what was sent (once the transfer began), then asks the core to cancel
+    // the manual, scheduled and catch-up backups. An abandoned question, or
+    // one refused because another box is open, sends nothing.
+    void ManualBackupCancelClick();
+};

@@ -1,0 +1,37 @@
+#include "gui/BehaviorTabBar.h"
+
+#include "base/Log.h"
+#include "gui/BackGUI.h"
+#include "gui/BackLook.h"
+#include "gui/PanelTabBar.h"
+#include "gui/StateManager.h"
+
+void C_Behavior_TabBar::OnButtonClicked(int tab)
+{
+    LogText(2, QStringLiteral("C_Behavior_TabBar::OnButtonClicked() : %1").arg(tab));
+    C_RJBackGUI* gui = GetBackGUI();
+    C_RJStateManager* states = gui->GetStateManager();
+    switch (tab) {
+    case TAB_HOME:
+        states->SetState(C_RJStateManager::STATE_HOME, true);
+        break;
+    case TAB_HISTORY:
+        states->SetState(C_RJStateManager::STATE_HISTORY, true);
+        break;
+    case TAB_SAVE:
+        states->SetState(C_RJStateManager::STATE_SAVE, true);
+        break;
+    case TAB_DATA:
+        states->SetState(C_RJStateManager::STATE_DATA, true);
+        break;
+    case TAB_CONFIG:
+        if (gui->IsReady()) {
+            gui->GetLook()->ShowSelectionSummary();
+            gui->GetLook()->RefreshSettings();
+        }
+        states->SetState(C_RJStateManager::STATE_CONFIG, true);
+        break;
+    default:
+        break;
+    }
+}

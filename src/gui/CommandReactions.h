@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QtGlobal>
+
+class C_RJBackGUI;
+class C_RJBehavior;
+class I_RJCommand;
+class QString;
+
+// The GUI's reactions to the core's status, progress and state commands:
+// pages and busy modes, the footer, notices and boxes, the notification-area
+// icon and the home page's view. A command without the fields its id expects
+// is ignored, unless its reaction says otherwise. GUI thread only.
+class C_RJCommandReactions {
+public:
+    C_RJCommandReactions(C_RJBackGUI* gui, C_RJBehavior* behavior) : m_gui(gui), m_behavior(behavior) {}
+
+    // False for an id it does not react to.
+    bool Process(I_RJCommand* command);
+
+    // Set once the user agreed to let a refused backup start again later;
+    // cleared when a backup starts.
+    bool IsRelaunchSet() const { return m_relaunch; }
+
+private:
+    void BackupAnswer(bool running);
+    void Status(I_RJCommand* command);
+    void Step(quint32 code);
+    void CurrentFile(I_RJCommand* command);
+    void Running(quint32 code);
+    void Scanning(I_RJCommand* command, const char* text);
+    void NetState(bool online);
+    void ShowOfflinePage();
+    void Navigate(const QString& path);
+    void SetTray(int state);
+    void SetTrayTip(const QString& tip);
+    bool IsManualBackupRequested() const;
+
+    C_RJBackGUI* m_gui;
+    C_RJBehavior* m_behavior;
+    bool m_relaunch = false;
+};

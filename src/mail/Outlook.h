@@ -1,0 +1,26 @@
+#pragma once
+
+#include "mail/OutlookAccess.h"
+
+// Outlook through libRJOutlook.so of the program folder, each operation bound
+// by its export's name. The library is loaded at the first call that needs it
+// and kept for the rest of the process (a failed load is tried again at the
+// next call); it serialises its own exports. Every failure is logged and
+// answered false.
+class C_RJOutlook : public I_RJOutlookAccess {
+public:
+    bool GetFolderList(const QString& listFile) override;
+    // The folder goes as it is ('/' between its names).
+    bool GetMessageList(const QString& folder, const QString& listFile) override;
+    // A folder naming the address book saves the contacts instead.
+    bool SaveMessage(const QString& folder, qint64 index, const QString& destination) override;
+    // A folder naming the address book restores the contacts instead.
+    bool RestoreMessage(const QString& file, const QString& folder) override;
+    // True only when at least one contact was written: a failed or empty save
+    // must not be recorded as a package.
+    bool SaveContacts(const QString& package) override;
+    // Creates the package's contacts that Outlook lacks; true once it ran.
+    bool RestoreContacts(const QString& package) override;
+    // The library keeps the index and decides itself when it is missing.
+    bool ContactsChanged() override;
+};

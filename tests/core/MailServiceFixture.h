@@ -1,0 +1,60 @@
+#pragma once
+
+// Mail clients through the real backup and restore actions against the HTTPS
+// stand-in: the mail scanners and items installed, restores of chosen listing
+// lines, and what the service stored rebuilt by outside tools
+// (backup_rebuild.py: openssl, gzip).
+#include "BackupFixture.h"
+#include "ChoiceList.h"
+#include "base/CommandIds.h"
+#include "mail/ListedMail.h"
+#include "mail/MailScanners.h"
+#include "support/Process.h"
+
+#include <QFile>
+
+class MailServiceTest : public BackupTest {
+protected:
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        InstallMailScannerFactory();
+        InstallMailItemFactory();
+    }
+
+    // CMD_RESTORE_LIST of the lines into the target ("" for their own place),
+    // keeping what is there, run to its end.
+    void Restore(const QString& target, const QStringList& lines)
+    {
+        const QString list = Data() + "torestore";
+        QFile::remove(list);
+        QFile::remove(list + ".idx");
+        WriteChoiceList(list, lines);
+        C_RJCommand start(CMD_RESTORE_LIST);
+        start.AddBool(false);
+        start.AddQString(target);
+        start.AddQString(list);
+        RunCommand(start);
+    }
+
+    // The stand-in's mail lines, line feeds kept.
+    QStringList MailLines()
+    {
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(ReadAll(Folder() + "listing.txt")).split('\n'))
+            if (line.startsWith("1|"))
+                lines << line + "\n";
+        return lines;
+    }
+
+    // What the service stored, deciphered and gunzipped into rebuilt/mail/<reference>.
+    void Rebuild()
+    {
+        const ProgramResult rebuilt = RunPython(
+            ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
+            {Folder(), kKey1, kKey2, env.Path("rebuilt/")});
+        ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
+    }
+    QString PlainPath(const QString& line) { return env.Path("rebuilt/mail/") + line.section('|', 8, 8); }
+    QByteArray Plain(const QString& line) { return ReadAll(PlainPath(line)); }
+};

@@ -1,0 +1,170 @@
+// Outlook folders and contacts through the real backup and restore actions,
+// the built libRJOutlook.so and its object-model stand-in, against the HTTPS
+// stand-in of the service: what the service stored is rebuilt by openssl and
+// gzip (backup_rebuild.py) and read by Python's email module, restored
+// messages are compared with cmp.
+#include "MailServiceFixture.h"
+#include "OutlookStoreFiles.h"
+#include "OutlookStoreSeed.h"
+#include "VCard.h"
+
+#include <QCollator>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+const QString kInbox = QString::fromUtf8("Dossiers personnels/Bo\u00eete de r\u00e9ception/");
+
+class OutlookServiceTest : public MailServiceTest {
+protected:
+    void SetUp() override
+    {
+        MailServiceTest::SetUp();
+        manifest = SeedOutlookStore(env);
+        LinkIntoProgramFolder(env, "libRJOutlook.so");
+        for (const QJsonValue& f : manifest["folders"].toArray())
+            if (f["path"].toString() + '/' == kInbox)
+                inbox = f["id"].toInt();
+        contacts = manifest["contacts"].toArray().at(0)["folder"].toInt();
+        // The originals, kept apart: the test empties their folder.
+        QDir().mkpath(env.Path("originals"));
+        for (const QJsonValue& m : manifest["messages"].toArray()) {
+            if (m["folder"].toInt() != inbox || m["class"].toInt() != 43)
+                continue;
+            const QString copy = env.Path("originals/%1.eml").arg(m["position"].toInt());
+            QFile::copy(m["path"].toString(), copy);
+            originals[m["subject"].toString()] = copy;
+            senders[m["subject"].toString()] = m["sender"].toString();
+        }
+        ASSERT_EQ(originals.size(), 6);
+        WriteAll(Data() + "dossiers.txt",
+                 QByteArray("RJ\x01\x01") + "1|7|" + kInbox.toUtf8() + "\n" + "1|7|Carnet d'adresses\n");
+    }
+
+    // The journal the service received last, its lines.
+    QStringList LastJournal()
+    {
+        QStringList names = QDir(Folder() + "incoming").entryList({"jnl.*.jnl.gz"}, QDir::Files);
+        QCollator numeric;
+        numeric.setNumericMode(true);
+        std::sort(names.begin(), names.end(), numeric);
+        EXPECT_FALSE(names.isEmpty());
+        const ProgramResult r = RunProgram("gzip",
+                                           {"-dc", Folder() + "incoming/" + names.value(names.size() - 1)});
+        return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    }
+    std::vector<int32_t> Ids(int folder)
+    {
+        return *outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "items.txt");
+    }
+    void Empty(int folder)
+    {
+        ASSERT_TRUE(outlookmodel::WriteIds(outlookmodel::FolderDir(folder) + "items.txt", {}));
+    }
+    QString ItemPath(int folder, int32_t id, const char* extension)
+    {
+        return QString::fromStdString(outlookmodel::ItemFile(folder, id, extension));
+    }
+
+    QJsonObject manifest;
+    int inbox = 0, contacts = 0;
+    QMap<QString, QString> originals, senders; // by subject
+};
+
+TEST_F(OutlookServiceTest, FolderAndContactsGoToTheServiceAndComeBack)
+{
+    Backup();
+    const QStringList lines = MailLines();
+    ASSERT_EQ(lines.size(), 7) << ReadAll(Folder() + "listing.txt").toStdString();
+    Rebuild();
+    QStringList messageLines, bookLines;
+    for (const QString& line : lines) {
+        const QString plain = PlainPath(line);
+        if (line.section('|', 2, 2) == "$$Address Book" && line.section('|', 4, 4) == "#mailwab7.w$$") {
+            bookLines << line;
+            EXPECT_EQ(ReadAll(plain), ReadAll(Data() + "#mailwab7.w$$"));
+            continue;
+        }
+        messageLines << line;
+        EXPECT_TRUE(line.startsWith("1|7|" + kInbox + '|')) << line.toStdString();
+        // Python's email module reads each stored message as the fixture's.
+        const ProgramResult parsed = RunPython(
+            "import email, email.policy, email.utils, sys\n"
+            "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+            "sys.stdout.write(str(m['Subject'] or '') + '\\n'\n"
+            "                 + email.utils.parseaddr(str(m['From'] or ''))[1])\n",
+            {plain});
+        ASSERT_EQ(parsed.exitCode, 0) << parsed.err.toStdString();
+        const QString subject = QString::fromUtf8(parsed.out).section('\n', 0, 0);
+        ASSERT_TRUE(originals.contains(subject)) << subject.toStdString();
+        EXPECT_EQ(QString::fromUtf8(parsed.out).section('\n', 1), senders[subject]);
+        EXPECT_EQ(RunProgram("cmp", {plain, originals[subject]}).exitCode, 0) << subject.toStdString();
+    }
+    EXPECT_EQ(messageLines.size(), 6);
+    ASSERT_EQ(bookLines.size(), 1);
+    const ProgramResult tar = RunProgram("tar", {"-tvf", Data() + "#mailwab7.w$$"});
+    EXPECT_TRUE(tar.out.contains(" contacts.toc\n") && tar.out.contains(" 1\n") && tar.out.contains(" 2\n"))
+        << tar.out.toStdString();
+
+    // Back into an emptied folder and contacts folder.
+    const std::vector<int32_t> contactsBefore = Ids(contacts);
+    std::map<std::string, std::string> cardsBefore;
+    for (int32_t id : contactsBefore) {
+        const VCard card(ReadAll(ItemPath(contacts, id, ".vcf")).toStdString());
+        cardsBefore[card.Get("FN", -1)] = card.Text();
+    }
+    Empty(inbox);
+    Empty(contacts);
+    Restore("", lines);
+    const std::vector<int32_t> restored = Ids(inbox);
+    ASSERT_EQ(restored.size(), 6u);
+    for (int32_t id : restored) {
+        const QString subject = QString::fromStdString(
+            outlookmodel::ReadMailProps(inbox, id).value_or(outlookmodel::MailProps{}).subject);
+        ASSERT_TRUE(originals.contains(subject)) << subject.toStdString();
+        EXPECT_EQ(RunProgram("cmp", {ItemPath(inbox, id, ".eml"), originals[subject]}).exitCode, 0);
+    }
+    ASSERT_EQ(Ids(contacts).size(), contactsBefore.size());
+    for (int32_t id : Ids(contacts)) {
+        const VCard card(ReadAll(ItemPath(contacts, id, ".vcf")).toStdString());
+        const VCard before(cardsBefore[card.Get("FN", -1)]);
+        for (const auto& [property, component] : std::vector<std::pair<std::string, int>>{
+                 {"FN", -1}, {"N", 4}, {"ORG", 0}, {"ORG", 1}, {"TITLE", -1}, {"IMPP", -1}})
+            EXPECT_EQ(card.Get(property, component), before.Get(property, component)) << property;
+    }
+
+    // Again, keeping what is there: the messages are found in their folder and
+    // not fetched; the contacts package is restored again and adds nobody.
+    service().log().Clear();
+    Restore("", lines);
+    EXPECT_EQ(Ids(inbox).size(), 6u);
+    EXPECT_EQ(Ids(contacts).size(), contactsBefore.size());
+    int downloads = 0;
+    for (const svc::RequestRecord& r : service().log().Requests())
+        downloads += r.path == "/cgi/download.cgi";
+    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(CoreLog().count(" existant."), 6);
+    const QStringList journal = LastJournal();
+    EXPECT_EQ(journal.filter(QRegularExpression("^3\\|")).size(), 7) << journal.join('\n').toStdString();
+
+    // Into a chosen folder: below the first store, named after its path.
+    const QString target = env.Path("R/");
+    Restore(target, messageLines);
+    QStringList path = ("Dossiers personnels" + target).split('/', Qt::SkipEmptyParts);
+    int folder = 0;
+    for (const QJsonValue& f : manifest["folders"].toArray())
+        if (f["path"].toString() == path[0])
+            folder = f["id"].toInt();
+    for (qsizetype i = 1; i < path.size() && folder; ++i) {
+        const int parent = folder;
+        folder = 0;
+        for (int32_t sub : *outlookmodel::ReadIds(outlookmodel::FolderDir(parent) + "folders.txt"))
+            if (outlookmodel::ReadFolder(sub)->name == path[i].toStdString())
+                folder = sub;
+    }
+    ASSERT_NE(folder, 0) << "no folder " << path.join('/').toStdString();
+    EXPECT_EQ(Ids(folder).size(), 6u);
+}
+
+} // namespace

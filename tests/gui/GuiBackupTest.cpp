@@ -1,0 +1,344 @@
+// The first backup driven from the window, in process: the program's parts as
+// the entry point assembles them (the core with its engine, the GUI module)
+// against the service stand-in with the demo account, the program folder
+// prepared as the demo prepares it. The stored items are rebuilt by outside
+// tools and checked with sha256sum.
+#include "Faults.h"
+#include "ProgramParts.h"
+#include "RecordingTray.h"
+#include "ServiceFixture.h"
+#include "demo.h"
+#include "routes_script.h"
+
+#include "base/Shortcuts.h"
+#include "gui/BackGUI.h"
+#include "gui/BackLook.h"
+#include "gui/PanelFooter.h"
+#include "gui/PanelMain.h"
+#include "gui/PanelTabBar.h"
+#include "gui/RaiseBox.h"
+#include "gui/StateManager.h"
+#include "gui/Systray.h"
+#include "gui/TrayIcon.h"
+#include "gui/kit/AnimatedLabel.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/MessageBox.h"
+#include "gui/kit/SkinButtons.h"
+#include "gui/pages/PanHome.h"
+#include "gui/pages/PanHomeManualBackup.h"
+#include "gui/pages/PanHomeMenu.h"
+#include "support/PlatformSeeds.h"
+#include "support/Process.h"
+#include "support/PumpUntil.h"
+#include "support/Screenshot.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// The demo account's cipher keys as the cipher takes them: their first
+// eight characters each.
+const char kKey1[] = "demo-cle";
+const char kKey2[] = "demo-cle";
+
+// The production parts; the scenario runs once the event loop does.
+class ScenarioParts : public C_RJProgramParts {
+public:
+    explicit ScenarioParts(std::function<void()> scenario) : m_scenario(std::move(scenario)) {}
+    void ExchangeLinkConfigs() override
+    {
+        C_RJProgramParts::ExchangeLinkConfigs();
+        QTimer::singleShot(0, m_scenario);
+    }
+
+private:
+    std::function<void()> m_scenario;
+};
+
+QByteArray Random(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* Pane()
+{
+    return GetHomePage()->MenuPan()->ManualBackupPan();
+}
+
+C_Panel_Footer* Footer()
+{
+    return GetBackGUI()->GetLook()->MainPanel()->Footer();
+}
+
+bool NoticeRaised(const QString& text)
+{
+    for (C_RJRaiseBox* box : C_RJRaiseBox::Pool()) {
+        if (box && box->State() != C_RJRaiseBox::HIDDEN && box->TextLabel()->text().contains(text))
+            return true;
+    }
+    return false;
+}
+
+// The main window as it stands now, drawn afresh.
+void SaveWindow(const QString& name)
+{
+    SaveScreenshotImage(GetBackGUI()->grab().toImage(), name);
+}
+
+// Answers the look's message box once it shows: a screenshot of the box,
+// then a click on the button, as the user would.
+void AnswerBoxWhenShown(const QString& screenshot, int button)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, screenshot, button] {
+        C_RJMessageBox* box = GetBackGUI()->GetLook()->MessageBox();
+        if (!box->isVisible() || box->Buttons().size() <= button)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        SaveScreenshotImage(box->grab().toImage(), screenshot);
+        QTest::mouseClick(box->Buttons()[button], Qt::LeftButton);
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+class GuiBackupTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        svc::SetUpDemo(ServiceDir());
+        svc::SetUpDemoUpdates(service());
+        const QString base = QString::fromStdString(service().BaseUrl());
+        qputenv("SOLVANTA_FRONT_URL", (base + "/").toUtf8());
+        const QString bin = qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR");
+        ASSERT_TRUE(QFile::copy(bin + "/libRJTar.so", env.Home() + "libRJTar.so"));
+        const ProgramResult seeded = RunProgram(
+            bin + "/../tests/seed-config",
+            {env.Home() + "config.cfg", "--if-missing", "url_cgi_gonogo=" + base + "/cgi/gonogo.cgi",
+             "url_stats=" + base + "/cgi/stats.cgi", "url_homenews=" + base + "/news/index.html"});
+        ASSERT_EQ(seeded.exitCode, 0) << seeded.err.toStdString();
+
+        tree = env.Path("tree/");
+        Put("un mega.bin", Random(1 << 20, 1));
+        Put("vide", "");
+        Put("dossier avec blancs/été à Noël.txt", "des accents et des blancs\n");
+        Put("gros.bin", Random(16 << 20, 2));
+        const ProgramResult manifest = RunProgram(
+            "sh", {"-c", "cd \"$1\" && find . -type f -print0 | sort -z | xargs -0 sha256sum", "sh", tree});
+        ASSERT_EQ(manifest.exitCode, 0);
+        WriteAll(env.Path("manifest"), manifest.out);
+        const QString data = env.UserHome() + ".local/share/Solvanta/";
+        QDir().mkpath(data);
+        WriteAll(data + "dossiers.txt", QByteArray("RJ\x01\x01") + "0|0|" + tree.toUtf8() + "\n");
+
+        C_RJBackGUI::SetTrayAvailableForTests(true);
+        TrayIcon::SetBackendFactoryForTests([this](I_RJTrayBackend::Activation activation) {
+            recorder.activation = std::move(activation);
+            return std::make_unique<RecordingBackend>(recorder);
+        });
+    }
+    void TearDown() override
+    {
+        TrayIcon::SetBackendFactoryForTests(nullptr);
+        C_RJBackGUI::SetTrayAvailableForTests(std::nullopt);
+        qunsetenv("SOLVANTA_FRONT_URL");
+        ServiceFixture::TearDown();
+    }
+
+    void Put(const QString& relative, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(tree + relative).path());
+        WriteAll(tree + relative, bytes);
+    }
+    // The program runs the scenario once started, then quits.
+    void RunScenario(const std::function<void()>& scenario)
+    {
+        ScenarioParts parts([&] {
+            // Ready: the window shown and the icon idle (the selection is not empty).
+            const bool ready = PumpUntil(
+                [] { return GetBackGUI()->isVisible() && GetBackGUI()->GetTray()->GetState() == 0; }, 120000);
+            EXPECT_TRUE(ready) << "the window did not show with the icon idle";
+            if (ready)
+                scenario();
+            GetBackGUI()->Quit();
+        });
+        int argc = 1;
+        char name[] = "Solvanta";
+        char* argv[] = {name, nullptr};
+        EXPECT_EQ(::RunProgram(argc, argv, parts), 0);
+    }
+    QString CoreLog() const { return QString::fromUtf8(ReadAll(env.Home() + "Log/Core.log")); }
+    bool LogHas(const QString& text) const { return CoreLog().contains(text); }
+    // The command words sent to the service, without the keep-alive.
+    QStringList Words()
+    {
+        QStringList words;
+        for (const svc::RequestRecord& r : service().log().Requests()) {
+            if (r.path != "/cgi/gonogo.cgi")
+                continue;
+            const QString body = QString::fromStdString(r.body).section("&lang=", 0, 0).mid(9);
+            if (!body.startsWith("NOOP"))
+                words << body;
+        }
+        return words;
+    }
+    void CheckStoredItems()
+    {
+        const auto account = svc::ReadAccount(ServiceDir(), "DEMO0001");
+        ASSERT_TRUE(account);
+        const QString rebuilt = env.Path("rebuilt");
+        const ProgramResult rebuild = RunPython(
+            ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
+            {QString::fromStdString(account->folder), kKey1, kKey2, rebuilt});
+        ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err.toStdString();
+        const ProgramResult check = RunProgram(
+            "sh", {"-c", "cd \"$1\" && sha256sum -c --quiet \"$2\"", "sh", rebuilt + tree, env.Path("manifest")});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    }
+
+    QString tree;
+    TrayRecorder recorder;
+    RecordingPower power;
+};
+
+TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
+{
+    struct Sample {
+        bool stopShown, startDisabled, tabsDisabled, fileShown, countsShown;
+    };
+    QList<Sample> samples;
+    QList<int> trayStates;
+    QStringList tips;
+    RunScenario([&] {
+        SaveWindow("backup-home-idle");
+        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+        trayStates << GetBackGUI()->GetTray()->GetState();
+        auto recordTray = [&] {
+            const int state = GetBackGUI()->GetTray()->GetState();
+            if (trayStates.last() != state)
+                trayStates << state;
+        };
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            C_Panel_Footer* footer = Footer();
+            recordTray();
+            // While the backup runs, as the state manager has it.
+            if (!GetBackGUI()->GetStateManager()->IsOn(C_RJStateManager::STATE_BACKING_UP))
+                return;
+            samples << Sample{!Pane()->StopButton()->isHidden(), !Pane()->StartButton()->isEnabled(),
+                              !GetBackGUI()->GetLook()->MainPanel()->TabBar()->Tab(TAB_HISTORY)->isEnabled(),
+                              footer->CurrentFileLabel()->text().startsWith("de "),
+                              footer->FileCountBarText()->text().contains(" / ")};
+            if (samples.size() == 10)
+                SaveWindow("backup-running");
+        });
+        sampler.start(20);
+        EXPECT_TRUE(PumpUntil([&] { return LogHas("SetState(12, 0)"); }, 300000));
+        sampler.stop();
+        recordTray();
+        EXPECT_TRUE(PumpUntil([] { return NoticeRaised("Fin de la sauvegarde"); }, 30000));
+        SaveWindow("backup-end");
+        for (C_RJRaiseBox* notice : C_RJRaiseBox::Pool()) {
+            if (notice && notice->TextLabel()->text().contains("Fin de la sauvegarde"))
+                SaveScreenshotImage(notice->grab().toImage(), "backup-end-notice");
+        }
+        EXPECT_FALSE(Pane()->StartButton()->isHidden());
+        EXPECT_TRUE(Pane()->StartButton()->isEnabled());
+        EXPECT_TRUE(Pane()->StopButton()->isHidden());
+        EXPECT_TRUE(Footer()->VolumeBar()->isHidden());
+        EXPECT_TRUE(GetBackGUI()->GetLook()->MainPanel()->TabBar()->Tab(TAB_HISTORY)->isEnabled());
+        EXPECT_EQ(Footer()->BusyAnimation()->CurrentAnimation(), 0);
+        EXPECT_EQ(GetBackGUI()->GetTray()->GetState(), 0);
+    });
+
+    const QString log = CoreLog();
+    int at = 0;
+    for (const char* line : {"C_RJStateManager::SetState(13, 1)", "C_RJStateManager::SetState(12, 1)",
+                             "C_RJStateManager::SetState(0, 1)", "C_RJStateManager::SetState(12, 0)"}) {
+        const int found = log.indexOf(line, at);
+        EXPECT_GE(found, 0) << line;
+        at = std::max(at, found);
+    }
+    EXPECT_EQ(trayStates, (QList<int>{4, 1, 0}));
+    bool counted = false;
+    for (const TrayCall& call : recorder.calls)
+        counted = counted || call.tip.startsWith("Fichier ");
+    EXPECT_TRUE(counted);
+    ASSERT_FALSE(samples.isEmpty());
+    bool fileSeen = false, countsSeen = false;
+    for (const Sample& s : samples) {
+        EXPECT_TRUE(s.stopShown);
+        EXPECT_TRUE(s.startDisabled);
+        EXPECT_TRUE(s.tabsDisabled);
+        fileSeen = fileSeen || s.fileShown;
+        countsSeen = countsSeen || s.countsShown;
+    }
+    EXPECT_TRUE(fileSeen);
+    EXPECT_TRUE(countsSeen);
+    // From the request to its end, after the start-up's words.
+    const QStringList words = Words();
+    const qsizetype request = words.indexOf(QRegularExpression("^BACKUP_REQUEST_GO&type_backup=20.*"));
+    EXPECT_GE(request, 0) << words.join('\n').toStdString();
+    ASSERT_FALSE(words.isEmpty());
+    EXPECT_TRUE(words.last().startsWith("BACKUP_END")) << words.join('\n').toStdString();
+    EXPECT_TRUE(power.calls.isEmpty());
+    CheckStoredItems();
+}
+
+TEST_F(GuiBackupTest, CancelledDuringTheTransferKeepsWhatWasSent)
+{
+    svc::Fault stall;
+    stall.kind = svc::Fault::Kind::Stall;
+    stall.prefix = "/cgi/uploadv4.cgi";
+    stall.side = svc::Fault::Side::Request;
+    stall.stallMs = 120000;
+    stall.count = 1;
+    service().faults().Add(stall);
+    RunScenario([&] {
+        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+        // The transfer has begun: the first status line is empty.
+        ASSERT_TRUE(PumpUntil(
+            [] {
+                GetBackGUI()->GetLook()->FlushFooter();
+                return !Footer()->CurrentFileLabel()->text().isEmpty()
+                       && Footer()->StatusLine1()->text().isEmpty();
+            },
+            300000));
+        AnswerBoxWhenShown("backup-cancel-question", 0);
+        QTest::mouseClick(Pane()->StopButton(), Qt::LeftButton);
+        EXPECT_TRUE(PumpUntil([] { return NoticeRaised("Sauvegarde annulée par l'utilisateur"); }, 300000));
+        EXPECT_TRUE(PumpUntil([&] { return LogHas("SetState(12, 0)"); }, 60000));
+    });
+    // The core's own follow-up requests (INIT) may come after the backup's end.
+    const QStringList backupWords = Words().filter(QRegularExpression("^BACKUP_"));
+    ASSERT_FALSE(backupWords.isEmpty());
+    EXPECT_TRUE(backupWords.last().startsWith("BACKUP_END&canceled=1")) << Words().join('\n').toStdString();
+}
+
+TEST_F(GuiBackupTest, RefusedBackupAsksToRelaunchAndTheCoreRetries)
+{
+    service().script().Refuse("BACKUP_REQUEST_GO", 1, "non");
+    RunScenario([&] {
+        AnswerBoxWhenShown("backup-relaunch-question", 0);
+        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+        EXPECT_TRUE(PumpUntil([&] { return LogHas("C_RJBehavior::Send() > ID : 34"); }, 300000));
+        EXPECT_TRUE(PumpUntil([&] { return LogHas("SetState(12, 0)"); }, 60000));
+        EXPECT_TRUE(Pane()->StartButton()->isEnabled());
+    });
+}
