@@ -400,7 +400,7 @@ void C_RJScheduler::Start()
         return;
     // The update check and the network set-up wait on the network: they run
     // on the worker, in order, and only then do CMD_INIT and CMD_NET_STATE start.
-    auto applyNetwork = [this] {
+    auto applyNetwork = [] {
         I_RJCoreState* core = GetCoreState();
         ApplyNetworkSettings(core && core->IsUserInstalled());
     };

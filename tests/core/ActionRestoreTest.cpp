@@ -648,10 +648,14 @@ TEST_F(RestoreTest, ACancelStopsEveryLaneAndLeavesNoFile)
     C_RJActionRestoreList prototype;
     auto action = Launch(prototype, Restore(false, root, choice));
     const QString backup = GetAppCenter()->GetBackupPath();
+    // A machine gets a lane a core, four at most; beside the stalled one they
+    // fetch the small items read ahead of it, two entries a lane.
+    const int lanes = qMin(4, QThread::idealThreadCount());
+    const int fetched = lanes > 1 ? qMin(4, 2 * lanes - 2) : 0;
     CancelOnceStalled(*action, [&] {
         if (QFileInfo(backup + big.section('|', 3, 3) + ".enc").size() < 50000)
             return false;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < fetched; ++i)
             if (!QFile::exists(backup + lines[i].section('|', 3, 3)))
                 return false;
         return true;

@@ -265,6 +265,7 @@ TEST_F(FooterTest, CoalescedRecordsEndWhereOneWritePerRecordEnds)
     // Ten thousand records in one interval reach the widgets and the tray once.
     tray->show();
     recorder.calls.clear();
+    QString tip = tray->toolTip();
     const int before = display->FlushCount();
     for (quint32 i = 1; i <= 10000; ++i)
         look->ShowProgress(FileRecord("de fichier.txt", i, 10000, i, 1, 10000));
@@ -272,10 +273,14 @@ TEST_F(FooterTest, CoalescedRecordsEndWhereOneWritePerRecordEnds)
     EXPECT_TRUE(QTest::qWaitFor([&] { return display->FlushCount() > before; }, 5000));
     EXPECT_EQ(display->FlushCount(), before + 1);
     EXPECT_EQ(footer->FileCountBarText()->text(), "10000 / 10000");
+    // The icon's animation frames send the tip again unchanged: count the changes.
     int tips = 0;
-    for (const TrayCall& call : recorder.calls)
-        tips += call.op == "Modify" && call.tip.startsWith("Fichier") ? 1 : 0;
+    for (const TrayCall& call : recorder.calls) {
+        tips += call.op == "Modify" && call.tip != tip ? 1 : 0;
+        tip = call.tip;
+    }
     EXPECT_EQ(tips, 1);
+    EXPECT_EQ(tip, "Fichier 10000 / 10000");
 }
 
 TEST_F(FooterTest, AutoClearEmptiesTheStatusLinesTenSecondsAfterTheLastStatus)

@@ -234,8 +234,8 @@ TEST_F(VaultTest, EveryRequestOnTheWireAndNoSecretInTheLog)
     EXPECT_TRUE(log.contains("C_RJVault::Req_Http() " + Url("/vault/") + " > login=alice > password=XXXXXXXX > "
                              "command=CHECK_LOGIN > param1=XXXXXXXX > param2=XXXXXXXX > "));
     EXPECT_TRUE(log.contains("command=PUT > param1=docs > param2=up.bin > option1= > option2=2008-02-03 04:05:06 > "));
-    for (const QByteArray secret : {QByteArray(kPassword), QByteArray("carol"), QByteArray("given-pw"),
-                                    QByteArray::fromStdString(token)})
+    for (const QByteArray& secret :
+         {QByteArray(kPassword), QByteArray("carol"), QByteArray("given-pw"), QByteArray::fromStdString(token)})
         EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
 }
 

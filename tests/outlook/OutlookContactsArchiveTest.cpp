@@ -117,7 +117,10 @@ TEST_F(OutlookContactsArchiveTest, FailedSaveKeepsThePreviousPackageAndDropsTheI
         SCOPED_TRACE(c.name);
         SetFaults({});
         ASSERT_EQ(SaveContacts(Tar()), 2);
-        ASSERT_EQ(Compare(), QFile::exists(Index()) ? 0 : 1);
+        // Whether the index exists before the compare, which writes it: the
+        // order in which a call's arguments are evaluated is the compiler's.
+        const int firstAnswer = QFile::exists(Index()) ? 0 : 1;
+        ASSERT_EQ(Compare(), firstAnswer);
         ASSERT_TRUE(QFile::exists(Index()));
         const QByteArray previous = ReadAll(Tar());
         AddContact("Nouveau");

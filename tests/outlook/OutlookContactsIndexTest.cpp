@@ -63,7 +63,10 @@ TEST_F(OutlookContactsIndexTest, ChangesAndWhatIsNoChange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(Compare(), QFile::exists(Index()) ? 0 : 1);
+        // Whether the index exists before the compare, which writes it: the
+        // order in which a call's arguments are evaluated is the compiler's.
+        const int firstAnswer = QFile::exists(Index()) ? 0 : 1;
+        ASSERT_EQ(Compare(), firstAnswer);
         c.change();
         EXPECT_EQ(Compare(), c.answer);
         EXPECT_EQ(Compare(), 0) << "the index was rewritten";
