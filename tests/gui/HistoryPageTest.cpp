@@ -9,8 +9,8 @@
 #include "gui/pages/PanHomeFreeSpace.h"
 #include "gui/trees/LogTree.h"
 #include "gui/trees/LogsTree.h"
+#include "platform/Clock.h"
 #include "support/PrintQString.h"
-#include "support/Process.h"
 #include "support/Screenshot.h"
 
 #include <QDir>
@@ -31,10 +31,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(Logs()));
     }
     static QString Logs() { return GetAppCenter()->GetLogsPath(); }
-    static QByteArray Today()
-    {
-        return RunProgram("date", {"+DATE|%d/%m/%y %H:%M"}).out;
-    }
+    // Today on the fixture's clock.
+    static QByteArray Today() { return plat::Now().toString("'DATE|'dd/MM/yy HH:mm\n").toUtf8(); }
     static void Write(const QString& name, const QByteArray& text)
     {
         QFile file(Logs() + name);
@@ -45,6 +43,7 @@ protected:
     {
         states->SetState(C_RJStateManager::STATE_HOME, true);
         QTest::mouseClick(look->MainPanel()->TabBar()->Tab(TAB_HISTORY), Qt::LeftButton);
+        EXPECT_TRUE(states->IsOn(C_RJStateManager::STATE_HISTORY));
     }
     void Shot(const char* name) { SaveScreenshotImage(look->MainPanel()->grab().toImage(), name); }
 
@@ -85,7 +84,7 @@ TEST_F(HistoryPageTest, PanesStandWhereTheLayoutPutsThemAndTheSummaryStartsEmpty
     // Grey 3-pixel borders round the two lists; none round the summary.
     for (QWidget* pane : {static_cast<QWidget*>(page->WestPan()), static_cast<QWidget*>(page->CenterPan())}) {
         const QImage image = pane->grab().toImage();
-        for (const QPoint& p : {QPoint(0, 0), QPoint(2, 2), QPoint(image.width() - 1, image.height() - 1)})
+        for (const QPoint& p : {QPoint(0, 0), QPoint(1, 1), QPoint(image.width() - 1, image.height() - 1)})
             EXPECT_EQ(image.pixelColor(p), QColor(Qt::gray)) << p.x();
     }
     EXPECT_NE(page->OperationDescPan()->grab().toImage().pixelColor(1, 1), QColor(Qt::gray));

@@ -36,9 +36,9 @@ xvfb_wait_log "C_Behavior_TabBar::OnButtonClicked() : 1"
 xvfb_wait_log "C_Behavior_History::DisplayLog()"
 sleep 1
 xvfb_capture history-newest
-# The second journal row of today: the list at (18, 89) in the window, a row per 18 pixels or so.
+# The second journal row of today: the list at (18, 89) in the window, rows 14 pixels high.
 shown=$(xvfb_log | grep -c "C_Behavior_History::DisplayLog()")
-xvfb_click 90 134
+xvfb_click 90 122
 xvfb_until sh -c "[ \$(cat \"$SOLVANTA_HOME\"/Log/*.log | grep -c 'C_Behavior_History::DisplayLog()') -gt $shown ]"
 sleep 1
 xvfb_capture history-chosen
