@@ -29,6 +29,7 @@
 #include "gui/kit/SkinButtons.h"
 #include "gui/trees/JournalSummary.h"
 #include "gui/trees/LogsTree.h"
+#include "platform/Clock.h"
 #include "gui/pages/PanHistory.h"
 #include "gui/pages/PanHome.h"
 #include "gui/pages/PanHomeManualBackup.h"
@@ -242,8 +243,12 @@ protected:
         EXPECT_TRUE(summary.contains("Fichiers : " + values.value("NB_FICHIER") + "<")) << summary.toStdString();
         EXPECT_TRUE(summary.contains("Volume : " + FormatByteSize(values.value("TAILLE").toLongLong()) + "<"))
             << summary.toStdString();
-        EXPECT_EQ(values.value("RESULTAT"), "JNL_BACKUP_OK");
-        EXPECT_TRUE(summary.contains("Résultat : Sauvegarde validée<")) << summary.toStdString();
+        // The core closes a backup the service still processes with JNL_PROCESSING.
+        const QHash<QString, QString> results{{"JNL_PROCESSING", "En cours de traitement par nos serveurs"},
+                                              {"JNL_BACKUP_OK", "Sauvegarde validée"}};
+        ASSERT_TRUE(results.contains(values.value("RESULTAT"))) << values.value("RESULTAT").toStdString();
+        EXPECT_TRUE(summary.contains("Résultat : " + results.value(values.value("RESULTAT")) + "<"))
+            << summary.toStdString();
         SaveWindow("backup-history");
     }
 
