@@ -87,7 +87,8 @@ bool C_RJLogTreeItem::operator<(const QTreeWidgetItem& otherItem) const
     const auto* tree = qobject_cast<const C_RJDataTree*>(treeWidget());
     if (!other || !tree)
         return QTreeWidgetItem::operator<(otherItem);
-    if (isHidden() || other->isHidden())
+    // The only hidden rows are the folders' placeholders.
+    if (IsPlaceholder() || other->IsPlaceholder())
         return false;
     // Qt's descending sort asks "other < this": comparing with the order
     // keeps keyed rows ascending and folders first in both directions.
@@ -97,7 +98,7 @@ bool C_RJLogTreeItem::operator<(const QTreeWidgetItem& otherItem) const
     if (tree->SortColumn() != 0)
         return true;
     if (folder == other->folder)
-        return text(0).toLower() < other->text(0).toLower();
+        return text(0).compare(other->text(0), Qt::CaseInsensitive) < 0;
     return folder == ascending;
 }
 
