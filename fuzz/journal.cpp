@@ -1,10 +1,9 @@
 // Journal bytes through the history's reader, its summary table and its detail
 // tree: no crash, no hang, and no '<' of the file reaches the rich-text label.
-#include "FuzzFiles.h"
+#include "TreeFuzzHost.h"
 #include "gui/trees/LogTree.h"
 #include "gui/trees/LogsTree.h"
 
-#include <QApplication>
 #include <QLabel>
 
 #include <cstdint>
@@ -12,17 +11,11 @@
 
 namespace {
 
-struct Host {
-    Host() { tree.Init(checks, &icons, nullptr); }
+// The detail tree and the summary label next to the host's backup tree.
+struct Host : TreeFuzzHost {
+    Host() { entries.Init(checks, &icons.Icons(), nullptr); }
 
-    int argc = 1;
-    char name[8] = "fuzz";
-    char* argv[2] = {name, nullptr};
-    bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app{argc, argv};
-    QPixmap checks[4];
-    C_RJIconList icons;
-    C_RJLogTree tree;
+    C_RJLogTree entries;
     QLabel label;
 };
 
@@ -40,12 +33,17 @@ bool OnlyOwnTags(QString markup)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static Host host;
-    static const std::string path = FuzzFolder() + "/jnl.1.jnl";
-    WriteFuzzFile(path, bytes, size);
+    const QString path = host.Path("jnl.1.jnl");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        f.write(reinterpret_cast<const char*>(bytes), qint64(size));
+    }
     C_RJLogsTreeItem row;
-    ParseJournal(row.summary, QString::fromStdString(path));
-    host.tree.Clear();
-    ShowJournal(&row, &host.label, &host.tree, C_RJDisplayLabels());
+    ParseJournal(row.summary, path);
+    host.entries.Clear();
+    ShowJournal(&row, &host.label, &host.entries, C_RJDisplayLabels());
     if (!OnlyOwnTags(host.label.text()))
         std::abort();
     return 0;
