@@ -10,7 +10,6 @@
 #include "gui/trees/LogTree.h"
 #include "gui/trees/LogsTree.h"
 #include "platform/Clock.h"
-#include "support/PrintQString.h"
 #include "support/Screenshot.h"
 
 #include <QDir>

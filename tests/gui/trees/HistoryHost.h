@@ -7,7 +7,6 @@
 #include "gui/trees/LogTree.h"
 #include "gui/trees/LogsTree.h"
 #include "support/FakeClock.h"
-#include "support/PrintQString.h"
 
 #include <QLabel>
 
