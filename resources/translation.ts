@@ -450,5 +450,245 @@ après la sauvegarde.</translation>
         <source>Selectionner tout le disque ?</source>
         <translation>Sélectionner tout le disque ?</translation>
     </message>
+    <message>
+        <source>Annule par l&apos;utilisateur</source>
+        <translation>Annulé par l&apos;utilisateur</translation>
+    </message>
+    <message>
+        <source>Echec de la sauvegarde</source>
+        <translation>Echec de la sauvegarde</translation>
+    </message>
+    <message>
+        <source>Sauvegarde imcomplete</source>
+        <translation>Sauvegarde imcomplète</translation>
+    </message>
+    <message>
+        <source>Des erreurs ont ete detectes</source>
+        <translation>Des erreurs ont été détectées</translation>
+    </message>
+    <message>
+        <source>Sauvegarde validee</source>
+        <translation>Sauvegarde validée</translation>
+    </message>
+    <message>
+        <source>La suppression a ete traitee par nos serveurs</source>
+        <translation>La suppression a été traitée par nos serveurs</translation>
+    </message>
+    <message>
+        <source>La demande a ete traitee par nos serveurs</source>
+        <translation>La demande a été traitée par nos serveurs</translation>
+    </message>
+    <message>
+        <source>Echec de la suppression</source>
+        <translation>Echec de la suppression</translation>
+    </message>
+    <message>
+        <source>Refusee. Espace insuffisant sur le compte</source>
+        <translation>Refusée. Espace insuffisant sur le compte</translation>
+    </message>
+    <message>
+        <source>Aucun element n&apos;a ete selectionne</source>
+        <translation>Aucun élément n&apos;a été selectionné</translation>
+    </message>
+    <message>
+        <source>Sauvegarde de test validee</source>
+        <translation>Sauvegarde de test validée</translation>
+    </message>
+    <message>
+        <source>En cours de traitement par nos serveurs</source>
+        <translation>En cours de traitement par nos serveurs</translation>
+    </message>
+    <message>
+        <source>Sauvegarde arretee par l&apos;utilisateur</source>
+        <translation>Sauvegarde arrêtée par l&apos;utilisateur</translation>
+    </message>
+    <message>
+        <source>Restauration vide</source>
+        <translation>Restauration vide</translation>
+    </message>
+    <message>
+        <source>Annulee par erreur de transfert</source>
+        <translation>Annulée par erreur de transfert</translation>
+    </message>
+    <message>
+        <source>Sauvegarde automatique vide</source>
+        <translation>Sauvegarde automatique vide</translation>
+    </message>
+    <message>
+        <source>Sauvegarde vide</source>
+        <translation>Sauvegarde vide</translation>
+    </message>
+    <message>
+        <source>C_JNL_SAVE_AUTO</source>
+        <translation>Sauvegarde Automatique</translation>
+    </message>
+    <message>
+        <source>C_JNL_SAVE_AUTO_RETRY</source>
+        <translation>Sauvegarde automatique relancée</translation>
+    </message>
+    <message>
+        <source>C_JNL_SAVE_AUTO_ERROR</source>
+        <translation>Sauvegarde automatique erronée</translation>
+    </message>
+    <message>
+        <source>C_JNL_SAVE_AUTO_NOT_COMPLETE</source>
+        <translation>Sauvegarde automatique imcomplète</translation>
+    </message>
+    <message>
+        <source>C_JNL_SAVE_AUTO_REFUSED</source>
+        <translation>Sauvegarde automatique refusée</translation>
+    </message>
+    <message>
+        <source>C_JNL_SAVE</source>
+        <translation>Sauvegarde</translation>
+    </message>
+    <message>
+        <source>C_JNL_INSTALL</source>
+        <translation>Installation</translation>
+    </message>
+    <message>
+        <source>C_JNL_SAVE_ERROR</source>
+        <translation>Sauvegarde manuelle erronée</translation>
+    </message>
+    <message>
+        <source>C_JNL_SAVE_NOT_COMPLETE</source>
+        <translation>Sauvegarde manuelle imcomplète</translation>
+    </message>
+    <message>
+        <source>C_JNL_SAVE_REFUSED</source>
+        <translation>Sauvegarde manuelle refusée</translation>
+    </message>
+    <message>
+        <source>C_JNL_RESTORE</source>
+        <translation>Restauration</translation>
+    </message>
+    <message>
+        <source>C_JNL_CODE_RESTORE</source>
+        <translation>Demande de code de restauration</translation>
+    </message>
+    <message>
+        <source>C_JNL_CODE_DELETE</source>
+        <translation>Demande de code de suppression</translation>
+    </message>
+    <message>
+        <source>C_JNL_ASK_RESTORE</source>
+        <translation>Demande de restauration</translation>
+    </message>
+    <message>
+        <source>C_JNL_ASK_DELETE</source>
+        <translation>Demande de suppression</translation>
+    </message>
+    <message>
+        <source>C_JNL_DELETE</source>
+        <translation>Suppression</translation>
+    </message>
+    <message>
+        <source>C_JNL_CALL</source>
+        <translation>Appel</translation>
+    </message>
+    <message>
+        <source>C_JNL_LOCAL_SAVE</source>
+        <translation>Sauvegarde locale</translation>
+    </message>
+    <message>
+        <source>Nouveaux</source>
+        <translation>Nouveaux</translation>
+    </message>
+    <message>
+        <source>Mis a jour</source>
+        <translation>Mis à jour</translation>
+    </message>
+    <message>
+        <source>Restaures</source>
+        <translation>Restaurés</translation>
+    </message>
+    <message>
+        <source>Effaces</source>
+        <translation>Effacés</translation>
+    </message>
+    <message>
+        <source>Erreurs</source>
+        <translation>Erreurs</translation>
+    </message>
+    <message>
+        <source>Mes Documents</source>
+        <translation>Mes Documents</translation>
+    </message>
+    <message>
+        <source>Cookies</source>
+        <translation>Cookies</translation>
+    </message>
+    <message>
+        <source>Windows Mail</source>
+        <translation>Windows Mail</translation>
+    </message>
+    <message>
+        <source>Outlook Express</source>
+        <translation>Outlook Express</translation>
+    </message>
+    <message>
+        <source>Outlook</source>
+        <translation>Outlook</translation>
+    </message>
+    <message>
+        <source>Thunderbird</source>
+        <translation>Thunderbird</translation>
+    </message>
+    <message>
+        <source>Eudora</source>
+        <translation>Eudora</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n/a</translation>
+    </message>
+    <message>
+        <source>Journal du</source>
+        <translation>Journal du</translation>
+    </message>
+    <message>
+        <source>a</source>
+        <translation>à</translation>
+    </message>
+    <message>
+        <source>le</source>
+        <translation>le</translation>
+    </message>
+    <message>
+        <source>/s</source>
+        <translation>/s</translation>
+    </message>
+    <message>
+        <source>Operations</source>
+        <translation>Opérations</translation>
+    </message>
+    <message>
+        <source>Debut</source>
+        <translation>Début</translation>
+    </message>
+    <message>
+        <source>Fin</source>
+        <translation>Fin</translation>
+    </message>
+    <message>
+        <source>Duree</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <source>Fichiers</source>
+        <translation>Fichiers</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Vitesse</source>
+        <translation>Vitesse</translation>
+    </message>
+    <message>
+        <source>Resultat</source>
+        <translation>Résultat</translation>
+    </message>
 </context>
 </TS>

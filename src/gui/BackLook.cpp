@@ -17,6 +17,9 @@
 #include "gui/kit/ProgressBox.h"
 #include "gui/kit/StyleCrypt.h"
 #include "gui/pages/PanHome.h"
+#include "gui/pages/PanHomeFreeSpace.h"
+#include "gui/pages/PanHomeHtml.h"
+#include "gui/trees/JournalSummary.h"
 
 #include <QMouseEvent>
 
@@ -253,9 +256,13 @@ bool C_RJBackLook::RefreshSettings()
     return homeRefreshed;
 }
 
-// The last operation of the journal joins with the home page.
 void C_RJBackLook::RefreshHome()
 {
+    if (C_Panel_Content_PanHome_QUELTA* home = GetHomePage()) {
+        const C_RJJournalSummary last = LoadLastJournal();
+        home->HtmlPan()->FreeSpacePan()->OperationValue()->setText(last.category + QLatin1Char(' ') + RJT::tr("le")
+                                                                   + QLatin1Char(' ') + last.date);
+    }
     m_mainPanel->Header()->LogoLabel()->setToolTip(LastSeenToolTip(GetBackGUI()->GetCoreStore()));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/kit/IconCache.h"
 #include "gui/kit/Panel.h"
 #include "gui/ProgressInfo.h"
 
@@ -83,6 +84,7 @@ public:
     const QList<QIcon>& ConfigurationIcons() const { return m_configurationIcons; }
     const QIcon* JournalIcon(int index) const;
     int JournalIconCount() const { return int(m_journalIcons.size()); }
+    const C_RJIconList& JournalIcons() const { return m_journalIcons; }
     const std::array<QPixmap, kCheckStates>& SelectionChecks() const { return m_selectionChecks; }
     const std::array<QPixmap, kCheckStates>& FilterChecks() const { return m_filterChecks; }
     const QPixmap& SkinPicture(E_RJSkinPicture which) const { return m_skin.at(which); }
@@ -106,7 +108,7 @@ private:
     C_RJProgressBox* m_progressBox = nullptr;
     std::unique_ptr<C_RJIconCache> m_iconCache;
     QList<QIcon> m_configurationIcons;
-    std::vector<std::unique_ptr<QIcon>> m_journalIcons;
+    C_RJIconList m_journalIcons;
     std::array<QPixmap, kCheckStates> m_selectionChecks;
     std::array<QPixmap, kCheckStates> m_filterChecks;
     std::array<QPixmap, SKIN_PICTURE_COUNT> m_skin;

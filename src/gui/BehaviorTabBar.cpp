@@ -5,6 +5,8 @@
 #include "gui/BackLook.h"
 #include "gui/PanelTabBar.h"
 #include "gui/StateManager.h"
+#include "gui/pages/PanHistory.h"
+#include "gui/trees/LogsTree.h"
 
 void C_Behavior_TabBar::OnButtonClicked(int tab)
 {
@@ -17,6 +19,8 @@ void C_Behavior_TabBar::OnButtonClicked(int tab)
         break;
     case TAB_HISTORY:
         states->SetState(C_RJStateManager::STATE_HISTORY, true);
+        if (C_Panel_Content_PanHistory* page = GetHistoryPage())
+            page->WestPan()->OperationsList()->Refresh();
         break;
     case TAB_SAVE:
         states->SetState(C_RJStateManager::STATE_SAVE, true);

@@ -6,7 +6,7 @@
 #include "gui/PanConfig.h"
 #include "gui/PanData.h"
 #include "gui/PanDelete.h"
-#include "gui/PanHistory.h"
+#include "gui/pages/PanHistory.h"
 #include "gui/PanRestore.h"
 #include "gui/PanSave.h"
 #include "gui/pages/PanHome.h"

@@ -12,7 +12,9 @@
 
 #include "base/Command.h"
 #include "base/CommandIds.h"
+#include "base/IAppCenter.h"
 #include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
@@ -28,6 +30,10 @@
 #include "gui/kit/Label.h"
 #include "gui/kit/MessageBox.h"
 #include "gui/kit/SkinButtons.h"
+#include "gui/trees/JournalSummary.h"
+#include "gui/trees/LogsTree.h"
+#include "platform/Clock.h"
+#include "gui/pages/PanHistory.h"
 #include "gui/pages/PanHome.h"
 #include "gui/pages/PanHomeManualBackup.h"
 #include "gui/pages/PanHomeMenu.h"
@@ -297,6 +303,40 @@ protected:
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
     }
 
+    // The core's copy of the run's journal is listed under today and shown
+    // with the values awk reads from it.
+    void CheckHistoryShowsTheJournal()
+    {
+        const QString logs = GetAppCenter()->GetLogsPath();
+        ASSERT_TRUE(PumpUntil([&] { return !ListJournals(logs).empty(); }, 60000));
+        const QString journal = ListJournals(logs).front().path;
+        const ProgramResult awk = RunProgram(
+            "awk", {"-F|", R"($1=="TAILLE"||$1=="NB_FICHIER"||$1=="CODE"||$1=="RESULTAT"{print $1"="$2})", journal});
+        QHash<QString, QString> values;
+        for (const QString& line : QString::fromUtf8(awk.out).split('\n', Qt::SkipEmptyParts))
+            values.insert(line.section('=', 0, 0), line.section('=', 1));
+        ASSERT_EQ(values.value("CODE"), "20") << awk.out.toStdString();
+        QTest::mouseClick(GetBackGUI()->GetLook()->MainPanel()->TabBar()->Tab(TAB_HISTORY), Qt::LeftButton);
+        C_Panel_Content_PanHistory* page = GetHistoryPage();
+        ASSERT_NE(page, nullptr);
+        QTreeWidget* list = page->WestPan()->OperationsList();
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_EQ(list->topLevelItem(0)->text(0), plat::Now().toString("dd/MM/yy"));
+        ASSERT_EQ(list->topLevelItem(0)->childCount(), 1);
+        EXPECT_TRUE(list->topLevelItem(0)->child(0)->text(0).endsWith(" : Sauvegarde"));
+        const QString summary = page->OperationDescPan()->SummaryLabel()->text();
+        EXPECT_TRUE(summary.contains("Fichiers : " + values.value("NB_FICHIER") + "<")) << summary.toStdString();
+        EXPECT_TRUE(summary.contains("Volume : " + FormatByteSize(values.value("TAILLE").toLongLong()) + "<"))
+            << summary.toStdString();
+        // The core closes a backup the service still processes with JNL_PROCESSING.
+        const QHash<QString, QString> results{{"JNL_PROCESSING", "En cours de traitement par nos serveurs"},
+                                              {"JNL_BACKUP_OK", "Sauvegarde validée"}};
+        ASSERT_TRUE(results.contains(values.value("RESULTAT"))) << values.value("RESULTAT").toStdString();
+        EXPECT_TRUE(summary.contains("Résultat : " + results.value(values.value("RESULTAT")) + "<"))
+            << summary.toStdString();
+        SaveWindow("backup-history");
+    }
+
     QString tree;
     TrayRecorder recorder;
     RecordingPower power;
@@ -355,6 +395,7 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
         EXPECT_TRUE(GetBackGUI()->GetLook()->MainPanel()->TabBar()->Tab(TAB_HISTORY)->isEnabled());
         EXPECT_EQ(Footer()->BusyAnimation()->CurrentAnimation(), 0);
         EXPECT_EQ(GetBackGUI()->GetTray()->GetState(), 0);
+        CheckHistoryShowsTheJournal();
     });
 
     const QString log = CoreLog();
