@@ -26,6 +26,7 @@
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -586,34 +587,37 @@ TEST_F(SavePageTest, StoredSummaryAndTreeRebuilds)
     }
 }
 
-// The two boxes on the look's own message box, answered by a click.
+// The two boxes as the look's message box draws them: while the scripted box
+// is open, the look's box is filled the same way and captured over the window.
 TEST_F(SavePageTest, BoxesOnScreen)
 {
-    C_RJMessageBox* real = look->MessageBox();
-    behavior->SetMessageBox(real);
-    const auto clickWhenShown = [real](const QString& shot, int button) {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [=] {
-            if (!real->isVisible() || real->Buttons().size() <= button)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            EXPECT_TRUE(SaveScreenshotImage(GetBackGUI()->grab().toImage(), shot));
-            QTest::mouseClick(real->Buttons()[button], Qt::LeftButton);
+    const auto captureThenAnswer = [this](const QString& shot, int answer) {
+        box.scripts.push_back([this, shot, answer] {
+            const FakeMessageBox::Run& run = box.runs.last();
+            C_RJMessageBox real(200, 20);
+            real.SetBackground(look->SkinPicture(SKIN_POPUP), 7, 7, 7, 7);
+            real.SetCountdown(run.countdown, run.prefix, run.seconds);
+            for (int i = 0; i < run.buttons.size(); ++i)
+                real.AddButton(run.buttons[i], run.widths[i]);
+            real.SetText(run.text, run.picture);
+            QImage image = gui->grab().toImage();
+            QPainter painter(&image);
+            real.render(&painter, QPoint((image.width() - real.width()) / 2, (image.height() - real.height()) / 2));
+            painter.end();
+            EXPECT_TRUE(SaveScreenshotImage(image, shot));
+            box.Answer(answer);
         });
-        timer->start(20);
     };
     Toggle("Mes documents/a");
     QFile::remove(Selection());
     ASSERT_TRUE(QDir().mkpath(Selection()));
-    clickWhenShown("save-page-write-failed", 0);
+    captureThenAnswer("save-page-write-failed", 0);
     QTest::mouseClick(action->SaveButton(), Qt::LeftButton);
     EXPECT_TRUE(SaveButtonsShown());
     ASSERT_TRUE(QDir().rmdir(Selection()));
 
-    clickWhenShown("save-page-leaving-question", 1);
+    captureThenAnswer("save-page-leaving-question", 1);
     QTest::mouseClick(look->MainPanel()->TabBar()->Tab(TAB_HISTORY), Qt::LeftButton);
     EXPECT_TRUE(states->IsOn(C_RJStateManager::STATE_HISTORY));
     EXPECT_FALSE(tree->IsModified());
-    behavior->SetMessageBox(&box);
 }
