@@ -647,6 +647,14 @@ après la sauvegarde.</translation>
         <translation>Journal du</translation>
     </message>
     <message>
+        <source>1 - Veuillez selectionner les donnees qui doivent etre sauvegardees.</source>
+        <translation>1 - Veuillez sélectionner les données qui doivent être sauvegardées.</translation>
+    </message>
+    <message>
+        <source>2 - Puis cliquez sur le bouton &quot;Enregistrer&quot;</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>a</source>
         <translation>à</translation>
     </message>
@@ -689,6 +697,94 @@ après la sauvegarde.</translation>
     <message>
         <source>Resultat</source>
         <translation>Résultat</translation>
+    </message>
+    <message>
+        <source>emails</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Emails</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Calculer</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Arreter</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Sauvegarde</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Taille de la selection</source>
+        <translation>Taille de la sélection</translation>
+    </message>
+    <message>
+        <source>Selection par types de fichier</source>
+        <translation>Sélection par types de fichier</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Depot immediat</source>
+        <translation>Dépôt immédiat</translation>
+    </message>
+    <message>
+        <source>Depot plannifie</source>
+        <translation>Dépôt plannifié</translation>
+    </message>
+    <message>
+        <source>Cliquez ici pour sauvegarder votre selection maintenant</source>
+        <translation>Cliquez ici pour sauvegarder votre sélection maintenant</translation>
+    </message>
+    <message>
+        <source>Cliquez ici pour planifier vos horaires de sauvegardes automatiques</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Sauvegardez vos fichiers ou qu&apos;ils soient : (sauf pieces jointes de messagerie)</source>
+        <translation>Sauvegardez vos fichiers où qu&apos;ils soient : (sauf pièces jointes de messagerie)</translation>
+    </message>
+    <message>
+        <source>Selection avancee...</source>
+        <translation>Sélection avancée...</translation>
+    </message>
+    <message>
+        <source>Actualiser</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Depassement du forfait</source>
+        <translation>Dépassement du forfait</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;enregistrer votre selection.</source>
+        <translation>Impossible d&apos;enregistrer votre sélection.</translation>
+    </message>
+    <message>
+        <source>Impossible de preparer le calcul de votre selection.</source>
+        <translation>Impossible de préparer le calcul de votre sélection.</translation>
+    </message>
+    <message>
+        <source>Enregistrer les modifications apportees a votre selection ?</source>
+        <translation>Enregistrer les modifications apportées à votre sélection ?</translation>
+    </message>
+    <message>
+        <source>Vous allez etre dirige vers l&apos;ecran de planification. Vous pourrez y configurer les horaires de sauvegardes automatiques du logiciel</source>
+        <translation>Vous allez être dirigé vers l&apos;écran de planification. Vous pourrez y configurer les horaires de sauvegardes automatiques du logiciel</translation>
+    </message>
+    <message>
+        <source>Par defaut le logiciel a ete configure a l&apos;heure d&apos;installation du logiciel soit</source>
+        <translation>Par défaut le logiciel a été configuré à l&apos;heure d&apos;installation du logiciel soit</translation>
+    </message>
+    <message>
+        <source>du lundi au vendredi.</source>
+        <translation></translation>
     </message>
 </context>
 </TS>

@@ -2,9 +2,11 @@
 
 #include "base/Log.h"
 #include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "gui/AdvancedSelection.h"
 #include "gui/BackGUI.h"
 #include "gui/Behavior.h"
+#include "gui/BehaviorSave.h"
 #include "gui/FooterDisplay.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelHeader.h"
@@ -19,6 +21,9 @@
 #include "gui/pages/PanHome.h"
 #include "gui/pages/PanHomeFreeSpace.h"
 #include "gui/pages/PanHomeHtml.h"
+#include "gui/pages/PanSave.h"
+#include "gui/pages/PanSaveMenu.h"
+#include "gui/trees/BackTree.h"
 #include "gui/trees/JournalSummary.h"
 
 #include <QMouseEvent>
@@ -239,16 +244,63 @@ void C_RJBackLook::FlushFooter()
         m_footerDisplay->Flush();
 }
 
-// The general options, the backup tree's view, the stored calculation and
-// the restore options join the summary with their pages.
-void C_RJBackLook::ShowSelectionSummary() {}
+// The over-quota line needs a quota: none sent yet ("") and 0 (unlimited)
+// are not one.
+void C_RJBackLook::ShowCalculation(qint64 size, int files, int mails)
+{
+    C_RJBackGUI* gui = GetBackGUI();
+    const C_RJConfigFile& core = gui->GetCoreStore();
+    QString text = RJT::tr("Date") + QStringLiteral(" : ") + CurrentDateTimeText() + QStringLiteral("<br>")
+                   + RJT::tr("Fichiers") + QStringLiteral(" : ") + QString::number(files);
+    if (!core.Get(QStringLiteral("allowed_mailers")).isEmpty())
+        text += QStringLiteral(" , ") + RJT::tr("Emails") + QStringLiteral(" : ") + QString::number(mails)
+                + QStringLiteral("<br>");
+    text += QStringLiteral("  ") + RJT::tr("Taille") + QStringLiteral(" : ")
+            + FormatByteSize(size, gui->GetDisplayLabels());
+    const qint64 quota = StringToInt64(core.Get(QStringLiteral("maxsize")));
+    if (quota > 0 && quota < size)
+        text += QStringLiteral(" <br> ") + RJT::tr("Depassement du forfait");
+    SummaryLabel()->setText(text);
+}
 
-// The backup tree and the configuration forms join the refresh with their
-// pages; so do their results.
+// The general options and the restore options join the summary with their
+// pages. The stored figures come from a file: they are escaped for the rich
+// text.
+void C_RJBackLook::ShowSelectionSummary()
+{
+    C_RJBackGUI* gui = GetBackGUI();
+    const C_RJConfigFile& store = gui->GetGuiStore();
+    C_RJBackTree* tree = GetSavePage()->TreePan()->Tree();
+    tree->showHidden = StringToBool(store.Get(QStringLiteral("tree_view_hidden")));
+    tree->showFiles = StringToBool(store.Get(QStringLiteral("tree_view_file")));
+    const auto stored = [&store](const char* key) { return store.Get(QLatin1String(key)).toHtmlEscaped(); };
+    SummaryLabel()->setText(
+        RJT::tr("Date") + QStringLiteral(" : ") + stored("calculate_date") + QStringLiteral("<br>")
+        + RJT::tr("Fichiers") + QStringLiteral(" : ") + stored("calculate_nbf") + QStringLiteral(", ")
+        + RJT::tr("emails") + QStringLiteral(" : ") + stored("calculate_nbm") + QStringLiteral("<br>")
+        + RJT::tr("Taille") + QStringLiteral(" : ")
+        + FormatByteSize(StringToInt64(store.Get(QStringLiteral("calculate_size"))), gui->GetDisplayLabels()));
+}
+
+C_RJLabel* C_RJBackLook::SummaryLabel() const
+{
+    return GetSavePage()->MenuPan()->SelectionPan()->SummaryLabel();
+}
+
+// The backup tree is rebuilt when the allowed drives or mail clients changed
+// (always the first time). The configuration forms join the refresh with
+// their pages; so do their results.
 bool C_RJBackLook::RefreshSettings()
 {
-    if (!GetBackGUI()->GetCoreStore().Load(true))
+    C_RJConfigFile& core = GetBackGUI()->GetCoreStore();
+    if (!core.Load(true))
         return false;
+    const QString drives = core.Get(QStringLiteral("allowed_drive"));
+    const QString mailers = core.Get(QStringLiteral("allowed_mailers"));
+    if (drives != m_lastDrives || mailers != m_lastMailers)
+        GetSavePage()->TreePan()->Tree()->populate(drives, mailers, SelectionFilePath());
+    m_lastDrives = drives;
+    m_lastMailers = mailers;
     m_mainPanel->Header()->Refresh();
     C_Panel_Content_PanHome_QUELTA* home = GetHomePage();
     const bool homeRefreshed = home && home->Refresh();

@@ -17,6 +17,7 @@ class C_Panel_AdvancedSelection;
 class C_Panel_Main;
 class C_RJFooterDisplay;
 class C_RJIconCache;
+class C_RJLabel;
 class C_RJMessageBox;
 class C_RJProgressBox;
 
@@ -70,6 +71,11 @@ public:
     // Writes what the status and progress calls left pending; code that reads
     // a footer label calls it first.
     void FlushFooter();
+    // The save page's summary: the totals of a calculation, with the
+    // over-quota line when a quota is set and exceeded.
+    void ShowCalculation(qint64 size, int files, int mails);
+    // The backup tree's view options and the last calculation kept in the
+    // GUI store.
     void ShowSelectionSummary();
     // Reloads the core's settings and shows them again; false when they do
     // not load (nothing else happens then).
@@ -101,6 +107,7 @@ protected:
 private:
     void LoadSkinPictures();
     void LoadIcons();
+    C_RJLabel* SummaryLabel() const;
 
     C_Panel_Main* m_mainPanel = nullptr;
     C_Panel_AdvancedSelection* m_advancedSelection = nullptr;

@@ -386,9 +386,9 @@ bool C_RJBehavior::PopupYesNoAuto(const QString& text)
 }
 
 std::optional<int> C_RJBehavior::AskQuestion(const char* operation, std::initializer_list<S_BoxButton> buttons,
-                                             const QString& text)
+                                             const QString& text, int picture)
 {
-    return RunBox(operation, false, 0, buttons, I_RJMessageBox::QUESTION, text);
+    return RunBox(operation, false, 0, buttons, picture, text);
 }
 
 void C_RJBehavior::displayInfos()

@@ -5,6 +5,7 @@
 #include "gui/CommandReactions.h"
 #include "gui/HeldCommands.h"
 #include "gui/kit/IBoxLock.h"
+#include "gui/kit/IMessageBox.h"
 #include "gui/PageController.h"
 #include "link/Connect.h"
 
@@ -19,7 +20,6 @@
 class C_Panel_Header_QUELTA;
 class C_RJBackGUI;
 class I_RJCommand;
-class I_RJMessageBox;
 class QLabel;
 class QShortcut;
 class QTimer;
@@ -91,14 +91,15 @@ public:
     // Two buttons, closes by itself after 30 seconds: true for the first
     // button and when the time runs out.
     bool PopupYesNoAuto(const QString& text);
-    // A question without countdown with buttons of the given widths; the
-    // index of the button, or nullopt when refused as above.
+    // A question without countdown with buttons of the given widths and the
+    // picture (I_RJMessageBox::E_Picture); the index of the button, or
+    // nullopt when refused as above.
     struct S_BoxButton {
         const char* caption; // translated when shown
         int width;
     };
     std::optional<int> AskQuestion(const char* operation, std::initializer_list<S_BoxButton> buttons,
-                                   const QString& text);
+                                   const QString& text, int picture = I_RJMessageBox::QUESTION);
 
     // The parts of the look the behaviour acts on, handed over once built
     // (not owned): the message box, the header's help label and the save

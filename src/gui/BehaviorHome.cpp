@@ -6,6 +6,7 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
+#include "gui/BehaviorSave.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/StateManager.h"
@@ -18,6 +19,7 @@
 #include "gui/pages/PanHomeMenu.h"
 
 #include <QCheckBox>
+#include <QTimer>
 
 #include <optional>
 
@@ -72,6 +74,16 @@ void C_RJBehavior_Home::ManualBackupClick()
         return;
     }
     gui->GetStateManager()->SetState(C_RJStateManager::STATE_MANUAL_BACKUP, true);
+    // The core needs time to drop a stopped calculation before the backup;
+    // the GUI keeps handling events meanwhile.
+    if (StopRunningCalculation(Behavior()))
+        QTimer::singleShot(m_afterCalculationStopMs, this, &C_RJBehavior_Home::SendManualBackup);
+    else
+        SendManualBackup();
+}
+
+void C_RJBehavior_Home::SendManualBackup()
+{
     C_RJCommand command(CMD_BACKUP);
     command.AddQString(QStringLiteral("20"));
     command.AddBool(SwitchOffTicked());

@@ -14,11 +14,22 @@ public:
 
 public slots:
     // Refuses an empty selection and the offline state with a box; otherwise
-    // marks the request and asks the core for a manual backup.
+    // marks the request and asks the core for a manual backup, after a pause
+    // when a size calculation had to be stopped first.
     void ManualBackupClick();
     // Asks whether to cancel (while the backup prepares) or whether to keep
     // what was sent (once the transfer began), then asks the core to cancel
     // the manual, scheduled and catch-up backups. An abandoned question, or
     // one refused because another box is open, sends nothing.
     void ManualBackupCancelClick();
+
+public:
+    static constexpr int AFTER_CALCULATION_STOP_MS = 5000;
+    // Test seam: the pause between a calculation's stop and the backup.
+    void SetAfterCalculationStopForTests(int ms) { m_afterCalculationStopMs = ms; }
+
+private:
+    void SendManualBackup();
+
+    int m_afterCalculationStopMs = AFTER_CALCULATION_STOP_MS;
 };

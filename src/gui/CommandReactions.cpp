@@ -169,6 +169,9 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
     case CMD_CALCULATE:
         Scanning(command, QT_TRANSLATE_NOOP("RJT", "Recherche des fichiers en cours..."));
         return true;
+    case CMD_SCAN_PROGRESS:
+        Calculation(command);
+        return true;
     case CMD_MAIL_SCAN_PROGRESS:
         Scanning(command, QT_TRANSLATE_NOOP("RJT", "Recherche des messages en cours..."));
         return true;
@@ -190,6 +193,17 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
     default:
         return false;
     }
+}
+
+// Size, files and mails, nothing more.
+void C_RJCommandReactions::Calculation(I_RJCommand* command)
+{
+    quint64 size = 0;
+    quint32 files = 0;
+    quint32 mails = 0;
+    if (command->GetCount() == 3 && command->GetUInt64(0, size) && command->GetUInt32(1, files)
+        && command->GetUInt32(2, mails))
+        m_calculation.Show(qint64(size), files, mails, command->IsAnswer());
 }
 
 // The relaunch question is asked only while the flag is clear; once set, each

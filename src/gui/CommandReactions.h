@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/CalculationDisplay.h"
+
 #include <QtGlobal>
 
 class C_RJBackGUI;
@@ -13,7 +15,10 @@ class QString;
 // is ignored, unless its reaction says otherwise. GUI thread only.
 class C_RJCommandReactions {
 public:
-    C_RJCommandReactions(C_RJBackGUI* gui, C_RJBehavior* behavior) : m_gui(gui), m_behavior(behavior) {}
+    C_RJCommandReactions(C_RJBackGUI* gui, C_RJBehavior* behavior)
+        : m_gui(gui), m_behavior(behavior), m_calculation(gui, behavior)
+    {
+    }
 
     // False for an id it does not react to.
     bool Process(I_RJCommand* command);
@@ -29,6 +34,7 @@ private:
     void CurrentFile(I_RJCommand* command);
     void Running(quint32 code);
     void Scanning(I_RJCommand* command, const char* text);
+    void Calculation(I_RJCommand* command);
     void NetState(bool online);
     void ShowOfflinePage();
     void Navigate(const QString& path);
@@ -38,5 +44,6 @@ private:
 
     C_RJBackGUI* m_gui;
     C_RJBehavior* m_behavior;
+    C_RJCalculationDisplay m_calculation;
     bool m_relaunch = false;
 };

@@ -8,7 +8,7 @@
 #include "gui/PanDelete.h"
 #include "gui/pages/PanHistory.h"
 #include "gui/PanRestore.h"
-#include "gui/PanSave.h"
+#include "gui/pages/PanSave.h"
 #include "gui/pages/PanHome.h"
 
 bool C_Panel_Content::Init()

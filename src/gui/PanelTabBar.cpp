@@ -3,6 +3,7 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
+#include "gui/BehaviorSave.h"
 #include "gui/BehaviorTabBar.h"
 #include "gui/Translator.h"
 #include "gui/kit/SkinButtons.h"
@@ -52,14 +53,17 @@ int C_Panel_TabBar::TakeClickedTab()
     return -1;
 }
 
-// Stopping a size calculation and the unsaved selection join this click
-// with the save page.
+// The save page has its say before the page switches: a running size
+// calculation stops and unsaved changes are kept or dropped.
 void C_Panel_TabBar::OnTabBarClicked()
 {
     const int tab = TakeClickedTab();
     const C_RJBehavior* behavior = tab >= 0 ? GetBackGUI()->GetBehavior() : nullptr;
-    if (auto* controller = behavior ? dynamic_cast<C_Behavior_TabBar*>(behavior->GetController(CONTROLLER_TAB_BAR))
-                                    : nullptr)
+    if (!behavior)
+        return;
+    if (auto* save = dynamic_cast<C_Behavior_Save*>(behavior->GetController(CONTROLLER_SAVE)))
+        save->LeavingPage();
+    if (auto* controller = dynamic_cast<C_Behavior_TabBar*>(behavior->GetController(CONTROLLER_TAB_BAR)))
         controller->OnButtonClicked(tab);
 }
 

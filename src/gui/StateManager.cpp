@@ -4,6 +4,8 @@
 #include "gui/AdvancedSelection.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
+#include "gui/Behavior.h"
+#include "gui/BehaviorSave.h"
 #include "gui/PanelContent.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
@@ -151,7 +153,10 @@ void C_RJStateManager::SetState(int state, bool on)
         ShowPage(PAGE_HISTORY, TAB_HISTORY);
         break;
     case STATE_SAVE:
-        ShowPage(PAGE_SAVE, TAB_SAVE);
+        ClearPageFlags();
+        if (C_RJBehavior* behavior = GetBackGUI()->GetBehavior())
+            StopRunningCalculation(behavior);
+        SwitchPage(PAGE_SAVE, TAB_SAVE);
         break;
     case STATE_CONFIG:
         ShowPage(PAGE_CONFIG, TAB_CONFIG);

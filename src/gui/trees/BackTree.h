@@ -76,6 +76,10 @@ public:
     void PreviewClick(QTreeWidgetItem* row);
 
     bool IsModified() const { return modified; }
+    // The behaviour exists only after the pages: it hands in its bracket
+    // once built (null when it goes).
+    void SetBoxLock(I_RJBoxLock* lock) { boxLock = lock; }
+    void SetDisplayLabels(const C_RJDisplayLabels& displayLabels) { labels = displayLabels; }
 
     // Writes the selection atomically; false (old file and `modified`
     // unchanged) when it cannot, or while a listing lets events run.
