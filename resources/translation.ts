@@ -435,6 +435,38 @@ après la sauvegarde.</translation>
         <translation></translation>
     </message>
     <message>
+        <source>ESPACE DE SAUVEGARDE</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mes Documents</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cookies</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Windows Mail</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Outlook Express</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Outlook</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Thunderbird</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Eudora</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>Selectionner tout les documents ?</source>
         <translation>Sélectionner tous les documents ?</translation>
     </message>
