@@ -17,6 +17,7 @@
 #include "gui/kit/ProgressBox.h"
 #include "gui/kit/StyleCrypt.h"
 #include "gui/pages/PanHome.h"
+#include "gui/pages/PanRestore.h"
 
 #include <QMouseEvent>
 
@@ -238,7 +239,11 @@ void C_RJBackLook::FlushFooter()
 
 // The general options, the backup tree's view, the stored calculation and
 // the restore options join the summary with their pages.
-void C_RJBackLook::ShowSelectionSummary() {}
+void C_RJBackLook::ShowSelectionSummary()
+{
+    if (auto* restore = dynamic_cast<C_Panel_Content_PanRestore*>(GetBackGUI()->GetPanel(PANEL_RESTORE)))
+        restore->MenuPan()->OptionPan()->Refresh();
+}
 
 // The backup tree and the configuration forms join the refresh with their
 // pages; so do their results.

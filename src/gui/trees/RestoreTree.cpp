@@ -192,20 +192,10 @@ private:
                 auto* row = new C_RJRestoreTreeItem;
                 row->Set(RJT::tr(top.text), true, top.icon, 0);
                 m_tree.RegisterItem(key, row, QString(), false);
-                DropPlaceholder(row);
                 return row;
             }
         }
         return nullptr;
-    }
-
-    // The rows here are complete: a folder needs no placeholder for its expansion mark.
-    static void DropPlaceholder(C_RJDataTreeItem* row)
-    {
-        for (int k = row->childCount() - 1; k >= 0; --k) {
-            if (row->Child(k)->IsPlaceholder())
-                delete row->takeChild(k);
-        }
     }
 
     // A listing sorted without regard to case may split one folder's lines:
@@ -218,7 +208,6 @@ private:
         auto* row = new C_RJRestoreTreeItem;
         row->Set(name, true, icon, 0);
         parent->AddChild(row);
-        DropPlaceholder(row);
         known.insert(name, row);
         return row;
     }
@@ -357,7 +346,6 @@ private:
                 version->kind = 2;
                 version->setHidden(true);
             }
-            entry->setExpanded(true);
         }
         b.entries.clear();
     }
@@ -462,6 +450,9 @@ void C_RJRestoreTree::Populate(const QString& listFile)
     if (!done)
         return;
     LogText(2, QStringLiteral("expand"));
+    // Expanded once every row is in: each expanded row makes later insertions dearer.
+    for (C_RJRestoreTreeItem* group : std::as_const(groups))
+        group->setExpanded(true);
     expandItem(root);
     if (!groups.isEmpty() && versionCombo)
         versionCombo->show();

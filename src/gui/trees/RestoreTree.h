@@ -73,6 +73,7 @@ public:
     // Asked for while populate lets events through, it stops that run and
     // empties the tree once it has returned.
     void Clear() override;
+    bool ListsLazily() const override { return false; }
 
     // Writes the chosen listing lines as a string list (temporary names,
     // then renamed over outFile). False when nothing is chosen (an empty list
