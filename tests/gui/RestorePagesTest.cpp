@@ -241,6 +241,8 @@ TEST_F(RestorePagesTest, RestoreRequestsTheirChecksAndTheStop)
         QString(" (%1 fichiers)").arg(tree->entryCount)));
     EXPECT_TRUE(restore->TreePan()->VersionChoice()->isVisibleTo(restore->TreePan()));
     restore->TreePan()->VersionChoice()->setCurrentIndex(2);
+    tree->expandItem(Find(tree->topLevelItem(0), {"Mes Documents"}));
+    tree->expandItem(Find(tree->topLevelItem(0), {"Thunderbird"}));
     EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "restore-page-listing"));
     restore->TreePan()->VersionChoice()->setCurrentIndex(0);
 

@@ -78,6 +78,8 @@ bool C_Panel_Content_PanData_TreePan::Init()
     SetTitle(QString());
     m_tree = new QTreeWidget(this);
     m_tree->setFrameShape(QFrame::NoFrame);
+    // Without columns of its own: Qt's default header would read "1".
+    m_tree->setHeaderHidden(true);
     m_tree->setGeometry(2, 2, 474, 422);
     show();
     return true;

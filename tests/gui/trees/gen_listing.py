@@ -39,9 +39,9 @@ def mixed():
     out.append(mail_line(8, "Inbox", 11, "Facture", "shop@example.org", "03/04/21 09:15", 0))
     out.append(mail_line(8, "Inbox2", 12, "Autre", "b@example.org", "2020-01-03 10:00:00", 0))
     out.append(mail_line(8, "Inbox/Sub", 13, "Profond", "c@example.org", "2020-01-04 10:00:00", 0))
-    out.append(mail_line(8, "$$Address Book", 40, "#mailwab", "", "2020-06-01 10:00:00", 0))
-    out.append(mail_line(8, "$$Address Book", 30, "#mailwab", "", "2020-05-01 10:00:00", 0))
-    out.append(mail_line(8, "Parametres", 50, "#mailconf", "", "2020-06-01 10:00:00", 0))
+    out.append(mail_line(8, "$$Address Book", 40, "#mailwab", "carnet", "2020-06-01 10:00:00", 0))
+    out.append(mail_line(8, "$$Address Book", 30, "#mailwab", "carnet", "2020-05-01 10:00:00", 0))
+    out.append(mail_line(8, "Parametres", 50, "#mailconf", "config", "2020-06-01 10:00:00", 0))
     out.append("1|8|Inbox|5|court\n")                                   # mail line of 5 fields
     out.append(mail_line(3, "Inbox", 99, "Inconnu", "x", "2020-01-01 10:00:00", 0))  # unknown client
     return "".join(out)
@@ -64,7 +64,7 @@ def mail(count):
     n = 0
     while len(out) < count:
         if n % 50 == 0:
-            out.append(mail_line(6, "$$Address Book", 10 + n, "#mailwab", "", "2020-06-01 10:00:00", 0))
+            out.append(mail_line(6, "$$Address Book", 10 + n, "#mailwab", "carnet", "2020-06-01 10:00:00", 0))
         elif n % 50 == 1:
             out.append(file_line(4, "doc%06d.txt" % n, n, "2020-01-01 10:00:00"))
         else:
