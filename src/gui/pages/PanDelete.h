@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/kit/Panel.h"
+#include "gui/pages/StoredDataPage.h"
 
 class C_RJButton;
 class C_RJDeleteTree;
@@ -71,16 +72,5 @@ private:
 };
 
 // The delete page (page 4).
-class C_Panel_Content_PanDelete : public C_RJPanel {
-public:
-    bool Init() override;
-    bool Shut() override;
-    void Translate() override;
-
-    C_Panel_Content_PanDelete_MenuPan* MenuPan() const { return m_menu; }
-    C_Panel_Content_PanDelete_TreePan* TreePan() const { return m_tree; }
-
-private:
-    C_Panel_Content_PanDelete_MenuPan* m_menu = nullptr;
-    C_Panel_Content_PanDelete_TreePan* m_tree = nullptr;
-};
+class C_Panel_Content_PanDelete
+    : public C_RJStoredDataPage<C_Panel_Content_PanDelete_MenuPan, C_Panel_Content_PanDelete_TreePan> {};

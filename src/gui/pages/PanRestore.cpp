@@ -60,42 +60,6 @@ void SetVersionChoiceTexts(QComboBox* choice)
         choice->setItemText(k, texts[k]);
 }
 
-bool C_Panel_Content_PanRestore::Init()
-{
-    SetTitle(QString());
-    m_menu = new C_Panel_Content_PanRestore_MenuPan;
-    m_tree = new C_Panel_Content_PanRestore_TreePan;
-    AddChild(m_menu);
-    AddChild(m_tree);
-    m_menu->SetGeometry(17, 7, 240, 435);
-    m_tree->SetGeometry(262, 7, 480, 450);
-    m_menu->Init();
-    m_tree->Init();
-    m_tree->SetBorder(true, 3, QColor(160, 160, 160));
-    m_menu->SetGeometry(12, 7, 240, 435);
-    m_tree->SetBackground(GetBackGUI()->GetLook()->SkinPicture(SKIN_EMPTY), 0, 0, 0, 0);
-    show();
-    return true;
-}
-
-bool C_Panel_Content_PanRestore::Shut()
-{
-    m_tree->Shut();
-    m_menu->Shut();
-    RemoveChild(nullptr);
-    delete m_tree;
-    m_tree = nullptr;
-    delete m_menu;
-    m_menu = nullptr;
-    return true;
-}
-
-void C_Panel_Content_PanRestore::Translate()
-{
-    m_menu->Translate();
-    m_tree->Translate();
-}
-
 bool C_Panel_Content_PanRestore_MenuPan::Init()
 {
     SetTitle(QString());

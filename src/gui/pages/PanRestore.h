@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/kit/Panel.h"
+#include "gui/pages/StoredDataPage.h"
 
 #include <functional>
 
@@ -114,19 +115,8 @@ private:
 };
 
 // The restore page (page 5).
-class C_Panel_Content_PanRestore : public C_RJPanel {
-public:
-    bool Init() override;
-    bool Shut() override;
-    void Translate() override;
-
-    C_Panel_Content_PanRestore_MenuPan* MenuPan() const { return m_menu; }
-    C_Panel_Content_PanRestore_TreePan* TreePan() const { return m_tree; }
-
-private:
-    C_Panel_Content_PanRestore_MenuPan* m_menu = nullptr;
-    C_Panel_Content_PanRestore_TreePan* m_tree = nullptr;
-};
+class C_Panel_Content_PanRestore
+    : public C_RJStoredDataPage<C_Panel_Content_PanRestore_MenuPan, C_Panel_Content_PanRestore_TreePan> {};
 
 // The version choice of a stored-data tree pane: its three entries, whose
 // positions are the tree's version modes.
