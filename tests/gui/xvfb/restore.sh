@@ -18,7 +18,8 @@ mkdir -p "$data"
 printf 'RJ\001\0010|0|%s/\n' "$tree" >"$data/dossiers.txt"
 
 xvfb_start
-xvfb_wait_window
+# A sanitized build starting beside other tests can take minutes to show its window.
+XVFB_WAIT=300 xvfb_wait_window
 xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
 # "Lancer une sauvegarde": the home menu (12, 7) plus the box (0, 200) plus
 # the button (45, 80, 150 x 21), below the header (47) and the tab bar (33).
