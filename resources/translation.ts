@@ -789,34 +789,6 @@ Voulez-vous continuer ?</translation>
         <translation>Erreurs</translation>
     </message>
     <message>
-        <source>Mes Documents</source>
-        <translation>Mes Documents</translation>
-    </message>
-    <message>
-        <source>Cookies</source>
-        <translation>Cookies</translation>
-    </message>
-    <message>
-        <source>Windows Mail</source>
-        <translation>Windows Mail</translation>
-    </message>
-    <message>
-        <source>Outlook Express</source>
-        <translation>Outlook Express</translation>
-    </message>
-    <message>
-        <source>Outlook</source>
-        <translation>Outlook</translation>
-    </message>
-    <message>
-        <source>Thunderbird</source>
-        <translation>Thunderbird</translation>
-    </message>
-    <message>
-        <source>Eudora</source>
-        <translation>Eudora</translation>
-    </message>
-    <message>
         <source>n/a</source>
         <translation>n/a</translation>
     </message>
@@ -887,10 +859,6 @@ Voulez-vous continuer ?</translation>
     <message>
         <source>Calculer</source>
         <translation></translation>
-    </message>
-    <message>
-        <source>Arreter</source>
-        <translation>Arrêter</translation>
     </message>
     <message>
         <source>Sauvegarde</source>
