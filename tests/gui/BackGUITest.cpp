@@ -305,6 +305,8 @@ TEST_F(SmallScreenTest, StartPlacesAFramelessWindowAndLogsItsSteps)
                                         "C_Panel_Main::Init() : Tab Init Ok.",
                                         "C_Panel_Content::Init() Content -0- Init Ok.",
                                         "C_Panel_Content::Init() Content -1- Init Ok.",
+                                        "C_RJBackTree::Init() > Init Selection tree",
+                                        "C_RJBackTree::Init() > Init Selection tree icons OK",
                                         "C_Panel_Content::Init() Content -2- Init Ok.",
                                         "C_Panel_Content::Init() Content -3- Init Ok.",
                                         "C_Panel_Content::Init() Content -4- Init Ok.",
