@@ -151,7 +151,7 @@ QString GuiProgramTest::RebuildStoredItems(QString* items)
     EXPECT_TRUE(account);
     if (!account)
         return {};
-    const QString rebuilt = env.Path("rebuilt");
+    const QString rebuilt = env.Path("rebuilt/");
     const ProgramResult rebuild = RunPython(
         ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
         {QString::fromStdString(account->folder), kDemoKey1, kDemoKey2, rebuilt});

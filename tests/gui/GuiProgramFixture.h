@@ -41,8 +41,8 @@ protected:
     QString CoreLog() const;
     bool LogHas(const QString& text) const;
     // The items the stand-in stored, rebuilt by backup_rebuild.py below the
-    // returned folder; its printout (one "reference path" line per item) in
-    // `items` when given.
+    // returned folder (ends with '/'); its printout (one "reference path"
+    // line per item) in `items` when given.
     QString RebuildStoredItems(QString* items = nullptr);
 
     QString tree;

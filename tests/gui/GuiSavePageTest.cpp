@@ -160,9 +160,10 @@ TEST_F(GuiSavePageTest, TickedDocumentsAreCalculatedAndBackedUp)
 
     QString items;
     const QString rebuilt = RebuildStoredItems(&items);
-    EXPECT_FALSE(items.contains(QString("/") + kUnticked + "/")) << items.toStdString();
+    // The stored names are relative to the documents folder.
+    EXPECT_FALSE(items.contains(rebuilt + kUnticked + "/")) << items.toStdString();
     const ProgramResult check = RunProgram(
-        "sh", {"-c", "cd \"$1\" && sha256sum -c --quiet \"$2\"", "sh", rebuilt + tree, env.Path("manifest")});
+        "sh", {"-c", "cd \"$1\" && sha256sum -c --quiet \"$2\"", "sh", rebuilt, env.Path("manifest")});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString() << items.toStdString();
     EXPECT_EQ(FileCount(rebuilt), files);
 }
