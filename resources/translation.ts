@@ -435,6 +435,184 @@ après la sauvegarde.</translation>
         <translation></translation>
     </message>
     <message>
+        <source>ESPACE DE SAUVEGARDE</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mes Documents</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cookies</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Windows Mail</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Outlook Express</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Outlook</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Thunderbird</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Eudora</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>1 - Veuillez selectionner les donnees a restaurer.&lt;br&gt;2 - Indiquez les options de restauration.&lt;br&gt;3 - Cliquez sur le bouton &quot;Restaurer&quot;.</source>
+        <translation>1 - Veuillez sélectionner les données à restaurer.&lt;br&gt;2 - Indiquez les options de restauration.&lt;br&gt;3 - Cliquez sur le bouton &quot;Restaurer&quot;.</translation>
+    </message>
+    <message>
+        <source>Arreter</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Autre</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Comment restaurer les fichiers ?</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Conserver les fichiers existants</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Emplacement d&apos;origine</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Impossible de preparer la restauration.</source>
+        <translation>Impossible de préparer la restauration.</translation>
+    </message>
+    <message>
+        <source>Impossible de preparer la suppression.</source>
+        <translation>Impossible de préparer la suppression.</translation>
+    </message>
+    <message>
+        <source>L&apos;espace distant contient </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Le mot de passe saisi est invalide !</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Logiciel d&apos;origine</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Me laisser choisir</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>NETTOYAGE</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Nettoyage</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Nettoyer</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Options de restauration</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Ou restaurer les emails ?</source>
+        <translation>Où restaurer les emails ?</translation>
+    </message>
+    <message>
+        <source>Ou restaurer les fichiers ?</source>
+        <translation>Où restaurer les fichiers ?</translation>
+    </message>
+    <message>
+        <source>Quel logiciel utiliserez-vous pour importer les emails ?</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>RESTAURATION</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Remplacer les fichiers existants</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Restauration</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Restaurer</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Rien a restaurer</source>
+        <translation>Rien à restaurer</translation>
+    </message>
+    <message>
+        <source>Rien a supprimer</source>
+        <translation>Rien à supprimer</translation>
+    </message>
+    <message>
+        <source>Suppression</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Toutes les versions</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Valider</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Vers quel logiciel souhaitez vous restaurer les emails ?</source>
+        <translation>Vers quel logiciel souhaitez-vous restaurer les emails ?</translation>
+    </message>
+    <message>
+        <source>Version la plus ancienne</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Version la plus recente</source>
+        <translation>Version la plus récente</translation>
+    </message>
+    <message>
+        <source>Veuillez saisir votre mot de passe pour acceder a la suppresion de vos donnees.</source>
+        <translation>Veuillez saisir votre mot de passe pour accéder à la suppression de vos données.</translation>
+    </message>
+    <message>
+        <source>Vous avez choisi de remplacer les fichiers existants, certains fichiers pourraient etre ecrases.
+Voulez vous continuer ?</source>
+        <translation>Vous avez choisi de remplacer les fichiers existants, certains fichiers pourraient être écrasés.
+Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Vous devez choisir un dossier</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>fichiers</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>vous recommande la plus grande prudence dans le choix des donnees a nettoyer de votre espace de sauvegarde.&lt;br&gt;&lt;br&gt;Les elements selectionnes seront definitivement perdus une fois que vous aurez valide votre choix.</source>
+        <translation>vous recommande la plus grande prudence dans le choix des données à nettoyer de votre espace de sauvegarde.&lt;br&gt;&lt;br&gt;Les éléments sélectionnés seront définitivement perdus une fois que vous aurez validé votre choix.</translation>
+    </message>
+    <message>
         <source>Selectionner tout les documents ?</source>
         <translation>Sélectionner tous les documents ?</translation>
     </message>
@@ -611,34 +789,6 @@ après la sauvegarde.</translation>
         <translation>Erreurs</translation>
     </message>
     <message>
-        <source>Mes Documents</source>
-        <translation>Mes Documents</translation>
-    </message>
-    <message>
-        <source>Cookies</source>
-        <translation>Cookies</translation>
-    </message>
-    <message>
-        <source>Windows Mail</source>
-        <translation>Windows Mail</translation>
-    </message>
-    <message>
-        <source>Outlook Express</source>
-        <translation>Outlook Express</translation>
-    </message>
-    <message>
-        <source>Outlook</source>
-        <translation>Outlook</translation>
-    </message>
-    <message>
-        <source>Thunderbird</source>
-        <translation>Thunderbird</translation>
-    </message>
-    <message>
-        <source>Eudora</source>
-        <translation>Eudora</translation>
-    </message>
-    <message>
         <source>n/a</source>
         <translation>n/a</translation>
     </message>
@@ -709,10 +859,6 @@ après la sauvegarde.</translation>
     <message>
         <source>Calculer</source>
         <translation></translation>
-    </message>
-    <message>
-        <source>Arreter</source>
-        <translation>Arrêter</translation>
     </message>
     <message>
         <source>Sauvegarde</source>

@@ -36,6 +36,17 @@ int LaneCount()
     return qMin(C_RJRestoreLanes::kLanes, C_RJPreparePool::WorkerCount(cap.toInt()));
 }
 
+// Small entries are read further ahead, so that the lanes keep fetching while
+// the run's thread waits for one slow download; what waits on the disk stays
+// bounded in bytes.
+constexpr quint32 kSmallAhead = 64;
+constexpr quint64 kAheadBytes = 32ULL << 20;
+
+quint64 SizeOf(const S_RJRestoreEntry& entry)
+{
+    return entry.item ? quint64(qMax<qint64>(0, entry.item->GetSize())) : 0;
+}
+
 void LogRun(int level, const QString& text)
 {
     LogText(level, (level == 1 ? QStringLiteral("-Error-") : QString()) +
@@ -116,10 +127,13 @@ int C_RJActionRestoreList::Action()
     return 0;
 }
 
-void C_RJActionRestoreList::ReadAhead(C_RJDataLVFormat& entries, quint32& read, quint32 until,
+void C_RJActionRestoreList::ReadAhead(C_RJDataLVFormat& entries, quint32& read, quint32 least, quint32 most,
                                       std::deque<std::unique_ptr<S_RJRestoreEntry>>& ahead, bool lanes)
 {
-    for (; read < until; ++read) {
+    quint64 bytes = 0;
+    for (const auto& entry : ahead)
+        bytes += SizeOf(*entry);
+    for (; read < most && (read < least || bytes < kAheadBytes); ++read) {
         auto entry = std::make_unique<S_RJRestoreEntry>();
         entry->item = entries.Get(read);
         if (entry->item) {
@@ -139,6 +153,7 @@ void C_RJActionRestoreList::ReadAhead(C_RJDataLVFormat& entries, quint32& read, 
             if (entry->inLanes)
                 m_lanes.Add(entry.get());
         }
+        bytes += SizeOf(*entry);
         ahead.push_back(std::move(entry));
     }
 }
@@ -218,7 +233,8 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
     quint32 read = 0;
     quint64 handled = 0;
     for (quint32 j = 0; j < count && !IsCancelled(); ++j) {
-        ReadAhead(entries, read, qMin(count, j + window), ahead, lanes > 1);
+        ReadAhead(entries, read, qMin(count, j + window), qMin(count, j + (lanes > 1 ? kSmallAhead : 1)), ahead,
+                  lanes > 1);
         const std::unique_ptr<S_RJRestoreEntry> entry = std::move(ahead.front());
         ahead.pop_front();
         if (!entry->item) {

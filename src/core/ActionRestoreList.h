@@ -33,9 +33,10 @@ protected:
 private:
     void SendCurrentFile(const QString& name, quint32 number, quint32 count, quint64 before, quint64 size,
                          quint64 total);
-    // Reads entries up to `until` into `ahead`; those that can go to the
-    // lanes are handed to them.
-    void ReadAhead(C_RJDataLVFormat& entries, quint32& read, quint32 until,
+    // Reads entries into `ahead` up to index `least`, and on up to `most`
+    // while their items stay small; those that can go to the lanes are
+    // handed to them.
+    void ReadAhead(C_RJDataLVFormat& entries, quint32& read, quint32 least, quint32 most,
                    std::deque<std::unique_ptr<S_RJRestoreEntry>>& ahead, bool lanes);
     // The entry's first try, by its lane or here.
     QString FirstTry(S_RJRestoreEntry& entry, const QString& target, bool replace);

@@ -21,6 +21,7 @@
 #include "gui/pages/PanHome.h"
 #include "gui/pages/PanHomeFreeSpace.h"
 #include "gui/pages/PanHomeHtml.h"
+#include "gui/pages/PanRestore.h"
 #include "gui/pages/PanSave.h"
 #include "gui/pages/PanSaveMenu.h"
 #include "gui/trees/BackTree.h"
@@ -263,9 +264,8 @@ void C_RJBackLook::ShowCalculation(qint64 size, int files, int mails)
     SummaryLabel()->setText(text);
 }
 
-// The general options and the restore options join the summary with their
-// pages. The stored figures come from a file: they are escaped for the rich
-// text.
+// The general options join the summary with their page. The stored figures
+// come from a file: they are escaped for the rich text.
 void C_RJBackLook::ShowSelectionSummary()
 {
     C_RJBackGUI* gui = GetBackGUI();
@@ -280,6 +280,8 @@ void C_RJBackLook::ShowSelectionSummary()
         + RJT::tr("emails") + QStringLiteral(" : ") + stored("calculate_nbm") + QStringLiteral("<br>")
         + RJT::tr("Taille") + QStringLiteral(" : ")
         + FormatByteSize(StringToInt64(store.Get(QStringLiteral("calculate_size"))), gui->GetDisplayLabels()));
+    if (auto* restore = dynamic_cast<C_Panel_Content_PanRestore*>(gui->GetPanel(PANEL_RESTORE)))
+        restore->MenuPan()->OptionPan()->Refresh();
 }
 
 C_RJLabel* C_RJBackLook::SummaryLabel() const

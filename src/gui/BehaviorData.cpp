@@ -5,6 +5,20 @@
 #include "gui/BackGUI.h"
 #include "gui/Behavior.h"
 #include "gui/StateManager.h"
+#include "gui/kit/Button.h"
+#include "gui/pages/PanData.h"
+
+bool C_Behavior_Data::Init()
+{
+    auto* page = dynamic_cast<C_Panel_Content_PanData*>(GetBackGUI()->GetPanel(PANEL_DATA));
+    if (!page)
+        return false;
+    const bool restore = bool(connect(page->MenuPan()->RestoreTabButton(), &QPushButton::clicked, this,
+                                      &C_Behavior_Data::onTabRestoreClicked));
+    const bool remove = bool(
+        connect(page->MenuPan()->DeleteTabButton(), &QPushButton::clicked, this, &C_Behavior_Data::onTabDeleteClicked));
+    return restore && remove;
+}
 
 void C_Behavior_Data::onTabRestoreClicked()
 {

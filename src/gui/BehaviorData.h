@@ -10,6 +10,9 @@ class C_Behavior_Data : public C_RJPageController {
 public:
     using C_RJPageController::C_RJPageController;
 
+    // Connects "RESTAURATION" and "NETTOYAGE".
+    bool Init() override;
+
 public slots:
     void onTabRestoreClicked();
     void onTabDeleteClicked();

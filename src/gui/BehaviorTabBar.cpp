@@ -5,14 +5,22 @@
 #include "gui/BackLook.h"
 #include "gui/PanelTabBar.h"
 #include "gui/StateManager.h"
+#include "gui/pages/PanDelete.h"
 #include "gui/pages/PanHistory.h"
+#include "gui/pages/PanRestore.h"
 #include "gui/trees/LogsTree.h"
+#include "gui/trees/RestoreTree.h"
 
 void C_Behavior_TabBar::OnButtonClicked(int tab)
 {
     LogText(2, QStringLiteral("C_Behavior_TabBar::OnButtonClicked() : %1").arg(tab));
     C_RJBackGUI* gui = GetBackGUI();
     C_RJStateManager* states = gui->GetStateManager();
+    // The stored-data trees are built again from the listing each time their page opens.
+    if (auto* restore = dynamic_cast<C_Panel_Content_PanRestore*>(gui->GetPanel(PANEL_RESTORE)))
+        restore->TreePan()->Tree()->Clear();
+    if (auto* remove = dynamic_cast<C_Panel_Content_PanDelete*>(gui->GetPanel(PANEL_DELETE)))
+        remove->TreePan()->Tree()->Clear();
     switch (tab) {
     case TAB_HOME:
         states->SetState(C_RJStateManager::STATE_HOME, true);

@@ -18,7 +18,9 @@
 #include "gui/pages/PanHomeHtml.h"
 #include "gui/pages/PanHomeManualBackup.h"
 #include "gui/pages/PanHomeMenu.h"
+#include "gui/pages/PanRestore.h"
 #include "gui/pages/WebView.h"
+#include "gui/trees/RestoreTree.h"
 
 #include <QFileInfo>
 #include <QProgressBar>
@@ -178,8 +180,7 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
     case CMD_CHECKING:
         return true;
     case CMD_PREVIEW_DONE:
-        SetTray(C_RJSystray::STATE_IDLE);
-        m_gui->setCursor(Qt::ArrowCursor);
+        PreviewEnded();
         return true;
     case CMD_NET_STATE:
         if (OneBool(command, flag))
@@ -248,8 +249,7 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
         SetTray(C_RJSystray::STATE_OFFLINE);
         ShowOfflinePage();
     } else if (code == kStatusNoPreview) {
-        SetTray(C_RJSystray::STATE_IDLE);
-        m_gui->setCursor(Qt::ArrowCursor);
+        PreviewEnded();
     }
     if (!text.isEmpty())
         m_behavior->PopupOk(text);
@@ -373,6 +373,14 @@ void C_RJCommandReactions::SetTray(int state)
 {
     if (C_RJSystray* tray = m_gui->GetTray())
         tray->SetState(state);
+}
+
+void C_RJCommandReactions::PreviewEnded()
+{
+    SetTray(C_RJSystray::STATE_IDLE);
+    m_gui->setCursor(Qt::ArrowCursor);
+    if (auto* page = dynamic_cast<C_Panel_Content_PanRestore*>(m_gui->GetPanel(PANEL_RESTORE)))
+        page->TreePan()->Tree()->setEnabled(true);
 }
 
 void C_RJCommandReactions::SetTrayTip(const QString& tip)

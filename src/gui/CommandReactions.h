@@ -39,6 +39,8 @@ private:
     void ShowOfflinePage();
     void Navigate(const QString& path);
     void SetTray(int state);
+    // A preview's answer: tree, cursor and icon back as they were.
+    void PreviewEnded();
     void SetTrayTip(const QString& tip);
     bool IsManualBackupRequested() const;
 

@@ -4,6 +4,7 @@
 #include "gui/BehaviorData.h"
 #include "gui/BehaviorHistory.h"
 #include "gui/BehaviorHome.h"
+#include "gui/BehaviorRestore.h"
 #include "gui/BehaviorSave.h"
 #include "gui/BehaviorTabBar.h"
 
@@ -31,6 +32,10 @@ C_RJPageController* NewPageController(E_RJPageController which, C_RJBehavior* be
         return new C_RJBehavior_Home(behavior);
     case CONTROLLER_SAVE:
         return new C_Behavior_Save(behavior);
+    case CONTROLLER_RESTORE:
+        return new C_Behavior_Restore(behavior);
+    case CONTROLLER_DELETE:
+        return new C_Behavior_Delete(behavior);
     case CONTROLLER_DATA:
         return new C_Behavior_Data(behavior);
     default:

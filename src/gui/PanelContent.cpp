@@ -4,12 +4,12 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/PanConfig.h"
-#include "gui/PanData.h"
-#include "gui/PanDelete.h"
+#include "gui/pages/PanData.h"
+#include "gui/pages/PanDelete.h"
 #include "gui/pages/PanHistory.h"
-#include "gui/PanRestore.h"
 #include "gui/pages/PanSave.h"
 #include "gui/pages/PanHome.h"
+#include "gui/pages/PanRestore.h"
 
 bool C_Panel_Content::Init()
 {

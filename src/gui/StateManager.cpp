@@ -14,14 +14,21 @@
 #include "gui/kit/AnimatedLabel.h"
 #include "gui/kit/Button.h"
 #include "gui/kit/SkinButtons.h"
+#include "base/Shortcuts.h"
+#include "base/Translator.h"
+#include "base/Utils.h"
+#include "gui/pages/PanDelete.h"
 #include "gui/pages/PanHome.h"
 #include "gui/pages/PanHomeFreeSpace.h"
 #include "gui/pages/PanHomeHtml.h"
 #include "gui/pages/PanHomeInfo.h"
 #include "gui/pages/PanHomeManualBackup.h"
 #include "gui/pages/PanHomeMenu.h"
+#include "gui/pages/PanRestore.h"
+#include "gui/trees/RestoreTree.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
 namespace {
 
@@ -38,6 +45,8 @@ bool C_RJStateManager::Init()
     m_content = m_mainPanel->Content();
     m_footer = m_mainPanel->Footer();
     m_home = dynamic_cast<C_Panel_Content_PanHome_QUELTA*>(m_content->Page(PAGE_HOME));
+    m_restore = dynamic_cast<C_Panel_Content_PanRestore*>(m_content->Page(PAGE_RESTORE));
+    m_delete = dynamic_cast<C_Panel_Content_PanDelete*>(m_content->Page(PAGE_DELETE));
     return true;
 }
 
@@ -80,6 +89,16 @@ C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* C_RJStateManager::ManualBac
     return m_home->MenuPan()->ManualBackupPan();
 }
 
+void C_RJStateManager::SetRestoreControlsEnabled(bool on)
+{
+    C_Panel_Content_PanRestore_MenuPan* menu = m_restore->MenuPan();
+    menu->RestoreButton()->setEnabled(on);
+    menu->RestoreButton()->setVisible(on);
+    menu->StopButton()->setVisible(!on);
+    menu->OptionPan()->SetControlsEnabled(on);
+    m_restore->TreePan()->Tree()->setEnabled(on);
+}
+
 void C_RJStateManager::SetTray(int state)
 {
     if (C_RJSystray* tray = GetBackGUI()->GetTray())
@@ -113,6 +132,7 @@ void C_RJStateManager::SetState(int state, bool on)
         case STATE_RESTORING:
             m_flags[STATE_RESTORE_ASKED] = false;
             look->ShowFooterProgress(false);
+            SetRestoreControlsEnabled(true);
             m_tabBar->SetTabsEnabled(true);
             PlayBusy(false);
             SetTray(C_RJSystray::STATE_IDLE);
@@ -165,11 +185,26 @@ void C_RJStateManager::SetState(int state, bool on)
     case STATE_RESTORE: {
         const bool restore = state == STATE_RESTORE;
         const E_RJTab tab = restore ? TAB_RESTORE : TAB_DELETE;
+        if (!restore)
+            m_delete->MenuPan()->ShowDeleteCode(false);
         ShowPage(restore ? PAGE_RESTORE : PAGE_DELETE, tab);
         m_tabBar->SetTabsEnabled(false);
         SetTray(C_RJSystray::STATE_WORKING);
         m_footer->StatusLine1()->clear();
         m_footer->StatusLine2()->clear();
+        const QString listing = GetUserDataPath() + QStringLiteral("listvault");
+        if (restore) {
+            QLabel* summary = m_restore->TreePan()->InfoLabel();
+            summary->clear();
+            C_RJRestoreTree* tree = m_restore->TreePan()->Tree();
+            tree->populate(listing);
+            summary->setText(RJT::tr("L'espace distant contient ") + QLatin1Char(' ')
+                             + FormatByteSize(tree->totalSize, GetBackGUI()->GetDisplayLabels()) + QStringLiteral(" (")
+                             + QString::number(tree->entryCount) + QLatin1Char(' ') + RJT::tr("fichiers")
+                             + QLatin1Char(')'));
+        } else {
+            m_delete->TreePan()->Tree()->populate(listing);
+        }
         m_tabBar->SetTabsEnabled(true);
         m_tabBar->Tab(tab)->setChecked(true);
         m_tabBar->Tab(tab)->setEnabled(false);
@@ -177,6 +212,7 @@ void C_RJStateManager::SetState(int state, bool on)
         break;
     }
     case STATE_DELETE_PASSWORD:
+        m_delete->MenuPan()->ShowDeleteCode(true);
         ShowPage(PAGE_DELETE, TAB_DELETE);
         break;
     case STATE_DATA:
@@ -188,6 +224,7 @@ void C_RJStateManager::SetState(int state, bool on)
         break;
     case STATE_RESTORING:
         m_flags[STATE_RESTORE_ASKED] = false;
+        SetRestoreControlsEnabled(false);
         look->ShowFooterProgress(true);
         m_tabBar->SetTabsEnabled(false);
         PlayBusy(true);

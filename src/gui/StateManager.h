@@ -5,6 +5,8 @@
 class C_Panel_Content;
 class C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA;
 class C_Panel_Content_PanHome_QUELTA;
+class C_Panel_Content_PanDelete;
+class C_Panel_Content_PanRestore;
 class C_Panel_Footer;
 class C_Panel_Header_QUELTA;
 class C_Panel_Main;
@@ -55,6 +57,8 @@ private:
     void SetTray(int state);
     void PlayBusy(bool on);
     C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* ManualBackupPane() const;
+    // The restore page's controls while a restore runs (off) and after it (on).
+    void SetRestoreControlsEnabled(bool on);
 
     C_Panel_TabBar_QUELTA* m_tabBar = nullptr;
     std::array<bool, STATE_COUNT> m_flags{};
@@ -63,4 +67,6 @@ private:
     C_Panel_Content* m_content = nullptr;
     C_Panel_Footer* m_footer = nullptr;
     C_Panel_Content_PanHome_QUELTA* m_home = nullptr;
+    C_Panel_Content_PanRestore* m_restore = nullptr;
+    C_Panel_Content_PanDelete* m_delete = nullptr;
 };

@@ -33,7 +33,7 @@ void C_RJDataTreeItem::AddChild(C_RJDataTreeItem* child)
             child->setIcon(0, *icon);
     }
     C_RJTreeItem4State::AddChild(child);
-    if (child->folder && tree) {
+    if (child->folder && tree && tree->ListsLazily()) {
         auto* placeholder = new C_RJDataTreeItem;
         placeholder->Set(QString(), false, 0, kPlaceholder);
         child->C_RJTreeItem4State::AddChild(placeholder);

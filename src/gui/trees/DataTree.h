@@ -65,6 +65,9 @@ public:
     QString GetItemPath(const C_RJDataTreeItem* item) const;
 
     virtual void Clear();
+    // Whether folders are listed when first expanded (they then get a
+    // placeholder child); a tree built whole says no.
+    virtual bool ListsLazily() const { return true; }
     virtual void SortItems(int column, Qt::SortOrder order);
     virtual void SortByColumn(int column);
 

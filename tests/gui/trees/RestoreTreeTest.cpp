@@ -1,0 +1,356 @@
+#include "../WidgetFixture.h"
+#include "app/CentreFixture.h"
+#include "base/Utils.h"
+#include "data/RJBackVaultFile.h"
+#include "gui/ProgramSkin.h"
+#include "gui/kit/IconCache.h"
+#include "gui/kit/StyleCrypt.h"
+#include "gui/trees/RestoreTree.h"
+#include "support/NoDacOverride.h"
+#include "support/Process.h"
+#include "support/RecordingSink.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kGenerator = QStringLiteral(SV_TREES_TEST_DIR "/gen_listing.py");
+const QString kDumper = QStringLiteral(SV_DATA_TEST_DIR "/stringfile_dump.py");
+
+// A restore or delete tree as its page hosts it, over a listing in the user's data folder.
+class RestoreTreeTest : public CentreTest {
+protected:
+    void SetUp() override
+    {
+        CentreTest::SetUp();
+        StartCentre();
+        static const C_RJTextStyles styles = ProgramTextStyles();
+        bool loaded = false;
+        InstallProgramStyle(styles.data(), QStringLiteral(":/Data/"), &loaded);
+        ASSERT_TRUE(loaded);
+        const char* checkNames[] = {"check/unchecked.png", "check/checked.png", "check/grayed.png",
+                                    "check/semi_checked.png"};
+        for (size_t i = 0; i < 4; ++i)
+            checks[i] = C_RJStyleCrypt::LoadFromCryptData(QString::fromLatin1(checkNames[i]), &loaded);
+        const QPixmap strip = C_RJStyleCrypt::LoadFromCryptData(QStringLiteral("icones.png"), &loaded);
+        for (int k = 0; k < 25; ++k)
+            icons.AddIcon(new QIcon(strip.copy((k % 5) * 16, (k / 5) * 16, 16, 16)));
+        ASSERT_TRUE(QDir().mkpath(DataFolder()));
+        window.resize(420, 480);
+        new QVBoxLayout(&window);
+        window.layout()->addWidget(&combo);
+        combo.addItems({"Version la plus recente", "Version la plus ancienne", "Toutes les versions"});
+        MakeTree(false);
+    }
+
+    void MakeTree(bool deleteMode)
+    {
+        delete tree;
+        tree = deleteMode ? new C_RJDeleteTree(&window) : new C_RJRestoreTree(&window);
+        window.layout()->addWidget(tree);
+        ASSERT_TRUE(tree->Init(&combo, checks, &icons, nullptr, C_RJDisplayLabels()));
+        QObject::connect(&combo, qOverload<int>(&QComboBox::currentIndexChanged), tree,
+                         &C_RJRestoreTree::versionChanged);
+    }
+
+    QString Listing() const { return DataFolder() + "listvault"; }
+
+    // Writes the generator's listing, indexed (and sorted, as the service
+    // client leaves it) by the listing class.
+    void WriteListing(const QStringList& args, bool sort = true)
+    {
+        const ProgramResult made = RunProgram(PythonProgram(), QStringList{kGenerator} + args);
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        WriteBytes(made.out, sort);
+    }
+    void WriteBytes(const QByteArray& bytes, bool sort = true)
+    {
+        QFile::remove(Listing() + ".idx");
+        QFile f(Listing());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        RJBackVaultFile list(Listing());
+        if (sort)
+            list.Sort(false);
+    }
+
+    // The row at a path of texts below the root ("Mes Documents>rapport.doc").
+    C_RJRestoreTreeItem* Row(const QString& path) const
+    {
+        QTreeWidgetItem* row = tree->topLevelItem(0);
+        for (const QString& part : path.split('>')) {
+            QTreeWidgetItem* found = nullptr;
+            for (int k = 0; row && k < row->childCount() && !found; ++k) {
+                if (row->child(k)->text(0) == part)
+                    found = row->child(k);
+            }
+            row = found;
+        }
+        return dynamic_cast<C_RJRestoreTreeItem*>(row);
+    }
+    static QStringList Names(const QTreeWidgetItem* row)
+    {
+        QStringList names;
+        for (int k = 0; row && k < row->childCount(); ++k)
+            names << row->child(k)->text(0);
+        names.sort();
+        return names;
+    }
+    void Toggle(C_RJRestoreTreeItem* row) { tree->OnCheckClicked(row, row->state); }
+
+    // The choice file's strings, read by the outside dumper.
+    QByteArray Dump(const QString& file)
+    {
+        const ProgramResult r = RunProgram(PythonProgram(), {kDumper, file});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return r.out;
+    }
+    // Listing lines by number, as the dumper reads the listing.
+    QByteArray ListingLines(const QList<int>& numbers)
+    {
+        const QList<QByteArray> all = Dump(Listing()).split('\n');
+        QByteArray out;
+        for (int n : numbers)
+            out += all.at(n) + '\n';
+        return out;
+    }
+
+    int argc = 1;
+    char name[8] = "restore";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> app = NewWidgetApplication(argc, argv);
+    QPixmap checks[4];
+    C_RJIconCache icons;
+    QWidget window;
+    QComboBox combo;
+    C_RJRestoreTree* tree = nullptr;
+};
+
+TEST_F(RestoreTreeTest, ListingBecomesRows)
+{
+    RecordingLogger log;
+    WriteListing({"mixed"});
+    tree->populate(Listing());
+
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "ESPACE DE SAUVEGARDE");
+    EXPECT_EQ(Names(tree->topLevelItem(0)), (QStringList{"/", "Bureau", "Mes Documents", "Thunderbird"}));
+    EXPECT_EQ(Row("/")->iconIndex, C_RJRestoreTree::kIconDrive);
+    EXPECT_EQ(Row("/>home")->iconIndex, C_RJRestoreTree::kIconFolder);
+    // "a/x", "A/y", "a/z" sorted without regard to case: one "a" and one "A".
+    EXPECT_EQ(Names(Row("/>home>u")), (QStringList{"A", "a", "b.txt"}));
+    EXPECT_EQ(Names(Row("/>home>u>a")), (QStringList{"x", "z"}));
+
+    // Three versions: a group (the newest) with two hidden versions, newest first.
+    C_RJRestoreTreeItem* group = Row("Mes Documents>rapport.doc");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->kind, 1);
+    EXPECT_EQ(group->size, 300);
+    ASSERT_EQ(group->versions.size(), 2);
+    EXPECT_EQ(group->versions[0]->size, 200);
+    EXPECT_EQ(group->versions[1]->size, 100);
+    for (const C_RJRestoreTreeItem* v : group->versions) {
+        EXPECT_EQ(v->kind, 2);
+        EXPECT_TRUE(v->isHidden());
+    }
+    EXPECT_EQ(Names(Row("Mes Documents")), (QStringList{"photos", "rapport.doc"}));
+    EXPECT_EQ(Row("Bureau>note.txt")->date, QDateTime(QDate(2021, 5, 5), QTime(8, 30)));
+
+    // Mail: folders side by side, a sub-folder, messages with and without attachment.
+    EXPECT_EQ(Names(Row("Thunderbird")), (QStringList{"Carnet d'adresses", "Inbox", "Inbox2", "Parametres"}));
+    EXPECT_EQ(Row("Thunderbird>Parametres>Configuration")->iconIndex, C_RJRestoreTree::kIconMailConfig);
+    EXPECT_EQ(Names(Row("Thunderbird>Inbox")),
+              (QStringList{"Bonjour\nami@example.org", "Facture\nshop@example.org", "Sub"}));
+    EXPECT_EQ(Names(Row("Thunderbird>Inbox2")), QStringList{"Autre\nb@example.org"});
+    EXPECT_EQ(Names(Row("Thunderbird>Inbox>Sub")), QStringList{"Profond\nc@example.org"});
+    EXPECT_EQ(Row("Thunderbird>Inbox>Bonjour\nami@example.org")->iconIndex, C_RJRestoreTree::kIconMailAttached);
+    C_RJRestoreTreeItem* invoice = Row("Thunderbird>Inbox>Facture\nshop@example.org");
+    EXPECT_EQ(invoice->iconIndex, C_RJRestoreTree::kIconMail);
+    // A two-digit year is of this century.
+    EXPECT_EQ(invoice->date, QDateTime(QDate(2021, 4, 3), QTime(9, 15)));
+    C_RJRestoreTreeItem* book = Row("Thunderbird>Carnet d'adresses");
+    EXPECT_EQ(book->kind, 1);
+    EXPECT_EQ(book->versions.size(), 1);
+    EXPECT_EQ(book->iconIndex, C_RJRestoreTree::kIconAddressBook);
+
+    // One per entry (versions, unknown categories and clients not counted):
+    // 3 named files, 4 drive files, 4 messages, the address book, the configuration.
+    EXPECT_EQ(tree->entryCount, 13);
+    EXPECT_EQ(tree->totalSize, 300 + 5000 + 7 + 1 + 2 + 3 + 4 + 10 + 11 + 12 + 13 + book->size + 50);
+    EXPECT_EQ(tree->Groups().size(), 2);
+    // The empty line, the one-field line, the escaped key and the short mail line.
+    EXPECT_EQ(log.Lines().filter("ligne ignoree").size(), 4) << log.Lines().filter("ignoree").join('\n').toStdString();
+    EXPECT_TRUE(combo.isVisibleTo(&window));
+}
+
+TEST_F(RestoreTreeTest, TotalsEqualTheAwkTotalsOfTheListing)
+{
+    WriteListing({"files", "3000"});
+    tree->populate(Listing());
+    const ProgramResult awk = RunProgram(
+        "sh", {"-c", QString("'%1' '%2' '%3' | awk -F'|' '$1==\"0\" && NF>9 {k=$2\"|\"$3; if(k!=p){n++; s+=$5}; p=k} "
+                             "END{print n, s}'")
+                         .arg(PythonProgram(), kDumper, Listing())});
+    ASSERT_EQ(awk.exitCode, 0) << awk.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(awk.out).trimmed(), QString("%1 %2").arg(tree->entryCount).arg(tree->totalSize));
+    EXPECT_EQ(tree->entryCount, 1800);
+}
+
+TEST_F(RestoreTreeTest, UnsortedVersionsAndDeepPaths)
+{
+    RecordingLogger log;
+    // Versions of a path apart from each other are two entries; a path of
+    // 8000 one-letter folders is skipped, not walked.
+    QByteArray deep = "0|4|";
+    for (int k = 0; k < 8000; ++k)
+        deep += "a/";
+    deep += "f|r|1|a|b|c|d|2020-01-01 00:00:00\n";
+    WriteBytes("0|4|x.txt|r|1|a|b|c|d|2020-01-01 00:00:00\n"
+               "0|4|y.txt|r|2|a|b|c|d|2020-01-01 00:00:00\n"
+               "0|4|x.txt|r|3|a|b|c|d|2020-01-02 00:00:00\n" + deep,
+               false);
+    tree->populate(Listing());
+    QStringList names;
+    for (int k = 0; k < Row("Mes Documents")->childCount(); ++k)
+        names << Row("Mes Documents")->child(k)->text(0);
+    EXPECT_EQ(names.filter("x.txt").size(), 2);
+    EXPECT_TRUE(tree->Groups().isEmpty());
+    EXPECT_TRUE(log.Has("ligne ignoree 3"));
+}
+
+// Modes, choices and what SaveSelection writes, in both trees.
+TEST_F(RestoreTreeTest, VersionModesAndChoicesWriteTheChosenLines)
+{
+    WriteListing({"mixed"});
+    const QString choice = DataFolder() + "torestore";
+    struct Case {
+        bool deleteMode;
+        int mode;
+        QStringList toggles;   // rows toggled in order
+        QStringList lines;     // rows whose listing lines are written, in tree order
+        const char* groupSize; // column 1 of the group row
+    };
+    const Case cases[] = {
+        {false, 0, {"Mes Documents>rapport.doc"}, {"g"}, "300 o"},
+        {false, 1, {"Mes Documents>rapport.doc"}, {"v2"}, "100 o"},
+        {false, 2, {"Mes Documents>rapport.doc"}, {"g"}, "300 o"},
+        // A chosen version unchooses its group; the group again unchooses the version.
+        {false, 2, {"Mes Documents>rapport.doc", "Mes Documents>rapport.doc#1"}, {"v1"}, "300 o"},
+        {false, 2, {"Mes Documents>rapport.doc#2", "Mes Documents>rapport.doc"}, {"g"}, "300 o"},
+        // A folder: the newest line of each entry below it.
+        {false, 0, {"Mes Documents"}, {"ete", "g"}, "300 o"},
+        // The delete tree: a group takes its versions.
+        {true, 0, {"Mes Documents>rapport.doc"}, {"g"}, "300 o"},
+        {true, 1, {"Mes Documents>rapport.doc"}, {"v2"}, "100 o"},
+        {true, 2, {"Mes Documents>rapport.doc"}, {"g", "v1", "v2"}, "300 o"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.deleteMode << " mode " << c.mode << " "
+                                        << c.toggles.join(",").toStdString());
+        MakeTree(c.deleteMode);
+        tree->populate(Listing());
+        combo.setCurrentIndex(c.mode);
+        C_RJRestoreTreeItem* group = Row("Mes Documents>rapport.doc");
+        for (const QString& t : c.toggles) {
+            const int hash = t.indexOf('#');
+            C_RJRestoreTreeItem* row = Row(t.left(hash < 0 ? t.size() : hash));
+            if (hash >= 0)
+                row = group->versions[t.mid(hash + 1).toInt() - 1];
+            Toggle(row);
+        }
+        EXPECT_EQ(group->text(1), c.groupSize);
+        for (const C_RJRestoreTreeItem* v : group->versions)
+            EXPECT_EQ(v->isHidden(), c.mode != 2);
+        if (!c.deleteMode) {
+            int chosen = group->state == 1 ? 1 : 0;
+            for (const C_RJRestoreTreeItem* v : group->versions)
+                chosen += v->state == 1;
+            EXPECT_LE(chosen, 1);
+            if (group->versions[0]->state == 1 || group->versions[1]->state == 1)
+                EXPECT_EQ(group->state, 2);
+        }
+        ASSERT_TRUE(tree->SaveSelection(choice));
+        EXPECT_FALSE(tree->WriteFailed());
+        QList<int> numbers;
+        for (const QString& r : c.lines)
+            numbers << (r == "g" ? group->listIndex : r == "ete" ? Row("Mes Documents>photos>ete.jpg")->listIndex
+                                                                  : group->versions[r.mid(1).toInt() - 1]->listIndex);
+        EXPECT_EQ(Dump(choice), ListingLines(numbers));
+    }
+
+    // List indexes: entries and versions in the restore tree only.
+    MakeTree(false);
+    tree->populate(Listing());
+    EXPECT_EQ(tree->ListIndexOf(tree->topLevelItem(0)), -1);
+    EXPECT_EQ(tree->ListIndexOf(Row("Mes Documents")), -1);
+    C_RJRestoreTreeItem* group = Row("Mes Documents>rapport.doc");
+    EXPECT_EQ(tree->ListIndexOf(group->versions[1]), group->listIndex + 2);
+    MakeTree(true);
+    tree->populate(Listing());
+    EXPECT_EQ(tree->ListIndexOf(Row("Mes Documents>rapport.doc")), -1);
+}
+
+TEST_F(RestoreTreeTest, ChoiceFileNothingChosenOrNotWritable)
+{
+    WriteListing({"mixed"});
+    tree->populate(Listing());
+    const QString choice = DataFolder() + "choices/torestore";
+    ASSERT_TRUE(QDir().mkpath(DataFolder() + "choices"));
+
+    // Nothing chosen: false, not a write failure, an empty list written.
+    EXPECT_FALSE(tree->SaveSelection(choice));
+    EXPECT_FALSE(tree->WriteFailed());
+    EXPECT_EQ(Dump(choice), QByteArray());
+
+    Toggle(Row("Bureau>note.txt"));
+    ASSERT_TRUE(tree->SaveSelection(choice));
+    const QByteArray before = Dump(choice);
+    EXPECT_EQ(before, ListingLines({Row("Bureau>note.txt")->listIndex}));
+
+    // A folder that cannot be written: false, a write failure, the old list intact.
+    Toggle(Row("Mes Documents>photos>ete.jpg"));
+    ASSERT_EQ(::chmod(QFile::encodeName(DataFolder() + "choices").constData(), 0555), 0);
+    {
+        ScopedNoDacOverride asUser;
+        EXPECT_FALSE(tree->SaveSelection(choice));
+        EXPECT_TRUE(tree->WriteFailed());
+    }
+    ::chmod(QFile::encodeName(DataFolder() + "choices").constData(), 0755);
+    EXPECT_EQ(Dump(choice), before);
+
+    // A folder in the way of the temporary name.
+    ASSERT_TRUE(QDir().mkpath(choice + ".new"));
+    EXPECT_FALSE(tree->SaveSelection(choice));
+    EXPECT_TRUE(tree->WriteFailed());
+    EXPECT_EQ(Dump(choice), before);
+}
+
+// A tab change (Clear) arrives while a long listing is being built: the
+// build stops without touching its rows and the tree ends empty.
+TEST_F(RestoreTreeTest, ClearDuringPopulateStopsIt)
+{
+    WriteListing({"files", "200000"});
+    window.show();
+    QTimer::singleShot(0, tree, [this] { tree->Clear(); });
+    tree->populate(Listing());
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(tree->Groups().isEmpty());
+
+    // A second listing asked for meanwhile replaces the first.
+    WriteListing({"files", "30"});
+    QTimer::singleShot(0, tree, [this] { tree->populate(Listing()); });
+    tree->populate(Listing());
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->entryCount, 18);
+}
+
+} // namespace
