@@ -59,7 +59,7 @@ for a in range(100):
             n += 1
 )";
 
-const char kFindSum[] = "find \"$1\" -type f -printf '%s\\n' | awk '{n++; s+=$1} END {print n, s}'";
+const char kFindSum[] = "find \"$1\" -type f -printf '%s\\n' | awk '{n++; s+=$1} END {printf \"%d %.0f\\n\", n, s}'";
 
 using Clock = std::chrono::steady_clock;
 
@@ -71,6 +71,16 @@ double SecondsSince(Clock::time_point start)
 bool IsFinalTotals(const I_RJCommand* command)
 {
     return command->GetId() == CMD_SCAN_PROGRESS && command->IsAnswer();
+}
+
+// A run's report: "seconds most files bytes".
+void Report(Clock::time_point start, int most, I_RJCommand* totals)
+{
+    quint64 bytes = 0;
+    quint32 files = 0;
+    totals->GetUInt64(0, bytes);
+    totals->GetUInt32(1, files);
+    std::printf("%f %d %u %llu\n", SecondsSince(start), most, files, static_cast<unsigned long long>(bytes));
 }
 
 // Counts the frames the core hands to the GUI's end before passing them on.
@@ -103,7 +113,7 @@ struct Backlog {
 
 // The program as it ships, its core's frames counted; once the save page's
 // tree is listed, "Calculer" is clicked and the loop runs until the final
-// totals are handled. Prints "seconds most".
+// totals are handled.
 class CalculationParts : public C_RJProgramParts {
 public:
     void ExchangeLinkConfigs() override
@@ -115,7 +125,7 @@ public:
         GetBackGUI()->GetBehavior()->SetCommandHookForTests([this](I_RJCommand* command) {
             m_backlog.Handled(*m_counting);
             if (m_started && IsFinalTotals(command)) {
-                std::printf("%f %d\n", SecondsSince(m_start), m_backlog.most);
+                Report(m_start, m_backlog.most, command);
                 GetBackGUI()->Quit();
             }
         });
@@ -149,7 +159,7 @@ int RunGuiEnd(int argc, char** argv)
 }
 
 // The same core and calculation file, the totals taken by a GUI end that
-// shows nothing. Prints "seconds most".
+// shows nothing.
 int RunRecordingEnd(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -160,7 +170,7 @@ int RunRecordingEnd(int argc, char** argv)
     PostingReceiver end([&](I_RJCommand* command) {
         backlog.Handled(*counting);
         if (IsFinalTotals(command)) {
-            std::printf("%f %d\n", SecondsSince(start), backlog.most);
+            Report(start, backlog.most, command);
             loop.quit();
         }
     });
@@ -192,6 +202,7 @@ int RunRecordingEnd(int argc, char** argv)
 struct Run {
     double seconds = 0;
     int most = 0;
+    QByteArray totals;   // "files bytes"
 };
 
 // One run of this program with the flag; false when it did not report.
@@ -203,10 +214,11 @@ bool RunChild(const QString& flag, Run& run)
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return false;
     const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-    if (words.size() != 2)
+    if (words.size() != 4)
         return false;
     run.seconds = words[0].toDouble();
     run.most = words[1].toInt();
+    run.totals = words[2] + ' ' + words[3];
     return true;
 }
 
@@ -245,6 +257,7 @@ int main(int argc, char** argv)
 
     std::vector<double> gui, recording;
     int guiMost = 0, recordingMost = 0;
+    QByteArray totals;
     for (int i = 0; i < kRuns; ++i) {
         Run run;
         if (!RunChild(QStringLiteral("--gui-end"), run)) {
@@ -253,6 +266,7 @@ int main(int argc, char** argv)
         }
         gui.push_back(run.seconds);
         guiMost = std::max(guiMost, run.most);
+        totals = run.totals;
         if (!RunChild(QStringLiteral("--recording-end"), run)) {
             std::fprintf(stderr, "gui_calculation: a run with the recording end failed\n");
             return 1;
@@ -265,9 +279,13 @@ int main(int argc, char** argv)
                                                                      QStringLiteral("sh"), tree},
                                              kRuns, &found);
     std::fprintf(stderr,
-                 "gui_calculation: find and awk: %s (files, bytes) in %.3f s; at most %d commands waiting "
-                 "(recording end: %d)\n",
-                 found.trimmed().constData(), find, guiMost, recordingMost);
+                 "gui_calculation: totals %s (files, bytes), find and awk %s in %.3f s; at most %d commands "
+                 "waiting (recording end: %d)\n",
+                 totals.constData(), found.trimmed().constData(), find, guiMost, recordingMost);
+    if (totals != found.trimmed()) {
+        std::fprintf(stderr, "gui_calculation: the calculation's totals differ from find's\n");
+        return 1;
+    }
     PrintResult("gui_calculation_vs_recording", Median(gui), Median(recording), 1.1);
     PrintResult("gui_calculation_queue", guiMost, 1000, 1.0);
     return 0;
