@@ -2,8 +2,11 @@
 
 #include "BenchUtil.h"
 
+#include "base/Command.h"
 #include "core/CoreParts.h"
+#include "link/CommandEvent.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 C_BenchGui::C_BenchGui(int& argc, char** argv)
@@ -39,4 +42,25 @@ QStringList TreePaths(int count, int minLength, int maxLength)
         paths << path.left(length - 4) + QStringLiteral(".pdf");
     }
     return paths;
+}
+
+void PostingReceiver::ConnectionReceive(const quint8* buffer, quint32 size)
+{
+    auto* command = new C_RJCommand;
+    if (!command->Parse(buffer, size)) {
+        delete command;
+        return;
+    }
+    auto* event = new C_RJCommandEvent;
+    event->SetCommand(command);
+    QCoreApplication::postEvent(this, event);
+}
+
+bool PostingReceiver::event(QEvent* event)
+{
+    auto* command = event->type() == RJ_COMMAND_EVENT_TYPE ? dynamic_cast<C_RJCommandEvent*>(event) : nullptr;
+    if (!command)
+        return QObject::event(event);
+    m_handle(command->GetCommand());
+    return true;
 }

@@ -18,7 +18,6 @@
 #include "gui/PanelMain.h"
 #include "gui/Systray.h"
 #include "gui/kit/Label.h"
-#include "link/CommandEvent.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -72,36 +71,6 @@ struct Queue {
         if (++handled == total && loop)
             loop->quit();
     }
-};
-
-// A receiver that parses and posts as the behaviour does; what it does with a
-// command on the GUI thread is the caller's.
-class PostingReceiver : public QObject, public I_RJConnectReceive {
-public:
-    explicit PostingReceiver(std::function<void(I_RJCommand*)> handle) : m_handle(std::move(handle)) {}
-    void ConnectionReceive(const quint8* buffer, quint32 size) override
-    {
-        auto* command = new C_RJCommand;
-        if (!command->Parse(buffer, size)) {
-            delete command;
-            return;
-        }
-        auto* event = new C_RJCommandEvent;
-        event->SetCommand(command);
-        QCoreApplication::postEvent(this, event);
-    }
-    void ConnectionEvent(E_RJConnectState) override {}
-    bool event(QEvent* event) override
-    {
-        auto* command = event->type() == RJ_COMMAND_EVENT_TYPE ? dynamic_cast<C_RJCommandEvent*>(event) : nullptr;
-        if (!command)
-            return QObject::event(event);
-        m_handle(command->GetCommand());
-        return true;
-    }
-
-private:
-    std::function<void(I_RJCommand*)> m_handle;
 };
 
 // Hands the frames to the receiver from a thread of its own, at `rate` frames

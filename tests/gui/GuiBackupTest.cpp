@@ -1,13 +1,7 @@
-// The first backup driven from the window, in process: the program's parts as
-// the entry point assembles them (the core with its engine, the GUI module)
-// against the service stand-in with the demo account, the program folder
-// prepared as the demo prepares it. The stored items are rebuilt by outside
-// tools and checked with sha256sum.
+// The first backup driven from the window, in process (GuiProgramTest). The
+// stored items are rebuilt by outside tools and checked with sha256sum.
 #include "Faults.h"
-#include "ProgramParts.h"
-#include "RecordingTray.h"
-#include "ServiceFixture.h"
-#include "demo.h"
+#include "GuiProgramFixture.h"
 #include "routes_script.h"
 
 #include "base/Command.h"
@@ -37,7 +31,6 @@
 #include "gui/pages/PanHome.h"
 #include "gui/pages/PanHomeManualBackup.h"
 #include "gui/pages/PanHomeMenu.h"
-#include "support/PlatformSeeds.h"
 #include "support/Process.h"
 #include "support/PumpUntil.h"
 #include "support/Screenshot.h"
@@ -47,7 +40,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -57,39 +49,6 @@
 #include <functional>
 
 namespace {
-
-// The demo account's cipher keys as the cipher takes them: their first
-// eight characters each.
-const char kKey1[] = "demo-cle";
-const char kKey2[] = "demo-cle";
-
-// The production parts; the scenario runs once the event loop does. The
-// parts note when the GUI handles the core's announcement of the news page,
-// which comes once its pictures are fetched.
-class ScenarioParts : public C_RJProgramParts {
-public:
-    explicit ScenarioParts(std::function<void()> scenario) : m_scenario(std::move(scenario)) {}
-    void ExchangeLinkConfigs() override
-    {
-        C_RJProgramParts::ExchangeLinkConfigs();
-        GetBackGUI()->GetBehavior()->SetCommandHookForTests([this](I_RJCommand* command) {
-            m_newsAnnounced = m_newsAnnounced || command->GetId() == CMD_HOME_PAGE;
-        });
-        QTimer::singleShot(0, m_scenario);
-    }
-    bool NewsAnnounced() const { return m_newsAnnounced; }
-
-private:
-    std::function<void()> m_scenario;
-    bool m_newsAnnounced = false;
-};
-
-QByteArray Random(int size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
-    return bytes;
-}
 
 C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* Pane()
 {
@@ -116,34 +75,11 @@ bool NoticeRaised(const QString& text)
     return RaisedNotice(text) != nullptr;
 }
 
-// The main window as it stands now, drawn afresh.
-void SaveWindow(const QString& name)
-{
-    SaveScreenshotImage(GetBackGUI()->grab().toImage(), name);
-}
-
 // The picture's width and height as ImageMagick reads them.
 QString PictureSize(const QString& name)
 {
     const ProgramResult size = RunProgram("identify", {"-format", "%w %h", ScreenshotPath(name)});
     return size.exitCode == 0 ? QString::fromUtf8(size.out) : QString();
-}
-
-// Answers the look's message box once it shows: a screenshot of the box,
-// then a click on the button, as the user would.
-void AnswerBoxWhenShown(const QString& screenshot, int button)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, screenshot, button] {
-        C_RJMessageBox* box = GetBackGUI()->GetLook()->MessageBox();
-        if (!box->isVisible() || box->Buttons().size() <= button)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        SaveScreenshotImage(box->grab().toImage(), screenshot);
-        QTest::mouseClick(box->Buttons()[button], Qt::LeftButton);
-    });
-    timer->start(20);
 }
 
 // Reads every form body given in a JSON list with Python's strict parser (a
@@ -167,28 +103,16 @@ QString ValueOf(const Pairs& pairs, const QString& name)
 
 } // namespace
 
-class GuiBackupTest : public ServiceFixture {
+class GuiBackupTest : public GuiProgramTest {
 protected:
     void SetUp() override
     {
-        ServiceFixture::SetUp();
-        svc::SetUpDemo(ServiceDir());
-        svc::SetUpDemoUpdates(service());
-        const QString base = QString::fromStdString(service().BaseUrl());
-        qputenv("SOLVANTA_FRONT_URL", (base + "/").toUtf8());
-        const QString bin = qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR");
-        ASSERT_TRUE(QFile::copy(bin + "/libRJTar.so", env.Home() + "libRJTar.so"));
-        const ProgramResult seeded = RunProgram(
-            bin + "/../tests/seed-config",
-            {env.Home() + "config.cfg", "--if-missing", "url_cgi_gonogo=" + base + "/cgi/gonogo.cgi",
-             "url_stats=" + base + "/cgi/stats.cgi", "url_homenews=" + base + "/news/index.html"});
-        ASSERT_EQ(seeded.exitCode, 0) << seeded.err.toStdString();
-
+        GuiProgramTest::SetUp();
         tree = env.Path("tree/");
-        Put("un mega.bin", Random(1 << 20, 1));
+        Put("un mega.bin", RandomBytes(1 << 20, 1));
         Put("vide", "");
         Put("dossier avec blancs/été à Noël.txt", "des accents et des blancs\n");
-        Put("gros.bin", Random(16 << 20, 2));
+        Put("gros.bin", RandomBytes(16 << 20, 2));
         const ProgramResult manifest = RunProgram(
             "sh", {"-c", "cd \"$1\" && find . -type f -print0 | sort -z | xargs -0 sha256sum", "sh", tree});
         ASSERT_EQ(manifest.exitCode, 0);
@@ -196,52 +120,7 @@ protected:
         const QString data = env.UserHome() + ".local/share/Solvanta/";
         QDir().mkpath(data);
         WriteAll(data + "dossiers.txt", QByteArray("RJ\x01\x01") + "0|0|" + tree.toUtf8() + "\n");
-
-        C_RJBackGUI::SetTrayAvailableForTests(true);
-        TrayIcon::SetBackendFactoryForTests([this](I_RJTrayBackend::Activation activation) {
-            recorder.activation = std::move(activation);
-            return std::make_unique<RecordingBackend>(recorder);
-        });
     }
-    void TearDown() override
-    {
-        TrayIcon::SetBackendFactoryForTests(nullptr);
-        C_RJBackGUI::SetTrayAvailableForTests(std::nullopt);
-        qunsetenv("SOLVANTA_FRONT_URL");
-        ServiceFixture::TearDown();
-    }
-
-    void Put(const QString& relative, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(tree + relative).path());
-        WriteAll(tree + relative, bytes);
-    }
-    // The program runs the scenario once started, then quits.
-    void RunScenario(const std::function<void()>& scenario)
-    {
-        ScenarioParts* started = nullptr;
-        ScenarioParts parts([&] {
-            // Ready: the window shown, the icon idle (the selection is not
-            // empty) and the news page shown with its pictures.
-            const bool ready = PumpUntil(
-                [&] {
-                    return GetBackGUI()->isVisible() && GetBackGUI()->GetTray()->GetState() == 0
-                           && started->NewsAnnounced();
-                },
-                120000);
-            EXPECT_TRUE(ready) << "the window did not show with the icon idle and the news";
-            if (ready)
-                scenario();
-            GetBackGUI()->Quit();
-        });
-        started = &parts;
-        int argc = 1;
-        char name[] = "Solvanta";
-        char* argv[] = {name, nullptr};
-        EXPECT_EQ(::RunProgram(argc, argv, parts), 0);
-    }
-    QString CoreLog() const { return QString::fromUtf8(ReadAll(env.Home() + "Log/Core.log")); }
-    bool LogHas(const QString& text) const { return CoreLog().contains(text); }
     // The command words sent to the service, without the keep-alive.
     QStringList Words()
     {
@@ -291,13 +170,7 @@ protected:
     }
     void CheckStoredItems()
     {
-        const auto account = svc::ReadAccount(ServiceDir(), "DEMO0001");
-        ASSERT_TRUE(account);
-        const QString rebuilt = env.Path("rebuilt");
-        const ProgramResult rebuild = RunPython(
-            ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
-            {QString::fromStdString(account->folder), kKey1, kKey2, rebuilt});
-        ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err.toStdString();
+        const QString rebuilt = RebuildStoredItems();
         const ProgramResult check = RunProgram(
             "sh", {"-c", "cd \"$1\" && sha256sum -c --quiet \"$2\"", "sh", rebuilt + tree, env.Path("manifest")});
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
@@ -337,9 +210,6 @@ protected:
         SaveWindow("backup-history");
     }
 
-    QString tree;
-    TrayRecorder recorder;
-    RecordingPower power;
 };
 
 TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)

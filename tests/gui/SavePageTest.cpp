@@ -3,6 +3,7 @@
 // stop with the core's totals, leaving the page with unsaved ticks, and every
 // selection write that fails.
 #include "ReactionsFixture.h"
+#include "TreeRows.h"
 
 #include "base/CommandIds.h"
 #include "base/IAppCenter.h"
@@ -79,21 +80,7 @@ protected:
         coreSide.Clear();
     }
 
-    // A row by its texts under the tree's root, expanding on the way.
-    C_RJBackTreeItem* Row(const QString& path)
-    {
-        QTreeWidgetItem* row = tree->topLevelItem(0);
-        for (const QString& text : path.split('/')) {
-            tree->expandItem(row);
-            QTreeWidgetItem* found = nullptr;
-            for (int i = 0; row && i < row->childCount() && !found; ++i) {
-                if (row->child(i)->text(0) == text)
-                    found = row->child(i);
-            }
-            row = found;
-        }
-        return static_cast<C_RJBackTreeItem*>(row);
-    }
+    C_RJBackTreeItem* Row(const QString& path) { return BackTreeRow(tree, path); }
     void Toggle(const QString& path)
     {
         C_RJBackTreeItem* row = Row(path);

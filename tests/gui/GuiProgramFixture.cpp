@@ -1,0 +1,162 @@
+#include "GuiProgramFixture.h"
+
+#include "ProgramParts.h"
+#include "demo.h"
+
+#include "base/Command.h"
+#include "base/CommandIds.h"
+#include "base/Utils.h"
+#include "gui/BackGUI.h"
+#include "gui/BackLook.h"
+#include "gui/Behavior.h"
+#include "gui/Systray.h"
+#include "gui/TrayIcon.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/MessageBox.h"
+#include "support/Process.h"
+#include "support/PumpUntil.h"
+#include "support/Screenshot.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The production parts; the scenario runs once the event loop does. The
+// parts note when the GUI handles the core's announcement of the news page,
+// which comes once its pictures are fetched.
+class ScenarioParts : public C_RJProgramParts {
+public:
+    explicit ScenarioParts(std::function<void()> scenario) : m_scenario(std::move(scenario)) {}
+    void ExchangeLinkConfigs() override
+    {
+        C_RJProgramParts::ExchangeLinkConfigs();
+        GetBackGUI()->GetBehavior()->SetCommandHookForTests([this](I_RJCommand* command) {
+            m_newsAnnounced = m_newsAnnounced || command->GetId() == CMD_HOME_PAGE;
+        });
+        QTimer::singleShot(0, m_scenario);
+    }
+    bool NewsAnnounced() const { return m_newsAnnounced; }
+
+private:
+    std::function<void()> m_scenario;
+    bool m_newsAnnounced = false;
+};
+
+} // namespace
+
+QByteArray RandomBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+void SaveWindow(const QString& name)
+{
+    SaveScreenshotImage(GetBackGUI()->grab().toImage(), name);
+}
+
+void AnswerBoxWhenShown(const QString& screenshot, int button)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, screenshot, button] {
+        C_RJMessageBox* box = GetBackGUI()->GetLook()->MessageBox();
+        if (!box->isVisible() || box->Buttons().size() <= button)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        SaveScreenshotImage(box->grab().toImage(), screenshot);
+        QTest::mouseClick(box->Buttons()[button], Qt::LeftButton);
+    });
+    timer->start(20);
+}
+
+void GuiProgramTest::SetUp()
+{
+    ServiceFixture::SetUp();
+    svc::SetUpDemo(ServiceDir());
+    svc::SetUpDemoUpdates(service());
+    const QString base = QString::fromStdString(service().BaseUrl());
+    qputenv("SOLVANTA_FRONT_URL", (base + "/").toUtf8());
+    const QString bin = qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR");
+    ASSERT_TRUE(QFile::copy(bin + "/libRJTar.so", env.Home() + "libRJTar.so"));
+    const ProgramResult seeded = RunProgram(
+        bin + "/../tests/seed-config",
+        {env.Home() + "config.cfg", "--if-missing", "url_cgi_gonogo=" + base + "/cgi/gonogo.cgi",
+         "url_stats=" + base + "/cgi/stats.cgi", "url_homenews=" + base + "/news/index.html"});
+    ASSERT_EQ(seeded.exitCode, 0) << seeded.err.toStdString();
+
+    C_RJBackGUI::SetTrayAvailableForTests(true);
+    TrayIcon::SetBackendFactoryForTests([this](I_RJTrayBackend::Activation activation) {
+        recorder.activation = std::move(activation);
+        return std::make_unique<RecordingBackend>(recorder);
+    });
+}
+
+void GuiProgramTest::TearDown()
+{
+    TrayIcon::SetBackendFactoryForTests(nullptr);
+    C_RJBackGUI::SetTrayAvailableForTests(std::nullopt);
+    qunsetenv("SOLVANTA_FRONT_URL");
+    ServiceFixture::TearDown();
+}
+
+void GuiProgramTest::Put(const QString& relative, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(tree + relative).path());
+    WriteAll(tree + relative, bytes);
+}
+
+void GuiProgramTest::RunScenario(const std::function<void()>& scenario, int idleTrayState)
+{
+    ScenarioParts* started = nullptr;
+    ScenarioParts parts([&] {
+        const bool ready = PumpUntil(
+            [&] {
+                return GetBackGUI()->isVisible() && GetBackGUI()->GetTray()->GetState() == idleTrayState
+                       && started->NewsAnnounced();
+            },
+            120000);
+        EXPECT_TRUE(ready) << "the window did not show with the icon in state " << idleTrayState << " and the news";
+        if (ready)
+            scenario();
+        GetBackGUI()->Quit();
+    });
+    started = &parts;
+    int argc = 1;
+    char name[] = "Solvanta";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(::RunProgram(argc, argv, parts), 0);
+}
+
+QString GuiProgramTest::CoreLog() const
+{
+    return QString::fromUtf8(ReadAll(env.Home() + "Log/Core.log"));
+}
+
+bool GuiProgramTest::LogHas(const QString& text) const
+{
+    return CoreLog().contains(text);
+}
+
+QString GuiProgramTest::RebuildStoredItems(QString* items)
+{
+    const auto account = svc::ReadAccount(ServiceDir(), "DEMO0001");
+    EXPECT_TRUE(account);
+    if (!account)
+        return {};
+    const QString rebuilt = env.Path("rebuilt/");
+    const ProgramResult rebuild = RunPython(
+        ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
+        {QString::fromStdString(account->folder), kDemoKey1, kDemoKey2, rebuilt});
+    EXPECT_EQ(rebuild.exitCode, 0) << rebuild.err.toStdString();
+    if (items)
+        *items = QString::fromUtf8(rebuild.out);
+    return rebuilt;
+}
