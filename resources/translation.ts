@@ -786,5 +786,25 @@ après la sauvegarde.</translation>
         <source>du lundi au vendredi.</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Filtres Systemes</source>
+        <translation>Filtres Systèmes</translation>
+    </message>
+    <message>
+        <source>Filtres Personnels</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Nom / Extensions</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Exclure</source>
+        <translation></translation>
+    </message>
 </context>
 </TS>
