@@ -806,5 +806,45 @@ après la sauvegarde.</translation>
         <source>Exclure</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Ajout d&apos;une selection personnelle</source>
+        <translation>Ajout d&apos;une sélection personnelle</translation>
+    </message>
+    <message>
+        <source>Suppression d&apos;une selection personnelle</source>
+        <translation>Suppression d&apos;une sélection personnelle</translation>
+    </message>
+    <message>
+        <source>Modification d&apos;une selection personnelle</source>
+        <translation>Modification d&apos;une sélection personnelle</translation>
+    </message>
+    <message>
+        <source>Titre :</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Extension : *.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Ajouter</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Ajouter les applications connues</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Valider</source>
+        <translation></translation>
+    </message>
 </context>
 </TS>
