@@ -846,5 +846,17 @@ après la sauvegarde.</translation>
         <source>Valider</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Retirer les applications connues</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Une extension ne peut contenir les caracteres suivant :</source>
+        <translation>Une extension ne peut contenir les caractères suivant :</translation>
+    </message>
+    <message>
+        <source>Votre selection comporte des conflits, veuillez les corriger.</source>
+        <translation>Votre sélection comporte des conflits, veuillez les corriger.</translation>
+    </message>
 </context>
 </TS>
