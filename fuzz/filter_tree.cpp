@@ -2,32 +2,29 @@
 // through Populate, then Save, Populate and Save again, the second save
 // writing what the first wrote. An odd first byte: the rest as the classes
 // hive of the registry through the walk of every registered file type.
+#include "TreeFuzzHost.h"
 #include "app/AppCenter.h"
-#include "gui/kit/IconCache.h"
 #include "gui/trees/FilterTree.h"
 #include "platform/RegistryStore.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-struct Host {
+// The tree host's folders and application, with an application centre for
+// the per-user data folder.
+struct Host : TreeFuzzHost {
     Host()
     {
-        for (const char* name : {"SOLVANTA_HOME", "SOLVANTA_PLATFORM_ROOT", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            qputenv(name, QFile::encodeName(dir.path() + '/' + name));
         SetAppCenter(&center);
         center.SetUserDataPath(dir.path() + QStringLiteral("/data/"));
         QDir().mkpath(center.GetUserDataPath());
         QDir().mkpath(plat::RegistryStore::DefaultFolder());
         Write(Hive(), QByteArray());
-        tree.Init(checks, &icons);
+        filters.Init(checks, &icons);
     }
     static void Write(const QString& path, const QByteArray& bytes)
     {
@@ -44,16 +41,8 @@ struct Host {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("-");
     }
 
-    QTemporaryDir dir;
-    int argc = 1;
-    char name[8] = "fuzz";
-    char* argv[2] = {name, nullptr};
-    bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app{argc, argv};
     C_RJAppCenter center;
-    QPixmap checks[4];
-    C_RJIconCache icons;
-    C_RJTreeFilter tree;
+    C_RJTreeFilter filters;
 };
 
 } // namespace
@@ -66,18 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QByteArray input(reinterpret_cast<const char*>(bytes) + 1, qsizetype(size - 1));
     if (bytes[0] & 1) {
         Host::Write(Host::Hive(), input);
-        host.tree.Populate();
-        host.tree.PopulateSystemFilters(false);
+        host.filters.Populate();
+        host.filters.PopulateSystemFilters(false);
         Host::Write(Host::Hive(), QByteArray());
         return 0;
     }
     Host::Write(C_RJTreeFilter::FilterFile(), input);
-    host.tree.Populate();
-    if (!host.tree.Save())
+    host.filters.Populate();
+    if (!host.filters.Save())
         return 0;
     const QByteArray first = Host::Saved();
-    host.tree.Populate();
-    if (!host.tree.Save() || Host::Saved() != first)
+    host.filters.Populate();
+    if (!host.filters.Save() || Host::Saved() != first)
         std::abort();
     return 0;
 }

@@ -426,12 +426,6 @@ void C_RJTreeFilter::ContextActionClicked(QAction* action)
     }
 }
 
-void C_RJTreeFilter::mousePressEvent(QMouseEvent* event)
-{
-    lastPressNotRight = event->button() != Qt::RightButton;
-    QTreeWidget::mousePressEvent(event);
-}
-
 void C_RJTreeFilter::contextMenuEvent(QContextMenuEvent* event)
 {
     lastPressNotRight = true;

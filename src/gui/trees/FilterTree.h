@@ -73,7 +73,6 @@ public slots:
     void ContextActionClicked(QAction* action);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -88,7 +87,6 @@ private:
     C_RJTreeFilterItem* FindGroup(C_RJTreeFilterItem* parent, const QString& name) const;
 
     C_RJIconCache* icons = nullptr;
-    bool lastPressNotRight = true;
     QMenu* menu = nullptr;
     QAction* selectAction = nullptr;
     QAction* unselectAction = nullptr;
