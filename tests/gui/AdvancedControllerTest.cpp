@@ -1,5 +1,7 @@
 #include "ReactionsFixture.h"
 
+#include "data/DataFile.h"
+#include "data/FileScanner.h"
 #include "data/FilterLine.h"
 #include "gui/BehaviorAdvancedSelection.h"
 #include "gui/PanelMain.h"
@@ -7,8 +9,11 @@
 #include "gui/pages/PanAdvancedSelection.h"
 #include "gui/trees/FilterTree.h"
 #include "support/PlatformSeeds.h"
+#include "support/Process.h"
 #include "support/Screenshot.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -171,4 +176,51 @@ TEST_F(AdvancedControllerTest, KnownApplicationsSaveAndCancel)
     EXPECT_EQ(nullptr, Group(tree->PersonalRow(), "C"));
     EXPECT_EQ(nullptr, Group(tree->SystemRow(), "Images"));
     EXPECT_EQ((QStringList{"tmp1"}), Rows(Group(tree->PersonalRow(), "A")));
+}
+
+// What the window saves is what the backup's scan takes: every ".jpg" of the
+// allowed drive (not ".JPG"), no ".tmp" even in a selected folder.
+TEST_F(AdvancedControllerTest, TheScanTakesWhatTheWindowSaved)
+{
+    const QString d = env.Path("drive");
+    for (const char* file : {"sel/a.txt", "sel/b.tmp", "sel/c.jpg", "other/d.jpg", "other/e.JPG", "other/f.tmp",
+                             "other/deep/g.jpg", "h.txt"}) {
+        QDir().mkpath(QFileInfo(d + "/" + file).path());
+        WriteAll(d + "/" + file, "x");
+    }
+    const QString selection = env.Path("dossiers.txt");
+    WriteAll(selection, QByteArray("RJ\x01\x01" "0|0|") + QFile::encodeName(d) + "/sel/\n");
+    ScopedMountsText mounts("/dev/sda1 " + QFile::encodeName(d) + " ext4 rw 0 0\n");
+
+    window->AllAppsButton()->click();
+    tree->OnCheckClicked(Group(tree->SystemRow(), "Images"), 0);
+    Add("Temporaires", "tmp");
+    tree->OnCheckClicked(Group(tree->PersonalRow(), "Temporaires"), 1);
+    window->SaveButton()->click();
+    ASSERT_TRUE(window->isHidden());
+
+    C_RJFileScanner scanner;
+    scanner.Init(selection, UserData() + "filtre.txt",
+                 QString(), true, nullptr);
+    scanner.ScanWithProgress();
+    const auto count = [&](const QStringList& args) {
+        const ProgramResult found = RunProgram(QStringLiteral("find"), args);
+        EXPECT_EQ(0, found.exitCode);
+        return quint32(found.out.count('\n'));
+    };
+    const quint32 jpg = count({d, "-type", "f", "-name", "*.jpg"});
+    const quint32 others = count({d + "/sel", "-type", "f", "!", "-name", "*.jpg", "!", "-name", "*.tmp"});
+    EXPECT_EQ(3u, jpg);
+    EXPECT_EQ(jpg + others, scanner.GetCount());
+
+    C_RJFileScanner listing;
+    listing.Init(selection, UserData() + "filtre.txt", QString(), true, nullptr);
+    listing.Scan();
+    ASSERT_EQ(scanner.GetCount(), listing.GetContainer()->GetCount());
+    for (quint32 i = 0; i < listing.GetContainer()->GetCount(); ++i) {
+        const auto item = listing.GetContainer()->Get(i);
+        const auto* file = dynamic_cast<const C_RJDataFile*>(item.get());
+        ASSERT_NE(nullptr, file);
+        EXPECT_FALSE(file->Info().path.endsWith(".tmp")) << file->Info().path.toStdString();
+    }
 }
