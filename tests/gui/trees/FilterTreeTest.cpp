@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -320,4 +321,19 @@ TEST_F(FilterTreeTest, ConflictKeepsTheFileWhole)
     ::chmod(QFile::encodeName(DataFolder()).constData(), 0700);
     EXPECT_EQ("previous", Read());
     EXPECT_TRUE(log.Lines().contains("C_RJTreeFilter::Save() > Save filters ERROR")) << log.Lines().join('\n').toStdString();
+}
+
+// A rebuild asked for by an event that the walk lets through waits until the
+// walk returns, instead of deleting the rows the walk is adding to.
+TEST_F(FilterTreeTest, RebuildDuringTheWalkWaitsForIt)
+{
+    Start();
+    bool ran = false;
+    QTimer::singleShot(0, filters.get(), [&] {
+        filters->Populate();
+        ran = true;
+    });
+    filters->PopulateSystemFilters(false);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ((QStringList{"Microsoft Excel", "Microsoft Word"}), Names(filters->SystemRow()));
 }
