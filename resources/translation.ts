@@ -932,5 +932,73 @@ Voulez-vous continuer ?</translation>
         <source>du lundi au vendredi.</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Filtres Systemes</source>
+        <translation>Filtres Systèmes</translation>
+    </message>
+    <message>
+        <source>Filtres Personnels</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Nom / Extensions</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Exclure</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Ajout d&apos;une selection personnelle</source>
+        <translation>Ajout d&apos;une sélection personnelle</translation>
+    </message>
+    <message>
+        <source>Suppression d&apos;une selection personnelle</source>
+        <translation>Suppression d&apos;une sélection personnelle</translation>
+    </message>
+    <message>
+        <source>Modification d&apos;une selection personnelle</source>
+        <translation>Modification d&apos;une sélection personnelle</translation>
+    </message>
+    <message>
+        <source>Titre :</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Extension : *.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Ajouter</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Ajouter les applications connues</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Retirer les applications connues</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Une extension ne peut contenir les caracteres suivant :</source>
+        <translation>Une extension ne peut contenir les caractères suivant :</translation>
+    </message>
+    <message>
+        <source>Votre selection comporte des conflits, veuillez les corriger.</source>
+        <translation>Votre sélection comporte des conflits, veuillez les corriger.</translation>
+    </message>
 </context>
 </TS>

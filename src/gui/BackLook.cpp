@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "base/Shortcuts.h"
 #include "base/Utils.h"
-#include "gui/AdvancedSelection.h"
+#include "gui/pages/PanAdvancedSelection.h"
 #include "gui/BackGUI.h"
 #include "gui/Behavior.h"
 #include "gui/BehaviorSave.h"

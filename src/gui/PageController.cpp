@@ -1,6 +1,7 @@
 #include "gui/PageController.h"
 
 #include "gui/Behavior.h"
+#include "gui/BehaviorAdvancedSelection.h"
 #include "gui/BehaviorData.h"
 #include "gui/BehaviorHistory.h"
 #include "gui/BehaviorHome.h"
@@ -32,6 +33,8 @@ C_RJPageController* NewPageController(E_RJPageController which, C_RJBehavior* be
         return new C_RJBehavior_Home(behavior);
     case CONTROLLER_SAVE:
         return new C_Behavior_Save(behavior);
+    case CONTROLLER_ADVANCED_SELECTION:
+        return new C_Behavior_AdvancedSelection(behavior);
     case CONTROLLER_RESTORE:
         return new C_Behavior_Restore(behavior);
     case CONTROLLER_DELETE:

@@ -1,7 +1,7 @@
 #include "gui/StateManager.h"
 
 #include "base/Log.h"
-#include "gui/AdvancedSelection.h"
+#include "gui/pages/PanAdvancedSelection.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"

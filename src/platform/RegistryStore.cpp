@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/LogHook.h"
+#include "platform/MimeClasses.h"
 
 #include <QFile>
 
@@ -141,6 +142,16 @@ bool RegistryStore::IsHiveName(const QString& hive)
 }
 
 const RegistryHive* RegistryStore::Current(const QString& hive)
+{
+    const RegistryHive* current = CurrentFile(hive);
+    // Linux has no class registrations: without a seeded hive file the
+    // classes hive reads as the system's file types.
+    if (current && hive == QLatin1String("HKEY_CLASSES_ROOT") && !m_cache[hive]->signature.exists)
+        return &MimeClassesHive();
+    return current;
+}
+
+const RegistryHive* RegistryStore::CurrentFile(const QString& hive)
 {
     if (!IsHiveName(hive))
         return nullptr;

@@ -17,7 +17,9 @@ enum class RegistryResult { Ok = 0, NotFound = 2, AccessDenied = 5 };
 // replace the file atomically under flock on <HIVE>.lock after reading it
 // afresh, so concurrent writers in several processes all land; reads reload
 // the file whenever it changed. A file that does not parse is renamed
-// <HIVE>.reg.bad, logged, and read as an empty hive. One object per thread.
+// <HIVE>.reg.bad, logged, and read as an empty hive. Without a file,
+// HKEY_CLASSES_ROOT reads as the system's file types (MimeClassesHive). One
+// object per thread.
 class RegistryStore {
 public:
     explicit RegistryStore(const QString& folder = DefaultFolder());
@@ -43,6 +45,7 @@ public:
 private:
     struct Cached;
     const RegistryHive* Current(const QString& hive);
+    const RegistryHive* CurrentFile(const QString& hive);
     template <typename Change>
     RegistryResult Modify(const QString& hive, Change change);
 

@@ -309,8 +309,8 @@ TEST_F(BehaviorTest, PageControllersAreCreatedConnectedAndShutInTheirOrders)
     EXPECT_EQ(g_controllerEvents, expected);
     // The module's own behaviour: the controllers of the pages that have one.
     for (E_RJPageController which : {CONTROLLER_HISTORY, CONTROLLER_TAB_BAR, CONTROLLER_HOME, CONTROLLER_SAVE,
-                                     CONTROLLER_RESTORE, CONTROLLER_DELETE, CONTROLLER_DATA})
+                                     CONTROLLER_ADVANCED_SELECTION, CONTROLLER_RESTORE, CONTROLLER_DELETE,
+                                     CONTROLLER_DATA})
         EXPECT_NE(behavior->GetController(which), nullptr) << which;
-    for (E_RJPageController which : {CONTROLLER_ADVANCED_SELECTION, CONTROLLER_CONFIG})
-        EXPECT_EQ(behavior->GetController(which), nullptr) << which;
+    EXPECT_EQ(behavior->GetController(CONTROLLER_CONFIG), nullptr);
 }

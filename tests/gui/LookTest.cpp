@@ -4,7 +4,7 @@
 
 #include "base/Crypt.h"
 #include "base/IAppCenter.h"
-#include "gui/AdvancedSelection.h"
+#include "gui/pages/PanAdvancedSelection.h"
 #include "gui/kit/AnimatedLabel.h"
 #include "gui/kit/IconCache.h"
 #include "gui/kit/Label.h"
@@ -135,7 +135,9 @@ TEST_F(LookTest, IconStripsAreCutTileByTileInOrder)
     Start();
     C_RJBackGUI::SetSkinFolderForTests(QString());
 
-    ASSERT_EQ(look->IconCache()->Count(), 25);
+    // The strip's tiles come first; the filter tree adds the icons of the
+    // file types it shows after them.
+    ASSERT_GE(look->IconCache()->Count(), 25);
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ(Corners(*look->IconCache()->Icon(i), {16, 16}), TileColour(i)) << "icon " << i;
     ASSERT_EQ(look->ConfigurationIcons().size(), 18);

@@ -9,7 +9,7 @@
 #include "base/IAppCenter.h"
 #include "base/PathAliases.h"
 #include "base/Shortcuts.h"
-#include "gui/AdvancedSelection.h"
+#include "gui/pages/PanAdvancedSelection.h"
 #include "gui/BehaviorHome.h"
 #include "gui/BehaviorSave.h"
 #include "gui/PanelMain.h"

@@ -4,7 +4,7 @@
 #include "LookFixture.h"
 
 #include "base/IAppCenter.h"
-#include "gui/AdvancedSelection.h"
+#include "gui/pages/PanAdvancedSelection.h"
 #include "gui/kit/AnimatedLabel.h"
 #include "gui/kit/Label.h"
 #include "gui/kit/SkinButtons.h"

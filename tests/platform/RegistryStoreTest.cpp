@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "support/PlatformSeeds.h"
+#include "support/Process.h"
 #include "support/TempEnv.h"
 
 #include <QFile>
@@ -239,4 +240,27 @@ TEST(RegistryHive, RefusesMalformedText)
     EXPECT_EQ(ok->Value(QString(), QString())->data, QByteArray("root"));
     EXPECT_EQ(ok->Value(QStringLiteral("a\\b"), QStringLiteral("@"))->data, QByteArray("\x01\0\0\0", 4));
     EXPECT_EQ(plat::RegistryHive::Parse(ok->Serialize())->Serialize(), ok->Serialize());
+}
+
+// Without a hive file the classes hive shows the system's file types; a
+// seeded file replaces that view whole.
+TEST_F(RegistryFiles, ClassesHiveReadsTheSystemFileTypesUntilAFileIsSeeded)
+{
+    const QString hive = QStringLiteral("HKEY_CLASSES_ROOT");
+    RegistryStore store;
+    const std::optional<RegistryValue> jpg = store.ReadValue(hive, QStringLiteral(".jpg"), QString());
+    ASSERT_TRUE(jpg.has_value());
+    const ProgramResult python =
+        RunPython(QStringLiteral("import mimetypes;print(mimetypes.guess_type('x.jpg')[0])"));
+    ASSERT_EQ(0, python.exitCode) << python.err.toStdString();
+    EXPECT_EQ(python.out.trimmed(), jpg->data);
+    const std::optional<RegistryValue> comment = store.ReadValue(hive, QString::fromUtf8(jpg->data), QString());
+    ASSERT_TRUE(comment.has_value());
+    EXPECT_FALSE(comment->data.isEmpty());
+
+    SeedRegistryHiveText(hive, "[.zzz]\n@=REG_SZ:zfile\n");
+    QStringList names;
+    EXPECT_EQ(RegistryResult::Ok, store.SubKeys(hive, QString(), &names));
+    EXPECT_EQ(QStringList{QStringLiteral(".zzz")}, names);
+    EXPECT_FALSE(store.ReadValue(hive, QStringLiteral(".jpg"), QString()).has_value());
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -58,6 +59,12 @@ bool C_RJTree::SetCheckPixmaps(int count, const QPixmap* pictures)
 void C_RJTree::OnCheckClicked(C_RJTreeItem* item, int state)
 {
     emit isChecked(item, state);
+}
+
+void C_RJTree::mousePressEvent(QMouseEvent* event)
+{
+    lastPressNotRight = event->button() != Qt::RightButton;
+    QTreeWidget::mousePressEvent(event);
 }
 
 void C_RJTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -48,8 +48,11 @@ signals:
     void isChecked(C_RJTreeItem* item, int state);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     int checkPixmapCount = 0;
     const QPixmap* checkPixmaps = nullptr;
+    // A toggle arriving after a right-button press changes nothing.
+    bool lastPressNotRight = true;
 };

@@ -1,7 +1,5 @@
 #include "gui/trees/Tree4State.h"
 
-#include <QMouseEvent>
-
 void C_RJTreeItem4State::SetState(int value)
 {
     state = value;
@@ -59,12 +57,6 @@ C_RJTree4State::C_RJTree4State(QWidget* parent) : C_RJTree(parent)
 bool C_RJTree4State::Init(const QPixmap* pictures)
 {
     return SetCheckPixmaps(4, pictures);
-}
-
-void C_RJTree4State::mousePressEvent(QMouseEvent* event)
-{
-    lastPressNotRight = event->button() != Qt::RightButton;
-    QTreeWidget::mousePressEvent(event);
 }
 
 void C_RJTree4State::OnCheckClicked(C_RJTreeItem* treeItem, int state)

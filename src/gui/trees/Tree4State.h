@@ -52,10 +52,4 @@ signals:
     // Before a user toggle; a slot sets ok to false to refuse it. Connect
     // directly: the answer is read when the emission returns.
     void isChecked(C_RJTreeItem4State* item, int state, bool& ok);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
-    // A toggle arriving after a right-button press changes nothing.
-    bool lastPressNotRight = true;
 };
