@@ -129,33 +129,21 @@ bool C_Panel_Content_PanDelete_TreePan::Init()
     SetTitle(QString());
     m_tree = new C_RJDeleteTree(this);
     m_versions = new QComboBox(this);
-    m_tree->setGeometry(2, 26, 474, 420);
     m_versions->setGeometry(2, 5, 250, 18);
-    SetVersionChoiceTexts(m_versions);
-    m_versions->hide();
-    m_tree->setFrameShape(QFrame::NoFrame);
     show();
-    m_tree->show();
-    C_RJBackGUI* gui = GetBackGUI();
-    C_RJBackLook* look = gui->GetLook();
-    m_tree->Init(m_versions, look->SelectionChecks().data(), look->IconCache(), look->ProgressBox(),
-                 gui->GetDisplayLabels());
+    InitStoredTree(m_tree, m_versions);
     return true;
 }
 
 bool C_Panel_Content_PanDelete_TreePan::Shut()
 {
-    m_tree->Clear();
-    delete m_tree;
+    ShutStoredTree(m_tree, m_versions);
     m_tree = nullptr;
-    m_versions->clear();
-    delete m_versions;
     m_versions = nullptr;
     return true;
 }
 
 void C_Panel_Content_PanDelete_TreePan::Translate()
 {
-    SetVersionChoiceTexts(m_versions);
-    m_tree->Translate(GetBackGUI()->GetDisplayLabels());
+    TranslateStoredTree(m_tree, m_versions);
 }

@@ -60,6 +60,33 @@ void SetVersionChoiceTexts(QComboBox* choice)
         choice->setItemText(k, texts[k]);
 }
 
+void InitStoredTree(C_RJRestoreTree* tree, QComboBox* versions)
+{
+    tree->setGeometry(2, 26, 474, 420);
+    SetVersionChoiceTexts(versions);
+    versions->hide();
+    tree->setFrameShape(QFrame::NoFrame);
+    tree->show();
+    C_RJBackGUI* gui = GetBackGUI();
+    C_RJBackLook* look = gui->GetLook();
+    tree->Init(versions, look->SelectionChecks().data(), look->IconCache(), look->ProgressBox(),
+               gui->GetDisplayLabels());
+}
+
+void ShutStoredTree(C_RJRestoreTree* tree, QComboBox* versions)
+{
+    tree->Clear();
+    delete tree;
+    versions->clear();
+    delete versions;
+}
+
+void TranslateStoredTree(C_RJRestoreTree* tree, QComboBox* versions)
+{
+    SetVersionChoiceTexts(versions);
+    tree->Translate(GetBackGUI()->GetDisplayLabels());
+}
+
 bool C_Panel_Content_PanRestore_MenuPan::Init()
 {
     SetTitle(QString());
@@ -302,27 +329,16 @@ bool C_Panel_Content_PanRestore_TreePan::Init()
     m_tree = new C_RJRestoreTree(this);
     m_versions = new QComboBox(this);
     m_info = new QLabel(this);
-    m_tree->setGeometry(2, 26, 474, 420);
     m_versions->setGeometry(2, 5, 200, 18);
     m_info->setGeometry(210, 5, 260, 18);
-    SetVersionChoiceTexts(m_versions);
-    m_versions->hide();
-    m_tree->setFrameShape(QFrame::NoFrame);
-    m_tree->show();
-    C_RJBackGUI* gui = GetBackGUI();
-    C_RJBackLook* look = gui->GetLook();
-    m_tree->Init(m_versions, look->SelectionChecks().data(), look->IconCache(), look->ProgressBox(),
-                 gui->GetDisplayLabels());
+    InitStoredTree(m_tree, m_versions);
     return true;
 }
 
 bool C_Panel_Content_PanRestore_TreePan::Shut()
 {
-    m_tree->Clear();
-    delete m_tree;
+    ShutStoredTree(m_tree, m_versions);
     m_tree = nullptr;
-    m_versions->clear();
-    delete m_versions;
     m_versions = nullptr;
     delete m_info;
     m_info = nullptr;
@@ -331,6 +347,5 @@ bool C_Panel_Content_PanRestore_TreePan::Shut()
 
 void C_Panel_Content_PanRestore_TreePan::Translate()
 {
-    SetVersionChoiceTexts(m_versions);
-    m_tree->Translate(GetBackGUI()->GetDisplayLabels());
+    TranslateStoredTree(m_tree, m_versions);
 }

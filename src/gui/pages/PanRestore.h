@@ -121,3 +121,9 @@ class C_Panel_Content_PanRestore
 // The version choice of a stored-data tree pane: its three entries, whose
 // positions are the tree's version modes.
 void SetVersionChoiceTexts(QComboBox* choice);
+// The tree of a stored-data pane below its version choice, drawn with the
+// look's pictures; its shut empties and deletes both; its translation renames
+// both.
+void InitStoredTree(C_RJRestoreTree* tree, QComboBox* versions);
+void ShutStoredTree(C_RJRestoreTree* tree, QComboBox* versions);
+void TranslateStoredTree(C_RJRestoreTree* tree, QComboBox* versions);
