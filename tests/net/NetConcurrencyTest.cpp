@@ -63,4 +63,63 @@ TEST_F(NetConcurrency, SettersWhileFourThreadsSend)
     EXPECT_EQ(ReadAll(env.Path("proc.log")).count('\n'), 32);
 }
 
+// One object's options and another's stored settings at the same time, while
+// a third object's options change under its requests.
+TEST_F(NetConcurrency, RequestOptionsWhileOtherObjectsSend)
+{
+    ServiceProcess::Args args;
+    args.dir = env.Path("proc").toStdString();
+    args.logFile = env.Path("proc.log").toStdString();
+    ServiceProcess proc(args);
+    ASSERT_TRUE(proc.Start());
+    const QString url = QString::fromStdString(proc.BaseUrl() + "/urltest.txt");
+    const QString certs = SOLVANTA_TEST_CERTS_DIR "/";
+    ASSERT_TRUE(C_RJNet::GlobalInit());
+    C_RJNet::SetCaInfo(certs + "ca.pem");
+    C_RJNet::SetSslCert(certs + "service_pub.pem");
+    C_RJNet::SetSslKey(certs + "service_priv.pem");
+    C_RJNet::SetSslKeyPassword(SOLVANTA_TEST_CERT_PASS);
+
+    S_RJNetRequestOptions otherCa;
+    otherCa.caInfo = certs + "rogue_ca.pem";
+    S_RJNetRequestOptions samePair;
+    samePair.useProxy = false;
+    samePair.sslCert = certs + "service_pub.pem";
+    samePair.sslKey = certs + "service_priv.pem";
+    samePair.sslKeyPassword = SOLVANTA_TEST_CERT_PASS;
+
+    C_RJNet refused, stored, changing;
+    refused.SetRequestOptions(otherCa);
+    std::atomic<bool> done{false};
+    std::atomic<int> unexpected{0};
+    const auto send = [&](C_RJNet& net, int expected) {
+        return std::thread([&, expected] {
+            for (int i = 0; i < 8; ++i) {
+                QString reply;
+                const int result = net.RequestForm(url, nullptr, nullptr, {}, &reply, {});
+                if (result != expected || (expected == NET_OK && reply != "TESTOK"))
+                    ++unexpected;
+            }
+        });
+    };
+    std::vector<std::thread> senders;
+    senders.push_back(send(refused, NET_TLS_ERROR));
+    senders.push_back(send(stored, NET_OK));
+    senders.push_back(send(changing, NET_OK));
+    std::thread setter([&] {
+        for (int i = 0; !done; ++i) {
+            changing.SetRequestOptions(i % 2 ? samePair : S_RJNetRequestOptions{});
+            C_RJNet::SetUserAgent(QString("agent-%1").arg(i));
+            std::this_thread::yield();
+        }
+    });
+    for (auto& s : senders)
+        s.join();
+    done = true;
+    setter.join();
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(proc.Stop(), 0);
+    EXPECT_EQ(ReadAll(env.Path("proc.log")).count('\n'), 16);
+}
+
 } // namespace
