@@ -6,10 +6,10 @@
 
 namespace svc {
 
-void SetUpDemo(const std::string& dir)
+namespace {
+
+void createDemoAccount(const std::string& dir)
 {
-    if (ReadAccount(dir, "DEMO0001"))
-        return;
     Account demo;
     demo.serial = "DEMO0001";
     demo.values["provision"] = "1";
@@ -24,6 +24,22 @@ void SetUpDemo(const std::string& dir)
                                  {"cron_getconfig", "180"},
                                  {"url_stats", "{base}/cgi/stats.cgi"},
                                  {"url_homenews", "{base}/news/index.html"}});
+}
+
+} // namespace
+
+void SetUpDemo(const std::string& dir, bool outlook)
+{
+    if (!ReadAccount(dir, "DEMO0001"))
+        createDemoAccount(dir);
+    const auto account = ReadAccount(dir, "DEMO0001");
+    if (!account)
+        return;
+    auto settings = ReadSettings(*account);
+    if (!outlook && !settings.count("allowed_mailers"))
+        return;
+    settings["allowed_mailers"] = outlook ? "7" : "";
+    WriteSettings(*account, settings);
 }
 
 void SetUpDemoUpdates(ServiceStandIn& service)
