@@ -3,9 +3,9 @@
 # scripts/run with SOLVANTA_DEMO_OUTLOOK=1 in fresh folders (the stand-in's
 # small store, the registry key and the account's allowed_mailers "7"), shows
 # the Outlook root on the "SAUVEGARDE" page; opened, it lists the store's
-# folders. One folder is ticked and backed up with the page's button; the
-# stand-in's stored items rebuild to that folder's messages (cmp), and 3026
-# ends the program with 0.
+# folders. One folder is ticked, the selection kept with "Enregistrer" and
+# backed up from "Lancer une sauvegarde"; the stand-in's stored items rebuild
+# to that folder's messages byte for byte, and 3026 ends the program with 0.
 #   xvfb-run -a -s "-screen 0 1280x1024x24" tests/gui/xvfb/outlook.sh
 # (ctest ProgramOutlook.Xvfb runs it on the test build through scripts/start-demo)
 source "$(dirname "$0")/common.sh"
