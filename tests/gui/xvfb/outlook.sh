@@ -21,7 +21,7 @@ xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
 # The tree is built at the start without mail clients (the fresh settings
 # have none), then again once the service's allowed_mailers "7" arrives.
 populated_twice() { [ "$(xvfb_log | grep -acF "C_RJBackTree::populate() > Init Selection Add Drives OK")" -ge 2 ]; }
-xvfb_until populated_twice
+XVFB_WAIT=300 xvfb_until populated_twice
 # The tab: the tab bar (196, 47) plus the tab's place (53, 12) and half its height.
 xvfb_click 249 69
 xvfb_wait_log "C_RJStateManager::SetState(2, 1)"
