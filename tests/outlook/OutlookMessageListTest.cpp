@@ -78,7 +78,10 @@ TEST_F(OutlookMessageListTest, FoldersThatAreNotListedGiveAnEmptyListAndSuccess)
 }
 
 // The folder path matches the walk's prefix "\Store\A" as it stands or with
-// a separator before and after it; the list and the save find the same.
+// a separator before and after it; the list and the save find the same. A
+// path with one outer separator only ("/Store/A" included) finds nothing:
+// the mail scan's folders are "/" + a selected folder, which ends with '/',
+// and the listing's folders, which Exists prefixes with "/", end with '/' too.
 TEST_F(OutlookMessageListTest, PathFormsFindTheFolderOnlyWithBothOrNoOuterSeparators)
 {
     const QJsonObject projet = Entries("messages", "folderPath", kProjets).value(0);

@@ -6,10 +6,10 @@
 
 namespace svc {
 
-void SetUpDemo(const std::string& dir)
+namespace {
+
+void createDemoAccount(const std::string& dir)
 {
-    if (ReadAccount(dir, "DEMO0001"))
-        return;
     Account demo;
     demo.serial = "DEMO0001";
     demo.values["provision"] = "1";
@@ -34,6 +34,22 @@ void SetUpDemo(const std::string& dir)
                                  {"cron_shutdown", "0,0,0,0,0,0,0"},
                                  {"cron_retry", "1,1,1,1,1,1,1"},
                                  {"last_backup", LastBackupNow()}});
+}
+
+} // namespace
+
+void SetUpDemo(const std::string& dir, bool outlook)
+{
+    if (!ReadAccount(dir, "DEMO0001"))
+        createDemoAccount(dir);
+    const auto account = ReadAccount(dir, "DEMO0001");
+    if (!account)
+        return;
+    auto settings = ReadSettings(*account);
+    if (!outlook && !settings.count("allowed_mailers"))
+        return;
+    settings["allowed_mailers"] = outlook ? "7" : "";
+    WriteSettings(*account, settings);
 }
 
 void SetUpDemoUpdates(ServiceStandIn& service)

@@ -1,7 +1,7 @@
 // solvanta-service: the local HTTPS stand-in of the backup service, for tests
 // and the demo. Never shipped.
 //   solvanta-service --dir D --certs C [--port N] [--port-file F] [--log L]
-//                    [--tls12-only] [--demo] [--news N]
+//                    [--tls12-only] [--demo [--demo-outlook]] [--news N]
 // N is the folder of the pages served under /news/.
 #include "ServiceStandIn.h"
 #include "demo.h"
@@ -21,7 +21,7 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: solvanta-service --dir D --certs C [--port N] [--port-file F] [--log L]"
-                 " [--tls12-only] [--demo] [--news N]\n";
+                 " [--tls12-only] [--demo [--demo-outlook]] [--news N]\n";
     return 2;
 }
 
@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     svc::Options options;
     std::string portFile, logFile;
     bool demo = false;
+    bool demoOutlook = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -91,6 +92,8 @@ int main(int argc, char** argv)
             options.tls12Only = true;
         else if (arg == "--demo")
             demo = true;
+        else if (arg == "--demo-outlook")
+            demoOutlook = true;
         else if (arg == "--news" && hasValue)
             options.newsDir = argv[++i];
         else
@@ -107,7 +110,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     if (demo)
-        svc::SetUpDemo(options.dir);
+        svc::SetUpDemo(options.dir, demoOutlook);
     svc::ServiceStandIn service(options);
     if (demo)
         svc::SetUpDemoUpdates(service);
