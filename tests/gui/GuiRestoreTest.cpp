@@ -4,6 +4,7 @@
 // checked with sha256sum and cmp, listings with the dump tool and awk.
 #include "Faults.h"
 #include "GuiProgramFixture.h"
+#include "TreeRows.h"
 
 #include "base/IAppCenter.h"
 #include "base/Utils.h"
@@ -73,16 +74,8 @@ QWidget* Tab(E_RJTab tab)
 // and one row per component.
 C_RJRestoreTreeItem* RowOf(C_RJRestoreTree* tree, const QString& path)
 {
-    QTreeWidgetItem* row = tree->topLevelItemCount() ? tree->topLevelItem(0) : nullptr;
-    for (const QString& part : QStringList{"/"} + path.split('/', Qt::SkipEmptyParts)) {
-        QTreeWidgetItem* next = nullptr;
-        for (int k = 0; row && k < row->childCount() && !next; ++k) {
-            if (row->child(k)->text(0) == part)
-                next = row->child(k);
-        }
-        row = next;
-    }
-    return static_cast<C_RJRestoreTreeItem*>(row);
+    QTreeWidgetItem* top = tree->topLevelItemCount() ? tree->topLevelItem(0) : nullptr;
+    return static_cast<C_RJRestoreTreeItem*>(RowBelow(top, QStringList{"/"} + path.split('/', Qt::SkipEmptyParts)));
 }
 
 void Tick(C_RJRestoreTree* tree, C_RJRestoreTreeItem* row)
