@@ -205,6 +205,9 @@ protected:
         EXPECT_TRUE(summary.contains("Volume : " + FormatByteSize(values.value("TAILLE").toLongLong()) + "<"))
             << summary.toStdString();
         EXPECT_TRUE(summary.contains("Résultat : La restauration s'est déroulée avec succès<")) << summary.toStdString();
+        // The longer result text wraps within the label rather than being cut.
+        C_RJLabel* label = page->OperationDescPan()->SummaryLabel();
+        EXPECT_LE(label->sizeHint().width(), label->width());
         SaveWindow("restore-e2e-history");
     }
 
