@@ -1,4 +1,5 @@
 #include "ReactionsFixture.h"
+#include "TreeRows.h"
 
 #include "base/CommandIds.h"
 #include "data/RJBackVaultFile.h"
@@ -61,18 +62,7 @@ protected:
         states->SetState(C_RJStateManager::STATE_RESTORE, true);
         return restore->TreePan()->Tree();
     }
-    static QTreeWidgetItem* Find(QTreeWidgetItem* row, const QStringList& path)
-    {
-        for (const QString& part : path) {
-            QTreeWidgetItem* next = nullptr;
-            for (int k = 0; row && k < row->childCount() && !next; ++k) {
-                if (row->child(k)->text(0) == part)
-                    next = row->child(k);
-            }
-            row = next;
-        }
-        return row;
-    }
+    static QTreeWidgetItem* Find(QTreeWidgetItem* row, const QStringList& path) { return RowBelow(row, path); }
     static void Tick(C_RJRestoreTree* tree, const QStringList& path)
     {
         auto* row = static_cast<C_RJTreeItem*>(

@@ -2,11 +2,12 @@
 
 #include "gui/trees/BackTree.h"
 
-C_RJBackTreeItem* BackTreeRow(C_RJBackTree* tree, const QString& path)
+QTreeWidgetItem* RowBelow(QTreeWidgetItem* row, const QStringList& texts,
+                          const std::function<void(QTreeWidgetItem*)>& onTheWay)
 {
-    QTreeWidgetItem* row = tree->topLevelItem(0);
-    for (const QString& text : path.split('/')) {
-        tree->expandItem(row);
+    for (const QString& text : texts) {
+        if (onTheWay)
+            onTheWay(row);
         QTreeWidgetItem* found = nullptr;
         for (int i = 0; row && i < row->childCount() && !found; ++i) {
             if (row->child(i)->text(0) == text)
@@ -14,5 +15,11 @@ C_RJBackTreeItem* BackTreeRow(C_RJBackTree* tree, const QString& path)
         }
         row = found;
     }
-    return static_cast<C_RJBackTreeItem*>(row);
+    return row;
+}
+
+C_RJBackTreeItem* BackTreeRow(C_RJBackTree* tree, const QString& path)
+{
+    return static_cast<C_RJBackTreeItem*>(
+        RowBelow(tree->topLevelItem(0), path.split('/'), [tree](QTreeWidgetItem* row) { tree->expandItem(row); }));
 }

@@ -101,6 +101,9 @@ bool C_Panel_Content_PanHistory_OperationDescPan::Init()
     SetTitleStyle(GetBackGUI()->GetTextStyle(11));
     m_summary = new C_RJLabel(GetBackGUI()->GetTextStyle(0), this);
     m_summary->setTextFormat(Qt::RichText);
+    // The table is laid out to the label's width: a long result wraps in
+    // its cell instead of running past the pane.
+    m_summary->setWordWrap(true);
     m_summary->setText(BlankJournalSummaryMarkup());
     m_summary->setGeometry(9, 20, 460, 74);
     m_summary->show();

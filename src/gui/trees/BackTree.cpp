@@ -60,30 +60,17 @@ QStringList ListLines(StringFile& list)
 bool C_RJBackTreeItem::operator<(const QTreeWidgetItem& otherItem) const
 {
     const auto* other = dynamic_cast<const C_RJDataTreeItem*>(&otherItem);
-    const auto* tree = qobject_cast<const C_RJDataTree*>(treeWidget());
-    if (!other || !tree)
+    if (!other)
         return QTreeWidgetItem::operator<(otherItem);
-    // Qt's descending sort asks "other < this": a fixed order answers the
-    // mirrored question then.
-    const bool descending = tree->header()->sortIndicatorOrder() == Qt::DescendingOrder;
-    const auto fixed = [descending](bool thisFirst, bool otherFirst) { return descending ? otherFirst : thisFirst; };
-
+    std::optional<Rank> rank;
     if (IsPlaceholder() != other->IsPlaceholder())
-        return fixed(IsPlaceholder(), other->IsPlaceholder());
-    if (registered && other->registered)
-        return fixed(text(0) < other->text(0), other->text(0) < text(0));
-    if (folder != other->folder)
-        return fixed(folder, other->folder);
-    if (folder || tree->SortColumn() == 0)
-        return text(0).toLower() < other->text(0).toLower();
-    const auto* file = dynamic_cast<const C_RJBackTreeItem*>(other);
-    if (!file)
-        return false;
-    if (tree->SortColumn() == 1)
-        return size < file->size;
-    if (date.isNull() || file->date.isNull())
-        return !date.isNull() && file->date.isNull();
-    return date < file->date;
+        rank = Rank{IsPlaceholder(), other->IsPlaceholder()};
+    else if (registered && other->registered)
+        rank = Rank{text(0) < other->text(0), other->text(0) < text(0)};
+    std::optional<EntryKeys> otherKeys;
+    if (const auto* file = dynamic_cast<const C_RJBackTreeItem*>(other))
+        otherKeys = EntryKeys{file->size, &file->date, !file->date.isNull()};
+    return SortsBefore(*other, rank, {size, &date, !date.isNull()}, otherKeys);
 }
 
 C_RJBackTree::C_RJBackTree(QWidget* parent) : C_RJDataTree(parent)

@@ -7,6 +7,31 @@ C_RJDataTree* C_RJDataTreeItem::Tree() const
     return qobject_cast<C_RJDataTree*>(treeWidget());
 }
 
+bool C_RJDataTreeItem::SortsBefore(const C_RJDataTreeItem& other, const std::optional<Rank>& rank,
+                                   const EntryKeys& keys, const std::optional<EntryKeys>& otherKeys) const
+{
+    const C_RJDataTree* tree = Tree();
+    if (!tree)
+        return QTreeWidgetItem::operator<(other);
+    // Qt's descending sort asks "other < this": a fixed order answers the
+    // mirrored question then.
+    const bool descending = tree->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+    const auto fixed = [descending](bool thisFirst, bool otherFirst) { return descending ? otherFirst : thisFirst; };
+    if (rank)
+        return fixed(rank->thisFirst, rank->otherFirst);
+    if (folder != other.folder)
+        return fixed(folder, other.folder);
+    if (folder || tree->SortColumn() == 0)
+        return text(0).toLower() < other.text(0).toLower();
+    if (!otherKeys)
+        return false;
+    if (tree->SortColumn() == 1)
+        return keys.size < otherKeys->size;
+    if (!keys.dated || !otherKeys->dated)
+        return keys.dated && !otherKeys->dated;
+    return *keys.date < *otherKeys->date;
+}
+
 void C_RJDataTreeItem::Set(const QString& text, bool isFolder, int icon, int stateValue)
 {
     ResetState(stateValue);

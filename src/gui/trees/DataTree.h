@@ -3,9 +3,11 @@
 #include "gui/kit/IconCache.h"
 #include "gui/trees/Tree4State.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class C_RJDataTree;
@@ -39,6 +41,26 @@ public:
     bool registered = false;
     bool folder = false;
     int iconIndex = 0;
+
+protected:
+    // A row kind's own rule: which of two rows goes first in either direction.
+    struct Rank {
+        bool thisFirst;
+        bool otherFirst;
+    };
+    // What an entry (not a folder) is sorted by besides its name.
+    struct EntryKeys {
+        qint64 size;
+        const QDateTime* date;
+        bool dated;
+    };
+    // The order the stored-data trees share: the kind's own rank when it
+    // decides; folders above entries; folders, and every row under the name
+    // column, by lower-case name; entries by size under column 1, else by
+    // date, dated ones first. `otherKeys` is null for a row of another kind,
+    // which no entry sorts before. Outside a data tree, Qt's order.
+    bool SortsBefore(const C_RJDataTreeItem& other, const std::optional<Rank>& rank, const EntryKeys& keys,
+                     const std::optional<EntryKeys>& otherKeys) const;
 };
 
 // A four-state tree with a registry of rows by key, lazily listed folders,

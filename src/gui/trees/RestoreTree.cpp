@@ -85,27 +85,15 @@ void ShowOwnColumns(C_RJRestoreTreeItem* row, const C_RJDisplayLabels& labels)
 bool C_RJRestoreTreeItem::operator<(const QTreeWidgetItem& otherItem) const
 {
     const auto* other = dynamic_cast<const C_RJDataTreeItem*>(&otherItem);
-    const auto* tree = qobject_cast<const C_RJDataTree*>(treeWidget());
-    if (!other || !tree)
+    if (!other)
         return QTreeWidgetItem::operator<(otherItem);
-    // Qt's descending sort asks "other < this": a fixed order answers the
-    // mirrored question then.
-    const bool descending = tree->header()->sortIndicatorOrder() == Qt::DescendingOrder;
-    const auto fixed = [descending](bool thisFirst, bool otherFirst) { return descending ? otherFirst : thisFirst; };
+    std::optional<Rank> rank;
     if (isHidden() != other->isHidden())
-        return fixed(isHidden(), other->isHidden());
-    if (folder != other->folder)
-        return fixed(folder, other->folder);
-    if (folder || tree->SortColumn() == 0)
-        return text(0).toLower() < other->text(0).toLower();
-    const auto* entry = dynamic_cast<const C_RJRestoreTreeItem*>(other);
-    if (!entry)
-        return false;
-    if (tree->SortColumn() == 1)
-        return size < entry->size;
-    if (!date.isValid() || !entry->date.isValid())
-        return date.isValid() && !entry->date.isValid();
-    return date < entry->date;
+        rank = Rank{isHidden(), other->isHidden()};
+    std::optional<EntryKeys> otherKeys;
+    if (const auto* entry = dynamic_cast<const C_RJRestoreTreeItem*>(other))
+        otherKeys = EntryKeys{entry->size, &entry->date, entry->date.isValid()};
+    return SortsBefore(*other, rank, {size, &date, date.isValid()}, otherKeys);
 }
 
 // Builds the rows of a listing. The descent into path parts keeps its own

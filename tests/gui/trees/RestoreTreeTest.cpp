@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -351,6 +352,42 @@ TEST_F(RestoreTreeTest, ClearDuringPopulateStopsIt)
     tree->populate(Listing());
     EXPECT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->entryCount, 18);
+}
+
+// Folders above entries in both directions; folders by name, entries by the
+// header's column, undated entries after dated ones.
+TEST_F(RestoreTreeTest, SortByColumnKeepsFoldersFirst)
+{
+    WriteBytes("0|4|A.doc|r|300|a|b|c|d|2020-01-01 10:00:00\n"
+               "0|4|A.doc|r|100|a|b|c|d|2019-01-01 10:00:00\n"
+               "0|4|adir/g|r|1|a|b|c|d|2020-01-01 10:00:00\n"
+               "0|4|b.doc|r|10|a|b|c|d|2020-05-01 10:00:00\n"
+               "0|4|c.doc|r|50|a|b|c|d|sans date\n"
+               "0|4|Zdir/f|r|1|a|b|c|d|2020-01-01 10:00:00\n");
+    tree->populate(Listing());
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        QStringList rows;
+    } cases[] = {
+        {0, Qt::AscendingOrder, {"adir", "Zdir", "A.doc", "b.doc", "c.doc"}},
+        {0, Qt::DescendingOrder, {"Zdir", "adir", "c.doc", "b.doc", "A.doc"}},
+        {1, Qt::AscendingOrder, {"adir", "Zdir", "b.doc", "c.doc", "A.doc"}},
+        {1, Qt::DescendingOrder, {"Zdir", "adir", "A.doc", "c.doc", "b.doc"}},
+        {2, Qt::AscendingOrder, {"adir", "Zdir", "A.doc", "b.doc", "c.doc"}},
+        {2, Qt::DescendingOrder, {"Zdir", "adir", "c.doc", "b.doc", "A.doc"}},
+    };
+    for (const auto& c : cases) {
+        tree->clickHeaderSort(c.column);
+        tree->header()->setSortIndicator(c.column, c.order);
+        tree->SortItems(c.column, c.order);
+        const C_RJRestoreTreeItem* documents = Row("Mes Documents");
+        ASSERT_NE(documents, nullptr);
+        QStringList rows;
+        for (int k = 0; k < documents->childCount(); ++k)
+            rows << documents->child(k)->text(0);
+        EXPECT_EQ(rows.join(' '), c.rows.join(' ')) << c.column << " " << c.order;
+    }
 }
 
 } // namespace
