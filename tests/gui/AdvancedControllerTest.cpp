@@ -6,6 +6,7 @@
 #include "gui/BehaviorAdvancedSelection.h"
 #include "gui/PanelMain.h"
 #include "gui/kit/Label.h"
+#include "gui/kit/MessageBox.h"
 #include "gui/pages/PanAdvancedSelection.h"
 #include "gui/trees/FilterTree.h"
 #include "support/PlatformSeeds.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,28 @@ protected:
     C_Panel_AdvancedSelection_MenuPan* menu = nullptr;
     C_RJTreeFilter* tree = nullptr;
     C_Behavior_AdvancedSelection* controller = nullptr;
+};
+
+// Every Office program registered, two types for Word, beside a type of another program.
+class AdvancedOfficeTest : public AdvancedControllerTest {
+protected:
+    void PrepareFolders() override
+    {
+        ReactionsTest::PrepareFolders();
+        SeedRegistryHiveText(QStringLiteral("HKEY_CLASSES_ROOT"),
+                             "[.doc]\n@=REG_SZ:Word.Document.8\n"
+                             "[.docx]\n@=REG_SZ:Word.Document.12\n"
+                             "[Word.Document.8\\shell\\open\\command]\n@=REG_SZ:WINWORD.EXE /n\n"
+                             "[Word.Document.12\\shell\\open\\command]\n@=REG_SZ:WINWORD.EXE /n\n"
+                             "[.xls]\n@=REG_SZ:Excel.Sheet.8\n"
+                             "[Excel.Sheet.8\\shell\\edit\\command]\n@=REG_SZ:excel.exe\n"
+                             "[.ppt]\n@=REG_SZ:PowerPoint.Show.8\n"
+                             "[PowerPoint.Show.8\\shell\\open\\command]\n@=REG_SZ:POWERPNT.EXE\n"
+                             "[.mdb]\n@=REG_SZ:Access.Application\n"
+                             "[Access.Application\\shell\\open\\command]\n@=REG_SZ:MSACCESS.EXE\n"
+                             "[.jpg]\n@=REG_SZ:jpegfile\n"
+                             "[jpegfile]\n@=REG_SZ:Image JPEG\n");
+    }
 };
 
 } // namespace
@@ -223,4 +248,65 @@ TEST_F(AdvancedControllerTest, TheScanTakesWhatTheWindowSaved)
         ASSERT_NE(nullptr, file);
         EXPECT_FALSE(file->Info().path.endsWith(".tmp")) << file->Info().path.toStdString();
     }
+}
+
+// The real message box, as the program shows it, over the window it answers.
+TEST_F(AdvancedControllerTest, ConflictMessageShowsOverTheWindow)
+{
+    C_RJMessageBox* real = GetBackGUI()->GetLook()->MessageBox();
+    behavior->SetMessageBox(real);
+    GetBackGUI()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(GetBackGUI()));
+    Add("A", "tmp");
+    Add("B", "tmp");
+    tree->OnCheckClicked(Group(tree->PersonalRow(), "A"), 0);
+    tree->OnCheckClicked(Group(tree->PersonalRow(), "B"), 1);
+    QString shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (!real->isVisible() || real->Buttons().isEmpty() || !QTest::qWaitForWindowExposed(real))
+            return;
+        answer.stop();
+        shown = real->TextLabel()->text();
+        real->repaint();
+        EXPECT_TRUE(SaveScreenshot("advanced_selection_conflict"));
+        QTest::mouseClick(real->Buttons().first(), Qt::LeftButton);
+    });
+    answer.start(20);
+    window->SaveButton()->click();
+    behavior->SetMessageBox(&box);
+    EXPECT_EQ(QString::fromUtf8("Votre sélection comporte des conflits, veuillez les corriger."), shown);
+    EXPECT_FALSE(real->isVisible());
+    EXPECT_FALSE(window->isHidden());
+    EXPECT_TRUE(Group(tree->PersonalRow(), "B")->isExpanded());
+    EXPECT_FALSE(QFile::exists(UserData() + "filtre.txt"));
+}
+
+// The Office groups ticked and saved through "Valider": the file holds their
+// lines and nothing of the other known applications shown at 0.
+TEST_F(AdvancedOfficeTest, OfficeGroupsTickedAndSaved)
+{
+    window->AllAppsButton()->click();
+    ASSERT_NE(nullptr, Group(tree->SystemRow(), "Images"));
+    tree->CheckOffice(true);
+    window->SaveButton()->click();
+    ASSERT_TRUE(window->isHidden());
+    const QString file = UserData() + "filtre.txt";
+    const ProgramResult read = RunPython(
+        "import sys; d = open(sys.argv[1], 'rb').read(); print(d[:4].hex()); print(d[4:].decode(), end='')", {file});
+    ASSERT_EQ(0, read.exitCode) << read.err.toStdString();
+    EXPECT_EQ("524a0101\n"
+              "1Microsoft Access|1.mdb\n"
+              "1Microsoft Excel|1.xls\n"
+              "1Microsoft PowerPoint|1.ppt\n"
+              "1Microsoft Word|1.doc|1.docx\n"
+              "-filtres persos-\n",
+              read.out.toStdString());
+
+    // Cleared and saved again: nothing is left to write and the file goes.
+    states->SetState(C_RJStateManager::STATE_ADVANCED_SHOWN, true);
+    tree->CheckOffice(false);
+    window->SaveButton()->click();
+    ASSERT_TRUE(window->isHidden());
+    EXPECT_FALSE(QFile::exists(file));
 }

@@ -370,6 +370,11 @@ TEST_F(KitTest, IconCacheKeys)
     EXPECT_EQ(cache.Add(new QIcon, QStringLiteral("pdf")), 6);
     EXPECT_EQ(cache.Find(QStringLiteral("pdf")), 6);
     EXPECT_EQ(cache.AddIcon(new QIcon), 7);
+
+    // Damaged data: an extension holding NULs gets an icon like any other.
+    const int damaged = cache.NameIconIndex(QString(2, QChar(0)) + QStringLiteral(".doc"));
+    ASSERT_NE(cache.Icon(damaged), nullptr);
+    EXPECT_EQ(cache.Icon(damaged)->pixmap(16, 16).size(), QSize(16, 16));
 }
 
 } // namespace

@@ -29,9 +29,14 @@ QPixmap GetFileIconPixmap(const QString& path)
 
 QPixmap GetTypeIconPixmap(const QString& extension)
 {
+    const QIcon file = QFileIconProvider().icon(QFileIconProvider::File);
+    // No file name holds a NUL, and the MIME lookup reads out of bounds on
+    // names with two in a row: damaged filter files and listings get the plain icon.
+    if (extension.contains(QChar(0)))
+        return OnWindowColour(file);
     const QMimeType type =
         QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
-    const QIcon generic = QIcon::fromTheme(type.genericIconName(), QFileIconProvider().icon(QFileIconProvider::File));
+    const QIcon generic = QIcon::fromTheme(type.genericIconName(), file);
     return OnWindowColour(QIcon::fromTheme(type.iconName(), generic));
 }
 

@@ -393,13 +393,7 @@ void C_RJTreeFilter::OnCheckClicked(C_RJTreeItem* treeItem, int state)
 
 void C_RJTreeFilter::SetChildrenState(C_RJTreeFilterItem* item, int state)
 {
-    for (int i = 0; i < item->childCount(); ++i) {
-        C_RJTreeFilterItem* child = item->Child(i);
-        if (child->state == C_RJTreeFilterItem::kTop)
-            continue;
-        child->SetState(state);
-        SetChildrenState(child, state);
-    }
+    SetEachChildState(item, state, [this, state](C_RJTreeFilterItem* child) { SetChildrenState(child, state); });
 }
 
 void C_RJTreeFilter::UpdateParentState(C_RJTreeFilterItem* item)

@@ -16,7 +16,7 @@ class QMenu;
 class C_RJTreeFilterItem : public C_RJTreeItem {
     Q_OBJECT
 public:
-    enum : int { kTop = -10, kMixed = 3 };
+    enum : int { kTop = kTopRow, kMixed = 3 };
 
     // For a row not yet in a tree; an extension row also looks up its description.
     void Set(const QString& text, bool isGroup, int icon, int value);

@@ -11,6 +11,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QVarLengthArray>
+
+#include <vector>
 
 namespace {
 
@@ -67,15 +70,16 @@ int GroupDigit(const QByteArray& line)
     return qMin(digit, kErrorDigit);
 }
 
-// Components of an entry path; a path from the file system root starts with "/".
-QStringList PathComponents(QString path)
+// Components of an entry path whose '\\' were made '/'; a path from the file
+// system root starts with "/". Views into the path: most name folder rows that
+// already exist, so no string is made for them.
+QVarLengthArray<QStringView, 16> PathComponents(QStringView path)
 {
-    path.replace(QStringLiteral("/\\"), QStringLiteral("/"));
-    path.replace(QStringLiteral("//"), QStringLiteral("/"));
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (path.startsWith(QLatin1Char('/')))
-        components.prepend(QStringLiteral("/"));
+    QVarLengthArray<QStringView, 16> components;
+    if (path.startsWith(u'/'))
+        components.append(u"/");
+    for (QStringView component : path.tokenize(u'/', Qt::SkipEmptyParts))
+        components.append(component);
     return components;
 }
 
@@ -130,7 +134,6 @@ void C_RJLogTree::Clear()
 void C_RJLogTree::ClearRows()
 {
     C_RJDataTree::Clear();
-    m_folders.clear();
     currentPath.clear();
 }
 
@@ -185,11 +188,17 @@ bool C_RJLogTree::Read(const QString& path, C_RJDataTreeItem* top)
     const qint64 size = qMax<qint64>(1, file.size());
     int shownPercent = -1;
     qint64 lineNumber = 0;
+    // One buffer for every line: at most kMaxLineBytes bytes and the '\n',
+    // then the NUL that readLine adds.
+    std::vector<char> buffer(kMaxLineBytes + 2);
+    const auto readPiece = [&file, &buffer] {
+        return QByteArray(buffer.data(), qMax<qint64>(0, file.readLine(buffer.data(), qint64(buffer.size()))));
+    };
     while (!file.atEnd()) {
-        QByteArray line = file.readLine(kMaxLineBytes + 2);
+        QByteArray line = readPiece();
         if (!line.endsWith('\n') && !file.atEnd()) {
             LogText(3, QStringLiteral("C_RJLogTree::Fill() > Ligne trop longue ignorée dans ") + path);
-            while (!file.atEnd() && !file.readLine(kMaxLineBytes + 2).endsWith('\n')) {
+            while (!file.atEnd() && !readPiece().endsWith('\n')) {
             }
             continue;
         }
@@ -226,10 +235,16 @@ bool C_RJLogTree::Read(const QString& path, C_RJDataTreeItem* top)
     return true;
 }
 
-C_RJDataTreeItem* C_RJLogTree::GroupRow(int digit)
+C_RJLogTreeItem* C_RJLogTree::KeyedRow(const QString& key) const
+{
+    // Every registered row of this tree is made by NewRow.
+    return static_cast<C_RJLogTreeItem*>(FindItemByKey(key));
+}
+
+C_RJLogTreeItem* C_RJLogTree::GroupRow(int digit)
 {
     const QString key = QString::number(digit) + QLatin1Char('|');
-    if (C_RJDataTreeItem* row = FindItemByKey(key))
+    if (C_RJLogTreeItem* row = KeyedRow(key))
         return row;
     const Group& group = kGroups[digit - 1];
     C_RJLogTreeItem* row = NewRow(RJT::tr(group.name), true, group.icon);
@@ -237,13 +252,13 @@ C_RJDataTreeItem* C_RJLogTree::GroupRow(int digit)
     return row;
 }
 
-C_RJDataTreeItem* C_RJLogTree::RootRow(const QString& digit, const QString& t, const QString& c,
-                                       C_RJDataTreeItem* group)
+C_RJLogTreeItem* C_RJLogTree::RootRow(int digitValue, QStringView t, QStringView c, C_RJLogTreeItem* group)
 {
-    if (t == QLatin1String("0") && c == QLatin1String("0"))
+    if (t == u"0" && c == u"0")
         return group;
-    const QString key = digit + QLatin1Char('|') + t + QLatin1Char('|') + c + QLatin1Char('|');
-    if (C_RJDataTreeItem* row = FindItemByKey(key))
+    const QString digit = QString::number(digitValue);
+    const QString key = digit + QLatin1Char('|') + t.toString() + QLatin1Char('|') + c.toString() + QLatin1Char('|');
+    if (C_RJLogTreeItem* row = KeyedRow(key))
         return row;
     for (const Root& root : kRoots) {
         if (t == QString::number(root.t) && c == QString::number(root.c)) {
@@ -256,14 +271,15 @@ C_RJDataTreeItem* C_RJLogTree::RootRow(const QString& digit, const QString& t, c
     return group;
 }
 
-C_RJDataTreeItem* C_RJLogTree::FolderRow(C_RJDataTreeItem* parent, const QString& name, int icon)
+C_RJLogTreeItem* C_RJLogTree::FolderRow(C_RJLogTreeItem* parent, QStringView name, int icon)
 {
-    QHash<QString, C_RJDataTreeItem*>& children = m_folders[parent];
-    if (C_RJDataTreeItem* row = children.value(name))
+    // The lookup borrows the line's characters; only a new row copies them.
+    if (C_RJLogTreeItem* row = parent->folders.value(QString::fromRawData(name.data(), name.size())))
         return row;
-    C_RJLogTreeItem* row = NewRow(name, true, icon);
+    const QString text = name.toString();
+    C_RJLogTreeItem* row = NewRow(text, true, icon);
     parent->AddChild(row);
-    children.insert(name, row);
+    parent->folders.insert(text, row);
     return row;
 }
 
@@ -272,30 +288,36 @@ void C_RJLogTree::AddLine(const QByteArray& bytes)
     const int digit = GroupDigit(bytes);
     if (digit < 1)
         return;
-    C_RJDataTreeItem* group = GroupRow(digit);
+    C_RJLogTreeItem* group = GroupRow(digit);
     QString line = QString::fromUtf8(bytes);
     StripTrailingNewlines(line);
-    const QStringList parts = line.split(QLatin1Char('|'));
-    if (parts.size() <= 3)
+    // d|t|c|path, then anything.
+    QStringView parts[4];
+    int count = 0;
+    for (QStringView part : QStringView(line).tokenize(u'|')) {
+        parts[count++] = part;
+        if (count == 4)
+            break;
+    }
+    if (count < 4)
         return;
-    const QString digitText = QString::number(digit);
-    const QString& t = parts.at(1);
-    const QString& c = parts.at(2);
-    const QStringList components = PathComponents(parts.at(3));
+    const QStringView t = parts[1];
+    const QStringView c = parts[2];
+    const QStringView path = parts[3];
+    const auto components = PathComponents(path);
     if (components.isEmpty())
         return;
-    C_RJDataTreeItem* parent = RootRow(digitText, t, c, group);
-    const QString& path = parts.at(3);
-    const bool addressBook = path.contains(QLatin1String("$Address Book"));
+    C_RJLogTreeItem* parent = RootRow(digit, t, c, group);
+    const bool addressBook = path.contains(u"$Address Book");
     if (!addressBook) {
-        const bool drive = t == QLatin1String("0") && c == QLatin1String("0");
-        for (int i = 0; i + 1 < components.size(); ++i)
+        const bool drive = t == u"0" && c == u"0";
+        for (qsizetype i = 0; i + 1 < components.size(); ++i)
             parent = FolderRow(parent, components.at(i), i == 0 && drive ? kDriveIcon : kFolderIcon);
     }
-    QString text = components.last();
+    QString text = components.last().toString();
     if (addressBook)
         text = RJT::tr("Carnet d'adresses");
-    else if (path.contains(QLatin1String("$Configuration")))
+    else if (path.contains(u"$Configuration"))
         text = RJT::tr("Configuration");
     parent->AddChild(NewRow(text, false, digit <= 3 ? kDoneIcon : kFailedIcon));
 }

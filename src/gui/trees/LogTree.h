@@ -18,6 +18,9 @@ class C_RJLogTreeItem : public C_RJDataTreeItem {
     Q_OBJECT
 public:
     bool operator<(const QTreeWidgetItem& other) const override;
+
+    // The folder rows below this one by their exact text.
+    QHash<QString, C_RJLogTreeItem*> folders;
 };
 
 // The entries of one journal under "Nouveaux", "Mis a jour", "Restaures",
@@ -58,14 +61,13 @@ private:
     bool Show(const C_RJJournalSummary& summary);
     bool Read(const QString& path, C_RJDataTreeItem* top);
     void AddLine(const QByteArray& bytes);
-    C_RJDataTreeItem* GroupRow(int digit);
-    C_RJDataTreeItem* RootRow(const QString& digit, const QString& t, const QString& c, C_RJDataTreeItem* group);
-    C_RJDataTreeItem* FolderRow(C_RJDataTreeItem* parent, const QString& name, int icon);
+    C_RJLogTreeItem* KeyedRow(const QString& key) const;
+    C_RJLogTreeItem* GroupRow(int digit);
+    C_RJLogTreeItem* RootRow(int digitValue, QStringView t, QStringView c, C_RJLogTreeItem* group);
+    C_RJLogTreeItem* FolderRow(C_RJLogTreeItem* parent, QStringView name, int icon);
 
     bool m_reading = false;
     std::optional<Request> m_pending;
-    // The folder rows of each row by their exact text.
-    QHash<const C_RJDataTreeItem*, QHash<QString, C_RJDataTreeItem*>> m_folders;
 };
 
 // Writes the summary table of the row's journal into the label and fills the

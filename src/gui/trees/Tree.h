@@ -13,6 +13,9 @@ class C_RJTreeItem : public QObject, public QTreeWidgetItem {
 public:
     C_RJTreeItem() = default;
 
+    // A top row: a toggle's walk down the tree neither changes it nor goes below it.
+    static constexpr int kTopRow = -10;
+
     int state = 0;
     bool greyed = false;
 
@@ -25,6 +28,20 @@ protected:
     // alone would not when it is equal).
     void Repaint() { emitDataChanged(); }
 };
+
+// The downward walk of a toggle: each child of the row takes the state and
+// `descend` carries it below that child; a top row is skipped with all below it.
+template <class Item, class Descend>
+void SetEachChildState(Item* row, int state, Descend&& descend)
+{
+    for (int i = 0; i < row->childCount(); ++i) {
+        Item* child = row->Child(i);
+        if (child->state == C_RJTreeItem::kTopRow)
+            continue;
+        child->SetState(state);
+        descend(child);
+    }
+}
 
 // A tree widget that paints its own check pictures, chosen by each row's
 // state, over Qt's check indicator, and turns a click on the indicator into

@@ -76,14 +76,11 @@ void C_RJTree4State::OnCheckClicked(C_RJTreeItem* treeItem, int state)
 
 void C_RJTree4State::SetChildrenState(C_RJTreeItem4State* item, int state)
 {
-    for (int i = 0; i < item->childCount(); ++i) {
-        C_RJTreeItem4State* child = item->Child(i);
-        if (child->state == C_RJTreeItem4State::kStop)
-            continue;
-        child->SetState(state);
+    // Each level goes through the virtual call: a tree may treat some rows' children its own way.
+    SetEachChildState(item, state, [this, state](C_RJTreeItem4State* child) {
         if (child->childCount())
             SetChildrenState(child, state);
-    }
+    });
 }
 
 void C_RJTree4State::UpdateParentState(C_RJTreeItem4State* item, int s)

@@ -11,7 +11,7 @@
 class C_RJTreeItem4State : public C_RJTreeItem {
     Q_OBJECT
 public:
-    enum : int { kContainer = -1, kContainerSelected = -2, kPlaceholder = -5, kStop = -10 };
+    enum : int { kContainer = -1, kContainerSelected = -2, kPlaceholder = -5, kStop = kTopRow };
 
     // Stores the state and repaints the row.
     void SetState(int value);

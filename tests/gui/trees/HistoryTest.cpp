@@ -339,6 +339,24 @@ TEST_F(HistoryTest, FillCountsEveryEntryOfItsGroupAsGrepDoes)
     }
 }
 
+TEST_F(HistoryTest, FillKeepsLinesUpToTheLimitAndSkipsLongerOnes)
+{
+    const QByteArray prefix = "1|0|2|";
+    const int limit = C_RJLogTree::kMaxLineBytes;
+    const QByteArray longest = prefix + QByteArray(limit - prefix.size(), 'a');
+    // One byte over the limit, and one whose rest past the limit reads as an entry.
+    const QByteArray over = prefix + QByteArray(limit + 1 - prefix.size(), 'b');
+    const QByteArray overWithEntry = prefix + QByteArray(limit + 1 - prefix.size(), 'c') + "5|0|2|false";
+    const QByteArray items = longest + "\n" + over + "\n" + overWithEntry + "\n1|0|2|after\n";
+    std::unique_ptr<C_RJLogsTreeItem> row(JournalRow(Logs() + "jnl.8.jnl", PlainJournal(items)));
+    ShowJournal(row.get(), label, entries, C_RJDisplayLabels());
+    const QString top = "Journal du 05/01/26 à 10:11";
+    const QTreeWidgetItem* desktop = Row(entries, top, "Nouveaux|Bureau");
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_EQ(Children(desktop), (QStringList{QString(limit - prefix.size(), 'a'), "after"}));
+    EXPECT_EQ(Row(entries, top, "Erreurs"), nullptr);
+}
+
 TEST_F(HistoryTest, CancelledBackupShowsItsSummaryAndNoEntries)
 {
     std::unique_ptr<C_RJLogsTreeItem> row(
