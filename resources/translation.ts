@@ -301,6 +301,72 @@
         <translation>Votre configuration a bien été enregistrée.</translation>
     </message>
     <message>
+        <source>Les mots de passe saisis ne correspondent pas !</source>
+        <translation>Les mots de passe saisis ne correspondent pas !</translation>
+    </message>
+    <message>
+        <source>Le nouveau mot de passe a bien ete enregistre.</source>
+        <translation>Le nouveau mot de passe a bien été enregistré.</translation>
+    </message>
+    <message>
+        <source>Le mot de passe a ete desactive.</source>
+        <translation>Le mot de passe a été désactivé.</translation>
+    </message>
+    <message>
+        <source>L&apos;ancien mot de passe saisi est invalide !</source>
+        <translation>L&apos;ancien mot de passe saisi est invalide !</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;enregistrer le mot de passe.</source>
+        <translation>Impossible d&apos;enregistrer le mot de passe.</translation>
+    </message>
+    <message>
+        <source>Format d&apos;email incorrecte</source>
+        <translation>Format d&apos;e-mail incorrect</translation>
+    </message>
+    <message>
+        <source>Voulez-vous creer ce dossier ?</source>
+        <translation>Voulez-vous créer ce dossier ?</translation>
+    </message>
+    <message>
+        <source>Impossible de selectionner ce dossier.</source>
+        <translation>Impossible de sélectionner ce dossier.</translation>
+    </message>
+    <message>
+        <source>Diminuer le nombre de versions entrainera la suppression de donnees.
+Etes vous sur ?</source>
+        <translation>Diminuer le nombre de versions entraînera la suppression de données.
+Êtes-vous sûr ?</translation>
+    </message>
+    <message>
+        <source>Vous devez specifier une adresse et un port pour utiliser un proxy</source>
+        <translation>Vous devez spécifier une adresse et un port pour utiliser un proxy</translation>
+    </message>
+    <message>
+        <source>Les parametres du proxy ne peuvent pas contenir de virgule.</source>
+        <translation>Les paramètres du proxy ne peuvent pas contenir de virgule.</translation>
+    </message>
+    <message>
+        <source>La connection a ete testee avec succes.</source>
+        <translation>La connexion a été testée avec succès.</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;etablir la connection, veuillez verifier vos parametres de connection a internet et de proxy.</source>
+        <translation>Impossible d&apos;établir la connexion, veuillez vérifier vos paramètres de connexion à Internet et de proxy.</translation>
+    </message>
+    <message>
+        <source>Impossible detablir la connection, veuillez verifier vos parametres de connection a internet.</source>
+        <translation>Impossible d&apos;établir la connexion, veuillez vérifier vos paramètres de connexion à Internet.</translation>
+    </message>
+    <message>
+        <source>Votre email a bien ete enregistree.</source>
+        <translation>Votre e-mail a bien été enregistré.</translation>
+    </message>
+    <message>
+        <source>Une erreur s&apos;est produite lors de la sauvegarde de votre email.</source>
+        <translation>Une erreur s&apos;est produite lors de la sauvegarde de votre e-mail.</translation>
+    </message>
+    <message>
         <source>Une erreur s'est produite lors de la sauvegarde de votre configuration.</source>
         <translation></translation>
     </message>
