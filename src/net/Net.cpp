@@ -26,8 +26,10 @@ namespace {
 // which differs from an empty text.
 struct S_NetSettings {
     std::optional<QByteArray> userAgent;
-    std::optional<QByteArray> proxyAuth;     // user:password
-    std::optional<QByteArray> proxy;         // host:port
+    std::optional<QByteArray> proxyUser;
+    std::optional<QByteArray> proxyPassword;
+    std::optional<QByteArray> proxyHost;
+    std::optional<QByteArray> proxyPort;
     std::optional<QByteArray> sslCert;
     std::optional<QByteArray> sslKey;
     std::optional<QByteArray> caInfo;
@@ -36,13 +38,13 @@ struct S_NetSettings {
     bool useProxy = false;
     double maxBandwidth = 0;
     int stallLimit = 300;
+    // Counts the changes of the settings: a client's kept connection was made
+    // under the settings of its generation.
+    quint64 generation = 0;
 };
 
 std::mutex g_settingsMutex;
 S_NetSettings g_settings;
-// Counts the changes of the settings: a client's kept connection was made
-// under the settings of its generation.
-std::atomic<quint64> g_generation{0};
 
 S_NetSettings Snapshot()
 {
@@ -55,7 +57,34 @@ void Update(Fn fn)
 {
     std::lock_guard<std::mutex> lock(g_settingsMutex);
     fn(g_settings);
-    ++g_generation;
+    ++g_settings.generation;
+}
+
+// A client's own options over the process-wide settings.
+void ApplyRequestOptions(S_NetSettings& settings, const S_RJNetRequestOptions& options)
+{
+    const auto take = [](std::optional<QByteArray>& to, const std::optional<QString>& from) {
+        if (from)
+            to = from->toLatin1();
+    };
+    if (options.useProxy)
+        settings.useProxy = *options.useProxy;
+    take(settings.proxyHost, options.proxyHost);
+    take(settings.proxyPort, options.proxyPort);
+    take(settings.proxyUser, options.proxyUser);
+    take(settings.proxyPassword, options.proxyPassword);
+    take(settings.caInfo, options.caInfo);
+    take(settings.sslCert, options.sslCert);
+    take(settings.sslKey, options.sslKey);
+    take(settings.keyPassword, options.sslKeyPassword);
+}
+
+// "first:second" when either half is set.
+std::optional<QByteArray> Joined(const std::optional<QByteArray>& first, const std::optional<QByteArray>& second)
+{
+    if (!first && !second)
+        return std::nullopt;
+    return first.value_or(QByteArray()) + ':' + second.value_or(QByteArray());
 }
 
 const char* Str(const std::optional<QByteArray>& text)
@@ -172,10 +201,10 @@ void SetProxyOptions(CURL* h, const S_NetSettings& settings)
     if (!settings.useProxy)
         return;
     curl_easy_setopt(h, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
-    if (settings.proxyAuth)
-        curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, Str(settings.proxyAuth));
-    if (settings.proxy)
-        curl_easy_setopt(h, CURLOPT_PROXY, Str(settings.proxy));
+    if (const auto auth = Joined(settings.proxyUser, settings.proxyPassword))
+        curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, Str(auth));
+    if (const auto proxy = Joined(settings.proxyHost, settings.proxyPort))
+        curl_easy_setopt(h, CURLOPT_PROXY, Str(proxy));
 }
 
 // HTTPS always verifies the server and presents the client certificate: false,
@@ -373,12 +402,18 @@ void C_RJNet::SetUserAgent(const QString& agent)
 
 void C_RJNet::SetProxyAuth(const QString& user, const QString& password)
 {
-    Update([&](S_NetSettings& s) { s.proxyAuth = (user + ':' + password).toLatin1(); });
+    Update([&](S_NetSettings& s) {
+        s.proxyUser = user.toLatin1();
+        s.proxyPassword = password.toLatin1();
+    });
 }
 
 void C_RJNet::SetProxy(const QString& host, const QString& port)
 {
-    Update([&](S_NetSettings& s) { s.proxy = (host + ':' + port).toLatin1(); });
+    Update([&](S_NetSettings& s) {
+        s.proxyHost = host.toLatin1();
+        s.proxyPort = port.toLatin1();
+    });
 }
 
 void C_RJNet::SetSslCert(const QString& path)
@@ -399,6 +434,13 @@ void C_RJNet::SetCaInfo(const QString& path)
 void C_RJNet::SetSslKeyPassword(const QString& passPhrase)
 {
     Update([&](S_NetSettings& s) { s.keyPassword = passPhrase.toLatin1(); });
+}
+
+void C_RJNet::SetRequestOptions(const S_RJNetRequestOptions& options)
+{
+    std::lock_guard<std::mutex> lock(m_optionsMutex);
+    m_options = options;
+    ++m_optionsGeneration;
 }
 
 void C_RJNet::SetUseProxy(bool on)
@@ -539,7 +581,13 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
     const bool hasDest = !dest.isEmpty();
     const bool hasFiles = files && !files->isEmpty();
     const qint64 start = plat::MonotonicMs();
-    const S_NetSettings settings = Snapshot();
+    S_NetSettings settings = Snapshot();
+    quint64 optionsGeneration = 0;
+    {
+        std::lock_guard<std::mutex> optionsLock(m_optionsMutex);
+        ApplyRequestOptions(settings, m_options);
+        optionsGeneration = m_optionsGeneration;
+    }
 
     if (url.length() < 8) {
         LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > url length < 8"));
@@ -561,15 +609,16 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
     // A login gets a handle of its own: its cookie engine must not carry a
     // cookie into the requests that follow.
     const bool ownHandle = IsLogin(texts);
-    // Changed settings (another proxy, other certificates) take effect on a
-    // new connection.
-    if (m_handle && m_handleGeneration != g_generation) {
+    // Changed settings or options (another proxy, other certificates) take
+    // effect on a new connection and TLS session.
+    if (m_handle && (m_handleGeneration != settings.generation || m_handleOptionsGeneration != optionsGeneration)) {
         curl_easy_cleanup(m_handle);
         m_handle = nullptr;
     }
     if (!ownHandle && !m_handle) {
         m_handle = curl_easy_init();
-        m_handleGeneration = g_generation;
+        m_handleGeneration = settings.generation;
+        m_handleOptionsGeneration = optionsGeneration;
     }
     S_Transfer t(ownHandle ? nullptr : m_handle);
     CURL* h = t.handle;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class I_RJCommandReceive;
@@ -23,6 +24,13 @@ enum E_RJNetResult : int {
     NET_TLS_ERROR = 6,
     NET_PROXY_UNRESOLVED = 7,
     NET_BUSY = 8,               // another request of the same object still runs
+};
+
+// Settings of one client object that replace the process-wide ones for its
+// own requests; what is not set comes from the process-wide settings.
+struct S_RJNetRequestOptions {
+    std::optional<bool> useProxy;
+    std::optional<QString> proxyHost, proxyPort, proxyUser, proxyPassword, caInfo, sslCert, sslKey, sslKeyPassword;
 };
 
 // Sends one HTTP(S) request per call through libcurl: a multipart form of text
@@ -46,6 +54,11 @@ public:
     int RequestForm(const QString& url, const QMap<QString, QString>* files,
                     const QMap<QString, QString>* texts, const QString& dest, QString* reply,
                     const QString& body);
+
+    // Every later request of this object takes the process-wide settings with
+    // these in place of theirs; nothing process-wide changes. A change of the
+    // options starts a new connection.
+    void SetRequestOptions(const S_RJNetRequestOptions& options);
 
     // Owners switch progress, the bandwidth cap and in-transfer reports on and
     // off without changing the receiver.
@@ -93,6 +106,10 @@ private:
     // sets its options anew.
     void* m_handle = nullptr;
     quint64 m_handleGeneration = 0;   // of the process-wide settings it connected under
+    quint64 m_handleOptionsGeneration = 0;   // of the options it connected under
+    std::mutex m_optionsMutex;   // the options may change while a request runs
+    S_RJNetRequestOptions m_options;
+    quint64 m_optionsGeneration = 0;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_hasReceiver{false};
     std::atomic<qint64> m_expectedSize{0};

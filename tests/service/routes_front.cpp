@@ -1,5 +1,6 @@
-// The home page the client shows: /news/index.html and the files it refers
-// to, from the stand-in's news folder.
+// The front host: the home page the client shows (/news/index.html and the
+// files it refers to, from the stand-in's news folder) and the text file of
+// the client's connection test.
 #include "Files.h"
 #include "ServiceStandIn.h"
 #include "routes.h"
@@ -11,6 +12,8 @@ namespace svc {
 
 void RegisterFront(ServiceStandIn& service)
 {
+    service.Route("GET", R"(/urltest\.txt)",
+                  [](Call&, httplib::Response& res) { res.set_content("TESTOK", "text/plain"); });
     service.Route("GET", R"(/news/(.+))", [](Call& call, httplib::Response& res) {
         const std::string& dir = call.service.options().newsDir;
         const QString root = QDir::cleanPath(QString::fromStdString(dir));

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """A CONNECT proxy on 127.0.0.1 for tests: tunnels to loopback targets only and
 appends each request line and its Proxy-Authorization header to a record file.
+With --auth, a CONNECT without those Basic credentials gets 407.
 
-connect_proxy.py --port-file F --record FILE
+connect_proxy.py --port-file F --record FILE [--auth USER:PASSWORD]
 """
 import argparse
+import base64
+import binascii
 import os
 import select
 import socket
@@ -24,7 +27,18 @@ def tunnel(a, b):
             (b if s is a else a).sendall(data)
 
 
-def handle(conn, record, lock):
+def basic_credentials(auth):
+    """The user:password bytes of a Basic Proxy-Authorization value, or None."""
+    scheme, _, token = auth.partition(b" ")
+    if scheme.lower() != b"basic":
+        return None
+    try:
+        return base64.b64decode(token.strip(), validate=True)
+    except (binascii.Error, ValueError):
+        return None
+
+
+def handle(conn, record, lock, credentials):
     try:
         data = b""
         while b"\r\n\r\n" not in data:
@@ -46,6 +60,10 @@ def handle(conn, record, lock):
         if len(parts) != 3 or parts[0] != b"CONNECT":
             conn.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
             return
+        if credentials is not None and basic_credentials(auth) != credentials:
+            conn.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
+                         b"Proxy-Authenticate: Basic realm=\"proxy\"\r\nContent-Length: 0\r\n\r\n")
+            return
         host, _, port = parts[1].rpartition(b":")
         if host not in (b"127.0.0.1", b"localhost"):
             conn.sendall(b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
@@ -64,7 +82,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--record", required=True)
+    parser.add_argument("--auth", help="USER:PASSWORD that every CONNECT must carry")
     args = parser.parse_args()
+    credentials = os.fsencode(args.auth) if args.auth is not None else None
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))
@@ -76,7 +96,7 @@ def main():
     lock = threading.Lock()
     while True:
         conn, _ = listener.accept()
-        threading.Thread(target=handle, args=(conn, args.record, lock), daemon=True).start()
+        threading.Thread(target=handle, args=(conn, args.record, lock, credentials), daemon=True).start()
 
 
 if __name__ == "__main__":
