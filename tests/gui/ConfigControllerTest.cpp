@@ -6,6 +6,9 @@
 #include "base/CommandIds.h"
 #include "base/IAppCenter.h"
 #include "gui/GuiPassword.h"
+#include "gui/PanelFooter.h"
+#include "gui/PanelMain.h"
+#include "gui/kit/Label.h"
 #include "gui/pages/PanConfig.h"
 #include "gui/pages/PanConfigForms.h"
 #include "gui/pages/PanConfigGeneral.h"
@@ -76,7 +79,10 @@ protected:
             texts << run.text;
         return texts;
     }
-    QStringList Sent() const { return FrameToolDecodeAll(coreSide.Frames()); }
+    QStringList Sent() const
+    {
+        return coreSide.Frames().isEmpty() ? QStringList() : FrameToolDecodeAll(coreSide.Frames());
+    }
     void ClearRecords()
     {
         box.runs.clear();
@@ -428,11 +434,11 @@ TEST_F(ConfigControllerTest, TemporaryFolderIsSentOnlyWhenTheCentreTakesIt)
         field->setText(c.typed);
         box.answer = c.answer;
         forms->TempDirForm()->ValidateButton()->click();
-        EXPECT_EQ(BoxTexts(), c.boxes) << c.typed;
-        EXPECT_EQ(field->text(), c.fieldAfter) << c.typed;
+        EXPECT_EQ(BoxTexts(), c.boxes) << c.typed.toStdString();
+        EXPECT_EQ(field->text(), c.fieldAfter) << c.typed.toStdString();
         if (c.sent.isEmpty()) {
-            EXPECT_TRUE(coreSide.Frames().isEmpty()) << c.typed;
-            EXPECT_EQ(GetAppCenter()->GetTmpPath(), before) << c.typed;
+            EXPECT_TRUE(coreSide.Frames().isEmpty()) << c.typed.toStdString();
+            EXPECT_EQ(GetAppCenter()->GetTmpPath(), before) << c.typed.toStdString();
         } else {
             EXPECT_EQ(Sent(), QStringList{QString("id=25 ans=0 code=0 fields=[str:'%1']").arg(c.sent)});
             EXPECT_EQ(GetAppCenter()->GetTmpPath(), c.sent);
@@ -474,7 +480,7 @@ TEST_F(ConfigControllerTest, GeneralOptionsStoreTheBoxesAndRebuildOnlyForTheDisp
         EXPECT_EQ(TreeBuilds() - builds, c.builds) << c.hidden << c.files << c.start;
         EXPECT_EQ(tree->showHidden, c.hidden);
         EXPECT_EQ(tree->showFiles, c.files);
-        const QByteArray text = OpensslDecipher(UserData() + "config.cfg");
+        const QByteArray text = "\n" + OpensslDecipher(UserData() + "config.cfg");
         EXPECT_TRUE(text.contains(QByteArray("\ntree_view_hidden=") + (c.hidden ? "1" : "0")));
         EXPECT_TRUE(text.contains(QByteArray("\ntree_view_file=") + (c.files ? "1" : "0")));
         EXPECT_TRUE(text.contains(QByteArray("\nauto_start=") + (c.start ? "1" : "0")));

@@ -17,7 +17,7 @@
 #include "gui/kit/Button.h"
 #include "gui/kit/Label.h"
 #include "gui/kit/MessageBox.h"
-#include "gui/kit/TavelTimeEdit.h"
+#include "gui/kit/TimeEdit.h"
 #include "gui/pages/PanConfig.h"
 #include "gui/pages/PanConfigForms.h"
 #include "gui/pages/PanConfigGeneral.h"
