@@ -1,5 +1,6 @@
 #include "Accounts.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -94,6 +95,11 @@ bool WriteSettings(const Account& account, const std::map<std::string, std::stri
 {
     const QString folder = QString::fromStdString(account.folder);
     return QDir().mkpath(folder) && WriteValues(folder + "settings.cfg", settings);
+}
+
+std::string LastBackupNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy HH:mm")).toStdString();
 }
 
 std::optional<Account> ProvisionAccount(const std::string& dir)

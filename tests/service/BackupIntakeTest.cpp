@@ -7,6 +7,7 @@
 #include "mail/ListedMail.h"
 #include "support/Process.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -216,7 +217,9 @@ TEST_F(BackupIntakeTest, WordsHandOutActionsCheckTheQuotaAndCloseTheJournal)
     }
     const auto settings = svc::ReadSettings(m_account);
     EXPECT_EQ(settings.at("usedsize"), "3");
-    EXPECT_FALSE(settings.at("last_backup").empty());
+    // In the form the client's catch-up reads.
+    EXPECT_TRUE(QDateTime::fromString(QString::fromStdString(settings.at("last_backup")), "dd/MM/yy HH:mm").isValid())
+        << settings.at("last_backup");
 }
 
 } // namespace

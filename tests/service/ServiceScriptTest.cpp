@@ -232,7 +232,9 @@ TEST_F(EndpointTest, DemoAccountGetsItsKeysAndSettings)
     EXPECT_FALSE(demo->Value("clef1").empty());
     EXPECT_FALSE(demo->Value("clef2").empty());
     const std::string reply = Script("commande=GET_CONFIG", "DEMO0001");
-    for (const std::string line : {"usedsize=0\n", "cron_getconfig=180\n", "maxsize="})
+    for (const std::string line :
+         {"usedsize=0\n", "cron_getconfig=180\n", "maxsize=", "versioning=1\n", "novault=1\n", "rapport=1,1,1,1\n",
+          "cron_schedule=2000,n,n,n,n,n,n\n", "cron_shutdown=0,0,0,0,0,0,0\n", "cron_retry=1,1,1,1,1,1,1\n"})
         EXPECT_NE(reply.find(line), std::string::npos) << line;
     EXPECT_NE(reply.find("url_stats=" + service().BaseUrl() + "/cgi/stats.cgi\n"), std::string::npos);
     EXPECT_NE(reply.find("url_homenews=" + service().BaseUrl() + "/news/index.html\n"), std::string::npos);

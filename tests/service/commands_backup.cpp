@@ -7,7 +7,6 @@
 #include "routes_script.h"
 #include "routes_transfer.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -244,8 +243,7 @@ void EndOf(ScriptRequest& request, const std::string& result)
         request.call.service.logs().Invalidate(account.serial);
     }
     auto settings = ReadSettings(account);
-    settings["last_backup"] =
-        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toStdString();
+    settings["last_backup"] = LastBackupNow();
     settings["usedsize"] = std::to_string(StoredBytes(account));
     WriteSettings(account, settings);
 }
