@@ -73,15 +73,21 @@ bool PasswordMatches(const QString& typed)
     return true;
 }
 
-// Stores the hash of a new password; false, the stored one kept, when it
-// cannot be computed.
-bool StoreNewPassword(const QString& clear)
+// The confirmation, then the hash of the new password stored (the stored
+// one kept when it cannot be computed) and the panes of a set password.
+void ConfirmAndStorePassword(C_RJBehavior* behavior, C_Panel_Content_PanConfig_ConfigPan_Password* form,
+                             const QString& typed, const QString& confirmation)
 {
-    const QString hash = C_RJGuiPassword::Hash(clear);
-    if (hash.isEmpty())
-        return false;
-    StoreGuiSetting(kPasswordKey, hash);
-    return true;
+    const QString hash = confirmation == typed ? C_RJGuiPassword::Hash(typed) : QString();
+    if (confirmation != typed) {
+        behavior->PopupOk(RJT::tr("Les mots de passe saisis ne correspondent pas !"));
+    } else if (hash.isEmpty()) {
+        behavior->PopupOk(RJT::tr("Impossible d'enregistrer le mot de passe."));
+    } else {
+        StoreGuiSetting(kPasswordKey, hash);
+        behavior->PopupOk(RJT::tr("Le nouveau mot de passe a bien ete enregistre."));
+        form->ShowPasswordPanes(true);
+    }
 }
 
 // At least eight characters, the first '@' at index 2 or later, the last '.'
@@ -237,16 +243,10 @@ void C_Behavior_Config::newPassClicked()
     C_Panel_Content_PanConfig_ConfigPan_Password* form = Forms()->PasswordForm();
     C_Panel_Content_PanConfig_ConfigPan_PasswordPan* pane = form->SetPane();
     const QString typed = pane->NewField()->text();
-    if (typed.isEmpty()) {
+    if (typed.isEmpty())
         Behavior()->PopupOk(RJT::tr("Le mot de passe saisi est invalide !"));
-    } else if (pane->ConfirmField()->text() != typed) {
-        Behavior()->PopupOk(RJT::tr("Les mots de passe saisis ne correspondent pas !"));
-    } else if (!StoreNewPassword(typed)) {
-        Behavior()->PopupOk(RJT::tr("Impossible d'enregistrer le mot de passe."));
-    } else {
-        Behavior()->PopupOk(RJT::tr("Le nouveau mot de passe a bien ete enregistre."));
-        form->ShowPasswordPanes(true);
-    }
+    else
+        ConfirmAndStorePassword(Behavior(), form, typed, pane->ConfirmField()->text());
     pane->NewField()->clear();
     pane->ConfirmField()->clear();
 }
@@ -279,16 +279,10 @@ void C_Behavior_Config::updPassClicked()
         pane->ConfirmField()->clear();
         return;
     }
-    if (!PasswordMatches(pane->OldField()->text())) {
+    if (!PasswordMatches(pane->OldField()->text()))
         Behavior()->PopupOk(RJT::tr("L'ancien mot de passe saisi est invalide !"));
-    } else if (pane->ConfirmField()->text() != typed) {
-        Behavior()->PopupOk(RJT::tr("Les mots de passe saisis ne correspondent pas !"));
-    } else if (!StoreNewPassword(typed)) {
-        Behavior()->PopupOk(RJT::tr("Impossible d'enregistrer le mot de passe."));
-    } else {
-        Behavior()->PopupOk(RJT::tr("Le nouveau mot de passe a bien ete enregistre."));
-        form->ShowPasswordPanes(true);
-    }
+    else
+        ConfirmAndStorePassword(Behavior(), form, typed, pane->ConfirmField()->text());
     pane->OldField()->clear();
     pane->NewField()->clear();
     pane->ConfirmField()->clear();

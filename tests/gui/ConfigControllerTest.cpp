@@ -1,7 +1,9 @@
 // The configuration page's controller against a recording core side: typed
 // input, then the frames sent (decoded by tests/tools/rjframe.py) or the box
 // shown, and the GUI store afterwards.
+#include "../net/NetTestUtil.h"
 #include "ReactionsFixture.h"
+#include "ServiceStandIn.h"
 
 #include "base/CommandIds.h"
 #include "base/IAppCenter.h"
@@ -45,13 +47,6 @@ QStringList QueryKeys(const QString& text)
     for (const QJsonValue& key : QJsonDocument::fromJson(parsed.out).array())
         keys << key.toString();
     return keys;
-}
-
-// The text field of a decoded one-text frame.
-QString TextOf(const QString& decoded)
-{
-    const int start = decoded.indexOf("str:'");
-    return start < 0 ? QString() : decoded.mid(start + 5, decoded.lastIndexOf('\'') - start - 5);
 }
 
 class ConfigControllerTest : public ReactionsTest {
@@ -402,6 +397,59 @@ TEST_F(ConfigControllerTest, ProxyRefusalsAndAFailedTestSendNothing)
     });
     forms->AdvancedForm()->ValidateButton()->click();
     EXPECT_EQ(BoxTexts(), QStringList{comma});
+}
+
+// Against the service stand-in, directly and through a proxy that asks for
+// credentials: the proxy text goes out, then the home page is asked for.
+TEST_F(ConfigControllerTest, ProxyGoesOutAfterAPassingTest)
+{
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"ca.pem", "cacert.pem"},
+                                   {"service_pub.pem", "service_pub.pem"},
+                                   {"service_priv.pem", "service_priv.pem"}})
+        ASSERT_TRUE(QFile::copy(QString(SOLVANTA_TEST_CERTS_DIR "/") + from, env.Home() + to)) << from;
+    svc::Options options;
+    options.dir = env.Path("service").toStdString();
+    options.certsDir = SOLVANTA_TEST_CERTS_DIR;
+    svc::ServiceStandIn service(options);
+    ASSERT_TRUE(service.Start());
+    CoreStore().Set("certif_pass", SOLVANTA_TEST_CERT_PASS);
+    qputenv("SOLVANTA_FRONT_URL", QByteArray::fromStdString(service.BaseUrl() + "/"));
+    const QString record = env.Path("proxy.record");
+    PortProcess proxy(PythonProgram(), {ToolPath("connect_proxy.py"), "--record", record, "--auth", "u:p"},
+                      env.Path("proxy.port"));
+    ASSERT_GT(proxy.Port(), 0);
+    const QString port = QString::number(proxy.Port());
+
+    C_Panel_Content_PanConfig_ConfigPan_Advanced_HttpForm* pane = forms->AdvancedForm()->HttpForm();
+    const struct {
+        bool use;
+        QString host, port;
+        QString text;
+    } cases[] = {
+        {false, "", "", "0, , ,u ,p"},
+        {true, "127.0.0.1", port, "1,127.0.0.1 ," + port + " ,u ,p"},
+    };
+    for (const auto& c : cases) {
+        ClearRecords();
+        pane->UseBox()->setChecked(c.use);
+        pane->HostField()->setText(c.host);
+        pane->PortField()->setText(c.port);
+        pane->UserField()->setText("u");
+        pane->PasswordField()->setText("p");
+        forms->AdvancedForm()->ValidateButton()->click();
+        EXPECT_TRUE(box.runs.isEmpty()) << c.text.toStdString();
+        EXPECT_EQ(Sent(), (QStringList{QString("id=19 ans=0 code=0 fields=[str:'%1']").arg(c.text),
+                                       "id=35 ans=0 code=0 fields=[]"}));
+    }
+    EXPECT_EQ(ReadAll(record).count("CONNECT "), 1);
+    EXPECT_EQ(service.log().RequestsTo("/urltest.txt").size(), 2u);
+
+    // The button itself shows a success.
+    ClearRecords();
+    pane->TestButton()->click();
+    EXPECT_EQ(BoxTexts(), QStringList{"La connexion a été testée avec succès."});
+    EXPECT_TRUE(coreSide.Frames().isEmpty());
+    service.Stop();
 }
 
 TEST_F(ConfigControllerTest, TemporaryFolderIsSentOnlyWhenTheCentreTakesIt)

@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QTime>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,8 +63,25 @@ void TypeProxy(bool use, const QString& host, const QString& port, const QString
     proxy->PasswordField()->setText(password);
 }
 
+// With a proxy that asks for the credentials "u" and "p".
 class GuiConfigTest : public GuiProgramTest {
 protected:
+    void SetUp() override
+    {
+        GuiProgramTest::SetUp();
+        record = env.Path("proxy.record");
+        proxy = std::make_unique<PortProcess>(
+            PythonProgram(), QStringList{ToolPath("connect_proxy.py"), "--record", record, "--auth", "u:p"},
+            env.Path("proxy.port"));
+        ASSERT_GT(proxy->Port(), 0);
+        port = QString::number(proxy->Port());
+    }
+    void TearDown() override
+    {
+        proxy.reset();
+        GuiProgramTest::TearDown();
+    }
+
     // The core's settings file as the core saved it.
     QString CoreSaved(const char* key) const
     {
@@ -78,7 +97,7 @@ protected:
     }
     // A request for the test page on a client of its own: it goes out as the
     // program's stored settings say, direct and with the user's certificate.
-    void OtherClientUsesTheStoredSettings(const PortProcess& proxy, const QString& record)
+    void OtherClientUsesTheStoredSettings()
     {
         const QByteArray tunnels = ReadAll(record);
         C_RJNet other;
@@ -90,19 +109,18 @@ protected:
         const auto requests = service().log().RequestsTo("/urltest.txt");
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.back().peerCn, "DEMO0001");
-        EXPECT_EQ(ReadAll(record), tunnels) << "not through the proxy " << proxy.Port();
+        EXPECT_EQ(ReadAll(record), tunnels) << "not through the proxy";
     }
+
+    QString record;
+    std::unique_ptr<PortProcess> proxy;
+    QString port;
 };
 
 // Each case, then a request of another client. curl with the same pair and
 // proxy agrees with each verdict.
 TEST_F(GuiConfigTest, ConnectionTestUsesTheTypedProxyForItselfOnly)
 {
-    const QString record = env.Path("proxy.record");
-    PortProcess proxy(PythonProgram(), {ToolPath("connect_proxy.py"), "--record", record, "--auth", "u:p"},
-                      env.Path("proxy.port"));
-    ASSERT_GT(proxy.Port(), 0);
-    const QString port = QString::number(proxy.Port());
     const QString front = QString::fromStdString(service().BaseUrl()) + "/";
     const QString proxyFailure = "Impossible d'établir la connexion, veuillez vérifier vos paramètres de connexion à "
                                  "Internet et de proxy.";
@@ -147,7 +165,7 @@ TEST_F(GuiConfigTest, ConnectionTestUsesTheTypedProxyForItselfOnly)
                 ASSERT_FALSE(requests.empty()) << c.name;
                 EXPECT_EQ(requests.back().peerCn, "service") << c.name;
             }
-            OtherClientUsesTheStoredSettings(proxy, record);
+            OtherClientUsesTheStoredSettings();
 
             if (*c.frontUrl)
                 continue;
@@ -177,11 +195,6 @@ TEST_F(GuiConfigTest, ConnectionTestUsesTheTypedProxyForItselfOnly)
 // core and the service, and the forms after the core's answers.
 TEST_F(GuiConfigTest, ValidatedFormsReachTheCoreAndTheService)
 {
-    const QString record = env.Path("proxy.record");
-    PortProcess proxy(PythonProgram(), {ToolPath("connect_proxy.py"), "--record", record, "--auth", "u:p"},
-                      env.Path("proxy.port"));
-    ASSERT_GT(proxy.Port(), 0);
-    const QString port = QString::number(proxy.Port());
     const QString tmp = env.Path("work/");
     QList<quint32> seen;
     RunScenario([&] {
