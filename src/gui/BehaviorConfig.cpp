@@ -16,7 +16,6 @@
 #include "gui/GuiPassword.h"
 #include "gui/Translator.h"
 #include "gui/kit/Button.h"
-#include "gui/kit/Label.h"
 #include "gui/pages/PanConfig.h"
 #include "gui/pages/PanConfigForms.h"
 #include "gui/pages/PanConfigGeneral.h"

@@ -94,6 +94,26 @@ protected:
     C_Panel_Content_PanConfig_ConfigPan* forms = nullptr;
 };
 
+// The look's refresh reloads the forms from the stored settings; a malformed
+// reports, planning or version-count value makes it false.
+TEST_F(ConfigControllerTest, LookRefreshJoinsTheFormsResults)
+{
+    for (const char* key : {"", "rapport", "numversions", "cron_schedule", "cron_retry"}) {
+        SetWellFormedFormSettings(CoreStore());
+        CoreStore().Set("usedsize", "0");
+        CoreStore().Set("maxsize", "0");
+        CoreStore().Set("tmp_path", "/donnees/Tmp/");
+        CoreStore().Set("email", "jean@exemple.fr");
+        if (*key)
+            CoreStore().Set(key, "1,1,1");
+        ASSERT_TRUE(CoreStore().Save(true));
+        forms->TempDirForm()->TempDirPan()->FolderField()->setText("typed");
+        EXPECT_EQ(look->RefreshSettings(), !*key) << key;
+        EXPECT_EQ(forms->TempDirForm()->TempDirPan()->FolderField()->text(), "/donnees/") << key;
+        EXPECT_EQ(forms->EmailForm()->EmailPan()->CurrentAddressLabel()->text(), "jean@exemple.fr") << key;
+    }
+}
+
 TEST_F(ConfigControllerTest, EmailIsSentOnlyInItsAcceptedForm)
 {
     const struct {

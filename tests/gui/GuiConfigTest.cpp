@@ -12,6 +12,8 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
+#include "gui/PanelFooter.h"
+#include "gui/PanelMain.h"
 #include "gui/BehaviorConfig.h"
 #include "gui/StateManager.h"
 #include "gui/kit/Button.h"
@@ -51,6 +53,14 @@ C_Behavior_Config* Controller()
 QString BoxText()
 {
     return GetBackGUI()->GetLook()->MessageBox()->TextLabel()->text();
+}
+
+// The footer tells that the core stored the address.
+bool EmailSavedShown()
+{
+    C_RJBackLook* look = GetBackGUI()->GetLook();
+    look->FlushFooter();
+    return look->MainPanel()->Footer()->StatusLine1()->text() == "Votre e-mail a bien été enregistré.";
 }
 
 void TypeProxy(bool use, const QString& host, const QString& port, const QString& user, const QString& password)
@@ -229,9 +239,8 @@ TEST_F(GuiConfigTest, ValidatedFormsReachTheCoreAndTheService)
         GetConfigPage()->ShowConfigForm(CONFIG_FORM_EMAIL);
         Forms()->EmailForm()->EmailPan()->NewAddressField()->setText("jean.dupont@exemple.fr");
         Forms()->EmailForm()->ValidateButton()->click();
-        EXPECT_TRUE(PumpUntil(
-            [] { return Forms()->EmailForm()->EmailPan()->CurrentAddressLabel()->text() == "jean.dupont@exemple.fr"; },
-            60000));
+        EXPECT_TRUE(PumpUntil([] { return EmailSavedShown(); }, 60000));
+        EXPECT_EQ(Forms()->EmailForm()->EmailPan()->CurrentAddressLabel()->text(), "jean.dupont@exemple.fr");
         EXPECT_EQ(Forms()->EmailForm()->EmailPan()->NewAddressField()->text(), "");
         SaveWindow("config-email-stored");
 

@@ -204,6 +204,7 @@ TEST_F(LookTest, HeaderShowsTheStoredSettingsAsText)
         // The home page's storage figures are part of the refresh.
         store.Set("usedsize", "0");
         store.Set("maxsize", "0");
+        SetWellFormedFormSettings(store);
         ASSERT_TRUE(store.Save(true));
         ASSERT_TRUE(look->RefreshSettings());
 
