@@ -575,8 +575,9 @@ TEST_F(ConfigPageTest, EmailGeneralAndProxyRefresh)
     EXPECT_EQ(http->GetSettings().split(',').size(), 5);
 }
 
-// Needs the look's refresh of the forms (Part 8.103 steps, branch g11ctl):
-// a menu click reloads the stored values over what was typed.
+// A menu click reloads the stored values over what was typed. Needs the
+// look's refresh of the forms (Part 8.103, branch g11ctl): passes with its
+// BackLook.cpp of a73870b; drop DISABLED_ where the two branches meet.
 TEST_F(ConfigPageTest, DISABLED_MenuClickThrowsTypedTextAway)
 {
     Core("email", "marie@exemple.fr");
