@@ -575,10 +575,8 @@ TEST_F(ConfigPageTest, EmailGeneralAndProxyRefresh)
     EXPECT_EQ(http->GetSettings().split(',').size(), 5);
 }
 
-// A menu click reloads the stored values over what was typed. Needs the
-// look's refresh of the forms (Part 8.103, branch g11ctl): passes with its
-// BackLook.cpp of a73870b; drop DISABLED_ where the two branches meet.
-TEST_F(ConfigPageTest, DISABLED_MenuClickThrowsTypedTextAway)
+// A menu click reloads the stored values over what was typed.
+TEST_F(ConfigPageTest, MenuClickThrowsTypedTextAway)
 {
     Core("email", "marie@exemple.fr");
     Core("numversions", "3");

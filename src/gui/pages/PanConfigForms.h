@@ -1,7 +1,7 @@
 #pragma once
 
 // Forms 3 to 7 of the configuration page: password, e-mail address, reports,
-// temporary folder, advanced (proxy) (Part 9.107).
+// temporary folder, advanced (proxy).
 
 #include "gui/kit/Panel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Forms 0 to 2 of the configuration page: general options, number of
-// versions, planning (Part 9.106).
+// versions, planning.
 
 #include "gui/kit/Panel.h"
 
