@@ -301,6 +301,72 @@
         <translation>Votre configuration a bien été enregistrée.</translation>
     </message>
     <message>
+        <source>Les mots de passe saisis ne correspondent pas !</source>
+        <translation>Les mots de passe saisis ne correspondent pas !</translation>
+    </message>
+    <message>
+        <source>Le nouveau mot de passe a bien ete enregistre.</source>
+        <translation>Le nouveau mot de passe a bien été enregistré.</translation>
+    </message>
+    <message>
+        <source>Le mot de passe a ete desactive.</source>
+        <translation>Le mot de passe a été désactivé.</translation>
+    </message>
+    <message>
+        <source>L&apos;ancien mot de passe saisi est invalide !</source>
+        <translation>L&apos;ancien mot de passe saisi est invalide !</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;enregistrer le mot de passe.</source>
+        <translation>Impossible d&apos;enregistrer le mot de passe.</translation>
+    </message>
+    <message>
+        <source>Format d&apos;email incorrecte</source>
+        <translation>Format d&apos;e-mail incorrect</translation>
+    </message>
+    <message>
+        <source>Voulez-vous creer ce dossier ?</source>
+        <translation>Voulez-vous créer ce dossier ?</translation>
+    </message>
+    <message>
+        <source>Impossible de selectionner ce dossier.</source>
+        <translation>Impossible de sélectionner ce dossier.</translation>
+    </message>
+    <message>
+        <source>Diminuer le nombre de versions entrainera la suppression de donnees.
+Etes vous sur ?</source>
+        <translation>Diminuer le nombre de versions entraînera la suppression de données.
+Êtes-vous sûr ?</translation>
+    </message>
+    <message>
+        <source>Vous devez specifier une adresse et un port pour utiliser un proxy</source>
+        <translation>Vous devez spécifier une adresse et un port pour utiliser un proxy</translation>
+    </message>
+    <message>
+        <source>Les parametres du proxy ne peuvent pas contenir de virgule.</source>
+        <translation>Les paramètres du proxy ne peuvent pas contenir de virgule.</translation>
+    </message>
+    <message>
+        <source>La connection a ete testee avec succes.</source>
+        <translation>La connexion a été testée avec succès.</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;etablir la connection, veuillez verifier vos parametres de connection a internet et de proxy.</source>
+        <translation>Impossible d&apos;établir la connexion, veuillez vérifier vos paramètres de connexion à Internet et de proxy.</translation>
+    </message>
+    <message>
+        <source>Impossible detablir la connection, veuillez verifier vos parametres de connection a internet.</source>
+        <translation>Impossible d&apos;établir la connexion, veuillez vérifier vos paramètres de connexion à Internet.</translation>
+    </message>
+    <message>
+        <source>Votre email a bien ete enregistree.</source>
+        <translation>Votre e-mail a bien été enregistré.</translation>
+    </message>
+    <message>
+        <source>Une erreur s&apos;est produite lors de la sauvegarde de votre email.</source>
+        <translation>Une erreur s&apos;est produite lors de la sauvegarde de votre e-mail.</translation>
+    </message>
+    <message>
         <source>Une erreur s'est produite lors de la sauvegarde de votre configuration.</source>
         <translation></translation>
     </message>
@@ -504,6 +570,246 @@ après la sauvegarde.</translation>
     </message>
     <message>
         <source>Le mot de passe saisi est invalide !</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Options generales</source>
+        <translation>Options générales</translation>
+    </message>
+    <message>
+        <source>Nombre de versions</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Planification</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Protection par mot de passe</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Adresse electronique</source>
+        <translation>Adresse électronique</translation>
+    </message>
+    <message>
+        <source>Rapports</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Dossier temporaire</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Configuration avancee</source>
+        <translation>Configuration avancée</translation>
+    </message>
+    <message>
+        <source>Veuillez saisir votre mot de passe afin de visualiser l&apos;ensemble de vos parametres de configuration</source>
+        <translation>Veuillez saisir votre mot de passe afin de visualiser l&apos;ensemble de vos paramètres de configuration</translation>
+    </message>
+    <message>
+        <source>Menu de configuration</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mot de passe</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Veuillez saisir votre mot de passe</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cette page permet de configurer les options generales.</source>
+        <translation>Cette page permet de configurer les options générales.</translation>
+    </message>
+    <message>
+        <source>Selection</source>
+        <translation>Sélection</translation>
+    </message>
+    <message>
+        <source>Afficher les dossiers et fichiers caches</source>
+        <translation>Afficher les dossiers et fichiers cachés</translation>
+    </message>
+    <message>
+        <source>Afficher le contenu des dossiers</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Demarrage</source>
+        <translation>Démarrage</translation>
+    </message>
+    <message>
+        <source>Lancer le programme au demarrage de l&apos;ordinateur</source>
+        <translation>Lancer le programme au démarrage de l&apos;ordinateur</translation>
+    </message>
+    <message>
+        <source>Extinction</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>En selectionnant cette option, le logiciel procedera a la mise hors tension de votre ordinateur a la fin de vos sauvegardes automatiques.</source>
+        <translation>En sélectionnant cette option, le logiciel procédera à la mise hors tension de votre ordinateur à la fin de vos sauvegardes automatiques.</translation>
+    </message>
+    <message>
+        <source>Eteindre mon ordinateur apres mes sauvegardes automatiques</source>
+        <translation>Éteindre mon ordinateur après mes sauvegardes automatiques</translation>
+    </message>
+    <message>
+        <source>Ce parametre indique le nombre de versions differentes des fichiers a conserver.</source>
+        <translation>Ce paramètre indique le nombre de versions différentes des fichiers à conserver.</translation>
+    </message>
+    <message>
+        <source>Nombre de versions a conserver :</source>
+        <translation>Nombre de versions à conserver :</translation>
+    </message>
+    <message>
+        <source>Cette page permet de planifier des sauvegardes.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Extinction : eteindre votre ordinateur apres la sauvegarde automatique.&lt;br&gt;&lt;br&gt;Relance : relancera des que possible une sauvegarde si la sauvegarde automatique precedente n&apos;a pu s&apos;effectuer (ordinateur eteint, pas de connexion reseau ...).</source>
+        <translation>Extinction : éteindre votre ordinateur après la sauvegarde automatique.&lt;br&gt;&lt;br&gt;Relance : relancera dès que possible une sauvegarde si la sauvegarde automatique précédente n&apos;a pu s&apos;effectuer (ordinateur éteint, pas de connexion réseau ...).</translation>
+    </message>
+    <message>
+        <source>Planification des horaires de sauvegarde</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Horaires</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Relance</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Lundi</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mardi</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mercredi</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Jeudi</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Vendredi</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Samedi</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Dimanche</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Activer la protection par mot de passe</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Nouveau mot de passe</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Confirmer le nouveau mot de passe</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Suppression du mot de passe</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Veuillez saisir votre ancien mot de passe</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Modification du mot de passe</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cette adresse electronique recevra l&apos;ensemble des messages generes par l&apos;application tels que des rapports d&apos;activites et des informations confidentielles.</source>
+        <translation>Cette adresse électronique recevra l&apos;ensemble des messages générés par l&apos;application tels que des rapports d&apos;activités et des informations confidentielles.</translation>
+    </message>
+    <message>
+        <source>Adresse actuelle</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Nouvelle adresse</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Le formulaire ci-dessous permet de selectionner les rapports envoyes par courriel.</source>
+        <translation>Le formulaire ci-dessous permet de sélectionner les rapports envoyés par courriel.</translation>
+    </message>
+    <message>
+        <source>Selectionnez les types de rapports que vous souhaitez recevoir par courriel</source>
+        <translation>Sélectionnez les types de rapports que vous souhaitez recevoir par courriel</translation>
+    </message>
+    <message>
+        <source>Rapports d&apos;activites</source>
+        <translation>Rapports d&apos;activités</translation>
+    </message>
+    <message>
+        <source>Rapports d&apos;erreurs</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cette page permet de configurer l&apos;emplacement du dossier temporaire dans lequel vos fichiers sont cryptes avant emission.</source>
+        <translation>Cette page permet de configurer l&apos;emplacement du dossier temporaire dans lequel vos fichiers sont cryptés avant émission.</translation>
+    </message>
+    <message>
+        <source>Selectionnez un dossier</source>
+        <translation>Sélectionnez un dossier</translation>
+    </message>
+    <message>
+        <source>Si votre poste utilise un proxy HTTP pour acceder a Internet, veuillez saisir ci-dessous les informations de configuration :</source>
+        <translation>Si votre poste utilise un proxy HTTP pour accéder à Internet, veuillez saisir ci-dessous les informations de configuration :</translation>
+    </message>
+    <message>
+        <source>HTTP et HTTPS</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Utiliser le proxy</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Adresse</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Tester la connection</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Langage</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Francais</source>
+        <translation>Français</translation>
+    </message>
+    <message>
+        <source>Espagnol</source>
         <translation></translation>
     </message>
     <message>

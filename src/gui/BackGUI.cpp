@@ -15,6 +15,7 @@
 #include "gui/ProgramSkin.h"
 #include "gui/StateManager.h"
 #include "gui/kit/StyleCrypt.h"
+#include "gui/pages/PanConfig.h"
 #include "gui/Systray.h"
 #include "gui/Translator.h"
 #include "link/ConnectConfig.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidgetItem>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSplashScreen>
@@ -129,6 +131,10 @@ bool C_RJBackGUI::ModuleInit(C_RJLaunchEvent* event)
     LogText(2, kLogPrefix + QStringLiteral("Look Ok."));
     FillPanelRegistry();
     LogText(2, kLogPrefix + QStringLiteral("GUI Panel Ok."));
+    if (loaded)
+        SetConfigMenuIcons();
+    PlaceConfigPage();
+    LetEventsRun();
 
     m_behavior = new C_RJBehavior(this);
     loaded = m_behavior->Init() && loaded;
@@ -171,6 +177,34 @@ void C_RJBackGUI::FillPanelRegistry()
     };
     for (const auto& [number, panel] : entries)
         m_panels[std::size_t(number - 1)] = panel;
+    if (const auto* config = dynamic_cast<const C_Panel_Content_PanConfig*>(content->Page(PAGE_CONFIG))) {
+        for (int form = 0; form < CONFIG_FORM_COUNT; ++form)
+            m_panels[std::size_t(PANEL_FORM_GENERAL - 1 + form)] = config->ConfigPan()->Form(form);
+    }
+}
+
+// The configuration menu's rows 0 to 7 take these icons of the look's
+// configuration icons.
+void C_RJBackGUI::SetConfigMenuIcons()
+{
+    static constexpr int kIcons[] = {17, 17, 12, 16, 17, 15, 15, 15};
+    const C_Panel_Content_PanConfig* config = GetConfigPage();
+    if (!config)
+        return;
+    const QList<QIcon>& icons = m_look->ConfigurationIcons();
+    for (int row = 0; row < int(std::size(kIcons)); ++row)
+        config->ConfigListPan()->Item(row)->setIcon(icons.value(kIcons[row]));
+}
+
+// The menu's place and size here win over the page's own; the form stack
+// gets its grey border.
+void C_RJBackGUI::PlaceConfigPage()
+{
+    const C_Panel_Content_PanConfig* config = GetConfigPage();
+    if (!config)
+        return;
+    config->ConfigListPan()->SetGeometry(12, 7, 242, 210);
+    config->ConfigPan()->SetBorder(true, 3, QColor(160, 160, 160));
 }
 
 // A translation file that does not load leaves the texts as written.

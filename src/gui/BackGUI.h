@@ -131,6 +131,8 @@ private:
     void PlaceWindow();
     void BuildLink(bool inProcess);
     void FillPanelRegistry();
+    void SetConfigMenuIcons();
+    void PlaceConfigPage();
     void OnWindowMessage(int code);
 
     C_RJTextStyles m_textStyles;

@@ -18,6 +18,9 @@
 #include "gui/kit/MessageBox.h"
 #include "gui/kit/ProgressBox.h"
 #include "gui/kit/StyleCrypt.h"
+#include "gui/pages/PanConfig.h"
+#include "gui/pages/PanConfigForms.h"
+#include "gui/pages/PanConfigGeneral.h"
 #include "gui/pages/PanHome.h"
 #include "gui/pages/PanHomeFreeSpace.h"
 #include "gui/pages/PanHomeHtml.h"
@@ -269,6 +272,10 @@ void C_RJBackLook::ShowCalculation(qint64 size, int files, int mails)
 void C_RJBackLook::ShowSelectionSummary()
 {
     C_RJBackGUI* gui = GetBackGUI();
+    if (C_Panel_Content_PanConfig* config = GetConfigPage()) {
+        config->ConfigPan()->GeneralForm()->Refresh();
+        config->ConfigPan()->PasswordForm()->ClearFields();
+    }
     const C_RJConfigFile& store = gui->GetGuiStore();
     C_RJBackTree* tree = GetSavePage()->TreePan()->Tree();
     tree->showHidden = StringToBool(store.Get(QStringLiteral("tree_view_hidden")));
@@ -290,8 +297,7 @@ C_RJLabel* C_RJBackLook::SummaryLabel() const
 }
 
 // The backup tree is rebuilt when the allowed drives or mail clients changed
-// (always the first time). The configuration forms join the refresh with
-// their pages; so do their results.
+// (always the first time).
 bool C_RJBackLook::RefreshSettings()
 {
     C_RJConfigFile& core = GetBackGUI()->GetCoreStore();
@@ -303,11 +309,24 @@ bool C_RJBackLook::RefreshSettings()
         GetSavePage()->TreePan()->Tree()->populate(drives, mailers, SelectionFilePath());
     m_lastDrives = drives;
     m_lastMailers = mailers;
+    bool refreshed = true;
+    C_Panel_Content_PanConfig* config = GetConfigPage();
+    if (config)
+        config->ConfigListPan()->Refresh();
     m_mainPanel->Header()->Refresh();
+    if (config) {
+        C_Panel_Content_PanConfig_ConfigPan* forms = config->ConfigPan();
+        forms->TempDirForm()->Refresh();
+        forms->EmailForm()->Refresh();
+        refreshed = forms->ReportsForm()->Refresh();
+        refreshed = forms->PlanningForm()->PlanificationForm()->Refresh() && refreshed;
+        refreshed = forms->AdvancedForm()->HttpForm()->Refresh() && refreshed;
+        refreshed = forms->VersionCountForm()->CountPan()->Refresh() && refreshed;
+    }
     C_Panel_Content_PanHome_QUELTA* home = GetHomePage();
-    const bool homeRefreshed = home && home->Refresh();
+    refreshed = home && home->Refresh() && refreshed;
     RefreshHome();
-    return homeRefreshed;
+    return refreshed;
 }
 
 void C_RJBackLook::RefreshHome()

@@ -14,6 +14,8 @@
 #include "gui/Systray.h"
 #include "gui/Translator.h"
 #include "gui/kit/Button.h"
+#include "gui/pages/PanConfig.h"
+#include "gui/pages/PanConfigForms.h"
 #include "gui/pages/PanHome.h"
 #include "gui/pages/PanHomeHtml.h"
 #include "gui/pages/PanHomeManualBackup.h"
@@ -141,6 +143,17 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
             m_behavior->PopupOk(
                 RJT::tr("Une erreur s'est produite lors de la sauvegarde de votre configuration."));
         return true;
+    case CMD_SET_EMAIL:
+        if (command->GetCount() < 1)
+            return true;
+        if (!command->GetBool(0, flag))
+            m_behavior->PopupOk(
+                RJT::tr("Une erreur s'est produite lors de la sauvegarde de votre configuration."));
+        else if (flag)
+            EmailSaved();
+        else
+            m_behavior->PopupOk(RJT::tr("Une erreur s'est produite lors de la sauvegarde de votre email."));
+        return true;
     case CMD_NOTICE:
         // Codes and strings from the core or the service: shown as text.
         if (command->GetCount() >= 1 && command->GetUInt32(0, code))
@@ -194,6 +207,15 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
     default:
         return false;
     }
+}
+
+// The core stored the address the service took: the form shows it.
+void C_RJCommandReactions::EmailSaved()
+{
+    m_gui->GetLook()->SetStatus(RJT::tr("Votre email a bien ete enregistree."), QString(), true);
+    m_gui->GetCoreStore().Load(true);
+    if (C_Panel_Content_PanConfig* config = GetConfigPage())
+        config->ConfigPan()->EmailForm()->Refresh();
 }
 
 // Size, files and mails, nothing more.

@@ -35,6 +35,7 @@ private:
     void Running(quint32 code);
     void Scanning(I_RJCommand* command, const char* text);
     void Calculation(I_RJCommand* command);
+    void EmailSaved();
     void NetState(bool online);
     void ShowOfflinePage();
     void Navigate(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "gui/Behavior.h"
 #include "gui/BehaviorAdvancedSelection.h"
+#include "gui/BehaviorConfig.h"
 #include "gui/BehaviorData.h"
 #include "gui/BehaviorHistory.h"
 #include "gui/BehaviorHome.h"
@@ -21,7 +22,6 @@ bool C_RJPageController::Shut()
     return true;
 }
 
-// The pages still without a controller of their own get none.
 C_RJPageController* NewPageController(E_RJPageController which, C_RJBehavior* behavior)
 {
     switch (which) {
@@ -41,6 +41,8 @@ C_RJPageController* NewPageController(E_RJPageController which, C_RJBehavior* be
         return new C_Behavior_Delete(behavior);
     case CONTROLLER_DATA:
         return new C_Behavior_Data(behavior);
+    case CONTROLLER_CONFIG:
+        return new C_Behavior_Config(behavior);
     default:
         return nullptr;
     }

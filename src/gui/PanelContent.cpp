@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
-#include "gui/PanConfig.h"
+#include "gui/pages/PanConfig.h"
 #include "gui/pages/PanData.h"
 #include "gui/pages/PanDelete.h"
 #include "gui/pages/PanHistory.h"

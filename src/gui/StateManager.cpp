@@ -17,6 +17,7 @@
 #include "base/Shortcuts.h"
 #include "base/Translator.h"
 #include "base/Utils.h"
+#include "gui/pages/PanConfig.h"
 #include "gui/pages/PanDelete.h"
 #include "gui/pages/PanHome.h"
 #include "gui/pages/PanHomeFreeSpace.h"
@@ -179,6 +180,10 @@ void C_RJStateManager::SetState(int state, bool on)
         SwitchPage(PAGE_SAVE, TAB_SAVE);
         break;
     case STATE_CONFIG:
+        if (!GetBackGUI()->GetGuiStore().Get(QStringLiteral("password")).isEmpty()) {
+            if (auto* config = dynamic_cast<C_Panel_Content_PanConfig*>(m_content->Page(PAGE_CONFIG)))
+                config->ShowPasswordInput();
+        }
         ShowPage(PAGE_CONFIG, TAB_CONFIG);
         break;
     case STATE_DELETE:

@@ -357,7 +357,9 @@ TEST_F(BackGUITest, PanelRegistryHoldsOnlyWhatTheLookBuilt)
     InitGui();
     EXPECT_NE(gui->GetPanel(PANEL_HISTORY), nullptr);
     EXPECT_NE(gui->GetPanel(PANEL_FOOTER), nullptr);
-    for (int number : {0, int(PANEL_FORM_GENERAL), int(PANEL_FORM_PASSWORD_GATE), PANEL_COUNT + 1})
+    EXPECT_NE(gui->GetPanel(PANEL_FORM_GENERAL), nullptr);
+    EXPECT_NE(gui->GetPanel(PANEL_FORM_PASSWORD_GATE), nullptr);
+    for (int number : {0, PANEL_COUNT + 1})
         EXPECT_EQ(gui->GetPanel(number), nullptr) << number;
 }
 

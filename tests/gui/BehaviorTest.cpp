@@ -307,10 +307,7 @@ TEST_F(BehaviorTest, PageControllersAreCreatedConnectedAndShutInTheirOrders)
         "delete 4", "delete 3", "delete 2", "delete 1", "delete 0", "delete 5", "delete 6", "delete 8",
         "delete 7"};
     EXPECT_EQ(g_controllerEvents, expected);
-    // The module's own behaviour: the controllers of the pages that have one.
-    for (E_RJPageController which : {CONTROLLER_HISTORY, CONTROLLER_TAB_BAR, CONTROLLER_HOME, CONTROLLER_SAVE,
-                                     CONTROLLER_ADVANCED_SELECTION, CONTROLLER_RESTORE, CONTROLLER_DELETE,
-                                     CONTROLLER_DATA})
-        EXPECT_NE(behavior->GetController(which), nullptr) << which;
-    EXPECT_EQ(behavior->GetController(CONTROLLER_CONFIG), nullptr);
+    // The module's own behaviour: every page has its controller.
+    for (int which = 0; which < PAGE_CONTROLLER_COUNT; ++which)
+        EXPECT_NE(behavior->GetController(E_RJPageController(which)), nullptr) << which;
 }

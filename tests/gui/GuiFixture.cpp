@@ -37,6 +37,15 @@ void GuiTest::InitGui()
     ASSERT_TRUE(gui->ModuleInit(&launch));
 }
 
+void SetWellFormedFormSettings(C_RJConfigFile& coreStore)
+{
+    coreStore.Set("numversions", "3");
+    coreStore.Set("rapport", "1,1,0,1");
+    coreStore.Set("cron_schedule", "2000,n,n,n,n,n,n");
+    coreStore.Set("cron_shutdown", "0,0,0,0,0,0,0");
+    coreStore.Set("cron_retry", "1,1,1,1,1,1,1");
+}
+
 QByteArray OpensslDecipher(const QString& file)
 {
     QProcess openssl;

@@ -24,6 +24,10 @@ protected:
     std::unique_ptr<C_RJBackGUI> gui;
 };
 
+// The core settings the configuration forms read, each well formed, so that
+// the look's refresh answers for the other pages' values alone.
+void SetWellFormedFormSettings(C_RJConfigFile& coreStore);
+
 // The text of an enciphered store as openssl deciphers it (padding included).
 QByteArray OpensslDecipher(const QString& file);
 // Keys of "key=value" lines in order.

@@ -123,6 +123,7 @@ TEST_F(HomePageTest, StorageShowsTheSpaceLeftAndTheGauge)
     // The settings come back from disk: the look refreshes the page with them.
     gui->GetCoreStore().Set("usedsize", "500");
     gui->GetCoreStore().Set("maxsize", "1000");
+    SetWellFormedFormSettings(gui->GetCoreStore());
     ASSERT_TRUE(gui->GetCoreStore().Save(true));
     EXPECT_TRUE(look->RefreshSettings());
     EXPECT_EQ(space->Gauge()->value(), 50);

@@ -5,6 +5,7 @@
 #include "base/Crypt.h"
 #include "base/IAppCenter.h"
 #include "gui/pages/PanAdvancedSelection.h"
+#include "gui/pages/PanConfig.h"
 #include "gui/kit/AnimatedLabel.h"
 #include "gui/kit/IconCache.h"
 #include "gui/kit/Label.h"
@@ -117,12 +118,15 @@ TEST_F(LookTest, FrameBandsPagesAndWidgetsSitWhereTheyBelong)
     EXPECT_EQ(footer->BusyAnimation()->FrameCount(), 8);
     EXPECT_TRUE(footer->FileCountCaption()->isHidden()) << "the start hides the progress display";
 
-    // The registry: the pages in its order, then the footer.
+    // The registry: the pages in its order, the footer, then the configuration page's forms.
     const int pages[] = {PAGE_HISTORY, PAGE_HOME, PAGE_SAVE, PAGE_CONFIG, PAGE_DELETE, PAGE_RESTORE, PAGE_DATA};
     for (int number = PANEL_HISTORY; number <= PANEL_DATA; ++number)
         EXPECT_EQ(gui->GetPanel(number), content->Page(pages[number - 1])) << number;
     EXPECT_EQ(gui->GetPanel(PANEL_FOOTER), footer);
-    EXPECT_EQ(gui->GetPanel(PANEL_FORM_GENERAL), nullptr);
+    const auto* config = dynamic_cast<const C_Panel_Content_PanConfig*>(content->Page(PAGE_CONFIG));
+    ASSERT_NE(config, nullptr);
+    for (int number = PANEL_FORM_GENERAL; number <= PANEL_FORM_PASSWORD_GATE; ++number)
+        EXPECT_EQ(gui->GetPanel(number), config->ConfigPan()->Form(number - PANEL_FORM_GENERAL)) << number;
 }
 
 TEST_F(LookTest, IconStripsAreCutTileByTileInOrder)
@@ -204,6 +208,7 @@ TEST_F(LookTest, HeaderShowsTheStoredSettingsAsText)
         // The home page's storage figures are part of the refresh.
         store.Set("usedsize", "0");
         store.Set("maxsize", "0");
+        SetWellFormedFormSettings(store);
         ASSERT_TRUE(store.Save(true));
         ASSERT_TRUE(look->RefreshSettings());
 

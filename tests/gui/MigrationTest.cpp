@@ -4,6 +4,7 @@
 
 #include "base/IAppCenter.h"
 #include "base/Registry.h"
+#include "gui/Behavior.h"
 #include "gui/GuiPassword.h"
 #include "platform/AutostartEntry.h"
 #include "support/PlatformSeeds.h"
@@ -62,8 +63,17 @@ std::optional<QByteArray> RegistryValue(const QString& key, const QString& name)
 
 } // namespace
 
+// The configuration controller applies the stored start choice at every
+// start; without it the logon entries are the migration's alone.
+C_RJPageController* NoConfigController(E_RJPageController which, C_RJBehavior* behavior)
+{
+    return which == CONTROLLER_CONFIG ? nullptr : NewPageController(which, behavior);
+}
+
 class MigrationTest : public GuiTest, public ::testing::WithParamInterface<MigrationCase> {
 protected:
+    void SetUp() override { C_RJBehavior::SetControllerFactoryForTests(&NoConfigController); }
+    void TearDown() override { C_RJBehavior::SetControllerFactoryForTests(nullptr); }
     QString OldFolder() const { return env.UserHome() + ".local/share/Rojanvel/Rjback/"; }
 
     void Seed(const MigrationCase& c)

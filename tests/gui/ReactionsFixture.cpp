@@ -1,8 +1,13 @@
 #include "ReactionsFixture.h"
 
 #include "base/Shortcuts.h"
+#include "gui/kit/MessageBox.h"
+#include "support/Screenshot.h"
 
 #include <QDir>
+#include <QPainter>
+
+#include <gtest/gtest.h>
 
 C_RJCommand MakeCommand(quint32 id, const QList<Field>& fields)
 {
@@ -27,6 +32,21 @@ C_RJCommand MakeCommand(quint32 id, const QList<Field>& fields)
         }
     }
     return command;
+}
+
+void ReactionsTest::SaveBoxOverWindow(const QString& name, const FakeMessageBox::Run& run)
+{
+    C_RJMessageBox real(200, 20);
+    real.SetBackground(look->SkinPicture(SKIN_POPUP), 7, 7, 7, 7);
+    real.SetCountdown(run.countdown, run.prefix, run.seconds);
+    for (int i = 0; i < run.buttons.size(); ++i)
+        real.AddButton(run.buttons[i], run.widths[i]);
+    real.SetText(run.text, run.picture);
+    QImage image = gui->grab().toImage();
+    QPainter painter(&image);
+    real.render(&painter, QPoint((image.width() - real.width()) / 2, (image.height() - real.height()) / 2));
+    painter.end();
+    EXPECT_TRUE(SaveScreenshotImage(image, name));
 }
 
 QString ReactionsTest::UserData() const

@@ -55,6 +55,10 @@ protected:
 
     void Send(quint32 id, const QList<Field>& fields) { CoreSends(MakeCommand(id, fields)); }
 
+    // The box of that run as the look's message box draws it, over the
+    // window, saved as a screenshot.
+    void SaveBoxOverWindow(const QString& name, const FakeMessageBox::Run& run);
+
     QString UserData() const; // the per-user data folder, as the program finds it
     QString NewsPage() const { return UserData() + "news/index.html"; }
     QString OfflinePage() const { return env.Home() + "infos/offline.htm"; }

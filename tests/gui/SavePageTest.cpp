@@ -580,18 +580,7 @@ TEST_F(SavePageTest, BoxesOnScreen)
 {
     const auto captureThenAnswer = [this](const QString& shot, int answer) {
         box.scripts.push_back([this, shot, answer] {
-            const FakeMessageBox::Run& run = box.runs.last();
-            C_RJMessageBox real(200, 20);
-            real.SetBackground(look->SkinPicture(SKIN_POPUP), 7, 7, 7, 7);
-            real.SetCountdown(run.countdown, run.prefix, run.seconds);
-            for (int i = 0; i < run.buttons.size(); ++i)
-                real.AddButton(run.buttons[i], run.widths[i]);
-            real.SetText(run.text, run.picture);
-            QImage image = gui->grab().toImage();
-            QPainter painter(&image);
-            real.render(&painter, QPoint((image.width() - real.width()) / 2, (image.height() - real.height()) / 2));
-            painter.end();
-            EXPECT_TRUE(SaveScreenshotImage(image, shot));
+            SaveBoxOverWindow(shot, box.runs.last());
             box.Answer(answer);
         });
     };

@@ -47,6 +47,11 @@ const struct {
 
 } // namespace
 
+QString RunFolderChooser(QWidget* parent, const QString& caption, const QString& start)
+{
+    return Chooser()(parent, caption, start);
+}
+
 void SetVersionChoiceTexts(QComboBox* choice)
 {
     const QStringList texts = {RJT::tr("Version la plus recente"), RJT::tr("Version la plus ancienne"),

@@ -118,6 +118,10 @@ private:
 class C_Panel_Content_PanRestore
     : public C_RJStoredDataPage<C_Panel_Content_PanRestore_MenuPan, C_Panel_Content_PanRestore_TreePan> {};
 
+// Asks through the folder chooser that SetFolderChooser set (the platform's
+// folder dialog by default): the chosen folder, "" when cancelled.
+QString RunFolderChooser(QWidget* parent, const QString& caption, const QString& start);
+
 // The version choice of a stored-data tree pane: its three entries, whose
 // positions are the tree's version modes.
 void SetVersionChoiceTexts(QComboBox* choice);

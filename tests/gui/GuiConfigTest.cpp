@@ -1,0 +1,273 @@
+// The configuration page in process with the real core and the service
+// stand-in (GuiProgramTest): the connection test, with and without a proxy
+// that asks for credentials, and the forms' "Valider" down to the core's and
+// the service's stores.
+#include "../net/NetTestUtil.h"
+#include "Accounts.h"
+#include "Faults.h"
+#include "GuiProgramFixture.h"
+
+#include "base/CommandIds.h"
+#include "base/ConfigFile.h"
+#include "gui/BackGUI.h"
+#include "gui/BackLook.h"
+#include "gui/Behavior.h"
+#include "gui/PanelFooter.h"
+#include "gui/PanelMain.h"
+#include "gui/BehaviorConfig.h"
+#include "gui/StateManager.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/Label.h"
+#include "gui/kit/MessageBox.h"
+#include "gui/kit/TimeEdit.h"
+#include "gui/pages/PanConfig.h"
+#include "gui/pages/PanConfigForms.h"
+#include "gui/pages/PanConfigGeneral.h"
+#include "net/Net.h"
+#include "support/PumpUntil.h"
+#include "support/Screenshot.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTime>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The icon's state with nothing selected for backup.
+constexpr int kEmptySelection = 3;
+
+C_Panel_Content_PanConfig_ConfigPan* Forms()
+{
+    return GetConfigPage()->ConfigPan();
+}
+
+C_Behavior_Config* Controller()
+{
+    return dynamic_cast<C_Behavior_Config*>(GetBackGUI()->GetBehavior()->GetController(CONTROLLER_CONFIG));
+}
+
+QString BoxText()
+{
+    return GetBackGUI()->GetLook()->MessageBox()->TextLabel()->text();
+}
+
+// The footer tells that the core stored the address.
+bool EmailSavedShown()
+{
+    C_RJBackLook* look = GetBackGUI()->GetLook();
+    look->FlushFooter();
+    return look->MainPanel()->Footer()->StatusLine1()->text() == "Votre e-mail a bien été enregistré.";
+}
+
+void TypeProxy(bool use, const QString& host, const QString& port, const QString& user, const QString& password)
+{
+    C_Panel_Content_PanConfig_ConfigPan_Advanced_HttpForm* proxy = Forms()->AdvancedForm()->HttpForm();
+    proxy->UseBox()->setChecked(use);
+    proxy->HostField()->setText(host);
+    proxy->PortField()->setText(port);
+    proxy->UserField()->setText(user);
+    proxy->PasswordField()->setText(password);
+}
+
+// With a proxy that asks for the credentials "u" and "p".
+class GuiConfigTest : public GuiProgramTest {
+protected:
+    void SetUp() override
+    {
+        GuiProgramTest::SetUp();
+        record = env.Path("proxy.record");
+        proxy = std::make_unique<PortProcess>(
+            PythonProgram(), QStringList{ToolPath("connect_proxy.py"), "--record", record, "--auth", "u:p"},
+            env.Path("proxy.port"));
+        ASSERT_GT(proxy->Port(), 0);
+        port = QString::number(proxy->Port());
+    }
+    void TearDown() override
+    {
+        proxy.reset();
+        GuiProgramTest::TearDown();
+    }
+
+    // The core's settings file as the core saved it.
+    QString CoreSaved(const char* key) const
+    {
+        C_RJConfigFile stored(env.Home() + "config.cfg");
+        EXPECT_TRUE(stored.Load(true));
+        return stored.Get(key);
+    }
+    std::map<std::string, std::string> ServiceSettings()
+    {
+        const auto account = svc::ReadAccount(ServiceDir(), "DEMO0001");
+        EXPECT_TRUE(account);
+        return account ? svc::ReadSettings(*account) : std::map<std::string, std::string>{};
+    }
+    // A request for the test page on a client of its own: it goes out as the
+    // program's stored settings say, direct and with the user's certificate.
+    void OtherClientUsesTheStoredSettings()
+    {
+        const QByteArray tunnels = ReadAll(record);
+        C_RJNet other;
+        QString reply;
+        EXPECT_EQ(other.RequestForm(QString::fromStdString(Url("/urltest.txt")), nullptr, nullptr, QString(), &reply,
+                                    QString()),
+                  NET_OK);
+        EXPECT_EQ(reply, "TESTOK");
+        const auto requests = service().log().RequestsTo("/urltest.txt");
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().peerCn, "DEMO0001");
+        EXPECT_EQ(ReadAll(record), tunnels) << "not through the proxy";
+    }
+
+    QString record;
+    std::unique_ptr<PortProcess> proxy;
+    QString port;
+};
+
+// Each case, then a request of another client. curl with the same pair and
+// proxy agrees with each verdict.
+TEST_F(GuiConfigTest, ConnectionTestUsesTheTypedProxyForItselfOnly)
+{
+    const QString front = QString::fromStdString(service().BaseUrl()) + "/";
+    const QString proxyFailure = "Impossible d'établir la connexion, veuillez vérifier vos paramètres de connexion à "
+                                 "Internet et de proxy.";
+    const QString directFailure = "Impossible d'établir la connexion, veuillez vérifier vos paramètres de connexion "
+                                  "à Internet.";
+    RunScenario([&] {
+        // The program speaks as the installed user from now on: the test
+        // speaks as the service all the same, and leaves the user's pair.
+        C_RJNet::SetSslCert(QString::fromStdString(Cert("user_DEMO0001_pub.pem")));
+        C_RJNet::SetSslKey(QString::fromStdString(Cert("user_DEMO0001_priv.pem")));
+        C_RJNet::SetSslKeyPassword(QString::fromStdString(CertPass()));
+        GetBackGUI()->GetStateManager()->SetState(C_RJStateManager::STATE_CONFIG, true);
+        GetConfigPage()->ShowConfigForm(CONFIG_FORM_ADVANCED);
+        const struct {
+            const char* name;
+            bool use;
+            const char* user;
+            const char* password;
+            const char* frontUrl; // "" the stand-in
+            bool faultWithoutWord;
+            bool passes;
+            QString box;
+        } cases[] = {
+            {"direct", false, "", "", "", false, true, ""},
+            {"proxy", true, "u", "p", "", false, true, ""},
+            {"proxy-refused", true, "u", "wrong-secret-7", "", false, false, proxyFailure},
+            {"stopped", false, "", "", "https://127.0.0.1:1/", false, false, directFailure},
+            {"no-word", false, "", "", "", true, false, directFailure},
+        };
+        for (const auto& c : cases) {
+            qputenv("SOLVANTA_FRONT_URL", (*c.frontUrl ? QString(c.frontUrl) : front).toUtf8());
+            if (c.faultWithoutWord)
+                service().faults().Add(svc::Fault{svc::Fault::Kind::Status, "/urltest.txt", 1, 200});
+            TypeProxy(c.use, "127.0.0.1", port, c.user, c.password);
+            if (!c.passes)
+                AnswerBoxWhenShown(QString("config-connection-") + c.name, 0);
+            EXPECT_EQ(Controller()->testConnectClicked(false), c.passes) << c.name;
+            if (!c.passes)
+                EXPECT_EQ(BoxText(), c.box) << c.name;
+            if (!*c.frontUrl) {
+                const auto requests = service().log().RequestsTo("/urltest.txt");
+                ASSERT_FALSE(requests.empty()) << c.name;
+                EXPECT_EQ(requests.back().peerCn, "service") << c.name;
+            }
+            OtherClientUsesTheStoredSettings();
+
+            if (*c.frontUrl)
+                continue;
+            QStringList extra;
+            if (c.use)
+                extra << "-x" << QString("http://%1:%2@127.0.0.1:%3").arg(c.user, c.password, port);
+            if (c.faultWithoutWord)
+                service().faults().Add(svc::Fault{svc::Fault::Kind::Status, "/urltest.txt", 1, 200});
+            const ProgramResult curl = CurlWithPair("service", "/urltest.txt", extra);
+            EXPECT_EQ(curl.exitCode == 0 && curl.out.contains("TESTOK"), c.passes) << c.name << curl.err.toStdString();
+        }
+        qputenv("SOLVANTA_FRONT_URL", front.toUtf8());
+
+        // The proxy refused: the advanced form's "Valider" sends no proxy.
+        TypeProxy(true, "127.0.0.1", port, "u", "wrong-secret-7");
+        AnswerBoxWhenShown("config-proxy-validation-refused", 0);
+        Forms()->AdvancedForm()->ValidateButton()->click();
+        EXPECT_EQ(BoxText(), proxyFailure);
+    }, kEmptySelection);
+    EXPECT_EQ(CoreSaved("proxyhost"), "");
+    EXPECT_NE(CoreSaved("use_http_proxy"), "1");
+    EXPECT_TRUE(LogHas("C_Behavior_Config::testConnectClicked() > chk"));
+    EXPECT_FALSE(LogHas("wrong-secret-7")) << "no credential in the log";
+}
+
+// Planning, e-mail, proxy and temporary folder: each "Valider" down to the
+// core and the service, and the forms after the core's answers.
+TEST_F(GuiConfigTest, ValidatedFormsReachTheCoreAndTheService)
+{
+    const QString tmp = env.Path("work/");
+    QList<quint32> seen;
+    RunScenario([&] {
+        C_RJBehavior* behavior = GetBackGUI()->GetBehavior();
+        behavior->SetCommandHookForTests([&seen](I_RJCommand* command) { seen << command->GetId(); });
+        GetBackGUI()->GetStateManager()->SetState(C_RJStateManager::STATE_CONFIG, true);
+
+        // Planning: Monday and Thursday.
+        GetConfigPage()->ShowConfigForm(CONFIG_FORM_PLANNING);
+        C_Panel_Content_PanConfig_ConfigPan_PlanificationForm* grid = Forms()->PlanningForm()->PlanificationForm();
+        for (int day = 0; day < 7; ++day) {
+            grid->DayBox(day)->setChecked(day == 0 || day == 3);
+            grid->ShutdownBox(day)->setChecked(day == 3);
+            grid->RetryBox(day)->setChecked(day != 6);
+        }
+        grid->TimeEditor(0)->setTime(QTime(20, 0));
+        grid->TimeEditor(3)->setTime(QTime(7, 45));
+        Forms()->PlanningForm()->ValidateButton()->click();
+        EXPECT_TRUE(PumpUntil([&] { return seen.contains(CMD_SEND_CONFIG) && seen.contains(CMD_GET_CONFIG); }, 60000))
+            << "the answer and the reload";
+        // What the reload shows is what the service keeps.
+        grid->DayBox(0)->setChecked(false);
+        seen.clear();
+        GetBackGUI()->GetLook()->RefreshSettings();
+        EXPECT_TRUE(grid->DayBox(0)->isChecked());
+        EXPECT_EQ(grid->TimeEditor(3)->time(), QTime(7, 45));
+        EXPECT_TRUE(grid->ShutdownBox(3)->isChecked());
+        EXPECT_FALSE(grid->RetryBox(6)->isChecked());
+        SaveWindow("config-planning-stored");
+
+        // E-mail: the form shows the address once the core stored it.
+        GetConfigPage()->ShowConfigForm(CONFIG_FORM_EMAIL);
+        Forms()->EmailForm()->EmailPan()->NewAddressField()->setText("jean.dupont@exemple.fr");
+        Forms()->EmailForm()->ValidateButton()->click();
+        EXPECT_TRUE(PumpUntil([] { return EmailSavedShown(); }, 60000));
+        EXPECT_EQ(Forms()->EmailForm()->EmailPan()->CurrentAddressLabel()->text(), "jean.dupont@exemple.fr");
+        EXPECT_EQ(Forms()->EmailForm()->EmailPan()->NewAddressField()->text(), "");
+        SaveWindow("config-email-stored");
+
+        // Proxy: tested through the proxy, then kept by the core.
+        GetConfigPage()->ShowConfigForm(CONFIG_FORM_ADVANCED);
+        TypeProxy(true, "127.0.0.1", port, "u", "p");
+        Forms()->AdvancedForm()->ValidateButton()->click();
+        EXPECT_TRUE(PumpUntil([&] { return seen.contains(CMD_HOME_PAGE); }, 60000)) << "the home page follows";
+
+        // Temporary folder.
+        GetConfigPage()->ShowConfigForm(CONFIG_FORM_TMP_FOLDER);
+        Forms()->TempDirForm()->TempDirPan()->FolderField()->setText(tmp);
+        AnswerBoxWhenShown("config-tmp-create-question", 0);
+        Forms()->TempDirForm()->ValidateButton()->click();
+        EXPECT_TRUE(PumpUntil([&] { return CoreSaved("tmp_path") == tmp + "Tmp/"; }, 60000));
+    }, kEmptySelection);
+    auto settings = ServiceSettings();
+    EXPECT_EQ(settings["cron_schedule"], "2000,n,n,0745,n,n,n");
+    EXPECT_EQ(settings["cron_shutdown"], "0,0,0,1,0,0,0");
+    EXPECT_EQ(settings["cron_retry"], "1,1,1,1,1,1,0");
+    EXPECT_EQ(settings["email"], "jean.dupont@exemple.fr");
+    EXPECT_EQ(CoreSaved("use_http_proxy"), "1");
+    EXPECT_EQ(CoreSaved("proxyhost"), "127.0.0.1");
+    EXPECT_EQ(CoreSaved("proxyport"), port);
+    EXPECT_EQ(CoreSaved("proxyuser"), "u");
+    EXPECT_EQ(CoreSaved("proxypass"), "p");
+    EXPECT_EQ(CoreSaved("tmp_path"), tmp + "Tmp/");
+}
+
+} // namespace
