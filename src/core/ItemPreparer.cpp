@@ -98,11 +98,20 @@ bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupF
 
     bool compressed = item.IsCompressible();
     Record(S_RJPrepareEvent::E_Kind::Upload, 0, compressed, out.alone);
+    // A small item goes from its tar to its prepared file in memory: no
+    // compressed copy on the disk to write, read back and remove.
+    QByteArray bytes;
+    bool inMemory = false;
     if (compressed) {
         Record(S_RJPrepareEvent::E_Kind::Step, kStepCompress);
-        if (m_gzip.gzip(packed, packed + QStringLiteral("gz"), true)) {
-            RemoveFile(packed);
-            packed += QStringLiteral("gz");
+        const QString gz = packed + QStringLiteral("gz");
+        const bool whole = SizeOf(packed) < C_RJToolGzip::kWholeSize;
+        if (whole ? m_gzip.gzipToBytes(packed, bytes, true) : m_gzip.gzip(packed, gz, true)) {
+            if (!whole) {
+                RemoveFile(packed);
+                packed = gz;
+            }
+            inMemory = whole;
             if (IsCancelled()) {
                 RemoveFile(packed);
                 return done(false);
@@ -110,13 +119,14 @@ bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupF
             store.Set(QStringLiteral("AZIP"), QStringLiteral("1"));
         } else {
             // Sent as it is, without AZIP.
-            RemoveFile(packed + QStringLiteral("gz"));
+            RemoveFile(gz);
             compressed = false;
             Record(S_RJPrepareEvent::E_Kind::Upload, 0, compressed, out.alone);
         }
     }
     Record(S_RJPrepareEvent::E_Kind::Step, kStepEncipher);
-    const bool enciphered = m_crypt.Crypt(packed, prepared, m_key1, m_key2, true);
+    const bool enciphered = inMemory ? m_crypt.Crypt(bytes, m_key1, m_key2, true) && WriteRunFile(prepared, bytes)
+                                     : m_crypt.Crypt(packed, prepared, m_key1, m_key2, true);
     RemoveFile(packed);
     if (IsCancelled()) {
         RemoveFile(prepared);
@@ -129,7 +139,7 @@ bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupF
         return done(true);
     }
 
-    const QString crc = m_crc.CRC(prepared, true);
+    const QString crc = inMemory ? m_crc.CRC(bytes, true) : m_crc.CRC(prepared, true);
     if (IsCancelled()) {
         RemoveFile(prepared);
         return done(false);

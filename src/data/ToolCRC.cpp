@@ -6,6 +6,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -15,6 +16,11 @@ constexpr size_t kChunk = 65536;
 void LogReadError(const QString& path)
 {
     LogText(1, QStringLiteral("-Error-Impossible d'ouvrir ") + path + QStringLiteral(" en lecture pour calcul CRC32"));
+}
+
+QString CrcText(uint32_t crc)
+{
+    return QStringLiteral("$%1").arg(static_cast<qulonglong>(crc), 8, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace
@@ -45,5 +51,23 @@ QString C_RJToolCRC::CRC(const QString& path, bool progress)
         LogReadError(path);
     if (end != E_ReadEnd::End)
         return QString();
-    return QStringLiteral("$%1").arg(static_cast<qulonglong>(crc), 8, 16, QLatin1Char('0')).toUpper();
+    return CrcText(crc);
+}
+
+QString C_RJToolCRC::CRC(const QByteArray& bytes, bool progress)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const size_t size = static_cast<size_t>(bytes.size());
+    uint32_t crc = 0;
+    // In the chunks a file is read in, for the same progress.
+    for (size_t done = 0; done < size;) {
+        if (IsCancelled())
+            return QString();
+        const size_t n = std::min(kChunk, size - done);
+        crc = libdeflate_crc32(crc, data + done, n);
+        done += n;
+        if (progress)
+            SendProgress(CMD_PROGRESS_CRC, done, size);
+    }
+    return CrcText(crc);
 }

@@ -2,6 +2,7 @@
 
 #include "data/FileTool.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The CRC-32 of a file (as zlib and IEEE 802.3 compute it) as text.
@@ -11,4 +12,6 @@ public:
     // exist; a null text when it cannot be read or the tool is cancelled.
     // With `progress`, sends CMD_PROGRESS_CRC (bytes done, file size) per chunk.
     QString CRC(const QString& path, bool progress);
+    // The same for bytes in memory.
+    QString CRC(const QByteArray& bytes, bool progress);
 };

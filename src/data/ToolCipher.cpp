@@ -30,10 +30,22 @@ std::array<unsigned char, kBlock> KeyBytes(const QString& text, unsigned char fi
     return key;
 }
 
+// An empty key would encipher the upload under the public filler bytes.
+bool KeysGiven(const QString& key1, const QString& key2)
+{
+    if (key1.isEmpty() || key2.isEmpty()) {
+        LogText(1, QStringLiteral("-Error-C_RJToolCrypt::Crypt() > Clé de chiffrement vide"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // The two keys and the prepared schedule, wiped when the run ends.
-class CipherKeys {
+class C_RJToolCipher::Keys {
 public:
-    CipherKeys(bool encipher, const QString& key1, const QString& key2)
+    Keys(bool encipher, const QString& key1, const QString& key2)
         : m_key1(KeyBytes(key1, kCipherFiller1))
     {
         unsigned char both[2 * kBlock];
@@ -47,7 +59,7 @@ public:
             mbedtls_des3_set2key_dec(&m_ctx, both);
         mbedtls_platform_zeroize(both, sizeof both);
     }
-    ~CipherKeys()
+    ~Keys()
     {
         mbedtls_des3_free(&m_ctx);
         mbedtls_platform_zeroize(m_key1.data(), m_key1.size());
@@ -60,7 +72,25 @@ private:
     std::array<unsigned char, kBlock> m_key1;
 };
 
-} // namespace
+// Enciphers or deciphers one chunk read, then shows the bytes done; false
+// on a cancel. The whole blocks go through the cipher, the bytes of a last
+// incomplete block are combined with key 1.
+bool C_RJToolCipher::Chunk(Keys& keys, unsigned char* data, size_t count, uint32_t progressId,
+                           uint64_t& done, uint64_t total, bool progress)
+{
+    const size_t whole = count / kBlock * kBlock;
+    for (size_t p = 0; p < whole; p += kBlock) {
+        if (IsCancelled())
+            return false;
+        keys.Block(data + p);
+    }
+    done += count;
+    if (progress)
+        SendProgress(progressId, done, total);
+    for (size_t p = whole; p < count; ++p)
+        data[p] ^= keys.Key1(p % kBlock);
+    return true;
+}
 
 bool C_RJToolCipher::Run(Direction direction, const QString& source, const QString& destination,
                          const QString& key1, const QString& key2, bool progress, const char* where)
@@ -71,7 +101,7 @@ bool C_RJToolCipher::Run(Direction direction, const QString& source, const QStri
     try {
         qint64 total = 0;
         FileSize(source, total);
-        CipherKeys keys(direction == Direction::Encipher, key1, key2);
+        Keys keys(direction == Direction::Encipher, key1, key2);
         const uint32_t progressId =
             direction == Direction::Encipher ? CMD_PROGRESS_CRYPT : CMD_PROGRESS_DECRYPT;
 
@@ -85,17 +115,8 @@ bool C_RJToolCipher::Run(Direction direction, const QString& source, const QStri
         std::vector<unsigned char> buffer(kChunk);
         uint64_t done = 0;
         const E_ReadEnd end = ReadChunks(in, buffer.data(), buffer.size(), [&](size_t count) {
-            const size_t whole = count / kBlock * kBlock;
-            for (size_t p = 0; p < whole; p += kBlock) {
-                if (IsCancelled())
-                    return false;
-                keys.Block(buffer.data() + p);
-            }
-            done += count;
-            if (progress)
-                SendProgress(progressId, done, static_cast<uint64_t>(total));
-            for (size_t p = whole; p < count; ++p)
-                buffer[p] ^= keys.Key1(p % kBlock);
+            if (!Chunk(keys, buffer.data(), count, progressId, done, static_cast<uint64_t>(total), progress))
+                return false;
             if (!out.Write(buffer.data(), count)) {
                 logError(QStringLiteral("Erreur d'écriture ") + destination);
                 return false;
@@ -117,15 +138,32 @@ bool C_RJToolCipher::Run(Direction direction, const QString& source, const QStri
     }
 }
 
+bool C_RJToolCipher::Run(Direction direction, QByteArray& data, const QString& key1, const QString& key2,
+                         bool progress)
+{
+    Keys keys(direction == Direction::Encipher, key1, key2);
+    const uint32_t progressId = direction == Direction::Encipher ? CMD_PROGRESS_CRYPT : CMD_PROGRESS_DECRYPT;
+    auto* bytes = reinterpret_cast<unsigned char*>(data.data());
+    const size_t total = static_cast<size_t>(data.size());
+    uint64_t done = 0;
+    // In the chunks a file is read in: the same progress, the same last block.
+    for (size_t at = 0; at < total; at += kChunk) {
+        if (IsCancelled() || !Chunk(keys, bytes + at, std::min(kChunk, total - at), progressId, done, total, progress))
+            return false;
+    }
+    return true;
+}
+
 bool C_RJToolCrypt::Crypt(const QString& source, const QString& destination, const QString& key1,
                           const QString& key2, bool progress)
 {
-    // An empty key would encipher the upload under the public filler bytes.
-    if (key1.isEmpty() || key2.isEmpty()) {
-        LogText(1, QStringLiteral("-Error-C_RJToolCrypt::Crypt() > Clé de chiffrement vide"));
-        return false;
-    }
-    return Run(Direction::Encipher, source, destination, key1, key2, progress, "C_RJToolCrypt::Crypt()");
+    return KeysGiven(key1, key2) &&
+           Run(Direction::Encipher, source, destination, key1, key2, progress, "C_RJToolCrypt::Crypt()");
+}
+
+bool C_RJToolCrypt::Crypt(QByteArray& data, const QString& key1, const QString& key2, bool progress)
+{
+    return KeysGiven(key1, key2) && Run(Direction::Encipher, data, key1, key2, progress);
 }
 
 bool C_RJToolDeCrypt::DeCrypt(const QString& source, const QString& destination, const QString& key1,

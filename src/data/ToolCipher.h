@@ -2,6 +2,7 @@
 
 #include "data/FileTool.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Two-key Triple-DES in ECB mode over every whole 8-byte block of a file; the
@@ -13,6 +14,13 @@ protected:
     enum class Direction { Encipher, Decipher };
     bool Run(Direction direction, const QString& source, const QString& destination,
              const QString& key1, const QString& key2, bool progress, const char* where);
+    // The same over bytes in memory, in place.
+    bool Run(Direction direction, QByteArray& data, const QString& key1, const QString& key2, bool progress);
+
+private:
+    class Keys;
+    bool Chunk(Keys& keys, unsigned char* data, size_t count, uint32_t progressId, uint64_t& done, uint64_t total,
+               bool progress);
 };
 
 class C_RJToolCrypt : public C_RJToolCipher {
@@ -20,6 +28,8 @@ public:
     // Refuses empty key texts. Sends CMD_PROGRESS_CRYPT per 32 KiB chunk.
     bool Crypt(const QString& source, const QString& destination, const QString& key1,
                const QString& key2, bool progress);
+    // The same over bytes in memory, enciphered in place.
+    bool Crypt(QByteArray& data, const QString& key1, const QString& key2, bool progress);
 };
 
 class C_RJToolDeCrypt : public C_RJToolCipher {

@@ -127,8 +127,8 @@ void C_RJToolGzip::SendChunkProgress(uint64_t total)
     }
 }
 
-// The source and its compressed form in memory: one read, one write.
-bool C_RJToolGzip::gzipWhole(const QString& source, const QString& destination, bool progress)
+// The source and its compressed form in memory: one read.
+bool C_RJToolGzip::Deflate(const QString& source, QByteArray& packed, uint64_t& plainSize)
 {
     QByteArray plain;
     if (!ReadWhole(source, plain))
@@ -139,14 +139,36 @@ bool C_RJToolGzip::gzipWhole(const QString& source, const QString& destination, 
     if (!compressor || (!plain.isEmpty() && IsCancelled()))
         return false;
     const size_t size = static_cast<size_t>(plain.size());
-    QByteArray packed(static_cast<qsizetype>(libdeflate_gzip_compress_bound(compressor.get(), size)), Qt::Uninitialized);
+    packed.resize(static_cast<qsizetype>(libdeflate_gzip_compress_bound(compressor.get(), size)));
     const size_t written =
         libdeflate_gzip_compress(compressor.get(), plain.constData(), size, packed.data(), size_t(packed.size()));
     packed.truncate(static_cast<qsizetype>(written));
-    if (written == 0 || !WriteRunFile(destination, packed)) {
+    plainSize = size;
+    if (written == 0)
+        LogError(QStringLiteral("Impossible de compresser ") + source);
+    return written != 0;
+}
+
+bool C_RJToolGzip::gzipWhole(const QString& source, const QString& destination, bool progress)
+{
+    QByteArray packed;
+    uint64_t size = 0;
+    if (!Deflate(source, packed, size))
+        return false;
+    if (!WriteRunFile(destination, packed)) {
         LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
         return false;
     }
+    if (progress)
+        SendChunkProgress(size);
+    return true;
+}
+
+bool C_RJToolGzip::gzipToBytes(const QString& source, QByteArray& packed, bool progress)
+{
+    uint64_t size = 0;
+    if (!Deflate(source, packed, size))
+        return false;
     if (progress)
         SendChunkProgress(size);
     return true;

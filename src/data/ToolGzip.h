@@ -2,6 +2,7 @@
 
 #include "data/FileTool.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Compresses a file into the gzip format at the highest level.
@@ -12,6 +13,9 @@ public:
     // A file below kWholeSize is compressed whole in memory by libdeflate
     // (faster at the same level), a larger one streamed through zlib.
     bool gzip(const QString& source, const QString& destination, bool progress);
+    // The same for a source below kWholeSize, compressed into `packed`
+    // instead of a file.
+    bool gzipToBytes(const QString& source, QByteArray& packed, bool progress);
     // A file compressed in blocks of kBlockSize on `threads` threads (zlib,
     // level 9): each block is primed with the end of the one before and
     // ends on a byte boundary, so the result is one gzip member whose bytes
@@ -22,6 +26,7 @@ public:
     static constexpr qint64 kWholeSize = 1048576;
 
 private:
+    bool Deflate(const QString& source, QByteArray& packed, uint64_t& plainSize);
     bool gzipWhole(const QString& source, const QString& destination, bool progress);
     void SendChunkProgress(uint64_t total);
 };

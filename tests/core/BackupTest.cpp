@@ -10,6 +10,7 @@
 #include "core/SchedulerImpl.h"
 #include "data/DataLVFormat.h"
 #include "data/MailScannerFactory.h"
+#include "data/ToolGzip.h"
 #include "link/Connect.h"
 #include "link/ConnectConfig.h"
 #include "mail/ListedMail.h"
@@ -479,7 +480,9 @@ TEST_F(BackupTest, StartWithoutAUsableTypeRunsNothing)
 // described without AZIP, and rebuilds.
 TEST_F(BackupTest, ItemWhoseCompressionFailsIsSentUncompressed)
 {
-    Put("b.txt", Text(4000, 1));
+    // b.txt is compressed through a file (too large to be compressed in
+    // memory), which the folder put in the way of that file makes fail.
+    Put("b.txt", Text(int(C_RJToolGzip::kWholeSize), 1));
     Put("c.txt", Text(5000, 2));
     Select();
     TakeManifest();

@@ -72,4 +72,24 @@ TEST_F(CRCTest, ProgressCancelAndUnreadableFile)
     EXPECT_TRUE(log.Has("-Error-Impossible d'ouvrir " + env.Path("mem") + " en lecture pour calcul CRC32"));
 }
 
+// The sum of bytes in memory is the file's, with the same progress.
+TEST_F(CRCTest, InMemoryMatchesTheFile)
+{
+    for (const int size : {0, 1, 65536, 65537, 200000}) {
+        const QByteArray data = MixedBytes(size);
+        WriteAll(env.Path("f"), data);
+        ProgressRecorder fileRec, memoryRec;
+        C_RJToolCRC fromFile, inMemory;
+        fromFile.SetReceiver(&fileRec);
+        inMemory.SetReceiver(&memoryRec);
+        EXPECT_EQ(fromFile.CRC(env.Path("f"), true), inMemory.CRC(data, true)) << size;
+        EXPECT_EQ(fileRec.entries, memoryRec.entries) << size;
+    }
+    C_RJToolCRC crc;
+    crc.Cancel(7);
+    EXPECT_TRUE(crc.CRC(MixedBytes(10), false).isNull());
+    crc.ResetCancel();
+    EXPECT_EQ(QStringLiteral("$352441C2"), crc.CRC(QByteArray("abc"), false));
+}
+
 } // namespace

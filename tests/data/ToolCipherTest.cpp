@@ -130,6 +130,36 @@ TEST_F(CipherTest, ShortSourcesProgressAndCancel)
     EXPECT_TRUE(PartialFiles(env.Root()).isEmpty());
 }
 
+// Bytes enciphered in memory are those of the file, with the same progress.
+TEST_F(CipherTest, InMemoryMatchesTheFile)
+{
+    for (const int size : {0, 5, 32768, 32771, 100003}) {
+        const QByteArray data = RandomBytes(size);
+        ProgressRecorder fileRec, memoryRec;
+        C_RJToolCrypt fromFile, inMemory;
+        fromFile.SetReceiver(&fileRec);
+        inMemory.SetReceiver(&memoryRec);
+        ASSERT_TRUE(fromFile.Crypt(Src(data), env.Path("enc"), kKey1, kKey2, true));
+        QByteArray bytes = data;
+        ASSERT_TRUE(inMemory.Crypt(bytes, kKey1, kKey2, true));
+        EXPECT_EQ(ReadAll(env.Path("enc")), bytes) << size;
+        EXPECT_EQ(fileRec.entries, memoryRec.entries) << size;
+    }
+
+    // Refused without keys; a cancel stops it until reset.
+    QByteArray bytes = RandomBytes(100003);
+    EXPECT_FALSE(C_RJToolCrypt().Crypt(bytes, QString(), kKey2, false));
+    EXPECT_TRUE(log.Has("-Error-C_RJToolCrypt::Crypt() > Clé de chiffrement vide"));
+    ProgressRecorder rec;
+    C_RJToolCrypt crypt;
+    crypt.SetReceiver(&rec);
+    rec.onEach = [&] { std::thread([&] { crypt.Cancel(2); }).join(); };
+    EXPECT_FALSE(crypt.Crypt(bytes, kKey1, kKey2, true));
+    EXPECT_EQ(1u, rec.entries.size());
+    crypt.ResetCancel();
+    EXPECT_TRUE(crypt.Crypt(bytes, kKey1, kKey2, false));
+}
+
 TEST_F(CipherTest, WriteFailureLeavesNoOutputAndNoKeyInTheLog)
 {
     const QString src = Src(RandomBytes(300000));

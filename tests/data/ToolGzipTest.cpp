@@ -116,6 +116,30 @@ TEST_F(GzipTest, ProgressCommands)
               rec.entries);
 }
 
+// A source below the whole-file size compressed into memory gives the bytes
+// and the progress of its compressed file.
+TEST_F(GzipTest, InMemoryMatchesTheFile)
+{
+    for (const int size : {0, 300000, int(C_RJToolGzip::kWholeSize) - 1}) {
+        const QString src = Src(MixedBytes(size));
+        ProgressRecorder fileRec, memoryRec;
+        C_RJToolGzip fromFile, inMemory;
+        fromFile.SetReceiver(&fileRec);
+        inMemory.SetReceiver(&memoryRec);
+        ASSERT_TRUE(fromFile.gzip(src, env.Path("a.gz"), true));
+        QByteArray packed;
+        ASSERT_TRUE(inMemory.gzipToBytes(src, packed, true));
+        EXPECT_EQ(ReadAll(env.Path("a.gz")), packed) << size;
+        EXPECT_EQ(fileRec.entries, memoryRec.entries) << size;
+    }
+    QByteArray packed;
+    C_RJToolGzip gzip;
+    EXPECT_FALSE(gzip.gzipToBytes(env.Path("missing"), packed, false));
+    EXPECT_TRUE(log.Has("-Error-gzip - Impossible d'ouvrir " + env.Path("missing")));
+    gzip.Cancel(3);
+    EXPECT_FALSE(gzip.gzipToBytes(Src("x"), packed, false));
+}
+
 TEST_F(GzipTest, CancelStopsUntilReset)
 {
     const QString src = Src(MixedBytes(1 << 20));
