@@ -283,7 +283,7 @@ TEST_F(ConfigPageTest, GeometryOfTheFormsAndPanes)
         {"proxy pane", http, {23, 65, 435, 140}},
         {"language pane", advanced->LanguageForm(), {23, 295, 435, 61}},
         {"language list", advanced->LanguageForm()->LanguageList(), {25, 33, 153, 20}},
-        {"use box", http->UseBox(), {15, 35, 100, 15}},
+        {"use box", http->UseBox(), {15, 35, 200, 15}},
         {"host label", http->HostLabel(), {10, 55, 70, 20}},
         {"port label", http->PortLabel(), {10, 80, 70, 20}},
         {"user label", http->UserLabel(), {225, 55, 75, 20}},

@@ -468,7 +468,9 @@ bool C_Panel_Content_PanConfig_ConfigPan_Advanced_HttpForm::Init()
 {
     SetConfigPaneTitleStyle(this);
     SetTitle(RJT::tr("HTTP et HTTPS"), QPoint(8, 1));
-    m_use = NewConfigBox(this, 15, 35, 100, 15);
+    // Wider than its caption's 100 px of the original layout, which cut the
+    // caption "Utiliser le proxy"; nothing else sits on that line.
+    m_use = NewConfigBox(this, 15, 35, 200, 15);
     m_hostLabel = NewConfigLabel(this, 10, 55, 70, 20);
     m_portLabel = NewConfigLabel(this, 10, 80, 70, 20);
     m_userLabel = NewConfigLabel(this, 225, 55, 75, 20);
