@@ -321,6 +321,8 @@ TEST_F(SmallScreenTest, StartPlacesAFramelessWindowAndLogsItsSteps)
                                         "C_RJBackLook::Init() > RaiseBox Ok.",
                                         "C_RJBackGUI::ModuleInit() > Look Ok.",
                                         "C_RJBackGUI::ModuleInit() > GUI Panel Ok.",
+                                        // the configuration controller applies the start-at-logon setting
+                                        "AutoStart()",
                                         "C_RJBackGUI::ModuleInit() > Behavior / State Ok.",
                                         "C_RJBackGUI::ModuleInit() > Config Ok.",
                                         "C_RJBackGUI::ModuleRun() > Init Connect.",
