@@ -1,4 +1,4 @@
-// The configuration page (Parts 9.105 to 9.107): arrangements, menu rows,
+// The configuration page: arrangements, menu rows,
 // geometry, registry entries and icons, and what each form's Refresh shows.
 #include "ReactionsFixture.h"
 

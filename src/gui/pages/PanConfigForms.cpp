@@ -13,24 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace {
-
-QString CoreSetting(const char* key)
-{
-    return GetBackGUI()->GetCoreStore().Get(QLatin1String(key));
-}
-
-template <typename T>
-void DeleteAll(std::initializer_list<T**> widgets)
-{
-    for (T** widget : widgets) {
-        delete *widget;
-        *widget = nullptr;
-    }
-}
-
-} // namespace
-
 // ---- form 3: password ----
 
 bool C_Panel_Content_PanConfig_ConfigPan_Password::Init()
@@ -55,16 +37,7 @@ bool C_Panel_Content_PanConfig_ConfigPan_Password::Shut()
 {
     if (!m_set)
         return true;
-    m_set->Shut();
-    m_change->Shut();
-    m_delete->Shut();
-    RemoveChild(nullptr);
-    delete m_set;
-    m_set = nullptr;
-    delete m_change;
-    m_change = nullptr;
-    delete m_delete;
-    m_delete = nullptr;
+    ShutConfigPanes(this, m_set, m_change, m_delete);
     return true;
 }
 
@@ -202,14 +175,11 @@ void C_Panel_Content_PanConfig_ConfigPan_PasswordChangePan::Translate()
 
 bool C_Panel_Content_PanConfig_ConfigPan_Email::Init()
 {
-    SetConfigFormTitleStyle(this);
-    SetTitle(RJT::tr("Cette adresse electronique recevra l'ensemble des messages generes par l'application tels "
-                     "que des rapports d'activites et des informations confidentielles."),
-             kConfigFormTitleOffset);
+    m_validate = InitConfigForm(this);
     m_pane = new C_Panel_Content_PanConfig_ConfigPan_EmailPan;
-    m_validate = NewConfigFormButton(this);
     PlaceConfigPane(this, m_pane, 23, 73, 435, 105);
     m_pane->Init();
+    Translate();
     return true;
 }
 
@@ -217,12 +187,8 @@ bool C_Panel_Content_PanConfig_ConfigPan_Email::Shut()
 {
     if (!m_pane)
         return true;
-    m_pane->Shut();
-    RemoveChild(nullptr);
-    delete m_pane;
-    m_pane = nullptr;
-    delete m_validate;
-    m_validate = nullptr;
+    ShutConfigPanes(this, m_pane);
+    DeleteAll<C_RJButton>({&m_validate});
     return true;
 }
 
@@ -274,13 +240,11 @@ void C_Panel_Content_PanConfig_ConfigPan_EmailPan::Translate()
 
 bool C_Panel_Content_PanConfig_ConfigPan_Reports::Init()
 {
-    SetConfigFormTitleStyle(this);
-    SetTitle(RJT::tr("Le formulaire ci-dessous permet de selectionner les rapports envoyes par courriel."),
-             kConfigFormTitleOffset);
+    m_validate = InitConfigForm(this);
     m_pane = new C_Panel_Content_PanConfig_ConfigPan_ReportsPan;
-    m_validate = NewConfigFormButton(this);
     PlaceConfigPane(this, m_pane, 23, 73, 435, 172);
     m_pane->Init();
+    Translate();
     return true;
 }
 
@@ -288,12 +252,8 @@ bool C_Panel_Content_PanConfig_ConfigPan_Reports::Shut()
 {
     if (!m_pane)
         return true;
-    m_pane->Shut();
-    RemoveChild(nullptr);
-    delete m_pane;
-    m_pane = nullptr;
-    delete m_validate;
-    m_validate = nullptr;
+    ShutConfigPanes(this, m_pane);
+    DeleteAll<C_RJButton>({&m_validate});
     return true;
 }
 
@@ -347,14 +307,11 @@ void C_Panel_Content_PanConfig_ConfigPan_ReportsPan::Translate()
 
 bool C_Panel_Content_PanConfig_ConfigPan_TempDir::Init()
 {
-    SetConfigFormTitleStyle(this);
-    SetTitle(RJT::tr("Cette page permet de configurer l'emplacement du dossier temporaire dans lequel vos fichiers "
-                     "sont cryptes avant emission."),
-             kConfigFormTitleOffset);
+    m_validate = InitConfigForm(this);
     m_pane = new C_Panel_Content_PanConfig_ConfigPan_TempDirPan;
-    m_validate = NewConfigFormButton(this);
     PlaceConfigPane(this, m_pane, 23, 85, 435, 79);
     m_pane->Init();
+    Translate();
     return true;
 }
 
@@ -362,12 +319,8 @@ bool C_Panel_Content_PanConfig_ConfigPan_TempDir::Shut()
 {
     if (!m_pane)
         return true;
-    m_pane->Shut();
-    RemoveChild(nullptr);
-    delete m_pane;
-    m_pane = nullptr;
-    delete m_validate;
-    m_validate = nullptr;
+    ShutConfigPanes(this, m_pane);
+    DeleteAll<C_RJButton>({&m_validate});
     return true;
 }
 
@@ -425,17 +378,14 @@ void C_Panel_Content_PanConfig_ConfigPan_TempDirPan::onTempDirButtonClicked()
 
 bool C_Panel_Content_PanConfig_ConfigPan_Advanced::Init()
 {
-    SetConfigFormTitleStyle(this);
-    SetTitle(RJT::tr("Si votre poste utilise un proxy HTTP pour acceder a Internet, veuillez saisir ci-dessous les "
-                     "informations de configuration :"),
-             kConfigFormTitleOffset);
-    m_validate = NewConfigFormButton(this);
+    m_validate = InitConfigForm(this);
     m_http = new C_Panel_Content_PanConfig_ConfigPan_Advanced_HttpForm;
     m_language = new C_Panel_Content_PanConfig_ConfigPan_Advanced_LanguageForm;
     PlaceConfigPane(this, m_http, 23, 65, 435, 140);
     PlaceConfigPane(this, m_language, 23, 295, 435, 61);
     m_http->Init();
     m_language->Init();
+    Translate();
     return true;
 }
 
@@ -443,15 +393,8 @@ bool C_Panel_Content_PanConfig_ConfigPan_Advanced::Shut()
 {
     if (!m_http)
         return true;
-    m_http->Shut();
-    m_language->Shut();
-    RemoveChild(nullptr);
-    delete m_http;
-    m_http = nullptr;
-    delete m_language;
-    m_language = nullptr;
-    delete m_validate;
-    m_validate = nullptr;
+    ShutConfigPanes(this, m_http, m_language);
+    DeleteAll<C_RJButton>({&m_validate});
     return true;
 }
 

@@ -14,6 +14,23 @@ void SetConfigFormTitleStyle(C_RJPanel* form)
     form->SetTitleStyle(GetBackGUI()->GetTextStyle(13));
 }
 
+C_RJButton* InitConfigForm(C_RJPanel* form)
+{
+    SetConfigFormTitleStyle(form);
+    form->SetTitle(QString(), kConfigFormTitleOffset);
+    return NewConfigFormButton(form);
+}
+
+QString CoreSetting(const char* key)
+{
+    return GetBackGUI()->GetCoreStore().Get(QLatin1String(key));
+}
+
+QString GuiSetting(const char* key)
+{
+    return GetBackGUI()->GetGuiStore().Get(QLatin1String(key));
+}
+
 C_RJButton* NewConfigFormButton(QWidget* form)
 {
     auto* button = new C_RJButton(RJT::tr("Valider"), form);

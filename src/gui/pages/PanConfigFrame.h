@@ -1,9 +1,14 @@
 #pragma once
 
 // What the configuration forms share: the form's title and "Valider", the
-// panes' background and title (Parts 9.106, 9.107).
+// panes' background and title, their set-up and tear-down.
+
+#include "gui/kit/Panel.h"
 
 #include <QPoint>
+#include <QString>
+
+#include <initializer_list>
 
 class C_RJButton;
 class C_RJLabel;
@@ -17,6 +22,30 @@ constexpr QPoint kConfigFormTitleOffset{23, 10};
 
 // The form's title style (GUI text style 13).
 void SetConfigFormTitleStyle(C_RJPanel* form);
+// A form's title style and place (its text comes with Translate) and its
+// "Valider".
+C_RJButton* InitConfigForm(C_RJPanel* form);
+// Shuts the form's panes in order, detaches and deletes them; the pointers
+// end null.
+template <class... Pane>
+void ShutConfigPanes(C_RJPanel* form, Pane*&... panes)
+{
+    (panes->Shut(), ...);
+    form->RemoveChild(nullptr);
+    ((delete panes, panes = nullptr), ...);
+}
+// Deletes the widgets; the pointers end null.
+template <typename T>
+void DeleteAll(std::initializer_list<T**> widgets)
+{
+    for (T** widget : widgets) {
+        delete *widget;
+        *widget = nullptr;
+    }
+}
+// A value of the core's and of the GUI's settings stores.
+QString CoreSetting(const char* key);
+QString GuiSetting(const char* key);
 // The form's "Valider" at (201, 408, 80 x 21).
 C_RJButton* NewConfigFormButton(QWidget* form);
 // A pane: added to the form, the small-panel picture, its geometry.

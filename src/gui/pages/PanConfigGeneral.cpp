@@ -26,28 +26,16 @@ const char* const kColumnNames[] = {
     QT_TRANSLATE_NOOP("RJT", "Relance"),
 };
 
-QString GuiSetting(const char* key)
-{
-    return GetBackGUI()->GetGuiStore().Get(QLatin1String(key));
-}
-
-QString CoreSetting(const char* key)
-{
-    return GetBackGUI()->GetCoreStore().Get(QLatin1String(key));
-}
-
 } // namespace
 
 // ---- form 0: general options ----
 
 bool C_Panel_Content_PanConfig_ConfigPan_GeneralConfig::Init()
 {
-    SetConfigFormTitleStyle(this);
-    SetTitle(RJT::tr("Cette page permet de configurer les options generales."), kConfigFormTitleOffset);
+    m_validate = InitConfigForm(this);
     m_selection = new C_Panel_Content_PanConfig_ConfigPan_GeneralConfig_SelectionPan;
     m_autoStart = new C_Panel_Content_PanConfig_ConfigPan_GeneralConfig_AutoStartPan;
     m_extinction = new C_Panel_Content_PanConfig_ConfigPan_GeneralConfig_ExtinctionPan;
-    m_validate = NewConfigFormButton(this);
     PlaceConfigPane(this, m_selection, 23, 49, 435, 97);
     PlaceConfigPane(this, m_autoStart, 23, 165, 435, 59);
     PlaceConfigPane(this, m_extinction, 23, 243, 435, 100);
@@ -55,6 +43,7 @@ bool C_Panel_Content_PanConfig_ConfigPan_GeneralConfig::Init()
     m_autoStart->Init();
     m_extinction->Init();
     m_extinction->hide();
+    Translate();
     return true;
 }
 
@@ -62,18 +51,8 @@ bool C_Panel_Content_PanConfig_ConfigPan_GeneralConfig::Shut()
 {
     if (!m_selection)
         return true;
-    m_selection->Shut();
-    m_autoStart->Shut();
-    m_extinction->Shut();
-    RemoveChild(nullptr);
-    delete m_selection;
-    m_selection = nullptr;
-    delete m_autoStart;
-    m_autoStart = nullptr;
-    delete m_extinction;
-    m_extinction = nullptr;
-    delete m_validate;
-    m_validate = nullptr;
+    ShutConfigPanes(this, m_selection, m_autoStart, m_extinction);
+    DeleteAll<C_RJButton>({&m_validate});
     return true;
 }
 
@@ -190,13 +169,11 @@ void C_Panel_Content_PanConfig_ConfigPan_GeneralConfig_ExtinctionPan::Refresh() 
 
 bool C_Panel_Content_PanConfig_ConfigPan_VersionCount::Init()
 {
-    SetConfigFormTitleStyle(this);
-    SetTitle(RJT::tr("Ce parametre indique le nombre de versions differentes des fichiers a conserver."),
-             kConfigFormTitleOffset);
+    m_validate = InitConfigForm(this);
     m_count = new C_Panel_Content_PanConfig_ConfigPan_VersionCountPan;
-    m_validate = NewConfigFormButton(this);
     PlaceConfigPane(this, m_count, 23, 73, 435, 101);
     m_count->Init();
+    Translate();
     return true;
 }
 
@@ -204,12 +181,8 @@ bool C_Panel_Content_PanConfig_ConfigPan_VersionCount::Shut()
 {
     if (!m_count)
         return true;
-    m_count->Shut();
-    RemoveChild(nullptr);
-    delete m_count;
-    m_count = nullptr;
-    delete m_validate;
-    m_validate = nullptr;
+    ShutConfigPanes(this, m_count);
+    DeleteAll<C_RJButton>({&m_validate});
     return true;
 }
 
@@ -266,16 +239,15 @@ bool C_Panel_Content_PanConfig_ConfigPan_VersionCountPan::Refresh()
 
 bool C_Panel_Content_PanConfig_ConfigPan_Planification::Init()
 {
-    SetConfigFormTitleStyle(this);
-    SetTitle(RJT::tr("Cette page permet de planifier des sauvegardes."), kConfigFormTitleOffset);
+    m_validate = InitConfigForm(this);
     m_grid = new C_Panel_Content_PanConfig_ConfigPan_PlanificationForm;
     m_legend = new C_RJLabel(GetBackGUI()->GetTextStyle(13), this);
-    m_validate = NewConfigFormButton(this);
     PlaceConfigPane(this, m_grid, 23, 73, 435, 250);
     m_legend->setTextFormat(Qt::RichText);
     m_legend->setWordWrap(true);
     m_legend->setGeometry(23, 329, 450, 75);
     m_grid->Init();
+    Translate();
     return true;
 }
 
@@ -283,14 +255,9 @@ bool C_Panel_Content_PanConfig_ConfigPan_Planification::Shut()
 {
     if (!m_grid)
         return true;
-    m_grid->Shut();
-    RemoveChild(nullptr);
-    delete m_grid;
-    m_grid = nullptr;
-    delete m_legend;
-    m_legend = nullptr;
-    delete m_validate;
-    m_validate = nullptr;
+    ShutConfigPanes(this, m_grid);
+    DeleteAll<C_RJLabel>({&m_legend});
+    DeleteAll<C_RJButton>({&m_validate});
     return true;
 }
 
