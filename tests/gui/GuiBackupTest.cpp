@@ -313,23 +313,28 @@ TEST_F(GuiBackupTest, CancelledDuringTheTransferKeepsWhatWasSent)
     stall.kind = svc::Fault::Kind::Stall;
     stall.prefix = "/cgi/uploadv4.cgi";
     stall.side = svc::Fault::Side::Request;
+    // Past the journal's size: only a package upload hangs, never the report
+    // the core still sends after the cancel.
+    stall.afterBytes = 65536;
     stall.stallMs = 120000;
     stall.count = 1;
     service().faults().Add(stall);
     RunScenario([&] {
         QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
-        // The transfer has begun: the first status line is empty.
+        // The transfer has begun: the first status line is empty and the
+        // first package is on its way to the stand-in, which holds it.
         ASSERT_TRUE(PumpUntil(
-            [] {
+            [&] {
                 GetBackGUI()->GetLook()->FlushFooter();
                 return !Footer()->CurrentFileLabel()->text().isEmpty()
-                       && Footer()->StatusLine1()->text().isEmpty();
+                       && Footer()->StatusLine1()->text().isEmpty() && service().faults().Empty();
             },
             300000));
         AnswerBoxWhenShown("backup-cancel-question", 0);
         QTest::mouseClick(Pane()->StopButton(), Qt::LeftButton);
-        EXPECT_TRUE(PumpUntil([] { return NoticeRaised("Sauvegarde annulée par l'utilisateur"); }, 300000));
-        EXPECT_TRUE(PumpUntil([&] { return LogHas("SetState(12, 0)"); }, 60000));
+        // Well before the stall would end by itself.
+        EXPECT_TRUE(PumpUntil([] { return NoticeRaised("Sauvegarde annulée par l'utilisateur"); }, 30000));
+        EXPECT_TRUE(PumpUntil([&] { return LogHas("SetState(12, 0)"); }, 30000));
     });
     // The core's own follow-up requests (INIT) may come after the backup's end.
     const QStringList backupWords = Words().filter(QRegularExpression("^BACKUP_"));

@@ -34,6 +34,12 @@ std::optional<Fault> FaultList::Take(const std::string& path)
     return std::nullopt;
 }
 
+bool FaultList::Empty()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_faults.empty();
+}
+
 namespace {
 
 bool ParseNumber(const std::string& text, uint64_t& out)

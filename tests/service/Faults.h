@@ -37,6 +37,9 @@ public:
     void Clear();
     // The first fault that matches the path; uses up one of its count.
     std::optional<Fault> Take(const std::string& path);
+    // No fault left (one with a count leaves once used up): a test knows
+    // the faulty request has reached the stand-in.
+    bool Empty();
 
 private:
     std::mutex m_mutex;
