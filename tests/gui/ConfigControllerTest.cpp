@@ -10,7 +10,9 @@
 #include "gui/GuiPassword.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
+#include "gui/PanelTabBar.h"
 #include "gui/kit/Label.h"
+#include "gui/kit/SkinButtons.h"
 #include "gui/pages/PanConfig.h"
 #include "gui/pages/PanConfigForms.h"
 #include "gui/pages/PanConfigGeneral.h"
@@ -407,7 +409,9 @@ TEST_F(ConfigControllerTest, ProxyRefusalsAndAFailedTestSendNothing)
         << "no test runs before the fields are accepted";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is gone";
 
-    // The comma refusal as the look's box draws it.
+    // The comma refusal as the look's box draws it, over the advanced form.
+    QTest::mouseClick(look->MainPanel()->TabBar()->Tab(TAB_CONFIG), Qt::LeftButton);
+    page->ConfigListPan()->List()->setCurrentRow(CONFIG_FORM_ADVANCED);
     ClearRecords();
     proxy->UseBox()->setChecked(true);
     proxy->HostField()->setText("proxy,interne");

@@ -42,6 +42,7 @@ void ReactionsTest::SaveBoxOverWindow(const QString& name, const FakeMessageBox:
     for (int i = 0; i < run.buttons.size(); ++i)
         real.AddButton(run.buttons[i], run.widths[i]);
     real.SetText(run.text, run.picture);
+    real.adjustSize();
     QImage image = gui->grab().toImage();
     QPainter painter(&image);
     real.render(&painter, QPoint((image.width() - real.width()) / 2, (image.height() - real.height()) / 2));
