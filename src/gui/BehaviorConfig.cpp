@@ -18,6 +18,7 @@
 #include "gui/kit/Button.h"
 #include "gui/pages/PanConfig.h"
 #include "gui/pages/PanConfigForms.h"
+#include "gui/pages/PanConfigFrame.h"
 #include "gui/pages/PanConfigGeneral.h"
 #include "gui/pages/PanSave.h"
 #include "gui/trees/BackTree.h"
@@ -45,11 +46,6 @@ C_Panel_Content_PanConfig_ConfigPan* Forms()
 C_RJConfigFile& GuiStore()
 {
     return GetBackGUI()->GetGuiStore();
-}
-
-QString CoreSetting(const char* key)
-{
-    return GetBackGUI()->GetCoreStore().Get(QLatin1String(key));
 }
 
 // Every change of a GUI setting is saved at once.
@@ -104,12 +100,8 @@ bool IsAcceptedEmail(const QString& address)
 QString StoredReportsFlag()
 {
     const QStringList stored = SplitEscaped(CoreSetting("rapport"), QLatin1Char(','));
-    if (stored.size() != 4 || stored[3].isEmpty())
+    if (stored.size() != 4 || !IsInteger(stored[3]) || stored[3].startsWith(QLatin1Char('-')))
         return QStringLiteral("1");
-    for (const QChar c : stored[3]) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return QStringLiteral("1");
-    }
     return stored[3];
 }
 
