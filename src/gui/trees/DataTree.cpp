@@ -52,7 +52,11 @@ void C_RJDataTreeItem::SetIconIndex(int index)
 
 void C_RJDataTreeItem::AddChild(C_RJDataTreeItem* child)
 {
-    C_RJDataTree* tree = Tree();
+    AddChild(child, Tree());
+}
+
+void C_RJDataTreeItem::AddChild(C_RJDataTreeItem* child, const C_RJDataTree* tree)
+{
     if (tree) {
         if (const QIcon* icon = tree->TableIcon(child->iconIndex))
             child->setIcon(0, *icon);
@@ -62,6 +66,7 @@ void C_RJDataTreeItem::AddChild(C_RJDataTreeItem* child)
         auto* placeholder = new C_RJDataTreeItem;
         placeholder->Set(QString(), false, 0, kPlaceholder);
         child->C_RJTreeItem4State::AddChild(placeholder);
+        // Outside a tree this does nothing: InsertBuiltRows hides it.
         placeholder->setHidden(true);
     }
 }
@@ -114,7 +119,7 @@ C_RJDataTreeItem* C_RJDataTree::AddRootRow(const QString& text)
     return item;
 }
 
-void C_RJDataTree::RegisterItem(const QString& key, C_RJDataTreeItem* item, const QString& parentKey, bool topLevel)
+void C_RJDataTree::RegisterKey(const QString& key, C_RJDataTreeItem* item)
 {
     item->registered = true;
     registeredItems.push_back(item);
@@ -123,7 +128,11 @@ void C_RJDataTree::RegisterItem(const QString& key, C_RJDataTreeItem* item, cons
         m_firstByKey.insert(key, item);
     if (!m_firstOfItem.contains(item))
         m_firstOfItem.insert(item, int(registeredItems.size()) - 1);
+}
 
+void C_RJDataTree::RegisterItem(const QString& key, C_RJDataTreeItem* item, const QString& parentKey, bool topLevel)
+{
+    RegisterKey(key, item);
     if (!parentKey.isEmpty()) {
         if (C_RJDataTreeItem* row = FindItemByKey(parentKey)) {
             row->AddChild(item);
@@ -136,6 +145,23 @@ void C_RJDataTree::RegisterItem(const QString& key, C_RJDataTreeItem* item, cons
         return;
     }
     static_cast<C_RJDataTreeItem*>(topLevelItem(0))->AddChild(item);
+}
+
+void C_RJDataTree::InsertBuiltRows(C_RJDataTreeItem* parent, const QList<QTreeWidgetItem*>& rows)
+{
+    parent->addChildren(rows);
+    // A placeholder is its folder's first child until the tree is sorted.
+    std::vector<QTreeWidgetItem*> pending(rows.begin(), rows.end());
+    while (!pending.empty()) {
+        auto* row = static_cast<C_RJDataTreeItem*>(pending.back());
+        pending.pop_back();
+        if (row->childCount() == 0)
+            continue;
+        if (row->folder && row->Child(0)->IsPlaceholder())
+            row->Child(0)->setHidden(true);
+        for (int i = 0; i < row->childCount(); ++i)
+            pending.push_back(row->child(i));
+    }
 }
 
 C_RJDataTreeItem* C_RJDataTree::FindItemByKey(const QString& key) const
