@@ -66,7 +66,7 @@ void C_RJDataTreeItem::AddChild(C_RJDataTreeItem* child, const C_RJDataTree* tre
         auto* placeholder = new C_RJDataTreeItem;
         placeholder->Set(QString(), false, 0, kPlaceholder);
         child->C_RJTreeItem4State::AddChild(placeholder);
-        // Outside a tree this does nothing: InsertBuiltRows hides it.
+        // Outside a tree this does nothing: HidePlaceholders hides it.
         placeholder->setHidden(true);
     }
 }
@@ -147,20 +147,19 @@ void C_RJDataTree::RegisterItem(const QString& key, C_RJDataTreeItem* item, cons
     static_cast<C_RJDataTreeItem*>(topLevelItem(0))->AddChild(item);
 }
 
-void C_RJDataTree::InsertBuiltRows(C_RJDataTreeItem* parent, const QList<QTreeWidgetItem*>& rows)
+void C_RJDataTree::HidePlaceholders(C_RJDataTreeItem* row)
 {
-    parent->addChildren(rows);
-    // A placeholder is its folder's first child until the tree is sorted.
-    std::vector<QTreeWidgetItem*> pending(rows.begin(), rows.end());
+    std::vector<C_RJDataTreeItem*> pending{row};
     while (!pending.empty()) {
-        auto* row = static_cast<C_RJDataTreeItem*>(pending.back());
+        C_RJDataTreeItem* parent = pending.back();
         pending.pop_back();
-        if (row->childCount() == 0)
-            continue;
-        if (row->folder && row->Child(0)->IsPlaceholder())
-            row->Child(0)->setHidden(true);
-        for (int i = 0; i < row->childCount(); ++i)
-            pending.push_back(row->child(i));
+        for (int i = 0; i < parent->childCount(); ++i) {
+            C_RJDataTreeItem* child = parent->Child(i);
+            if (child->IsPlaceholder())
+                child->setHidden(true);
+            else if (child->childCount() > 0)
+                pending.push_back(child);
+        }
     }
 }
 

@@ -23,7 +23,8 @@ public:
     // with the four-state rules and gives a folder its hidden placeholder.
     void AddChild(C_RJDataTreeItem* child);
     // The same for rows built outside the tree, with the tree they are meant
-    // for; C_RJDataTree::InsertBuiltRows then places them.
+    // for; once they are in it, C_RJDataTree::HidePlaceholders hides their
+    // placeholders.
     void AddChild(C_RJDataTreeItem* child, const C_RJDataTree* tree);
     // Italic light grey: a selected entry that is gone from disk.
     void SetGreyed();
@@ -81,10 +82,9 @@ public:
     // Registers the row under the key and places it under the row of the
     // parent key, else as a top-level row, else under the first top row.
     void RegisterItem(const QString& key, C_RJDataTreeItem* item, const QString& parentKey, bool topLevel);
-    // Appends rows built outside the tree below the parent in one insertion,
-    // then hides their folders' placeholders (a row outside a tree cannot be
-    // hidden).
-    void InsertBuiltRows(C_RJDataTreeItem* parent, const QList<QTreeWidgetItem*>& rows);
+    // Hides the placeholders at and below the row, which were added while
+    // their folders were outside the tree (a row outside a tree cannot be hidden).
+    void HidePlaceholders(C_RJDataTreeItem* row);
     // The row of the key's first registration; null when none.
     C_RJDataTreeItem* FindItemByKey(const QString& key) const;
     // The key of the row's first registration; "" when it has none.

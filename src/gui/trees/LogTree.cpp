@@ -139,6 +139,7 @@ void C_RJLogTree::Clear()
 
 void C_RJLogTree::ClearRows()
 {
+    m_chains.clear();
     C_RJDataTree::Clear();
     currentPath.clear();
 }
@@ -226,8 +227,9 @@ bool C_RJLogTree::Read(const QString& path, C_RJDataTreeItem* top)
     }
     // Rows go into a shown tree one by one at a far higher cost: they are
     // built outside it and placed at once.
-    if (!m_groups.isEmpty()) {
-        InsertBuiltRows(top, m_groups);
+    if (!m_groups.empty()) {
+        for (C_RJLogTreeItem* group : m_groups)
+            top->AddChild(group);
         m_groups.clear();
         top->setExpanded(true);
     }
@@ -241,6 +243,8 @@ bool C_RJLogTree::Read(const QString& path, C_RJDataTreeItem* top)
         SortItems(sortColumn, header()->sortIndicatorOrder());
     else
         currentPath.clear();
+    // After the sort, which then has no hidden row's index to keep up to date.
+    HidePlaceholders(top);
     filling = false;
     return true;
 }
@@ -259,7 +263,7 @@ C_RJLogTreeItem* C_RJLogTree::GroupRow(int digit)
     const Group& group = kGroups[digit - 1];
     C_RJLogTreeItem* row = NewRow(RJT::tr(group.name), true, group.icon);
     RegisterKey(key, row);
-    m_groups.append(row);
+    m_groups.push_back(row);
     return row;
 }
 
@@ -295,6 +299,25 @@ C_RJLogTreeItem* C_RJLogTree::FolderRow(C_RJLogTreeItem* parent, QStringView nam
     return row;
 }
 
+C_RJLogTreeItem* C_RJLogTree::FolderRows(C_RJLogTreeItem* root, const QString& line,
+                                         const QVarLengthArray<QStringView, 16>& names, qsizetype count, bool drive)
+{
+    FolderChain& chain = m_chains[root];
+    qsizetype same = 0;
+    while (same < count && same < chain.names.size() && chain.names.at(same) == names.at(same))
+        ++same;
+    chain.rows.resize(same);
+    C_RJLogTreeItem* parent = same > 0 ? chain.rows.at(same - 1) : root;
+    for (qsizetype i = same; i < count; ++i) {
+        parent = FolderRow(parent, names.at(i), i == 0 && drive ? kDriveIcon : kFolderIcon);
+        chain.rows.append(parent);
+    }
+    chain.line = line;
+    chain.names.clear();
+    chain.names.append(names.constData(), count);
+    return parent;
+}
+
 void C_RJLogTree::AddLine(const QByteArray& bytes)
 {
     const int digit = GroupDigit(bytes);
@@ -321,11 +344,8 @@ void C_RJLogTree::AddLine(const QByteArray& bytes)
         return;
     C_RJLogTreeItem* parent = RootRow(digit, t, c, group);
     const bool addressBook = path.contains(u"$Address Book");
-    if (!addressBook) {
-        const bool drive = t == u"0" && c == u"0";
-        for (qsizetype i = 0; i + 1 < components.size(); ++i)
-            parent = FolderRow(parent, components.at(i), i == 0 && drive ? kDriveIcon : kFolderIcon);
-    }
+    if (!addressBook)
+        parent = FolderRows(parent, line, components, components.size() - 1, t == u"0" && c == u"0");
     QString text = components.last().toString();
     if (addressBook)
         text = RJT::tr("Carnet d'adresses");
