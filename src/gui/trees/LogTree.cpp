@@ -139,7 +139,6 @@ void C_RJLogTree::Clear()
 
 void C_RJLogTree::ClearRows()
 {
-    m_chains.clear();
     C_RJDataTree::Clear();
     currentPath.clear();
 }
@@ -299,25 +298,6 @@ C_RJLogTreeItem* C_RJLogTree::FolderRow(C_RJLogTreeItem* parent, QStringView nam
     return row;
 }
 
-C_RJLogTreeItem* C_RJLogTree::FolderRows(C_RJLogTreeItem* root, const QString& line,
-                                         const QVarLengthArray<QStringView, 16>& names, qsizetype count, bool drive)
-{
-    FolderChain& chain = m_chains[root];
-    qsizetype same = 0;
-    while (same < count && same < chain.names.size() && chain.names.at(same) == names.at(same))
-        ++same;
-    chain.rows.resize(same);
-    C_RJLogTreeItem* parent = same > 0 ? chain.rows.at(same - 1) : root;
-    for (qsizetype i = same; i < count; ++i) {
-        parent = FolderRow(parent, names.at(i), i == 0 && drive ? kDriveIcon : kFolderIcon);
-        chain.rows.append(parent);
-    }
-    chain.line = line;
-    chain.names.clear();
-    chain.names.append(names.constData(), count);
-    return parent;
-}
-
 void C_RJLogTree::AddLine(const QByteArray& bytes)
 {
     const int digit = GroupDigit(bytes);
@@ -343,13 +323,19 @@ void C_RJLogTree::AddLine(const QByteArray& bytes)
     if (components.isEmpty())
         return;
     C_RJLogTreeItem* parent = RootRow(digit, t, c, group);
-    const bool addressBook = path.contains(u"$Address Book");
-    if (!addressBook)
-        parent = FolderRows(parent, line, components, components.size() - 1, t == u"0" && c == u"0");
+    // Few paths hold a '$': looking for one character first spares the
+    // search for the two names, which costs far more.
+    const bool special = path.contains(u'$');
+    const bool addressBook = special && path.contains(u"$Address Book");
+    if (!addressBook) {
+        const bool drive = t == u"0" && c == u"0";
+        for (qsizetype i = 0; i + 1 < components.size(); ++i)
+            parent = FolderRow(parent, components.at(i), i == 0 && drive ? kDriveIcon : kFolderIcon);
+    }
     QString text = components.last().toString();
     if (addressBook)
         text = RJT::tr("Carnet d'adresses");
-    else if (path.contains(u"$Configuration"))
+    else if (special && path.contains(u"$Configuration"))
         text = RJT::tr("Configuration");
     parent->AddChild(NewRow(text, false, digit <= 3 ? kDoneIcon : kFailedIcon), this);
 }

@@ -5,7 +5,6 @@
 #include "gui/trees/JournalSummary.h"
 
 #include <QHash>
-#include <QVarLengthArray>
 
 #include <optional>
 #include <vector>
@@ -68,25 +67,12 @@ private:
     C_RJLogTreeItem* GroupRow(int digit);
     C_RJLogTreeItem* RootRow(int digitValue, QStringView t, QStringView c, C_RJLogTreeItem* group);
     C_RJLogTreeItem* FolderRow(C_RJLogTreeItem* parent, QStringView name, int icon);
-    // The row of the last of the first `count` names (views into `line`)
-    // below the root row, the folder rows made as needed.
-    C_RJLogTreeItem* FolderRows(C_RJLogTreeItem* root, const QString& line,
-                                const QVarLengthArray<QStringView, 16>& names, qsizetype count, bool drive);
 
     bool m_reading = false;
     std::optional<Request> m_pending;
     // The group rows of the journal being read, built outside the tree and
     // placed below the top row once the reading ends.
     std::vector<C_RJLogTreeItem*> m_groups;
-    // The folders of the last entry below each root row, with their rows: a
-    // journal lists the entries of a folder one after the other, so most
-    // entries find their folders here without a look-up by name.
-    struct FolderChain {
-        QString line; // holds the characters that `names` views
-        QVarLengthArray<QStringView, 16> names;
-        QVarLengthArray<C_RJLogTreeItem*, 16> rows;
-    };
-    QHash<const C_RJLogTreeItem*, FolderChain> m_chains;
 };
 
 // Writes the summary table of the row's journal into the label and fills the
