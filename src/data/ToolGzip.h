@@ -16,6 +16,8 @@ public:
     // The same for a source below kWholeSize, compressed into `packed`
     // instead of a file.
     bool gzipToBytes(const QString& source, QByteArray& packed, bool progress);
+    // The same for bytes below kWholeSize already in memory.
+    bool gzipBytes(const QByteArray& plain, QByteArray& packed, bool progress);
     // A file compressed in blocks of kBlockSize on `threads` threads (zlib,
     // level 9): each block is primed with the end of the one before and
     // ends on a byte boundary, so the result is one gzip member whose bytes
@@ -26,7 +28,7 @@ public:
     static constexpr qint64 kWholeSize = 1048576;
 
 private:
-    bool Deflate(const QString& source, QByteArray& packed, uint64_t& plainSize);
+    bool Deflate(const QByteArray& plain, QByteArray& packed);
     bool gzipWhole(const QString& source, const QString& destination, bool progress);
     void SendChunkProgress(uint64_t total);
 };

@@ -4,6 +4,7 @@
 #include "platform/SharedLibrary.h"
 #include "tarlib/RJTar.h"
 
+#include <QByteArray>
 #include <QString>
 
 // libRJTar.so loaded from the program folder for one tool object. A library
@@ -27,11 +28,14 @@ public:
     bool AddTar(const QString& archive, const QString& folder);
     // One open regular file, read from its start, under the entry name "Fic".
     bool TarFile(int source, const QString& archive);
+    // The same archive in memory, byte for byte.
+    bool TarToBytes(int source, QByteArray& archive);
 
 private:
     C_RJTarLibrary m_library;
     RJaddtarFn m_addtar;
     RJtarFdFn m_tarFile;
+    RJtarFdIntoFn m_tarInto;
 };
 
 // What an archive's entry tells of the file it holds.

@@ -9,6 +9,8 @@ TTarWriter::TTarWriter(const std::string& path)
 {
 }
 
+TTarWriter::TTarWriter(TTarFile archive) : m_file(std::move(archive)), m_copy(new char[TTarFile::kBufferSize]) {}
+
 TTarWriter::~TTarWriter()
 {
     try {

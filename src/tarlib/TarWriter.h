@@ -14,6 +14,8 @@
 class TTarWriter {
 public:
     explicit TTarWriter(const std::string& path);
+    // Into an archive already open for writing.
+    explicit TTarWriter(TTarFile archive);
     ~TTarWriter();
 
     // Adds a regular file; an empty entry name stands for the path itself.
