@@ -7,6 +7,8 @@
 #include "data/Data.h"
 #include "data/FileIO.h"
 
+#include <QDateTime>
+
 namespace {
 
 void LogError(const QString& text)
@@ -139,9 +141,14 @@ bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupF
         }
     }
     Record(S_RJPrepareEvent::E_Kind::Step, kStepEncipher);
-    const bool enciphered = inMemory ? m_crypt.Crypt(bytes, m_key1, m_key2, true) && WriteRunFile(prepared, bytes)
-                                     : m_crypt.Crypt(packed, prepared, m_key1, m_key2, true);
+    bool enciphered = inMemory ? m_crypt.Crypt(bytes, m_key1, m_key2, true) && (!out.alone || WriteRunFile(prepared, bytes))
+                               : m_crypt.Crypt(packed, prepared, m_key1, m_key2, true);
     removePacked();
+    if (enciphered && !out.alone && !inMemory) {
+        // An item for a package waits in memory, whichever way it was made.
+        inMemory = enciphered = ReadRunFile(prepared, bytes);
+        RemoveFile(prepared);
+    }
     if (IsCancelled()) {
         RemoveFile(prepared);
         return done(false);
@@ -164,13 +171,19 @@ bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupF
     // Without its description the service could not take the item.
     QByteArray description;
     if (crc.isEmpty() || !store.ToBytes(description, false) ||
-        !WriteRunFile(prepared + QStringLiteral(".desc"), description)) {
+        (out.alone && !WriteRunFile(prepared + QStringLiteral(".desc"), description))) {
         LogError(QStringLiteral("Impossible d'écrire la description de ") + out.name);
         RemoveFile(prepared);
         RemoveFile(prepared + QStringLiteral(".desc"));
         return done(true);
     }
-    out.prepared = prepared;
+    if (out.alone) {
+        out.prepared = prepared;
+    } else {
+        out.bytes = std::move(bytes);
+        out.description = std::move(description);
+    }
+    out.madeAt = QDateTime::currentSecsSinceEpoch();
     out.ready = true;
     return done(true);
 }

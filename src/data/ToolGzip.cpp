@@ -209,13 +209,10 @@ void PutLittleEndian(QByteArray& out, uint32_t value)
 
 } // namespace
 
-bool C_RJToolGzip::gzipBlocks(const QString& source, const QString& destination, bool progress, int threads)
+bool C_RJToolGzip::gzipBlocks(const QByteArray& plain, const QString& destination, bool progress, int threads)
 {
     if (FileExists(destination))
         RemoveFile(destination);
-    QByteArray plain;
-    if (!ReadWhole(source, plain))
-        return false;
     const auto* data = reinterpret_cast<const unsigned char*>(plain.constData());
     const size_t size = static_cast<size_t>(plain.size());
     const size_t blocks = std::max<size_t>(1, (size + kBlockSize - 1) / kBlockSize);

@@ -19,7 +19,8 @@ C_RJTarLibrary::C_RJTarLibrary()
 C_RJToolTar::C_RJToolTar()
     : m_addtar(reinterpret_cast<RJaddtarFn>(m_library.Bind("RJaddtar"))),
       m_tarFile(reinterpret_cast<RJtarFdFn>(m_library.Bind("RJtar_fd"))),
-      m_tarInto(reinterpret_cast<RJtarFdIntoFn>(m_library.Bind("RJtar_fd_into")))
+      m_tarInto(reinterpret_cast<RJtarFdIntoFn>(m_library.Bind("RJtar_fd_into"))),
+      m_header(reinterpret_cast<RJtarHeaderFn>(m_library.Bind("RJtar_header")))
 {
 }
 
@@ -53,6 +54,27 @@ bool C_RJToolTar::TarToBytes(int source, QByteArray& archive)
         done += got;
     }
     return true;
+}
+
+namespace {
+constexpr qsizetype kBlock = 512;
+}
+
+bool C_RJToolTar::AppendEntry(QByteArray& archive, const QString& name, const QByteArray& data, qint64 mtime,
+                              unsigned mode)
+{
+    unsigned char header[kBlock];
+    if (!m_header || m_header(name.toUtf8().constData(), data.size(), mtime, mode, header) == 0)
+        return false;
+    archive.append(reinterpret_cast<const char*>(header), kBlock);
+    archive.append(data);
+    archive.append((kBlock - data.size() % kBlock) % kBlock, '\0');
+    return true;
+}
+
+void C_RJToolTar::EndArchive(QByteArray& archive)
+{
+    archive.append(kBlock, '\0');
 }
 
 C_RJToolUnTar::C_RJToolUnTar()

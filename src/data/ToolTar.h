@@ -30,12 +30,19 @@ public:
     bool TarFile(int source, const QString& archive);
     // The same archive in memory, byte for byte.
     bool TarToBytes(int source, QByteArray& archive);
+    // An archive built in memory as AddTar writes one: an entry appended at a
+    // time (the name, the bytes, their modification time and permission
+    // bits), then the end.
+    bool AppendEntry(QByteArray& archive, const QString& name, const QByteArray& data, qint64 mtime,
+                     unsigned mode);
+    static void EndArchive(QByteArray& archive);
 
 private:
     C_RJTarLibrary m_library;
     RJaddtarFn m_addtar;
     RJtarFdFn m_tarFile;
     RJtarFdIntoFn m_tarInto;
+    RJtarHeaderFn m_header;
 };
 
 // What an archive's entry tells of the file it holds.

@@ -143,6 +143,17 @@ unsigned char RJtar_fd_into(int source, int archive)
     });
 }
 
+unsigned char RJtar_header(const char* name, long long size, long long mtime, unsigned int mode,
+                           unsigned char* block)
+{
+    return Guarded([&] {
+        if (!name || !*name || size < 0 || !block)
+            return false;
+        BuildTarHeader(RegularEntry(name, size, mtime, static_cast<uint16_t>(mode & 0777)), block);
+        return true;
+    });
+}
+
 unsigned char RJuntar_fd(const char* archive, int output, unsigned int* mode, long long* mtime)
 {
     return Guarded([&] {

@@ -40,6 +40,9 @@ private:
     bool m_ended = false;
 };
 
+// The record of a regular file's entry as the writer makes it.
+TTarDirRec RegularEntry(const std::string& entryName, int64_t size, int64_t mtime, uint16_t permissions);
+
 // Last-write time of a file in whole seconds (UTC); 0 when the name denotes
 // nothing or a folder.
 int64_t FileLastWriteTime(const std::string& path);
