@@ -64,6 +64,7 @@ public:
     int GetType() override { return kDataFile; }
     int Compare(I_RJData* other) override;
     bool Save(const QString& package) override;
+    std::optional<bool> SaveToBytes(QByteArray& package, qint64 limit) override;
     QString Describe(C_RJConfigFile* store) override;
     bool Exists(const QString& root) override;
     QString Restore(const QString& package, const QString& root, bool flat) override;
@@ -76,6 +77,8 @@ public:
     const C_RJDataFileInfo& Info() const { return *m_info; }
 
 private:
+    // The file to pack, opened as the scan found it; a failure is logged.
+    plat::UniqueFd OpenSource() const;
     bool Target(const QString& root, bool flat, S_RJRestoreTarget& target) const;
     bool CopyPackage(const QString& package, const S_RJRestoreTarget& target) const;
     bool UnpackPackage(const QString& package, C_RJRestoredFile& file) const;
