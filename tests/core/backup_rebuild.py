@@ -5,10 +5,11 @@ usage: backup_rebuild.py ACCOUNT_FOLDER KEY1 KEY2 TARGET_ROOT
 
 For every line of ACCOUNT_FOLDER/listing.txt, in order (later versions win):
 checks the description's key order, ACRC (zlib) and ASIZE of store/r<N>.enc,
-deciphers its whole 8-byte blocks with openssl (two-key Triple-DES, ECB), XORs
-the tail with key 1, gunzips it when AZIP=1, takes the tar entry "Fic" with GNU
-tar and writes it to TARGET_ROOT + FNAME. A mail item (AOBJ=1) is the message
-or address-book file itself: written to TARGET_ROOT + "mail/" + its reference.
+deciphers its whole 8-byte blocks with openssl (two-key Triple-DES, ECB; one run
+for all items), XORs the tail with key 1, gunzips it when AZIP=1, takes the tar
+entry "Fic" with GNU tar and writes it to TARGET_ROOT + FNAME. A mail item
+(AOBJ=1) is the message or address-book file itself: written to TARGET_ROOT +
+"mail/" + its reference.
 Prints one line per item; exits 1 on the first mismatch.
 With TARGET_ROOT "-" nothing is written: each file item's package is listed
 instead, one line "reference|FNAME|mode mtime|tar line", the octal mode and the
@@ -42,6 +43,7 @@ def run(args, data):
 
 with open(os.path.join(account, "listing.txt"), "rb") as f:
     lines = [l.decode() for l in f.read().split(b"\n") if l]
+items = []
 for line in lines:
     fields = line.split("|")
     ref = fields[8] if fields[0] == "1" else fields[3]   # mail lines carry it further on
@@ -57,9 +59,18 @@ for line in lines:
         data = f.read()
     if values["ACRC"] != "$%08X" % zlib.crc32(data) or values["ASIZE"] != str(len(data)):
         fail("%s: ACRC/ASIZE %s %s" % (ref, values["ACRC"], values["ASIZE"]))
-    whole = len(data) - len(data) % 8
-    plain = run(["openssl", "enc", "-d", "-des-ede-ecb", "-nopad", "-K", (key1 + key2).hex()], data[:whole])
-    plain += bytes(b ^ key1[i] for i, b in enumerate(data[whole:]))
+    items.append((ref, values, mail, data))
+
+# ECB deciphers each block alone: one openssl run takes the whole blocks of
+# every item, and each item's part is cut out of its output at the same offset.
+whole = [len(data) - len(data) % 8 for _, _, _, data in items]
+deciphered = run(["openssl", "enc", "-d", "-des-ede-ecb", "-nopad", "-K", (key1 + key2).hex()],
+                 b"".join(data[:n] for (_, _, _, data), n in zip(items, whole)))
+offset = 0
+for (ref, values, mail, data), n in zip(items, whole):
+    plain = deciphered[offset:offset + n]
+    offset += n
+    plain += bytes(b ^ key1[i] for i, b in enumerate(data[n:]))
     if values.get("AZIP") == "1":
         plain = run(["gzip", "-dc"], plain)
     if target == "-":
