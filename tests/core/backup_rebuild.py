@@ -6,10 +6,10 @@ usage: backup_rebuild.py ACCOUNT_FOLDER KEY1 KEY2 TARGET_ROOT
 For every line of ACCOUNT_FOLDER/listing.txt, in order (later versions win):
 checks the description's key order, ACRC (zlib) and ASIZE of store/r<N>.enc,
 deciphers its whole 8-byte blocks with openssl (two-key Triple-DES, ECB; one run
-for all items), XORs the tail with key 1, gunzips it when AZIP=1, takes the tar
-entry "Fic" with GNU tar and writes it to TARGET_ROOT + FNAME. A mail item
-(AOBJ=1) is the message or address-book file itself: written to TARGET_ROOT +
-"mail/" + its reference.
+for all items), XORs the tail with key 1, gunzips it when AZIP=1 (one gzip run
+for all items), takes the tar entry "Fic" with GNU tar and writes it to
+TARGET_ROOT + FNAME. A mail item (AOBJ=1) is the message or address-book file
+itself: written to TARGET_ROOT + "mail/" + its reference.
 Prints one line per item; exits 1 on the first mismatch.
 With TARGET_ROOT "-" nothing is written: each file item's package is listed
 instead, one line "reference|FNAME|mode mtime|tar line", the octal mode and the
@@ -20,6 +20,7 @@ import os
 import subprocess
 import sys
 import tarfile
+import tempfile
 import zlib
 
 account, key1, key2, target = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode(), sys.argv[4]
@@ -66,13 +67,26 @@ for line in lines:
 whole = [len(data) - len(data) % 8 for _, _, _, data in items]
 deciphered = run(["openssl", "enc", "-d", "-des-ede-ecb", "-nopad", "-K", (key1 + key2).hex()],
                  b"".join(data[:n] for (_, _, _, data), n in zip(items, whole)))
+plains = []
 offset = 0
 for (ref, values, mail, data), n in zip(items, whole):
     plain = deciphered[offset:offset + n]
     offset += n
-    plain += bytes(b ^ key1[i] for i, b in enumerate(data[n:]))
-    if values.get("AZIP") == "1":
-        plain = run(["gzip", "-dc"], plain)
+    plains.append(plain + bytes(b ^ key1[i] for i, b in enumerate(data[n:])))
+
+# One gzip run unpacks every compressed item, each from and to its own file.
+with tempfile.TemporaryDirectory() as work:
+    packed = [i for i, (_, values, _, _) in enumerate(items) if values.get("AZIP") == "1"]
+    for i in packed:
+        with open(os.path.join(work, "%d.gz" % i), "wb") as f:
+            f.write(plains[i])
+    if packed:
+        run(["gzip", "-d"] + [os.path.join(work, "%d.gz" % i) for i in packed], b"")
+    for i in packed:
+        with open(os.path.join(work, str(i)), "rb") as f:
+            plains[i] = f.read()
+
+for (ref, values, mail, data), plain in zip(items, plains):
     if target == "-":
         if not mail:
             [member] = tarfile.open(fileobj=io.BytesIO(plain)).getmembers()
