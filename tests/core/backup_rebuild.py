@@ -7,8 +7,8 @@ For every line of ACCOUNT_FOLDER/listing.txt, in order (later versions win):
 checks the description's key order, ACRC (zlib) and ASIZE of store/r<N>.enc,
 deciphers its whole 8-byte blocks with openssl (two-key Triple-DES, ECB; one run
 for all items), XORs the tail with key 1, gunzips it when AZIP=1 (one gzip run
-for all items), takes the tar entry "Fic" with GNU tar and writes it to
-TARGET_ROOT + FNAME. A mail item (AOBJ=1) is the message or address-book file
+for all items), takes the tar entry "Fic" with GNU tar (one run for all items)
+and writes it to TARGET_ROOT + FNAME. A mail item (AOBJ=1) is the message or address-book file
 itself: written to TARGET_ROOT + "mail/" + its reference.
 Prints one line per item; exits 1 on the first mismatch.
 With TARGET_ROOT "-" nothing is written: each file item's package is listed
@@ -86,14 +86,31 @@ with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, str(i)), "rb") as f:
             plains[i] = f.read()
 
-for (ref, values, mail, data), plain in zip(items, plains):
+# GNU tar reads the packages of all file items in one run each way: end to end,
+# --ignore-zeros stepping over each one's end blocks, they list their entries in
+# order and give the contents of their "Fic" entries one after another.
+files = [i for i, (_, _, mail, _) in enumerate(items) if not mail]
+packages = b"".join(plains[i] for i in files)
+listing = run(["tar", "--ignore-zeros", "--full-time", "-tvf", "-"], packages).decode().splitlines() if files else []
+bodies = {}
+if target != "-" and files:
+    sizes = [int(fields[2]) for fields in (line.split(None, 5) for line in listing) if fields[5] == "Fic"]
+    if len(sizes) != len(files):
+        fail("%d entries Fic in the packages of %d file items" % (len(sizes), len(files)))
+    contents = run(["tar", "--ignore-zeros", "-xOf", "-", "Fic"], packages)
+    offset = 0
+    for i, size in zip(files, sizes):
+        bodies[i] = contents[offset:offset + size]
+        offset += size
+
+for n, ((ref, values, mail, data), plain) in enumerate(zip(items, plains)):
     if target == "-":
         if not mail:
             [member] = tarfile.open(fileobj=io.BytesIO(plain)).getmembers()
-            gnu = run(["tar", "--full-time", "-tvf", "-"], plain).decode().strip()
+            gnu = listing[files.index(n)]
             print("%s|%s|%o %d|%s" % (ref, values["FNAME"], member.mode, member.mtime, gnu))
         continue
-    body = plain if mail else run(["tar", "-xOf", "-", "Fic"], plain)
+    body = plain if mail else bodies[n]
     path = target + ("mail/" + ref if mail else values["FNAME"])
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
