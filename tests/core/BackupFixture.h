@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -146,12 +147,17 @@ public:
         BackNetTest::TearDown();
     }
 
-    // A file with its content and modification time.
+    // A file with its content and modification time, local as touch -d reads
+    // it (set here rather than by a touch process for each of many files).
     void Put(const QString& relative, const QByteArray& bytes, const char* when = "2026-01-05 10:00:00")
     {
         QDir().mkpath(GetDirPart(tree + relative));
         WriteAll(tree + relative, bytes);
-        ASSERT_EQ(RunProgram("touch", {"-d", when, tree + relative}).exitCode, 0);
+        const QDateTime time = QDateTime::fromString(QString::fromLatin1(when), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ASSERT_TRUE(time.isValid()) << when;
+        QFile file(tree + relative);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
     }
     static QByteArray Random(int size, quint32 seed)
     {
