@@ -4,6 +4,7 @@
 #include "platform/SharedLibrary.h"
 #include "tarlib/RJTar.h"
 
+#include <QByteArray>
 #include <QString>
 
 // libRJTar.so loaded from the program folder for one tool object. A library
@@ -46,11 +47,14 @@ public:
     C_RJToolUnTar();
     // The archive's first entry into an open file, written at its position.
     bool UnTarFile(const QString& archive, int output, S_RJTarEntry& entry);
+    // The same for an archive held in memory.
+    bool UnTarBytes(const QByteArray& archive, int output, S_RJTarEntry& entry);
     // Every entry into the folder.
     bool UnTar(const QString& archive, const QString& folder);
 
 private:
     C_RJTarLibrary m_library;
     RJuntarFdFn m_untarFile;
+    RJuntarBytesFdFn m_untarBytes;
     RJuntarFn m_untar;
 };

@@ -513,9 +513,17 @@ TEST_F(RestoreTest, CancelDuringAStalledDownload)
     WriteChoiceList(choice, {lines[4], lines[0]});
     C_RJActionRestoreList prototype;
     auto action = Launch(prototype, Restore(false, env.Path("R/"), choice));
-    const QString partial = GetAppCenter()->GetBackupPath() + lines[4].section('|', 3, 3) + ".enc";
-    // Cancelled once the download has written a good part of the stored item.
-    CancelOnceStalled(*action, [&] { return QFileInfo(partial).size() >= 100000; });
+    // Cancelled once the download has brought a good part of the stored item
+    // (a third of it: the download shows 0 to 70 %).
+    CancelOnceStalled(*action, [&] {
+        static const QRegularExpression progress("^17\\[([0-9]+)\\]$");
+        for (const QString& text : gui.Texts()) {
+            const int percent = progress.match(text).captured(1).toInt();
+            if (percent >= 23 && percent < 70)
+                return true;
+        }
+        return false;
+    });
     // The further tries and entries never began.
     EXPECT_FALSE(gui.Texts().contains("15[5]"));
 }
@@ -628,12 +636,14 @@ TEST_F(RestoreTest, FourLanesGiveTheCommandsJournalAndFilesOfOneLane)
 }
 
 // A cancel while the first entry's download stalls, the lanes having fetched
-// the next entries whole: nothing is put in place, nothing stays in the
-// Backup folder, and only the entry whose turn it was is journalled (failed).
+// the next entries (small: in memory): nothing is put in place, nothing stays
+// in the Backup folder, and only the entry whose turn it was is journalled
+// (failed).
 TEST_F(RestoreTest, ACancelStopsEveryLaneAndLeavesNoFile)
 {
+    // Beyond what is fetched in memory: its download is seen growing on the disk.
     const QString path = tree + "big.bin";
-    WriteAll(path, Random(400000, 200));
+    WriteAll(path, Random(5 << 20, 200));
     const QString big = StoreFile(path, false);
     svc::Fault stall;
     stall.kind = svc::Fault::Kind::Stall;
@@ -655,8 +665,12 @@ TEST_F(RestoreTest, ACancelStopsEveryLaneAndLeavesNoFile)
     CancelOnceStalled(*action, [&] {
         if (QFileInfo(backup + big.section('|', 3, 3) + ".enc").size() < 50000)
             return false;
+        QStringList asked;
+        for (const svc::RequestRecord& r : service().log().Requests())
+            if (r.path == "/cgi/download.cgi")
+                asked << QString::fromStdString(r.body);
         for (int i = 0; i < fetched; ++i)
-            if (!QFile::exists(backup + lines[i].section('|', 3, 3)))
+            if (!asked.contains("fichier=" + lines[i].section('|', 3, 3) + ".enc"))
                 return false;
         return true;
     });
