@@ -413,6 +413,31 @@ TEST_F(RestoreTest, ListedSizeAndCrcDecideWhenTheyHaveTheBackupsForm)
     }
 }
 
+// Small items are fetched in memory; a large one, or one whose expansion
+// outgrows the size its listing gives (a file that grew while it was saved),
+// goes through the Backup folder. Each comes back whole.
+TEST_F(RestoreTest, LargeItemsAndLargeExpansionsGoThroughTheBackupFolder)
+{
+    const QString large = tree + "large.log", grown = tree + "grown.log";
+    WriteAll(large, Text(300000, "large"));    // beyond what is fetched in memory
+    WriteAll(grown, Text(150000, "grown"));
+    QStringList choice = {lines[0], StoreFile(large, true)};
+    QStringList fields = StoreFile(grown, true).split('|');
+    fields[4] = "1000";
+    choice << fields.join('|');
+    WriteChoiceList(DataFolder() + "torestore-large", choice);
+    const QString root = env.Path("R/");
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(false, root, DataFolder() + "torestore-large"));
+    EXPECT_EQ(gui.Texts().last(), "14[25]");
+    for (const QString& path : {paths[0], large, grown})
+        EXPECT_EQ(ReadAll(root + path.mid(1)), ReadAll(path)) << path.toStdString();
+    const QString backup = GetAppCenter()->GetBackupPath();
+    EXPECT_FALSE(QFile::exists(backup + choice[0].section('|', 3, 3)));
+    EXPECT_TRUE(QFile::exists(backup + choice[1].section('|', 3, 3)));
+    EXPECT_TRUE(QFile::exists(backup + choice[2].section('|', 3, 3)));
+}
+
 // A link already inside the chosen folder, to a folder elsewhere, is never
 // written through: the entries below it are refused ("6|"), the others are
 // restored, and nothing appears where the link leads.
