@@ -683,9 +683,9 @@ TEST_F(RestoreTest, ACancelStopsEveryLaneAndLeavesNoFile)
     C_RJActionRestoreList prototype;
     auto action = Launch(prototype, Restore(false, root, choice));
     const QString backup = GetAppCenter()->GetBackupPath();
-    // A machine gets a lane a core, four at most; beside the stalled one they
-    // fetch the small items read ahead of it, two entries a lane.
-    const int lanes = qMin(4, QThread::idealThreadCount());
+    // A machine gets a lane a core, up to the lanes' limit; beside the stalled
+    // one they fetch the small items read ahead of it, two entries a lane.
+    const int lanes = qMin(C_RJRestoreLanes::kLanes, QThread::idealThreadCount());
     const int fetched = lanes > 1 ? qMin(4, 2 * lanes - 2) : 0;
     CancelOnceStalled(*action, [&] {
         if (QFileInfo(backup + big.section('|', 3, 3) + ".enc").size() < 50000)
