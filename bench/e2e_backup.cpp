@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -90,10 +92,23 @@ Tree Measure(const QString& folder)
     return t;
 }
 
-void PrintRate(const char* name, double seconds, const Tree& tree)
+// User and system time of this process so far: the program and the stand-in,
+// which the load of the machine changes less than the wall time.
+double CpuSeconds()
 {
-    std::printf("%s %.2f s: %.0f files/s, %.1f MB/s\n", name, seconds, tree.files / seconds,
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void PrintRate(const char* name, double seconds, const Tree& tree, double cpuSeconds = -1)
+{
+    std::printf("%s %.2f s: %.0f files/s, %.1f MB/s", name, seconds, tree.files / seconds,
                 tree.bytes / 1e6 / seconds);
+    if (cpuSeconds >= 0)
+        std::printf(", %.1f CPU-s", cpuSeconds);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -173,15 +188,18 @@ int main()
                   QByteArray("RJ\x01\x01") + "0|0|" + QFile::encodeName(tree) + "/\n");
 
         quint32 first = 0, second = 0;
+        const double cpuBefore = CpuSeconds();
         firstSeconds = MedianSeconds([&] { first = Backup(gui); }, 1);
+        const double firstCpu = CpuSeconds() - cpuBefore;
         const double secondSeconds = MedianSeconds([&] { second = Backup(gui); }, 1);
+        const double secondCpu = CpuSeconds() - cpuBefore - firstCpu;
         // 16: everything sent; 26: nothing new.
         if (first != 16 || second != 26) {
             std::fprintf(stderr, "e2e_backup: the backups ended with notices %u and %u\n", first, second);
             result = 1;
         }
-        PrintRate("e2e_backup first", firstSeconds, sizes);
-        PrintRate("e2e_backup unchanged", secondSeconds, sizes);
+        PrintRate("e2e_backup first", firstSeconds, sizes, firstCpu);
+        PrintRate("e2e_backup unchanged", secondSeconds, sizes, secondCpu);
         unchangedSeconds = secondSeconds;
 
         // The first backup again while another program writes to the same
@@ -197,6 +215,7 @@ int main()
                                   "status=none || exit; done", "sh", root + "writer.bin"});
         writer.waitForStarted();
         quint32 busy = 0;
+        const double busyCpu = CpuSeconds();
         busySeconds = MedianSeconds([&] { busy = Backup(gui); }, 1);
         writer.kill();
         writer.waitForFinished();
@@ -205,7 +224,7 @@ int main()
             std::fprintf(stderr, "e2e_backup: the backup beside a writer ended with notice %u\n", busy);
             result = 1;
         }
-        PrintRate("e2e_backup first, disk busy", busySeconds, sizes);
+        PrintRate("e2e_backup first, disk busy", busySeconds, sizes, CpuSeconds() - busyCpu);
     }
     SetScheduler(nullptr);
     service.Stop();

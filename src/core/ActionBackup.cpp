@@ -41,6 +41,10 @@ QString Setting(const char* key)
     return config ? config->Get(QLatin1String(key)) : QString();
 }
 
+// A package's entries carry the permission bits of the run's own files
+// (C_RJOutputFile), which the entries of a folder packed from disk carried.
+constexpr unsigned kPreparedMode = 0600;
+
 // Steps shown to the GUI (CMD_STEP).
 enum : quint32 {
     kStepScanFiles = 2,
@@ -55,7 +59,8 @@ enum : quint32 {
 } // namespace
 
 struct C_RJActionBackup::S_Run {
-    QString tmp, backup, pqt;
+    QString tmp, backup;
+    QByteArray package;         // the tar of the package being filled
     quint32 count = 0;          // items to send
     quint64 total = 0;          // their bytes
     quint64 handled = 0;        // bytes of the items handled so far
@@ -154,11 +159,9 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
     S_Run run;
     run.tmp = GetTmpPath();
     run.backup = run.tmp + QStringLiteral("Backup/");
-    run.pqt = run.tmp + QStringLiteral("pqt/");
     // Only the program's own content goes: the open journal stays.
     CleanTmpFolder(run.tmp);
     MkPath(run.backup);
-    MkPath(run.pqt);
     const QString userData = GetAppCenter() ? GetAppCenter()->GetUserDataPath() : QString();
     m_selectionPath = userData + QStringLiteral("dossiers.txt");
     m_filterPath = userData + QStringLiteral("filtre.txt");
@@ -329,16 +332,17 @@ int C_RJActionBackup::SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i)
         RemoveFile(item.prepared);
         m_pool.Release(item.preparedSize);
     } else {
-        // Into the package folder only now: the threads prepare items of the
-        // packages to come meanwhile.
-        const QString packaged = run.pqt + QString::number(i);
-        if (!RenameFile(item.prepared, packaged) ||
-            !RenameFile(item.prepared + QStringLiteral(".desc"), packaged + QStringLiteral(".desc"))) {
+        // Into the package only now, in its turn: the threads prepare items of
+        // the packages to come meanwhile.
+        const QString name = QString::number(i);
+        const qsizetype before = run.package.size();
+        if (!m_tar.AppendEntry(run.package, name, item.bytes, item.madeAt, kPreparedMode) ||
+            !m_tar.AppendEntry(run.package, name + QStringLiteral(".desc"), item.description, item.madeAt,
+                               kPreparedMode)) {
+            run.package.truncate(before);
             ++run.failures;
             LogError(QStringLiteral("Impossible de preparer ") + item.name);
             ledger.AddFailed(item.key);
-            RemoveFile(item.prepared);
-            RemoveFile(packaged);
             m_pool.Release(item.preparedSize);
             return run.failures >= kMaxFailures ? kBackupTooManyFailures : kGoOn;
         }
@@ -387,16 +391,13 @@ int C_RJActionBackup::SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QS
     SendStep(kStepPackPackage);
     const QString archive = run.backup + QStringLiteral("pqt") + suffix;
     const QString packed = archive + QStringLiteral(".tgz");
-    if (!m_tar.AddTar(archive, run.pqt)) {
-        ++run.failures;
-        LogError(QStringLiteral("Echec du tar ") + packed);
-        return kGoOn;
-    }
+    C_RJToolTar::EndArchive(run.package);
     int result = Check(run);
     if (result != kGoOn)
         return result;
     m_progress.SetUpload(true, false);
-    if (!m_gzip.gzipBlocks(archive, packed, !last, C_RJPreparePool::WorkerCount(Setting("backup_threads").toInt()))) {
+    if (!m_gzip.gzipBlocks(run.package, packed, !last,
+                           C_RJPreparePool::WorkerCount(Setting("backup_threads").toInt()))) {
         ++run.failures;
         LogError(QStringLiteral("Echec de compression du paquet ") + packed);
         return kGoOn;
@@ -413,9 +414,7 @@ int C_RJActionBackup::SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QS
         LogError(QStringLiteral("Echec de l'envoi de ") + archive + QStringLiteral(" (") + archive + QLatin1Char(')'));
     }
     ledger.SettlePackage(sent);
-    RemoveTree(run.pqt);
-    MkPath(run.pqt);
-    RemoveFile(archive);
+    run.package.clear();
     m_pool.Release(run.packageBytes);
     run.packageItems = 0;
     run.packageBytes = 0;

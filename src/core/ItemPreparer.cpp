@@ -7,6 +7,8 @@
 #include "data/Data.h"
 #include "data/FileIO.h"
 
+#include <QDateTime>
+
 namespace {
 
 void LogError(const QString& text)
@@ -85,49 +87,68 @@ bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupF
 
     Record(S_RJPrepareEvent::E_Kind::Step, kStepPrepare);
     const QString prepared = backupFolder + QString::number(i);
-    QString packed = prepared + QLatin1Char('t');
-    if (!item.Save(packed)) {
-        RemoveFile(packed);
+    // A small item goes from its tar to its prepared file in memory: no tar
+    // or compressed copy on the disk to write, read back and remove.
+    QByteArray bytes;
+    const std::optional<bool> savedToBytes = item.SaveToBytes(bytes, C_RJToolGzip::kWholeSize);
+    bool inMemory = savedToBytes.has_value();
+    // The tar file of a larger item, and then its compressed copy.
+    QString packed = inMemory ? QString() : prepared + QLatin1Char('t');
+    const auto removePacked = [&packed] {
+        if (!packed.isEmpty())
+            RemoveFile(packed);
+    };
+    if (!(inMemory ? *savedToBytes : item.Save(packed))) {
+        removePacked();
         LogError(QStringLiteral("Impossible de preparer ") + out.name);
         return done(true);
     }
     if (IsCancelled()) {
-        RemoveFile(packed);
+        removePacked();
         return done(false);
     }
 
     bool compressed = item.IsCompressible();
     Record(S_RJPrepareEvent::E_Kind::Upload, 0, compressed, out.alone);
-    // A small item goes from its tar to its prepared file in memory: no
-    // compressed copy on the disk to write, read back and remove.
-    QByteArray bytes;
-    bool inMemory = false;
     if (compressed) {
         Record(S_RJPrepareEvent::E_Kind::Step, kStepCompress);
         const QString gz = packed + QStringLiteral("gz");
-        const bool whole = SizeOf(packed) < C_RJToolGzip::kWholeSize;
-        if (whole ? m_gzip.gzipToBytes(packed, bytes, true) : m_gzip.gzip(packed, gz, true)) {
-            if (!whole) {
+        // A tar file below kWholeSize is compressed into memory as well.
+        const bool whole = inMemory || SizeOf(packed) < C_RJToolGzip::kWholeSize;
+        QByteArray gzipped;
+        const bool zipped = inMemory ? m_gzip.gzipBytes(bytes, gzipped, true)
+                            : whole  ? m_gzip.gzipToBytes(packed, gzipped, true)
+                                     : m_gzip.gzip(packed, gz, true);
+        if (zipped) {
+            if (whole) {
+                bytes.swap(gzipped);
+                inMemory = true;
+            } else {
                 RemoveFile(packed);
                 packed = gz;
             }
-            inMemory = whole;
             if (IsCancelled()) {
-                RemoveFile(packed);
+                removePacked();
                 return done(false);
             }
             store.Set(QStringLiteral("AZIP"), QStringLiteral("1"));
         } else {
             // Sent as it is, without AZIP.
-            RemoveFile(gz);
+            if (!inMemory)
+                RemoveFile(gz);
             compressed = false;
             Record(S_RJPrepareEvent::E_Kind::Upload, 0, compressed, out.alone);
         }
     }
     Record(S_RJPrepareEvent::E_Kind::Step, kStepEncipher);
-    const bool enciphered = inMemory ? m_crypt.Crypt(bytes, m_key1, m_key2, true) && WriteRunFile(prepared, bytes)
-                                     : m_crypt.Crypt(packed, prepared, m_key1, m_key2, true);
-    RemoveFile(packed);
+    bool enciphered = inMemory ? m_crypt.Crypt(bytes, m_key1, m_key2, true) && (!out.alone || WriteRunFile(prepared, bytes))
+                               : m_crypt.Crypt(packed, prepared, m_key1, m_key2, true);
+    removePacked();
+    if (enciphered && !out.alone && !inMemory) {
+        // An item for a package waits in memory, whichever way it was made.
+        inMemory = enciphered = ReadRunFile(prepared, bytes);
+        RemoveFile(prepared);
+    }
     if (IsCancelled()) {
         RemoveFile(prepared);
         return done(false);
@@ -144,19 +165,25 @@ bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupF
         RemoveFile(prepared);
         return done(false);
     }
-    out.preparedSize = SizeOf(prepared);
+    out.preparedSize = inMemory ? qint64(bytes.size()) : SizeOf(prepared);
     store.Set(QStringLiteral("ACRC"), crc);
     store.Set(QStringLiteral("ASIZE"), QString::number(out.preparedSize));
     // Without its description the service could not take the item.
     QByteArray description;
     if (crc.isEmpty() || !store.ToBytes(description, false) ||
-        !WriteRunFile(prepared + QStringLiteral(".desc"), description)) {
+        (out.alone && !WriteRunFile(prepared + QStringLiteral(".desc"), description))) {
         LogError(QStringLiteral("Impossible d'écrire la description de ") + out.name);
         RemoveFile(prepared);
         RemoveFile(prepared + QStringLiteral(".desc"));
         return done(true);
     }
-    out.prepared = prepared;
+    if (out.alone) {
+        out.prepared = prepared;
+    } else {
+        out.bytes = std::move(bytes);
+        out.description = std::move(description);
+    }
+    out.madeAt = QDateTime::currentSecsSinceEpoch();
     out.ready = true;
     return done(true);
 }

@@ -23,8 +23,13 @@ struct S_RJPreparedItem {
     bool alone = false;          // sent alone, not in a package
     bool ready = false;          // the prepared file and its description are written
     bool diskFull = false;       // not prepared for lack of disk space
-    QString prepared;            // the prepared file
+    QString prepared;            // the prepared file, for an item sent alone
     qint64 preparedSize = 0;
+    // An item for a package waits in memory until its package is packed:
+    // its prepared bytes, its description and when they were made.
+    QByteArray bytes;
+    QByteArray description;
+    qint64 madeAt = 0;
     std::vector<S_RJPrepareEvent> events;
 };
 
@@ -35,9 +40,9 @@ class C_RJItemPreparer : public I_RJCommandReceive {
 public:
     C_RJItemPreparer();
     void SetKeys(const QString& key1, const QString& key2);
-    // Prepares item i (size and name already in `out`) as `backupFolder` + i
-    // with its ".desc"; a failure is logged and leaves no file of the item.
-    // False only when cancelled.
+    // Prepares item i (size, name and whether it goes alone already in `out`)
+    // as `backupFolder` + i with its ".desc", or in memory for a package; a
+    // failure is logged and leaves no file of the item. False only when cancelled.
     bool Prepare(I_RJData& item, quint32 i, const QString& backupFolder, S_RJPreparedItem& out);
     void Cancel();
     void ResetCancel();

@@ -26,7 +26,8 @@ public:
     using SourceAt = std::function<std::unique_ptr<I_RJData>(quint32)>;
 
     // Two packages' worth of small items: the threads prepare the next
-    // package while the sender packs and uploads one. The bytes bound the disk.
+    // package while the sender packs and uploads one. The bytes bound the disk
+    // (items sent alone) and the memory (items of a package, which wait there).
     static constexpr quint32 kAheadItems = 512;
     static constexpr qint64 kAheadBytes = 64 << 20;
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class C_RJConfigFile;
 
@@ -35,6 +37,15 @@ public:
     virtual int Compare(I_RJData* other) = 0;
     // Writes the item's content into the package file.
     virtual bool Save(const QString& package) = 0;
+    // The same package in memory, for an item whose package holds fewer than
+    // `limit` bytes: whether it was made (a failure logged as Save logs it),
+    // or std::nullopt for an item that only Save can write.
+    virtual std::optional<bool> SaveToBytes(QByteArray& package, qint64 limit)
+    {
+        Q_UNUSED(package);
+        Q_UNUSED(limit);
+        return std::nullopt;
+    }
     // Fills the description keys when a store is given; returns the listing key.
     virtual QString Describe(C_RJConfigFile* store) = 0;
     // Whether the item exists where a restore under `root` would put it.

@@ -67,6 +67,7 @@ public:
     int GetType() override { return kDataFile; }
     int Compare(I_RJData* other) override;
     bool Save(const QString& package) override;
+    std::optional<bool> SaveToBytes(QByteArray& package, qint64 limit) override;
     QString Describe(C_RJConfigFile* store) override;
     bool Exists(const QString& root) override;
     QString Restore(const QString& package, const QString& root, bool flat) override;
@@ -81,6 +82,8 @@ public:
     const C_RJDataFileInfo& Info() const { return *m_info; }
 
 private:
+    // The file to pack, opened as the scan found it; a failure is logged.
+    plat::UniqueFd OpenSource() const;
     bool Target(const QString& root, bool flat, S_RJRestoreTarget& target) const;
     // Writes the file through `copy` (the package is the file, for items of
     // the first record version) or `unpack` (the package's entry), each given

@@ -10,8 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 
-bool C_RJDataFile::Save(const QString& package)
+plat::UniqueFd C_RJDataFile::OpenSource() const
 {
     // A file found by walking a folder is opened without following a link:
     // a link swapped in since the scan would store its target, perhaps from
@@ -19,14 +20,35 @@ bool C_RJDataFile::Save(const QString& package)
     // from blocking the open; the tar library takes regular files only.
     const int flags =
         O_RDONLY | O_NONBLOCK | (m_info->HasFlag(C_RJDataFileInfo::FlagSelectedPath) ? 0 : O_NOFOLLOW);
-    const plat::UniqueFd source = plat::OpenPath(QFile::encodeName(m_info->path), flags);
-    if (!source) {
+    plat::UniqueFd source = plat::OpenPath(QFile::encodeName(m_info->path), flags);
+    if (!source)
         LogText(1, QStringLiteral("-Error-C_RJDataFile::Save() > Impossible d'ouvrir ") + m_info->path +
                        QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
-        return false;
-    }
+    return source;
+}
+
+bool C_RJDataFile::Save(const QString& package)
+{
+    const plat::UniqueFd source = OpenSource();
     C_RJToolTar tar;
-    return tar.TarFile(source.Get(), package);
+    return source && tar.TarFile(source.Get(), package);
+}
+
+std::optional<bool> C_RJDataFile::SaveToBytes(QByteArray& package, qint64 limit)
+{
+    // The package is a header, the data padded to whole blocks and an end
+    // block. The size is checked as scanned, then on the open file, which is
+    // what gets packed.
+    if (m_info->Size() + 3 * 512 >= limit)
+        return std::nullopt;
+    const plat::UniqueFd source = OpenSource();
+    if (!source)
+        return false;
+    struct stat st {};
+    if (::fstat(source.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size + 3 * 512 >= limit)
+        return std::nullopt;
+    C_RJToolTar tar;
+    return tar.TarToBytes(source.Get(), package);
 }
 
 // A package written by this program before it kept modes has 0777 in every

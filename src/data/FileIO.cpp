@@ -97,3 +97,12 @@ bool WriteRunFile(const QString& path, const QByteArray& bytes)
     C_RJOutputFile out;
     return out.Open(path) && out.Write(bytes.constData(), static_cast<size_t>(bytes.size())) && out.Commit();
 }
+
+bool ReadRunFile(const QString& path, QByteArray& bytes)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    bytes = in.readAll();
+    return in.error() == QFileDevice::NoError;
+}

@@ -51,3 +51,5 @@ private:
 // run's working files are wiped at the start of the next, so a crash loses
 // nothing they held.
 bool WriteRunFile(const QString& path, const QByteArray& bytes);
+// The whole of such a file.
+bool ReadRunFile(const QString& path, QByteArray& bytes);

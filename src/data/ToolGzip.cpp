@@ -127,12 +127,8 @@ void C_RJToolGzip::SendChunkProgress(uint64_t total)
     }
 }
 
-// The source and its compressed form in memory: one read.
-bool C_RJToolGzip::Deflate(const QString& source, QByteArray& packed, uint64_t& plainSize)
+bool C_RJToolGzip::Deflate(const QByteArray& plain, QByteArray& packed)
 {
-    QByteArray plain;
-    if (!ReadWhole(source, plain))
-        return false;
     std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
         libdeflate_alloc_compressor(9), &libdeflate_free_compressor);
     // As in the stream, a cancel is looked for before each chunk read.
@@ -143,34 +139,38 @@ bool C_RJToolGzip::Deflate(const QString& source, QByteArray& packed, uint64_t& 
     const size_t written =
         libdeflate_gzip_compress(compressor.get(), plain.constData(), size, packed.data(), size_t(packed.size()));
     packed.truncate(static_cast<qsizetype>(written));
-    plainSize = size;
     if (written == 0)
-        LogError(QStringLiteral("Impossible de compresser ") + source);
+        LogError(QStringLiteral("Impossible de compresser"));
     return written != 0;
 }
 
+// The source and its compressed form in memory: one read.
 bool C_RJToolGzip::gzipWhole(const QString& source, const QString& destination, bool progress)
 {
-    QByteArray packed;
-    uint64_t size = 0;
-    if (!Deflate(source, packed, size))
+    QByteArray plain, packed;
+    if (!ReadWhole(source, plain) || !Deflate(plain, packed))
         return false;
     if (!WriteRunFile(destination, packed)) {
         LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
         return false;
     }
     if (progress)
-        SendChunkProgress(size);
+        SendChunkProgress(static_cast<uint64_t>(plain.size()));
     return true;
 }
 
 bool C_RJToolGzip::gzipToBytes(const QString& source, QByteArray& packed, bool progress)
 {
-    uint64_t size = 0;
-    if (!Deflate(source, packed, size))
+    QByteArray plain;
+    return ReadWhole(source, plain) && gzipBytes(plain, packed, progress);
+}
+
+bool C_RJToolGzip::gzipBytes(const QByteArray& plain, QByteArray& packed, bool progress)
+{
+    if (!Deflate(plain, packed))
         return false;
     if (progress)
-        SendChunkProgress(size);
+        SendChunkProgress(static_cast<uint64_t>(plain.size()));
     return true;
 }
 
@@ -209,13 +209,10 @@ void PutLittleEndian(QByteArray& out, uint32_t value)
 
 } // namespace
 
-bool C_RJToolGzip::gzipBlocks(const QString& source, const QString& destination, bool progress, int threads)
+bool C_RJToolGzip::gzipBlocks(const QByteArray& plain, const QString& destination, bool progress, int threads)
 {
     if (FileExists(destination))
         RemoveFile(destination);
-    QByteArray plain;
-    if (!ReadWhole(source, plain))
-        return false;
     const auto* data = reinterpret_cast<const unsigned char*>(plain.constData());
     const size_t size = static_cast<size_t>(plain.size());
     const size_t blocks = std::max<size_t>(1, (size + kBlockSize - 1) / kBlockSize);

@@ -16,17 +16,19 @@ public:
     // The same for a source below kWholeSize, compressed into `packed`
     // instead of a file.
     bool gzipToBytes(const QString& source, QByteArray& packed, bool progress);
-    // A file compressed in blocks of kBlockSize on `threads` threads (zlib,
-    // level 9): each block is primed with the end of the one before and
-    // ends on a byte boundary, so the result is one gzip member whose bytes
-    // do not depend on the number of threads. Reads the whole file.
-    bool gzipBlocks(const QString& source, const QString& destination, bool progress, int threads);
+    // The same for bytes below kWholeSize already in memory.
+    bool gzipBytes(const QByteArray& plain, QByteArray& packed, bool progress);
+    // Bytes compressed into a file in blocks of kBlockSize on `threads`
+    // threads (zlib, level 9): each block is primed with the end of the one
+    // before and ends on a byte boundary, so the result is one gzip member
+    // whose bytes do not depend on the number of threads.
+    bool gzipBlocks(const QByteArray& plain, const QString& destination, bool progress, int threads);
 
     static constexpr size_t kBlockSize = 1 << 20;
     static constexpr qint64 kWholeSize = 1048576;
 
 private:
-    bool Deflate(const QString& source, QByteArray& packed, uint64_t& plainSize);
+    bool Deflate(const QByteArray& plain, QByteArray& packed);
     bool gzipWhole(const QString& source, const QString& destination, bool progress);
     void SendChunkProgress(uint64_t total);
 };

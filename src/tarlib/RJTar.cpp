@@ -130,6 +130,30 @@ unsigned char RJtar_fd(int source, const char* archive)
     });
 }
 
+unsigned char RJtar_fd_into(int source, int archive)
+{
+    return Guarded([&] {
+        if (source < 0 || archive < 0)
+            return false;
+        TTarFile file = TTarFile::SourceFromDescriptor(source);
+        TTarWriter writer(TTarFile::ArchiveFromDescriptor(archive));
+        writer.AppendOpenFile(file, "Fic");
+        writer.Close();
+        return true;
+    });
+}
+
+unsigned char RJtar_header(const char* name, long long size, long long mtime, unsigned int mode,
+                           unsigned char* block)
+{
+    return Guarded([&] {
+        if (!name || !*name || size < 0 || !block)
+            return false;
+        BuildTarHeader(RegularEntry(name, size, mtime, static_cast<uint16_t>(mode & 0777)), block);
+        return true;
+    });
+}
+
 unsigned char RJuntar_fd(const char* archive, int output, unsigned int* mode, long long* mtime)
 {
     return Guarded([&] {

@@ -19,6 +19,14 @@ RJTAR_EXPORT unsigned char RJtar_file(const char* source, const char* archive);
 // The same for a regular file that the caller opened (read from its start),
 // so that the caller decides how its path is reached.
 RJTAR_EXPORT unsigned char RJtar_fd(int source, const char* archive);
+// The same into an archive that the caller opened (written from its
+// position), for example a file in memory.
+RJTAR_EXPORT unsigned char RJtar_fd_into(int source, int archive);
+// The header block (512 bytes) of a regular file's entry as the functions
+// above write it, for an archive built in memory: the data follows, padded
+// with zeros to whole blocks, and one zero block ends the archive.
+RJTAR_EXPORT unsigned char RJtar_header(const char* name, long long size, long long mtime, unsigned int mode,
+                                        unsigned char* block);
 // Extracts the archive's first entry into a file that the caller opened
 // (written at its position) and gives the entry's permission bits (0777 at
 // most) and modification time in seconds since 1970. 1 when the whole entry
@@ -36,6 +44,8 @@ RJTAR_EXPORT unsigned char RJaddtar(const char* archive, const char* folder);
 // Types of the exports, for binding them at run time.
 using RJuntarFn = unsigned char (*)(const char*, const char*);
 using RJtarFdFn = unsigned char (*)(int, const char*);
+using RJtarFdIntoFn = unsigned char (*)(int, int);
+using RJtarHeaderFn = unsigned char (*)(const char*, long long, long long, unsigned int, unsigned char*);
 using RJuntarFdFn = unsigned char (*)(const char*, int, unsigned int*, long long*);
 using RJuntarBytesFdFn = unsigned char (*)(const unsigned char*, unsigned long long, int, unsigned int*, long long*);
 using RJaddtarFn = unsigned char (*)(const char*, const char*);

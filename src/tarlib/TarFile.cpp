@@ -105,6 +105,14 @@ TTarFile TTarFile::OutputFromDescriptor(int fd)
     return f;
 }
 
+TTarFile TTarFile::ArchiveFromDescriptor(int fd)
+{
+    TTarFile f(::fcntl(fd, F_DUPFD_CLOEXEC, 0), Mode::Write, kBufferSize);
+    if (!f.IsOpen())
+        throw TarError(SysError("cannot use the archive", ""));
+    return f;
+}
+
 TTarFile TTarFile::CreateArchive(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

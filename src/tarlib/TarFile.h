@@ -34,6 +34,9 @@ public:
     // (regular files only) or an output to extract to.
     static TTarFile SourceFromDescriptor(int fd);
     static TTarFile OutputFromDescriptor(int fd);
+    // A copy of a descriptor the caller opened, as an archive to write from
+    // its position, buffered like one we create.
+    static TTarFile ArchiveFromDescriptor(int fd);
 
     TTarFile() = default;
     TTarFile(TTarFile&& other) noexcept;

@@ -9,6 +9,8 @@ TTarWriter::TTarWriter(const std::string& path)
 {
 }
 
+TTarWriter::TTarWriter(TTarFile archive) : m_file(std::move(archive)), m_copy(new char[TTarFile::kBufferSize]) {}
+
 TTarWriter::~TTarWriter()
 {
     try {
@@ -39,15 +41,7 @@ void TTarWriter::AppendStream(TTarFile& source, const std::string& entryName, in
 void TTarWriter::AppendData(TTarFile& source, const std::string& entryName, int64_t mtime, int64_t size,
                             uint16_t permissions)
 {
-    TTarDirRec rec;
-    rec.Name = entryName;
-    rec.Size = size;
-    rec.MTime = mtime;
-    rec.Permissions = permissions;
-    rec.Kind = tkRegular;
-    rec.CheckSumOk = true;
-    rec.Magic = "ustar";
-    WriteTarHeader(m_file, rec);
+    WriteTarHeader(m_file, RegularEntry(entryName, size, mtime, permissions));
 
     uint64_t left = static_cast<uint64_t>(size);
     while (left > 0) {
@@ -77,6 +71,19 @@ void TTarWriter::Close()
     if (!m_ended)
         WriteEndBlock();
     m_file.Close();
+}
+
+TTarDirRec RegularEntry(const std::string& entryName, int64_t size, int64_t mtime, uint16_t permissions)
+{
+    TTarDirRec rec;
+    rec.Name = entryName;
+    rec.Size = size;
+    rec.MTime = mtime;
+    rec.Permissions = permissions;
+    rec.Kind = tkRegular;
+    rec.CheckSumOk = true;
+    rec.Magic = "ustar";
+    return rec;
 }
 
 int64_t FileLastWriteTime(const std::string& path)

@@ -14,6 +14,8 @@
 class TTarWriter {
 public:
     explicit TTarWriter(const std::string& path);
+    // Into an archive already open for writing.
+    explicit TTarWriter(TTarFile archive);
     ~TTarWriter();
 
     // Adds a regular file; an empty entry name stands for the path itself.
@@ -37,6 +39,9 @@ private:
     std::unique_ptr<char[]> m_copy;   // one chunk of a source on its way in
     bool m_ended = false;
 };
+
+// The record of a regular file's entry as the writer makes it.
+TTarDirRec RegularEntry(const std::string& entryName, int64_t size, int64_t mtime, uint16_t permissions);
 
 // Last-write time of a file in whole seconds (UTC); 0 when the name denotes
 // nothing or a folder.

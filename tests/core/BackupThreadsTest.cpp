@@ -141,8 +141,9 @@ TEST_F(BackupThreadsTest, OneThreadAndEightSendTheSameBytesInTheSameOrder)
 
 TEST_F(BackupThreadsTest, ACancelWhileThreadsPrepareStopsThemAndLeavesNoFile)
 {
-    for (int k = 0; k < 60; ++k)
-        Put(QStringLiteral("many/%1.bin").arg(k), Random(100000, quint32(k)));
+    // Items sent alone wait prepared as files (those of a package wait in memory).
+    for (int k = 0; k < 16; ++k)
+        Put(QStringLiteral("many/%1.bin").arg(k), Random(int(C_RJItemPreparer::kAloneSize), quint32(k)));
     Select();
     TakeManifest();
     Store().Set("backup_threads", "8");

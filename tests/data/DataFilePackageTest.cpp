@@ -2,6 +2,7 @@
 
 #include "DataTestItems.h"
 #include "DataTestUtil.h"
+#include "ToolTestUtil.h"
 #include "base/Utils.h"
 #include "support/DeepPath.h"
 #include "support/RecordingSink.h"
@@ -223,6 +224,39 @@ TEST_F(DataFilePackageTest, DeepPathsSaveAndRestore)
     EXPECT_EQ(Item(file)->Restore(pkg, QString(), false), file);
     EXPECT_EQ(Sha256InDeepFolder(env.Path("tree"), relative, {"-c", "-"}, hash.out).exitCode, 0);
     RemoveTree(root);
+}
+
+// An item packed in memory holds the bytes Save writes, up to the limit; a
+// larger one (as it is now, not as it was scanned) is left to Save.
+TEST_F(DataFilePackageTest, SaveToBytesHoldsWhatSaveWrites)
+{
+    const qint64 limit = 8192;
+    const struct {
+        qint64 size;
+        bool inMemory;
+    } cases[] = {{0, true}, {1, true}, {511, true}, {512, true}, {513, true}, {limit - 1537, true},
+                 {limit - 1536, false}, {limit, false}};
+    for (const auto& c : cases) {
+        const QString file = env.Path(QStringLiteral("src/f%1").arg(c.size));
+        WriteAll(file, MixedBytes(int(c.size)));
+        ASSERT_EQ(RunProgram("chmod", {"640", file}).exitCode, 0);
+        ASSERT_EQ(RunProgram("touch", {"-d", "@1700000000", file}).exitCode, 0);
+        const QString tar = env.Path(QStringLiteral("f%1.tar").arg(c.size));
+        ASSERT_TRUE(Item(file)->Save(tar)) << c.size;
+        QByteArray bytes;
+        const std::optional<bool> made = Item(file)->SaveToBytes(bytes, limit);
+        ASSERT_EQ(made.has_value(), c.inMemory) << c.size;
+        if (made) {
+            EXPECT_TRUE(*made) << c.size;
+            EXPECT_EQ(bytes, ReadAll(tar)) << c.size;
+        }
+    }
+    // A link found by walking a folder fails as Save fails, with the same log line.
+    QDir().mkpath(env.Path("tree"));
+    ASSERT_TRUE(QFile::link(env.Path("src/f1"), env.Path("tree/victim.txt")));
+    QByteArray bytes;
+    EXPECT_EQ(Item(env.Path("tree/victim.txt"))->SaveToBytes(bytes, limit), std::optional<bool>(false));
+    EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Save() > Impossible d'ouvrir " + env.Path("tree/victim.txt")));
 }
 
 // A file found by walking a folder is saved without following a link (one

@@ -144,9 +144,13 @@ TEST_F(GzipTest, InMemoryMatchesTheFile)
         fromFile.SetReceiver(&fileRec);
         inMemory.SetReceiver(&memoryRec);
         ASSERT_TRUE(fromFile.gzip(src, env.Path("a.gz"), true));
-        QByteArray packed;
+        QByteArray packed, fromBytes;
         ASSERT_TRUE(inMemory.gzipToBytes(src, packed, true));
         EXPECT_EQ(ReadAll(env.Path("a.gz")), packed) << size;
+        EXPECT_EQ(fileRec.entries, memoryRec.entries) << size;
+        memoryRec.entries.clear();
+        ASSERT_TRUE(inMemory.gzipBytes(ReadAll(src), fromBytes, true));
+        EXPECT_EQ(packed, fromBytes) << size;
         EXPECT_EQ(fileRec.entries, memoryRec.entries) << size;
     }
     QByteArray packed;
@@ -155,6 +159,27 @@ TEST_F(GzipTest, InMemoryMatchesTheFile)
     EXPECT_TRUE(log.Has("-Error-gzip - Impossible d'ouvrir " + env.Path("missing")));
     gzip.Cancel(3);
     EXPECT_FALSE(gzip.gzipToBytes(Src("x"), packed, false));
+}
+
+// Blocks compressed apart still make one gzip member, the same at any number
+// of threads, which outside gzip reads back whole.
+TEST_F(GzipTest, BlocksMakeTheSameMemberOnAnyNumberOfThreads)
+{
+    const int block = int(C_RJToolGzip::kBlockSize);
+    for (const int size : {0, 1, block - 1, block, block + 1, 3 * block + 12345}) {
+        const QByteArray data = MixedBytes(size);
+        QByteArray one;
+        for (const int threads : {1, 4}) {
+            C_RJToolGzip gzip;
+            const QString gz = env.Path(QStringLiteral("b%1.gz").arg(threads));
+            ASSERT_TRUE(gzip.gzipBlocks(data, gz, false, threads)) << size;
+            EXPECT_EQ(GzipDc(gz), data) << size << " " << threads;
+            if (threads == 1)
+                one = ReadAll(gz);
+            else
+                EXPECT_EQ(ReadAll(gz), one) << size;
+        }
+    }
 }
 
 TEST_F(GzipTest, CancelStopsUntilReset)

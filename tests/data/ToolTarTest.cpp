@@ -30,6 +30,10 @@ TEST_F(ToolTarTest, MissingLibraryIsLoggedOnceAndEveryCallFails)
         EXPECT_FALSE(tar.AddTar(env.Path("a.tar"), env.Path("src")));
         const plat::UniqueFd source(::open(QFile::encodeName(env.Path("src/f")).constData(), O_RDONLY));
         EXPECT_FALSE(tar.TarFile(source.Get(), env.Path("a.tar")));
+        QByteArray archive;
+        EXPECT_FALSE(tar.TarToBytes(source.Get(), archive));
+        EXPECT_FALSE(tar.AppendEntry(archive, "f", "f", 0, 0600));
+        EXPECT_TRUE(archive.isEmpty());
     }
     C_RJToolUnTar untar;
     EXPECT_EQ(2, log.Lines().size());
@@ -153,6 +157,30 @@ TEST_F(ToolTarTest, ArchiveInMemoryUnpacksAsItsFile)
     ASSERT_TRUE(untar.UnTarBytes(one, target.Get(), entry));
     EXPECT_EQ(data, ReadAll(env.Path("last")));
     EXPECT_EQ(entry.mtime, 1600000000);
+}
+
+// An archive built in memory holds the bytes AddTar writes for a folder with
+// the same file (name, content, permission bits and time).
+TEST_F(ToolTarTest, ArchiveInMemoryMatchesAFolderPackedFromTheDisk)
+{
+    InstallLibrary();
+    C_RJToolTar tar;
+    for (const int size : {0, 1, 511, 512, 513, 70000}) {
+        const QString folder = env.Path(QStringLiteral("one%1/").arg(size));
+        const QByteArray data = MixedBytes(size);
+        WriteAll(folder + "17.desc", data);
+        ASSERT_EQ(RunProgram("chmod", {"600", folder + "17.desc"}).exitCode, 0);
+        ASSERT_EQ(RunProgram("touch", {"-d", "@1700000000", folder + "17.desc"}).exitCode, 0);
+        ASSERT_TRUE(tar.AddTar(env.Path("disk.tar"), folder));
+        QByteArray archive;
+        ASSERT_TRUE(tar.AppendEntry(archive, "17.desc", data, 1700000000, 0600));
+        C_RJToolTar::EndArchive(archive);
+        EXPECT_EQ(archive, ReadAll(env.Path("disk.tar"))) << size;
+    }
+    // An entry without a name is refused and the archive left as it was.
+    QByteArray archive("kept");
+    EXPECT_FALSE(tar.AppendEntry(archive, QString(), "x", 0, 0600));
+    EXPECT_EQ(archive, QByteArray("kept"));
 }
 
 } // namespace

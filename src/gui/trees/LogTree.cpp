@@ -121,6 +121,12 @@ bool C_RJLogTree::Init(const QPixmap* pictures, const C_RJIconList* iconTable, C
     return ok;
 }
 
+C_RJLogTree::~C_RJLogTree()
+{
+    // Left when the tree goes while a journal is read.
+    qDeleteAll(m_groups);
+}
+
 void C_RJLogTree::Clear()
 {
     if (m_reading) {
@@ -215,11 +221,16 @@ bool C_RJLogTree::Read(const QString& path, C_RJDataTreeItem* top)
             if (!filling)
                 break;
         }
-        if (!line.isEmpty() && line.at(0) >= '0' && line.at(0) <= '9') {
+        if (!line.isEmpty() && line.at(0) >= '0' && line.at(0) <= '9')
             AddLine(line);
-            if (!top->isExpanded())
-                top->setExpanded(true);
-        }
+    }
+    // Rows go into a shown tree one by one at a far higher cost: they are
+    // built outside it and placed at once.
+    if (!m_groups.empty()) {
+        for (C_RJLogTreeItem* group : m_groups)
+            top->AddChild(group);
+        m_groups.clear();
+        top->setExpanded(true);
     }
     if (progressBox) {
         progressBox->hide();
@@ -231,6 +242,8 @@ bool C_RJLogTree::Read(const QString& path, C_RJDataTreeItem* top)
         SortItems(sortColumn, header()->sortIndicatorOrder());
     else
         currentPath.clear();
+    // After the sort, which then has no hidden row's index to keep up to date.
+    HidePlaceholders(top);
     filling = false;
     return true;
 }
@@ -248,7 +261,8 @@ C_RJLogTreeItem* C_RJLogTree::GroupRow(int digit)
         return row;
     const Group& group = kGroups[digit - 1];
     C_RJLogTreeItem* row = NewRow(RJT::tr(group.name), true, group.icon);
-    RegisterItem(key, row, QString(), false);
+    RegisterKey(key, row);
+    m_groups.push_back(row);
     return row;
 }
 
@@ -263,7 +277,8 @@ C_RJLogTreeItem* C_RJLogTree::RootRow(int digitValue, QStringView t, QStringView
     for (const Root& root : kRoots) {
         if (t == QString::number(root.t) && c == QString::number(root.c)) {
             C_RJLogTreeItem* row = NewRow(RJT::tr(root.name), true, root.icon);
-            RegisterItem(key, row, digit + QLatin1Char('|'), false);
+            RegisterKey(key, row);
+            group->AddChild(row, this);
             return row;
         }
     }
@@ -278,7 +293,7 @@ C_RJLogTreeItem* C_RJLogTree::FolderRow(C_RJLogTreeItem* parent, QStringView nam
         return row;
     const QString text = name.toString();
     C_RJLogTreeItem* row = NewRow(text, true, icon);
-    parent->AddChild(row);
+    parent->AddChild(row, this);
     parent->folders.insert(text, row);
     return row;
 }
@@ -308,7 +323,10 @@ void C_RJLogTree::AddLine(const QByteArray& bytes)
     if (components.isEmpty())
         return;
     C_RJLogTreeItem* parent = RootRow(digit, t, c, group);
-    const bool addressBook = path.contains(u"$Address Book");
+    // Few paths hold a '$': looking for one character first spares the
+    // search for the two names, which costs far more.
+    const bool special = path.contains(u'$');
+    const bool addressBook = special && path.contains(u"$Address Book");
     if (!addressBook) {
         const bool drive = t == u"0" && c == u"0";
         for (qsizetype i = 0; i + 1 < components.size(); ++i)
@@ -317,9 +335,9 @@ void C_RJLogTree::AddLine(const QByteArray& bytes)
     QString text = components.last().toString();
     if (addressBook)
         text = RJT::tr("Carnet d'adresses");
-    else if (path.contains(u"$Configuration"))
+    else if (special && path.contains(u"$Configuration"))
         text = RJT::tr("Configuration");
-    parent->AddChild(NewRow(text, false, digit <= 3 ? kDoneIcon : kFailedIcon));
+    parent->AddChild(NewRow(text, false, digit <= 3 ? kDoneIcon : kFailedIcon), this);
 }
 
 void ShowJournal(QTreeWidgetItem* row, QLabel* label, C_RJLogTree* tree, const C_RJDisplayLabels& labels)

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <optional>
+#include <vector>
 
 class C_RJProgressBox;
 class QLabel;
@@ -30,6 +31,7 @@ class C_RJLogTree : public C_RJDataTree {
     Q_OBJECT
 public:
     using C_RJDataTree::C_RJDataTree;
+    ~C_RJLogTree() override;
 
     static constexpr int kMaxLineBytes = 65535;
     static constexpr int kLinesPerPump = 20;
@@ -68,6 +70,9 @@ private:
 
     bool m_reading = false;
     std::optional<Request> m_pending;
+    // The group rows of the journal being read, built outside the tree and
+    // placed below the top row once the reading ends.
+    std::vector<C_RJLogTreeItem*> m_groups;
 };
 
 // Writes the summary table of the row's journal into the label and fills the

@@ -289,6 +289,12 @@ TEST_F(HistoryTest, FillGroupsEntriesUnderTheirRootsAndFolders)
         const auto* row = static_cast<C_RJDataTreeItem*>(Row(entries, top, r.path));
         ASSERT_NE(row, nullptr) << r.path;
         EXPECT_EQ(row->iconIndex, r.icon) << r.path;
+        EXPECT_EQ(row->icon(0).cacheKey(), entries->TableIcon(r.icon)->cacheKey()) << r.path;
+        // A folder holds its hidden placeholder, an entry nothing.
+        int hidden = 0;
+        for (int i = 0; i < row->childCount(); ++i)
+            hidden += row->child(i)->isHidden() ? 1 : 0;
+        EXPECT_EQ(hidden, row->folder ? 1 : 0) << r.path;
     }
     EXPECT_EQ(Children(Row(entries, top, "Restaurés|Mes Documents")), (QStringList{"Docs", "docs", "a top file"}));
     EXPECT_EQ(Leaves(Row(entries, top, "Nouveaux")), 9);
