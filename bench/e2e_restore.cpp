@@ -19,6 +19,9 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <map>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +128,44 @@ private:
     bool m_failed = false;
 };
 
+// CPU seconds (user and system) of this process, and of each of its threads
+// alive now: the stand-in's threads outlive a restore, the lanes do not.
+double ProcessCpu(int who = RUSAGE_SELF)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::map<QString, double> ThreadCpu()
+{
+    std::map<QString, double> cpu;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString& tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/self/task/" + tid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            cpu[tid] = (fields[11].toDouble() + fields[12].toDouble()) / tick;
+    }
+    return cpu;
+}
+
+// The stand-in's share: what the threads alive before and after used
+// meanwhile, this (waiting) thread aside.
+double StandInCpu(const std::map<QString, double>& before, const std::map<QString, double>& after)
+{
+    double sum = 0;
+    for (const auto& [tid, seconds] : after)
+        if (tid != QString::number(getpid()) && before.count(tid))
+            sum += seconds - before.at(tid);
+    return sum;
+}
+
 // The stored files' sizes (listing field 4).
 qint64 TreeBytes(const QStringList& lines)
 {
@@ -186,14 +227,22 @@ int main(int argc, char** argv)
         !Ok("duplicity", {"full", "--no-encryption", "--no-print-statistics", tree, duplicityRepo}))
         return 1;
     // One run each: a whole tree takes minutes.
+    const double cpuBefore = ProcessCpu();
+    const std::map<QString, double> threadsBefore = ThreadCpu();
     const double ours = bench.TimeRestore(treeLines, "ours-tree", tree, 1);
+    const double standIn = StandInCpu(threadsBefore, ThreadCpu());
+    const double cpu = ProcessCpu() - cpuBefore;
+    const double resticBefore = ProcessCpu(RUSAGE_CHILDREN);
     const double restic = bench.TimeTool("restic", {"restore", "-q", "latest", "--target"}, "restic-tree", 1);
+    const double resticCpu = ProcessCpu(RUSAGE_CHILDREN) - resticBefore;
     const double duplicity =
         bench.TimeTool("duplicity", {"restore", "--no-encryption", duplicityRepo}, "duplicity-tree", 1);
     const qint64 bytes = TreeBytes(treeLines);
     PrintRates("ours", ours, treeFiles, bytes);
     PrintRates("restic", restic, treeFiles, bytes);
     PrintRates("duplicity", duplicity, treeFiles, bytes);
+    std::printf("# e2e_restore_tree CPU-s (user+sys): ours %.2f, the stand-in %.2f, restic %.2f\n", cpu - standIn,
+                standIn, resticCpu);
     PrintResult("e2e_restore_tree_vs_restic", ours, restic, 2.0);
     PrintResult("e2e_restore_tree_vs_duplicity", ours, duplicity, 0);
 

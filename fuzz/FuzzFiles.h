@@ -31,3 +31,17 @@ inline void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t s
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 }
+
+// The whole file, or nothing when it cannot be read.
+inline std::string ReadFuzzFile(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}

@@ -71,10 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int out = ::open((box + "/one/fd").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     unsigned int mode = 0;
     long long mtime = 0;
-    if (out >= 0 && RJuntar_fd(archive.c_str(), out, &mode, &mtime))
+    const bool fromFile = out >= 0 && RJuntar_fd(archive.c_str(), out, &mode, &mtime);
+    if (fromFile)
         Expect(mode <= 0777);
     if (out >= 0)
         ::close(out);
+    // The same archive held in memory: the same answer, entry and bytes.
+    const int copy = ::open((box + "/one/bytes").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    unsigned int copyMode = 0;
+    long long copyMtime = 0;
+    const bool fromBytes = copy >= 0 && RJuntar_bytes_fd(data, size, copy, &copyMode, &copyMtime);
+    if (copy >= 0)
+        ::close(copy);
+    if (out >= 0 && copy >= 0) {
+        Expect(fromFile == fromBytes);
+        if (fromFile)
+            Expect(copyMode == mode && copyMtime == mtime &&
+                   ReadFuzzFile(box + "/one/fd") == ReadFuzzFile(box + "/one/bytes"));
+    }
 
     // Only the regular files that extraction makes, and only in the two
     // output folders; the export creates no sub-folder.
@@ -83,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Expect(top == std::set<std::string>{"in.tar", "one", "all"}
            || top == std::set<std::string>{"in.tar", "one"});
     std::set<std::string> one = List(box + "/one");
-    Expect(one.erase("fd") == 1);
+    Expect(one.erase("fd") == 1 && one.erase("bytes") == 1);
     Expect(one.empty() || one == std::set<std::string>{"out"});
     for (const std::string& name : List(box + "/all")) {
         struct stat st {};

@@ -8,6 +8,8 @@
 #include "core/GuiSend.h"
 #include "core/StoredReference.h"
 #include "data/Data.h"
+#include "data/DataFile.h"
+#include "data/FileIO.h"
 #include "net/FormValue.h"
 
 namespace {
@@ -16,6 +18,22 @@ constexpr quint32 kStepDownload = 13;
 constexpr quint32 kStepDecipher = 5;
 constexpr quint32 kStepExpand = 8;
 constexpr quint32 kStepRestore = 33;
+
+// File items whose stored item and file are both this small are fetched in
+// memory: no working file is written, read back and removed for them.
+constexpr qint64 kInMemory = 4LL << 20;
+// A download that grows beyond this is ended; a longer but smaller one is
+// refused by the listed size.
+constexpr qint64 kDownloadLimit = 2 * kInMemory;
+// The package of a file: its header, the padding to a whole block and the
+// end blocks, with room to spare.
+constexpr qint64 kPackageSlack = 1LL << 20;
+
+bool FetchedInMemory(I_RJData* item, const S_RJStoredCheck& check, int version)
+{
+    return version != 1 && item->GetType() == kDataFile && dynamic_cast<C_RJDataFile*>(item) && check.IsKnown() &&
+           check.size <= kInMemory && item->GetSize() >= 0 && item->GetSize() <= kInMemory;
+}
 
 void LogError(const QString& text)
 {
@@ -89,14 +107,14 @@ void C_RJActionRestore::Discard(const QString& reference)
         RemoveIfThere(path);
 }
 
-bool C_RJActionRestore::Download(const QString& reference, const QString& local, I_RJData* item)
+bool C_RJActionRestore::Download(const QString& reference, const QString& local, I_RJData* item, QByteArray* into)
 {
     m_showStep(kStepDownload);
     m_net.SetReceiver(this);
-    const QString stored = reference + QStringLiteral(".enc");
-    if (m_net.request(QStringLiteral("download.cgi"), local + QStringLiteral(".enc"),
-                      QStringLiteral("fichier=") + FormValue(stored), item->GetSize())
-            .first)
+    const QString script = QStringLiteral("download.cgi");
+    const QString body = QStringLiteral("fichier=") + FormValue(reference + QStringLiteral(".enc"));
+    if (into ? m_net.requestBytes(script, body, item->GetSize(), *into, kDownloadLimit)
+             : m_net.request(script, local + QStringLiteral(".enc"), body, item->GetSize()).first)
         return true;
     LogError(QStringLiteral("Erreur lors du telechargement de ") + item->GetName());
     RemoveIfThere(local + QStringLiteral(".enc"));
@@ -114,6 +132,11 @@ bool C_RJActionRestore::Verify(const QString& local, const S_RJStoredCheck& chec
     if (m_unpack.Verify(local, check, why))
         return true;
     RemoveIfThere(local);
+    return Refuse(name, why);
+}
+
+bool C_RJActionRestore::Refuse(const QString& name, const QString& why)
+{
     if (IsCancelled())
         return false;   // the check was cut short, not failed
     m_failureReason = QStringLiteral("Fichier reçu endommagé");
@@ -152,6 +175,10 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
         return fetched;
     }
 
+    if (FetchedInMemory(item, check, version)) {
+        FetchInMemory(reference, check, item, version, fetched);
+        return fetched;
+    }
     const QString local = GetAppCenter()->GetBackupPath() + reference;
     if (!Download(reference, local, item) || IsCancelled() || !Verify(local + QStringLiteral(".enc"), check, name))
         return fetched;
@@ -178,6 +205,56 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
     return fetched;
 }
 
+void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
+                                      int version, S_RJFetched& fetched)
+{
+    const QString name = item->GetName();
+    QByteArray bytes;
+    QString why;
+    if (!Download(reference, QString(), item, &bytes) || IsCancelled())
+        return;
+    if (!m_unpack.Verify(bytes, check, why)) {
+        Refuse(name, why);
+        return;
+    }
+
+    m_showStep(kStepDecipher);
+    C_RJConfigFile& settings = *GetAppCenter()->GetConfig();
+    if (!m_unpack.Decipher(bytes, settings.Get(QStringLiteral("clef1")), settings.Get(QStringLiteral("clef2")))) {
+        LogError(QStringLiteral("Erreur lors de la decryption de ") + name);
+        return;
+    }
+    if (IsCancelled())
+        return;
+
+    m_showStep(kStepExpand);
+    if (!item->IsCompressible()) {
+        fetched.package = std::move(bytes);
+    } else {
+        switch (m_unpack.Expand(bytes, fetched.package, item->GetSize(), item->GetSize() + kPackageSlack, name)) {
+        case C_RJToolUnGzip::E_Result::Done:
+            break;
+        case C_RJToolUnGzip::E_Result::Failed:
+            LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
+            return;
+        case C_RJToolUnGzip::E_Result::TooLarge: {
+            fetched.package.clear();
+            const QString local = GetAppCenter()->GetBackupPath() + reference;
+            if (!WriteRunFile(local + QStringLiteral(".gz"), bytes) ||
+                !m_unpack.Expand(local + QStringLiteral(".gz"), local, item->GetSize(), version)) {
+                LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
+                RemoveIfThere(local);
+                return;
+            }
+            fetched.ready = true;
+            fetched.local = local;
+            return;
+        }
+        }
+    }
+    fetched.ready = fetched.inMemory = true;
+}
+
 QString C_RJActionRestore::Place(const S_RJFetched& fetched, I_RJData* item, bool flat)
 {
     if (fetched.exists)
@@ -185,5 +262,7 @@ QString C_RJActionRestore::Place(const S_RJFetched& fetched, I_RJData* item, boo
     if (!fetched.ready || IsCancelled())
         return QString();
     m_showStep(kStepRestore);
+    if (fetched.inMemory)
+        return static_cast<C_RJDataFile*>(item)->RestoreBytes(fetched.package, fetched.root, flat);
     return item->Restore(fetched.local, fetched.root, flat);
 }

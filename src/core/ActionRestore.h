@@ -6,6 +6,7 @@
 #include "data/ToolTar.h"
 #include "net/BackNet.h"
 
+#include <QByteArray>
 #include <QMutex>
 #include <QString>
 
@@ -15,9 +16,11 @@ class I_RJData;
 
 // A stored item as Fetch left it in the Backup folder, ready to be put in place.
 struct S_RJFetched {
-    bool ready = false;    // `local` holds the item, or it is already in place
+    bool ready = false;    // `local` or `package` holds the item, or it is already in place
     bool exists = false;   // already in place, and not to be replaced
     QString local;
+    QByteArray package;    // the item's package when it was fetched in memory
+    bool inMemory = false;
     QString root;          // where it goes back to
 };
 
@@ -68,8 +71,16 @@ public:
 
 private:
     bool IsCancelled() const;
-    bool Download(const QString& reference, const QString& local, I_RJData* item);
+    // Into the file `local`, or into `into` when given.
+    bool Download(const QString& reference, const QString& local, I_RJData* item, QByteArray* into = nullptr);
     bool Verify(const QString& local, const S_RJStoredCheck& check, const QString& name);
+    // Logs the damage, unless a cancel cut the check short; false.
+    bool Refuse(const QString& name, const QString& why);
+    // The download, check, decipher and expansion of a small file item in
+    // memory: nothing of it reaches the disk before its place. An expansion
+    // larger than the item allows goes on through the Backup folder.
+    void FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, int version,
+                       S_RJFetched& fetched);
 
     I_RJCommandReceive* m_receiver = nullptr;
     // Kept loaded for the worker's life: the items open their own unpacker

@@ -28,8 +28,9 @@ constexpr quint32 kEnded = 20;
 constexpr int kLongPath = 251;
 constexpr int kTries = 3;
 
-// Entries fetched at once: a few per core, capped by the setting that also
-// caps the backup's threads (1: one entry after the other, here).
+// Entries fetched at once: one per core up to the lanes' limit, capped by the
+// setting that also caps the backup's threads (1: one entry after the other,
+// here).
 int LaneCount()
 {
     const QString cap = GetAppCenter()->GetConfig()->Get(QStringLiteral("backup_threads"));

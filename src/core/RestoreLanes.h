@@ -37,8 +37,9 @@ struct S_RJRestoreEntry {
 class C_RJRestoreLanes {
 public:
     // Downloads at once, at most: the service's transfers overlap the
-    // deciphering and the waits of each request.
-    static constexpr int kLanes = 4;
+    // deciphering and the waits of each request, and deciphering, the
+    // largest share of the work, runs on a core per lane.
+    static constexpr int kLanes = 8;
 
     C_RJRestoreLanes();
     ~C_RJRestoreLanes();

@@ -52,13 +52,26 @@ void C_RJRestoreUnpack::ResetCancel()
 bool C_RJRestoreUnpack::Verify(const QString& source, const S_RJStoredCheck& check, QString& why)
 {
     qint64 size = -1;
-    if (!FileSize(source, size) || size != check.size) {
+    if (!FileSize(source, size))
+        size = -1;
+    return Matches(size, [&] { return m_crc.CRC(source, false); }, check, why);
+}
+
+bool C_RJRestoreUnpack::Verify(const QByteArray& source, const S_RJStoredCheck& check, QString& why)
+{
+    return Matches(source.size(), [&] { return m_crc.CRC(source, false); }, check, why);
+}
+
+bool C_RJRestoreUnpack::Matches(qint64 size, const std::function<QString()>& crc, const S_RJStoredCheck& check,
+                                QString& why)
+{
+    if (size != check.size) {
         why = QStringLiteral("taille %1 au lieu de %2").arg(size).arg(check.size);
         return false;
     }
-    const QString crc = m_crc.CRC(source, false);
-    if (crc != check.crc) {
-        why = QStringLiteral("CRC %1 au lieu de %2").arg(crc, check.crc);
+    const QString received = crc();
+    if (received != check.crc) {
+        why = QStringLiteral("CRC %1 au lieu de %2").arg(received, check.crc);
         return false;
     }
     return true;
@@ -83,4 +96,15 @@ bool C_RJRestoreUnpack::Expand(const QString& source, const QString& destination
         return RenameFile(source, destination);
     }
     return m_ungzip.ungzip(source, destination, size);
+}
+
+bool C_RJRestoreUnpack::Decipher(QByteArray& data, const QString& key1, const QString& key2)
+{
+    return m_decrypt.DeCrypt(data, key1, key2, true);
+}
+
+C_RJToolUnGzip::E_Result C_RJRestoreUnpack::Expand(const QByteArray& source, QByteArray& destination, qint64 size,
+                                                   qint64 limit, const QString& name)
+{
+    return m_ungzip.ungzip(source, destination, size, limit, name);
 }

@@ -7,7 +7,10 @@
 #include "data/ToolUnGzip.h"
 #include "platform/SharedLibrary.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 // Turns a downloaded stored item back into the file that its item restores
 // from: checked against the size and CRC-32 the listing gives, deciphered,
@@ -35,7 +38,17 @@ public:
     // that is a failure.
     bool Expand(const QString& source, const QString& destination, qint64 size, int version);
 
+    // The same steps over an item held in memory, for items of the later
+    // record versions; an expansion beyond `limit` bytes stops (TooLarge).
+    bool Verify(const QByteArray& source, const S_RJStoredCheck& check, QString& why);
+    bool Decipher(QByteArray& data, const QString& key1, const QString& key2);
+    C_RJToolUnGzip::E_Result Expand(const QByteArray& source, QByteArray& destination, qint64 size, qint64 limit,
+                                    const QString& name);
+
 private:
+    // Compares what was received with the listing; `crc` is only read when the size matches.
+    static bool Matches(qint64 size, const std::function<QString()>& crc, const S_RJStoredCheck& check, QString& why);
+
     using DCryptFn = unsigned char (*)(const char* source, const char* destination, const char* key1,
                                        const char* key2);
 

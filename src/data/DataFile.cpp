@@ -5,6 +5,7 @@
 #include "base/PathAliases.h"
 #include "base/Utils.h"
 #include "data/StringFile.h"
+#include "data/ToolTar.h"
 #include "platform/FdIO.h"
 
 #include <QDir>
@@ -235,16 +236,40 @@ bool C_RJDataFile::Exists(const QString& root)
 
 QString C_RJDataFile::Restore(const QString& package, const QString& root, bool flat)
 {
+    return RestoreThrough(
+        root, flat,
+        [&](int output) {
+            QFile in(package);
+            bool ok = in.open(QIODevice::ReadOnly);
+            while (ok && !in.atEnd()) {
+                const QByteArray chunk = in.read(1 << 20);
+                ok = !chunk.isEmpty() && plat::WriteAll(output, chunk);
+            }
+            return ok;
+        },
+        [&](int output, S_RJTarEntry& entry) { return C_RJToolUnTar().UnTarFile(package, output, entry); });
+}
+
+QString C_RJDataFile::RestoreBytes(const QByteArray& package, const QString& root, bool flat)
+{
+    return RestoreThrough(
+        root, flat, [&](int output) { return plat::WriteAll(output, package); },
+        [&](int output, S_RJTarEntry& entry) { return C_RJToolUnTar().UnTarBytes(package, output, entry); });
+}
+
+QString C_RJDataFile::RestoreThrough(const QString& root, bool flat, const std::function<bool(int)>& copy,
+                                     const std::function<bool(int, S_RJTarEntry&)>& unpack) const
+{
     S_RJRestoreTarget target;
     if (!Target(root, flat, target))
         return QString();
     if (m_info->version == QLatin1String("1"))
-        return CopyPackage(package, target) ? target.Path() : QString();
+        return CopyPackage(target, copy) ? target.Path() : QString();
     for (int attempt = 0; attempt < 2; ++attempt) {
         C_RJRestoredFile file(target);
         if (!file.Open())
             return QString();
-        if (UnpackPackage(package, file))
+        if (UnpackPackage(file, unpack))
             return target.Path();
         logError(QStringLiteral("Erreur lors de untar de ") + target.Path() +
                  (attempt == 0 ? QStringLiteral(" - retry") : QString()));
@@ -253,18 +278,10 @@ QString C_RJDataFile::Restore(const QString& package, const QString& root, bool 
 }
 
 // The package itself is the file, whose mode and time it does not keep.
-bool C_RJDataFile::CopyPackage(const QString& package, const S_RJRestoreTarget& target) const
+bool C_RJDataFile::CopyPackage(const S_RJRestoreTarget& target, const std::function<bool(int)>& copy) const
 {
     C_RJRestoredFile out(target);
-    if (!out.Open())
-        return false;
-    QFile in(package);
-    bool ok = in.open(QIODevice::ReadOnly);
-    while (ok && !in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        ok = !chunk.isEmpty() && plat::WriteAll(out.Descriptor(), chunk);
-    }
-    ok = ok && out.Commit(std::nullopt, std::nullopt);
+    const bool ok = out.Open() && copy(out.Descriptor()) && out.Commit(std::nullopt, std::nullopt);
     if (!ok)
         logError(QStringLiteral("Impossible de copier ") + target.Path());
     return ok;

@@ -3,11 +3,14 @@
 #include "data/Data.h"
 #include "data/RestoredFile.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class StringFile;
+struct S_RJTarEntry;
 
 // The record of a file: as scanned on this computer, as listed by the service,
 // or read from the vault protocol's text form.
@@ -68,6 +71,8 @@ public:
     QString Describe(C_RJConfigFile* store) override;
     bool Exists(const QString& root) override;
     QString Restore(const QString& package, const QString& root, bool flat) override;
+    // The same for a package held in memory.
+    QString RestoreBytes(const QByteArray& package, const QString& root, bool flat);
     qint64 GetSize() override;
     QString GetName() override { return m_info->storedPath; }
     bool IsChanged() override { return m_changed; }
@@ -80,8 +85,13 @@ private:
     // The file to pack, opened as the scan found it; a failure is logged.
     plat::UniqueFd OpenSource() const;
     bool Target(const QString& root, bool flat, S_RJRestoreTarget& target) const;
-    bool CopyPackage(const QString& package, const S_RJRestoreTarget& target) const;
-    bool UnpackPackage(const QString& package, C_RJRestoredFile& file) const;
+    // Writes the file through `copy` (the package is the file, for items of
+    // the first record version) or `unpack` (the package's entry), each given
+    // the open temporary file.
+    QString RestoreThrough(const QString& root, bool flat, const std::function<bool(int)>& copy,
+                           const std::function<bool(int, S_RJTarEntry&)>& unpack) const;
+    bool CopyPackage(const S_RJRestoreTarget& target, const std::function<bool(int)>& copy) const;
+    bool UnpackPackage(C_RJRestoredFile& file, const std::function<bool(int, S_RJTarEntry&)>& unpack) const;
 
     std::unique_ptr<C_RJDataFileInfo> m_info;
     bool m_changed = false;

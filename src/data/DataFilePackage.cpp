@@ -53,11 +53,10 @@ std::optional<bool> C_RJDataFile::SaveToBytes(QByteArray& package, qint64 limit)
 
 // A package written by this program before it kept modes has 0777 in every
 // header; such a file comes back with 0666 less the umask, as it always did.
-bool C_RJDataFile::UnpackPackage(const QString& package, C_RJRestoredFile& file) const
+bool C_RJDataFile::UnpackPackage(C_RJRestoredFile& file, const std::function<bool(int, S_RJTarEntry&)>& unpack) const
 {
-    C_RJToolUnTar untar;
     S_RJTarEntry entry;
-    if (!untar.UnTarFile(package, file.Descriptor(), entry))
+    if (!unpack(file.Descriptor(), entry))
         return false;
     const std::optional<unsigned> mode = entry.mode == 0777 ? std::nullopt : std::optional<unsigned>(entry.mode);
     return file.Commit(mode, entry.mtime);

@@ -171,3 +171,8 @@ bool C_RJToolDeCrypt::DeCrypt(const QString& source, const QString& destination,
 {
     return Run(Direction::Decipher, source, destination, key1, key2, progress, "C_RJToolDeCrypt::DeCrypt()");
 }
+
+bool C_RJToolDeCrypt::DeCrypt(QByteArray& data, const QString& key1, const QString& key2, bool progress)
+{
+    return Run(Direction::Decipher, data, key1, key2, progress);
+}

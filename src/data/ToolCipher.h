@@ -38,4 +38,6 @@ public:
     // Sends CMD_PROGRESS_DECRYPT per 32 KiB chunk.
     bool DeCrypt(const QString& source, const QString& destination, const QString& key1,
                  const QString& key2, bool progress);
+    // The same over bytes in memory, deciphered in place.
+    bool DeCrypt(QByteArray& data, const QString& key1, const QString& key2, bool progress);
 };

@@ -79,6 +79,7 @@ void C_RJToolTar::EndArchive(QByteArray& archive)
 
 C_RJToolUnTar::C_RJToolUnTar()
     : m_untarFile(reinterpret_cast<RJuntarFdFn>(m_library.Bind("RJuntar_fd"))),
+      m_untarBytes(reinterpret_cast<RJuntarBytesFdFn>(m_library.Bind("RJuntar_bytes_fd"))),
       m_untar(reinterpret_cast<RJuntarFn>(m_library.Bind("RJuntar")))
 {
 }
@@ -88,6 +89,18 @@ bool C_RJToolUnTar::UnTarFile(const QString& archive, int output, S_RJTarEntry& 
     unsigned int mode = 0;
     long long mtime = 0;
     if (!m_untarFile || m_untarFile(archive.toUtf8().constData(), output, &mode, &mtime) == 0)
+        return false;
+    entry.mode = mode;
+    entry.mtime = mtime;
+    return true;
+}
+
+bool C_RJToolUnTar::UnTarBytes(const QByteArray& archive, int output, S_RJTarEntry& entry)
+{
+    unsigned int mode = 0;
+    long long mtime = 0;
+    if (!m_untarBytes || m_untarBytes(reinterpret_cast<const unsigned char*>(archive.constData()),
+                                      static_cast<unsigned long long>(archive.size()), output, &mode, &mtime) == 0)
         return false;
     entry.mode = mode;
     entry.mtime = mtime;

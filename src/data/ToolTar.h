@@ -57,11 +57,14 @@ public:
     C_RJToolUnTar();
     // The archive's first entry into an open file, written at its position.
     bool UnTarFile(const QString& archive, int output, S_RJTarEntry& entry);
+    // The same for an archive held in memory.
+    bool UnTarBytes(const QByteArray& archive, int output, S_RJTarEntry& entry);
     // Every entry into the folder.
     bool UnTar(const QString& archive, const QString& folder);
 
 private:
     C_RJTarLibrary m_library;
     RJuntarFdFn m_untarFile;
+    RJuntarBytesFdFn m_untarBytes;
     RJuntarFn m_untar;
 };

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -16,7 +17,8 @@ constexpr size_t kChunk = 131072;
 // member are ignored unless they start another member.
 class GzipReader {
 public:
-    explicit GzipReader(C_RJInputFile& in) : m_in(in), m_buf(kChunk)
+    using Source = std::function<int64_t(void*, size_t)>;
+    explicit GzipReader(const Source& in) : m_in(in), m_buf(kChunk)
     {
         m_ok = inflateInit2(&m_z, 15 + 16) == Z_OK;
     }
@@ -62,7 +64,7 @@ public:
 private:
     bool Refill()
     {
-        const int64_t n = m_in.Read(m_buf.data(), m_buf.size());
+        const int64_t n = m_in(m_buf.data(), m_buf.size());
         if (n < 0)
             return false;
         m_z.next_in = m_buf.data();
@@ -79,7 +81,7 @@ private:
             // chunks is still seen.
             const unsigned char first = *m_z.next_in;
             m_buf[0] = first;
-            const int64_t n = m_in.Read(m_buf.data() + 1, m_buf.size() - 1);
+            const int64_t n = m_in(m_buf.data() + 1, m_buf.size() - 1);
             if (n <= 0)
                 return false;
             m_z.next_in = m_buf.data();
@@ -88,7 +90,7 @@ private:
         return m_z.next_in[0] == 0x1f && m_z.next_in[1] == 0x8b;
     }
 
-    C_RJInputFile& m_in;
+    const Source& m_in;
     z_stream m_z{};
     std::vector<unsigned char> m_buf;
     bool m_ok = false;
@@ -119,8 +121,50 @@ bool C_RJToolUnGzip::ungzip(const QString& source, const QString& destination, i
         LogError(QStringLiteral("Impossible d'ouvrir ") + destination);
         return false;
     }
+    const auto write = [&](const unsigned char* data, size_t n) {
+        if (out.Write(data, n))
+            return true;
+        LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
+        return false;
+    };
+    if (!Expand([&](void* buffer, size_t size) { return in.Read(buffer, size); }, write, source))
+        return false;
+    if (!out.Commit()) {
+        LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
+        return false;
+    }
+    return true;
+}
 
-    GzipReader reader(in);
+C_RJToolUnGzip::E_Result C_RJToolUnGzip::ungzip(const QByteArray& source, QByteArray& destination,
+                                                int64_t expectedSize, qint64 limit, const QString& name)
+{
+    m_expectedSize = expectedSize;
+    destination.clear();
+    destination.reserve(qsizetype(qMin<qint64>(limit, qMax<int64_t>(expectedSize, 0) + qint64(kChunk))));
+    qsizetype at = 0;
+    const auto read = [&](void* buffer, size_t size) {
+        const qsizetype n = qMin(qsizetype(size), source.size() - at);
+        std::memcpy(buffer, source.constData() + at, size_t(n));
+        at += n;
+        return int64_t(n);
+    };
+    bool tooLarge = false;
+    const auto write = [&](const unsigned char* data, size_t n) {
+        tooLarge = destination.size() + qint64(n) > limit;
+        if (!tooLarge)
+            destination.append(reinterpret_cast<const char*>(data), qsizetype(n));
+        return !tooLarge;
+    };
+    if (Expand(read, write, name))
+        return E_Result::Done;
+    return tooLarge ? E_Result::TooLarge : E_Result::Failed;
+}
+
+bool C_RJToolUnGzip::Expand(const std::function<int64_t(void*, size_t)>& read,
+                            const std::function<bool(const unsigned char*, size_t)>& write, const QString& name)
+{
+    GzipReader reader(read);
     std::vector<unsigned char> buffer(kChunk);
     uint64_t written = 0;
     for (;;) {
@@ -129,25 +173,18 @@ bool C_RJToolUnGzip::ungzip(const QString& source, const QString& destination, i
         size_t n = 0;
         const GzipReader::Result result = reader.Read(buffer.data(), buffer.size(), n);
         if (result == GzipReader::Invalid) {
-            LogError(QStringLiteral("Données compressées invalides : ") + source);
+            LogError(QStringLiteral("Données compressées invalides : ") + name);
             return false;
         }
         if (result == GzipReader::ReadError) {
-            LogError(QStringLiteral("Erreur de lecture ") + source);
+            LogError(QStringLiteral("Erreur de lecture ") + name);
             return false;
         }
-        if (n > 0 && !out.Write(buffer.data(), n)) {
-            LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
+        if (n > 0 && !write(buffer.data(), n))
             return false;
-        }
         written += n;
         SendProgress(CMD_PROGRESS_GUNZIP, written, static_cast<uint64_t>(m_expectedSize));
         if (result == GzipReader::End)
-            break;
+            return true;
     }
-    if (!out.Commit()) {
-        LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
-        return false;
-    }
-    return true;
 }

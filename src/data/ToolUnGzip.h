@@ -2,7 +2,10 @@
 
 #include "data/FileTool.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 // Expands a gzip file; members written one after another expand one after
 // another, as `gzip -dc` does.
@@ -14,6 +17,20 @@ public:
     // (bytes written, expected size) after every 128 KiB written and at the end.
     bool ungzip(const QString& source, const QString& destination, int64_t expectedSize);
 
+    enum class E_Result { Done, Failed, TooLarge };
+    // The same from bytes into bytes (`name` in the log lines). An expansion
+    // of more than `limit` bytes stops there, with `destination` partial:
+    // TooLarge.
+    E_Result ungzip(const QByteArray& source, QByteArray& destination, int64_t expectedSize, qint64 limit,
+                    const QString& name);
+
 private:
+    // Reads the compressed data through `read` (bytes read, 0 at the end, -1
+    // on an error) and hands the expansion to `write` chunk by chunk, with the
+    // progress commands. False on a cancel, on data that are not whole gzip
+    // data or a read error (both logged with `name`), or a false from `write`.
+    bool Expand(const std::function<int64_t(void*, size_t)>& read,
+                  const std::function<bool(const unsigned char*, size_t)>& write, const QString& name);
+
     int64_t m_expectedSize = 0;
 };

@@ -141,6 +141,13 @@ std::pair<bool, QString> C_RJBackNet::request(const QString& urlOrScript, const 
     return {result == NET_OK, reply};
 }
 
+bool C_RJBackNet::requestBytes(const QString& script, const QString& body, qint64 expectedSize, QByteArray& into,
+                               qint64 limit)
+{
+    SetExpectedSize(expectedSize);
+    return RequestBytes(MakeUrl(script), body, into, limit) == NET_OK;
+}
+
 bool C_RJBackNet::TestUpdateUrl()
 {
     return request(Store().Get(QStringLiteral("url_update")), QString(), QString(), 0).first;

@@ -29,6 +29,10 @@ public:
     // else a script name. Returns success (transfer result 0) and the reply.
     std::pair<bool, QString> request(const QString& urlOrScript, const QString& dest, const QString& body,
                                      qint64 expectedSize);
+    // A POST of `body` to the script whose reply goes into `into`, `limit`
+    // bytes at most; true on success.
+    bool requestBytes(const QString& script, const QString& body, qint64 expectedSize, QByteArray& into,
+                      qint64 limit);
     // True when the update address ("url_update") answers.
     bool TestUpdateUrl();
     // Sends a command word (with the caller's pairs, values through FormValue)

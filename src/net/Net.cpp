@@ -128,6 +128,23 @@ size_t WriteToBytes(char* data, size_t size, size_t count, void* bytes)
     return size * count;
 }
 
+// A download into memory that may not grow beyond its limit: a longer reply
+// ends the transfer with a write error.
+struct S_ByteSink {
+    QByteArray* bytes;
+    qint64 limit;
+};
+
+size_t WriteToLimitedBytes(char* data, size_t size, size_t count, void* sink)
+{
+    const auto* s = static_cast<S_ByteSink*>(sink);
+    const size_t n = size * count;
+    if (s->bytes->size() + qint64(n) > s->limit)
+        return 0;
+    s->bytes->append(data, static_cast<qsizetype>(n));
+    return n;
+}
+
 FILE* OpenDestination(const QString& path)
 {
     return std::fopen(QFile::encodeName(path).constData(), "wb");
@@ -317,17 +334,21 @@ void KeepLoginSession(CURL* h)
         Update([&](S_NetSettings& s) { s.sessionId = session; });
 }
 
-// The start of a downloaded file, at the normal log level only.
+// The start of a download, at the normal log level only.
+void LogDownload(const QString& name, qint64 size, const QByteArray& head)
+{
+    LogText(2, "Downloaded file (name=" + name + QString::asprintf(" size=%d) is:", int(size)));
+    LogText(2, MaskSecretReply(QString::fromLatin1(head.left(256))));
+    LogText(2, QStringLiteral("... End of downloaded file"));
+}
+
 void LogDownload(const QString& dest)
 {
     if (!LogEnabled(2))
         return;
     QFile file(dest);
-    if (file.open(QIODevice::ReadOnly)) {
-        LogText(2, "Downloaded file (name=" + dest + QString::asprintf(" size=%d) is:", int(file.size())));
-        LogText(2, MaskSecretReply(QString::fromLatin1(file.read(256))));
-        LogText(2, QStringLiteral("... End of downloaded file"));
-    }
+    if (file.open(QIODevice::ReadOnly))
+        LogDownload(dest, file.size(), file.read(256));
 }
 
 } // namespace
@@ -558,6 +579,23 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
                          const QMap<QString, QString>* texts, const QString& dest, QString* reply,
                          const QString& body)
 {
+    S_Download download;
+    download.file = dest;
+    return Perform(url, files, texts, download, reply, body);
+}
+
+int C_RJNet::RequestBytes(const QString& url, const QString& body, QByteArray& into, qint64 limit)
+{
+    into.clear();
+    S_Download download;
+    download.bytes = &into;
+    download.limit = limit;
+    return Perform(url, nullptr, nullptr, download, nullptr, body);
+}
+
+int C_RJNet::Perform(const QString& url, const QMap<QString, QString>* files, const QMap<QString, QString>* texts,
+                     const S_Download& download, QString* reply, const QString& body)
+{
     LogText(2, QStringLiteral("C_RJNet::RequestForm()"));
 
     // One request at a time: wait a second once for the running one.
@@ -578,7 +616,8 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
         LogText(2, QStringLiteral("C_RJNet::RequestForm() > cancelled"));
         return NET_CANCELLED;
     }
-    const bool hasDest = !dest.isEmpty();
+    const QString& dest = download.file;
+    const bool hasDest = !dest.isEmpty() || download.bytes;
     const bool hasFiles = files && !files->isEmpty();
     const qint64 start = plat::MonotonicMs();
     S_NetSettings settings = Snapshot();
@@ -598,7 +637,7 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
 
     // The destination keeps whatever arrived, whatever the result.
     std::unique_ptr<FILE, int (*)(FILE*)> destFile(nullptr, &std::fclose);
-    if (hasDest) {
+    if (!dest.isEmpty()) {
         destFile.reset(OpenDestinationRetried(dest));
         if (!destFile) {
             LogText(1, "-Error-C_RJNet::RequestForm() > _wfopen() failed : " + dest);
@@ -646,9 +685,14 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
 
     // Every byte of the reply is kept.
     QByteArray replyBytes;
-    if (hasDest && !m_cancel) {
+    S_ByteSink sink{download.bytes, download.limit};
+    if (destFile && !m_cancel) {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, destFile.get());
+    } else if (download.bytes && !m_cancel) {
+        download.bytes->reserve(qsizetype(qBound<qint64>(0, m_expectedSize.load(), download.limit)));
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToLimitedBytes);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     } else {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToBytes);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &replyBytes);
@@ -699,9 +743,11 @@ int C_RJNet::RequestForm(const QString& url, const QMap<QString, QString>* files
     if (LogEnabled(2))
         LogText(2, "C_RJNet::RequestForm() > Result string is:" + MaskSecretReply(QString::fromLatin1(replyBytes)));
 
-    if (hasDest) {
+    if (destFile) {
         destFile.reset();
         LogDownload(dest);
+    } else if (download.bytes && LogEnabled(2)) {
+        LogDownload(QStringLiteral("(memory)"), download.bytes->size(), *download.bytes);
     }
     m_progress = E_Progress::None;
     return result;

@@ -2,6 +2,7 @@
 
 #include "data/Tool.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QString>
@@ -54,6 +55,9 @@ public:
     int RequestForm(const QString& url, const QMap<QString, QString>* files,
                     const QMap<QString, QString>* texts, const QString& dest, QString* reply,
                     const QString& body);
+    // A download of the reply to `body` into `into`, as into a file (the same
+    // progress); a reply of more than `limit` bytes ends as NET_WRITE_ERROR.
+    int RequestBytes(const QString& url, const QString& body, QByteArray& into, qint64 limit);
 
     // Every later request of this object takes the process-wide settings with
     // these in place of theirs; nothing process-wide changes. A change of the
@@ -91,6 +95,15 @@ public:
     static QString CurlCodeText(int code);
 
 private:
+    // Where a download goes: a file, or bytes in memory up to a limit.
+    struct S_Download {
+        QString file;
+        QByteArray* bytes = nullptr;
+        qint64 limit = 0;
+    };
+    int Perform(const QString& url, const QMap<QString, QString>* files, const QMap<QString, QString>* texts,
+                const S_Download& download, QString* reply, const QString& body);
+
     enum class E_Progress { None, Upload, Download };
     static int ProgressCallback(void* self, long long dlTotal, long long dlNow, long long ulTotal,
                                 long long ulNow);

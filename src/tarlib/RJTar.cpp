@@ -170,6 +170,27 @@ unsigned char RJuntar_fd(const char* archive, int output, unsigned int* mode, lo
     });
 }
 
+unsigned char RJuntar_bytes_fd(const unsigned char* archive, unsigned long long size, int output,
+                               unsigned int* mode, long long* mtime)
+{
+    return Guarded([&] {
+        if (!archive || output < 0 || !mode || !mtime || size < kTarBlock || archive[0] == 0)
+            return false;
+        TTarDirRec rec;
+        if (!ParseTarHeader(archive, 0, rec))
+            return false;
+        const uint64_t data = TarKindHasData(rec.Kind) ? static_cast<uint64_t>(rec.Size) : 0;
+        if (data > size - kTarBlock)
+            return false;   // the archive ends inside the entry
+        TTarFile out = TTarFile::OutputFromDescriptor(output);
+        out.Write(archive + kTarBlock, static_cast<size_t>(data));
+        out.Close();
+        *mode = rec.Permissions & 0777u;
+        *mtime = rec.MTime;
+        return true;
+    });
+}
+
 unsigned char RJaddtar(const char* archive, const char* folder)
 {
     return Guarded([&] {

@@ -32,6 +32,9 @@ RJTAR_EXPORT unsigned char RJtar_header(const char* name, long long size, long l
 // most) and modification time in seconds since 1970. 1 when the whole entry
 // was written.
 RJTAR_EXPORT unsigned char RJuntar_fd(const char* archive, int output, unsigned int* mode, long long* mtime);
+// The same for an archive held in memory (`size` bytes at `archive`).
+RJTAR_EXPORT unsigned char RJuntar_bytes_fd(const unsigned char* archive, unsigned long long size, int output,
+                                            unsigned int* mode, long long* mtime);
 // Packs the regular files directly inside the folder under their bare names.
 // 1 when at least one file was added.
 RJTAR_EXPORT unsigned char RJaddtar(const char* archive, const char* folder);
@@ -44,4 +47,5 @@ using RJtarFdFn = unsigned char (*)(int, const char*);
 using RJtarFdIntoFn = unsigned char (*)(int, int);
 using RJtarHeaderFn = unsigned char (*)(const char*, long long, long long, unsigned int, unsigned char*);
 using RJuntarFdFn = unsigned char (*)(const char*, int, unsigned int*, long long*);
+using RJuntarBytesFdFn = unsigned char (*)(const unsigned char*, unsigned long long, int, unsigned int*, long long*);
 using RJaddtarFn = unsigned char (*)(const char*, const char*);

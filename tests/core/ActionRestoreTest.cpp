@@ -413,6 +413,31 @@ TEST_F(RestoreTest, ListedSizeAndCrcDecideWhenTheyHaveTheBackupsForm)
     }
 }
 
+// Small items are fetched in memory; a large one, or one whose expansion
+// outgrows the size its listing gives (a file that grew while it was saved),
+// goes through the Backup folder. Each comes back whole.
+TEST_F(RestoreTest, LargeItemsAndLargeExpansionsGoThroughTheBackupFolder)
+{
+    const QString large = tree + "large.log", grown = tree + "grown.log";
+    WriteAll(large, Text(300000, "large"));    // beyond what is fetched in memory
+    WriteAll(grown, Text(150000, "grown"));
+    QStringList choice = {lines[0], StoreFile(large, true)};
+    QStringList fields = StoreFile(grown, true).split('|');
+    fields[4] = "1000";
+    choice << fields.join('|');
+    WriteChoiceList(DataFolder() + "torestore-large", choice);
+    const QString root = env.Path("R/");
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(false, root, DataFolder() + "torestore-large"));
+    EXPECT_EQ(gui.Texts().last(), "14[25]");
+    for (const QString& path : {paths[0], large, grown})
+        EXPECT_EQ(ReadAll(root + path.mid(1)), ReadAll(path)) << path.toStdString();
+    const QString backup = GetAppCenter()->GetBackupPath();
+    EXPECT_FALSE(QFile::exists(backup + choice[0].section('|', 3, 3)));
+    EXPECT_TRUE(QFile::exists(backup + choice[1].section('|', 3, 3)));
+    EXPECT_TRUE(QFile::exists(backup + choice[2].section('|', 3, 3)));
+}
+
 // A link already inside the chosen folder, to a folder elsewhere, is never
 // written through: the entries below it are refused ("6|"), the others are
 // restored, and nothing appears where the link leads.
@@ -513,9 +538,17 @@ TEST_F(RestoreTest, CancelDuringAStalledDownload)
     WriteChoiceList(choice, {lines[4], lines[0]});
     C_RJActionRestoreList prototype;
     auto action = Launch(prototype, Restore(false, env.Path("R/"), choice));
-    const QString partial = GetAppCenter()->GetBackupPath() + lines[4].section('|', 3, 3) + ".enc";
-    // Cancelled once the download has written a good part of the stored item.
-    CancelOnceStalled(*action, [&] { return QFileInfo(partial).size() >= 100000; });
+    // Cancelled once the download has brought a good part of the stored item
+    // (a third of it: the download shows 0 to 70 %).
+    CancelOnceStalled(*action, [&] {
+        static const QRegularExpression progress("^17\\[([0-9]+)\\]$");
+        for (const QString& text : gui.Texts()) {
+            const int percent = progress.match(text).captured(1).toInt();
+            if (percent >= 23 && percent < 70)
+                return true;
+        }
+        return false;
+    });
     // The further tries and entries never began.
     EXPECT_FALSE(gui.Texts().contains("15[5]"));
 }
@@ -628,12 +661,14 @@ TEST_F(RestoreTest, FourLanesGiveTheCommandsJournalAndFilesOfOneLane)
 }
 
 // A cancel while the first entry's download stalls, the lanes having fetched
-// the next entries whole: nothing is put in place, nothing stays in the
-// Backup folder, and only the entry whose turn it was is journalled (failed).
+// the next entries (small: in memory): nothing is put in place, nothing stays
+// in the Backup folder, and only the entry whose turn it was is journalled
+// (failed).
 TEST_F(RestoreTest, ACancelStopsEveryLaneAndLeavesNoFile)
 {
+    // Beyond what is fetched in memory: its download is seen growing on the disk.
     const QString path = tree + "big.bin";
-    WriteAll(path, Random(400000, 200));
+    WriteAll(path, Random(5 << 20, 200));
     const QString big = StoreFile(path, false);
     svc::Fault stall;
     stall.kind = svc::Fault::Kind::Stall;
@@ -648,15 +683,19 @@ TEST_F(RestoreTest, ACancelStopsEveryLaneAndLeavesNoFile)
     C_RJActionRestoreList prototype;
     auto action = Launch(prototype, Restore(false, root, choice));
     const QString backup = GetAppCenter()->GetBackupPath();
-    // A machine gets a lane a core, four at most; beside the stalled one they
-    // fetch the small items read ahead of it, two entries a lane.
-    const int lanes = qMin(4, QThread::idealThreadCount());
+    // A machine gets a lane a core, up to the lanes' limit; beside the stalled
+    // one they fetch the small items read ahead of it, two entries a lane.
+    const int lanes = qMin(C_RJRestoreLanes::kLanes, QThread::idealThreadCount());
     const int fetched = lanes > 1 ? qMin(4, 2 * lanes - 2) : 0;
     CancelOnceStalled(*action, [&] {
         if (QFileInfo(backup + big.section('|', 3, 3) + ".enc").size() < 50000)
             return false;
+        QStringList asked;
+        for (const svc::RequestRecord& r : service().log().Requests())
+            if (r.path == "/cgi/download.cgi")
+                asked << QString::fromStdString(r.body);
         for (int i = 0; i < fetched; ++i)
-            if (!QFile::exists(backup + lines[i].section('|', 3, 3)))
+            if (!asked.contains("fichier=" + lines[i].section('|', 3, 3) + ".enc"))
                 return false;
         return true;
     });

@@ -144,6 +144,17 @@ TEST_F(CipherTest, InMemoryMatchesTheFile)
         ASSERT_TRUE(inMemory.Crypt(bytes, kKey1, kKey2, true));
         EXPECT_EQ(ReadAll(env.Path("enc")), bytes) << size;
         EXPECT_EQ(fileRec.entries, memoryRec.entries) << size;
+        // Deciphered back, from the file and in memory.
+        fileRec.entries.clear();
+        memoryRec.entries.clear();
+        C_RJToolDeCrypt fileBack, memoryBack;
+        fileBack.SetReceiver(&fileRec);
+        memoryBack.SetReceiver(&memoryRec);
+        ASSERT_TRUE(fileBack.DeCrypt(env.Path("enc"), env.Path("dec"), kKey1, kKey2, true));
+        ASSERT_TRUE(memoryBack.DeCrypt(bytes, kKey1, kKey2, true));
+        EXPECT_EQ(ReadAll(env.Path("dec")), data) << size;
+        EXPECT_EQ(bytes, data) << size;
+        EXPECT_EQ(fileRec.entries, memoryRec.entries) << size;
     }
 
     // Refused without keys; a cancel stops it until reset.

@@ -78,6 +78,19 @@ TEST_F(GzipTest, DamagedInputFailsAsGzipTestDoes)
         if (std::string(c.what) != "trailing zeros") {   // gzip -t warns there, with status 2
             EXPECT_EQ(c.ok, RunProgram("gzip", {"-t", gz}).exitCode == 0) << c.what;
         }
+        // In memory: the same answer and expansion, a limit below it stops it.
+        QByteArray expanded;
+        EXPECT_EQ(C_RJToolUnGzip().ungzip(c.bytes, expanded, 0, 1 << 20, "in memory"),
+                  c.ok ? C_RJToolUnGzip::E_Result::Done : C_RJToolUnGzip::E_Result::Failed) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(c.expanded, expanded) << c.what;
+            EXPECT_EQ(C_RJToolUnGzip().ungzip(c.bytes, expanded, 0, c.expanded.size(), "in memory"),
+                      C_RJToolUnGzip::E_Result::Done) << c.what;
+            EXPECT_EQ(C_RJToolUnGzip().ungzip(c.bytes, expanded, 0, c.expanded.size() - 1, "in memory"),
+                      C_RJToolUnGzip::E_Result::TooLarge) << c.what;
+            EXPECT_TRUE(log.Has("-Error-C_RJToolUnGzip::ungzip() > Données compressées invalides : in memory") ==
+                        (std::string(c.what) != "whole")) << c.what;
+        }
         if (c.ok) {
             EXPECT_EQ(c.expanded, ReadAll(out)) << c.what;
             EXPECT_EQ(c.expanded, GzipDc(gz)) << c.what;
@@ -109,11 +122,15 @@ TEST_F(GzipTest, ProgressCommands)
     C_RJToolUnGzip gunzip;
     gunzip.SetReceiver(&rec);
     ASSERT_TRUE(gunzip.ungzip(env.Path("m.gz"), env.Path("m.bin"), 300001));
-    EXPECT_EQ((std::vector<ProgressRecorder::Entry>{{10005, 131072, 300001},
-                                                    {10005, 262144, 300001},
-                                                    {10005, 300000, 300001},
-                                                    {10005, 300000, 300001}}),
-              rec.entries);
+    const std::vector<ProgressRecorder::Entry> expected{
+        {10005, 131072, 300001}, {10005, 262144, 300001}, {10005, 300000, 300001}, {10005, 300000, 300001}};
+    EXPECT_EQ(expected, rec.entries);
+    // The same from bytes in memory.
+    rec.entries.clear();
+    QByteArray expanded;
+    ASSERT_EQ(gunzip.ungzip(ReadAll(env.Path("m.gz")), expanded, 300001, 1 << 20, "m"),
+              C_RJToolUnGzip::E_Result::Done);
+    EXPECT_EQ(expected, rec.entries);
 }
 
 // A source below the whole-file size compressed into memory gives the bytes

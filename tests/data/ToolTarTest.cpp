@@ -99,6 +99,66 @@ TEST_F(ToolTarTest, PackAndUnpackThroughTheLibrary)
     EXPECT_EQ(QByteArray("small"), ReadAll(env.Path("dir/small")));
 }
 
+// An archive held in memory unpacks as the same archive in a file does: the
+// same answer, bytes, mode and time, damaged or whole.
+TEST_F(ToolTarTest, ArchiveInMemoryUnpacksAsItsFile)
+{
+    InstallLibrary();
+    const QByteArray data = MixedBytes(70000);
+    WriteAll(env.Path("src/a.bin"), data);
+    ASSERT_EQ(RunProgram("touch", {"-d", "@1600000000", env.Path("src/a.bin")}).exitCode, 0);
+    {
+        const plat::UniqueFd source(::open(QFile::encodeName(env.Path("src/a.bin")).constData(), O_RDONLY));
+        ASSERT_TRUE(C_RJToolTar().TarFile(source.Get(), env.Path("one.tar")));
+    }
+    ASSERT_EQ(RunProgram("tar", {"-cf", env.Path("gnu.tar"), "-C", env.Path("src"), "."}).exitCode, 0);
+    const QByteArray one = ReadAll(env.Path("one.tar"));
+    const struct {
+        const char* what;
+        QByteArray archive;
+        bool ok;
+    } cases[] = {
+        {"one entry", one, true},
+        {"no end blocks", one.left(512 + 70144), true},
+        {"cut inside the data", one.left(512 + 1000), false},
+        {"cut inside the header", one.left(300), false},
+        {"a folder first (GNU tar)", ReadAll(env.Path("gnu.tar")), true},
+        {"zero block", QByteArray(1024, '\0'), false},
+        {"empty", QByteArray(), false},
+        {"not an archive", MixedBytes(2048), false},
+    };
+    C_RJToolUnTar untar;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(env.Path("in.tar"), c.archive);
+        QByteArray written[2];
+        S_RJTarEntry entries[2];
+        bool results[2];
+        for (int k = 0; k < 2; ++k) {
+            const QString out = env.Path(QStringLiteral("out%1").arg(k));
+            QFile::remove(out);
+            {
+                const plat::UniqueFd target(::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT, 0600));
+                results[k] = k == 0 ? untar.UnTarFile(env.Path("in.tar"), target.Get(), entries[k])
+                                    : untar.UnTarBytes(c.archive, target.Get(), entries[k]);
+            }
+            written[k] = ReadAll(out);
+        }
+        EXPECT_EQ(results[0], c.ok);
+        EXPECT_EQ(results[1], c.ok);
+        if (!c.ok)
+            continue;   // what a failure wrote is thrown away by the caller
+        EXPECT_EQ(written[1], written[0]);
+        EXPECT_EQ(entries[1].mode, entries[0].mode);
+        EXPECT_EQ(entries[1].mtime, entries[0].mtime);
+    }
+    S_RJTarEntry entry;
+    const plat::UniqueFd target(::open(QFile::encodeName(env.Path("last")).constData(), O_WRONLY | O_CREAT, 0600));
+    ASSERT_TRUE(untar.UnTarBytes(one, target.Get(), entry));
+    EXPECT_EQ(data, ReadAll(env.Path("last")));
+    EXPECT_EQ(entry.mtime, 1600000000);
+}
+
 // An archive built in memory holds the bytes AddTar writes for a folder with
 // the same file (name, content, permission bits and time).
 TEST_F(ToolTarTest, ArchiveInMemoryMatchesAFolderPackedFromTheDisk)

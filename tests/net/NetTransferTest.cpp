@@ -58,6 +58,32 @@ TEST_F(NetTransferTest, DownloadIsExactAndEchoesTheExpectedSize)
     EXPECT_TRUE(logger.Has("... End of downloaded file"));
 }
 
+// Into memory: the same bytes, progress and log as into a file; a reply
+// longer than the limit ends the transfer as a write error.
+TEST_F(NetTransferTest, DownloadIntoMemoryHoldsItsLimit)
+{
+    net.SetReceiver(&receiver);
+    net.SetExpectedSize(777);
+    QByteArray bytes;
+    ASSERT_EQ(net.RequestBytes(QUrl("/blob/1048576"), {}, bytes, 1048576), 0);
+    EXPECT_EQ(bytes, Blob(1048576));
+    const auto entries = receiver.Entries();
+    ASSERT_FALSE(entries.empty());
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.id, CMD_PROGRESS_DOWNLOAD);
+        EXPECT_EQ(e.second, 777u);
+    }
+    EXPECT_EQ(entries.back().first, 1048576u);
+    EXPECT_TRUE(logger.Has("Downloaded file (name=(memory) size=1048576) is:"));
+
+    EXPECT_EQ(net.RequestBytes(QUrl("/blob/1048577"), {}, bytes, 1048576), NET_WRITE_ERROR);
+    EXPECT_LE(bytes.size(), 1048576);
+    EXPECT_TRUE(Blob(1048576).startsWith(bytes));
+    // The connection that was ended leaves the next request unharmed.
+    ASSERT_EQ(net.RequestBytes(QUrl("/blob/1000"), {}, bytes, 1000), 0);
+    EXPECT_EQ(bytes, Blob(1000));
+}
+
 TEST_F(NetTransferTest, ReplyKeepsEveryByte)
 {
     service().Route("GET", "/bytes", [](svc::Call&, httplib::Response& res) {
