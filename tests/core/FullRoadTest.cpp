@@ -196,9 +196,10 @@ TEST_F(FullRoadTest, TreeEdgesComeBackWholeWithModesAndTimes)
     Restore(false, other + "/", lines);
     EXPECT_EQ(gui.Sent().last(), "14[25]");
     checkRestored(other);
-    // Each downloaded item was checked against the listing: Python's zlib agrees.
+    // Each item as the service sends it was checked against the listing
+    // (small ones are downloaded into memory): Python's zlib agrees.
     for (const QString& line : lines)
-        EXPECT_EQ(PythonCrc(Tmp() + "Backup/" + line.section('|', 3, 3) + ".enc"), line.section('|', 7, 7));
+        EXPECT_EQ(PythonCrc(Folder() + "store/" + line.section('|', 3, 3) + ".enc"), line.section('|', 7, 7));
 
     ASSERT_TRUE(RemoveTree(tree));
     Restore(false, QString(), lines);
