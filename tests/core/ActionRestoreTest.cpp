@@ -378,6 +378,10 @@ TEST_F(RestoreTest, ListedSizeAndCrcDecideWhenTheyHaveTheBackupsForm)
     const QString root = env.Path("R/");
     const QString crc = lines[1].section('|', 7, 7), size = lines[1].section('|', 5, 5);
     ASSERT_EQ(crc, PythonCrc(StoredItem(lines[1])));
+    // A CRC of decimal digits only reads the same in lower case: one letter then.
+    QString lower = crc.toLower();
+    if (lower == crc)
+        lower.back() = QLatin1Char('a');
     struct Case {
         const char* name;
         QString size, crc;
@@ -385,7 +389,7 @@ TEST_F(RestoreTest, ListedSizeAndCrcDecideWhenTheyHaveTheBackupsForm)
     } cases[] = {
         {"as the backup wrote them", size, crc, true, true},
         {"old short CRC", size, "$0", false, true},
-        {"lower-case digits", size, crc.toLower(), false, true},
+        {"lower-case digits", size, lower, false, true},
         {"no '$'", size, crc.mid(1) + "0", false, true},
         {"size not decimal", size + "x", crc, false, true},
         {"words", "n/a", "none", false, true},
