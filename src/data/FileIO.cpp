@@ -98,10 +98,13 @@ bool WriteRunFile(const QString& path, const QByteArray& bytes)
     return out.Open(path) && out.Write(bytes.constData(), static_cast<size_t>(bytes.size())) && out.Commit();
 }
 
-bool ReadRunFile(const QString& path, QByteArray& bytes)
+bool ReadRunFile(const QString& path, QByteArray& bytes, bool* opened)
 {
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    const bool open = in.open(QIODevice::ReadOnly);
+    if (opened)
+        *opened = open;
+    if (!open)
         return false;
     bytes = in.readAll();
     return in.error() == QFileDevice::NoError;

@@ -51,5 +51,6 @@ private:
 // run's working files are wiped at the start of the next, so a crash loses
 // nothing they held.
 bool WriteRunFile(const QString& path, const QByteArray& bytes);
-// The whole of such a file.
-bool ReadRunFile(const QString& path, QByteArray& bytes);
+// The whole of such a file; `opened` tells a file that could not be opened
+// from one that failed while read.
+bool ReadRunFile(const QString& path, QByteArray& bytes, bool* opened = nullptr);

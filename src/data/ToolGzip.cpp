@@ -23,17 +23,11 @@ void LogError(const QString& text) { LogText(1, QStringLiteral("-Error-gzip - ")
 
 bool ReadWhole(const QString& source, QByteArray& bytes)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        LogError(QStringLiteral("Impossible d'ouvrir ") + source);
-        return false;
-    }
-    bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        LogError(QStringLiteral("Erreur de lecture ") + source);
-        return false;
-    }
-    return true;
+    bool opened = false;
+    if (ReadRunFile(source, bytes, &opened))
+        return true;
+    LogError((opened ? QStringLiteral("Erreur de lecture ") : QStringLiteral("Impossible d'ouvrir ")) + source);
+    return false;
 }
 
 // A deflate stream that writes the gzip format into an output file.
