@@ -40,7 +40,9 @@ sleep 1
 xvfb_capture outlook-ticked
 xvfb_click 94 415
 xvfb_wait_log "C_Behavior_Save::SaveClik()"
-grep -aqF "1|7|Dossiers personnels/Éléments envoyés/" "$data/dossiers.txt" ||
+# The click's log line comes before the selection is written.
+selection_holds_folder() { grep -aqF "1|7|Dossiers personnels/Éléments envoyés/" "$data/dossiers.txt"; }
+xvfb_until selection_holds_folder ||
   { echo "outlook: the selection does not hold the folder" >&2; exit 1; }
 echo "outlook: the folder is selected"
 
