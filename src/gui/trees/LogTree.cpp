@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QVarLengthArray>
 
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +61,12 @@ C_RJLogTreeItem* NewRow(const QString& text, bool folder, int icon)
     auto* row = new C_RJLogTreeItem;
     row->Set(text, folder, icon, C_RJTreeItem4State::kContainer);
     return row;
+}
+
+// Whether the text is the one digit of the value, as a journal writes t and c.
+bool IsDigit(QStringView text, int value)
+{
+    return text.size() == 1 && text.at(0) == QChar(u'0' + value);
 }
 
 // The line's group: digits above 5 are errors, an updated mail counts as new.
@@ -110,7 +118,8 @@ bool C_RJLogTree::Init(const QPixmap* pictures, const C_RJIconList* iconTable, C
 {
     progressBox = box;
     filling = false;
-    const bool ok = C_RJDataTree::Init(pictures, iconTable);
+    const bool ok = C_RJDataTree::Init(pictures, iconTable)
+                    && connect(this, &QTreeWidget::itemExpanded, this, &C_RJLogTree::List, Qt::UniqueConnection);
     setHeaderLabels({QString(), QString()});
     setColumnWidth(0, 700);
     setColumnWidth(1, 20);
@@ -119,12 +128,6 @@ bool C_RJLogTree::Init(const QPixmap* pictures, const C_RJIconList* iconTable, C
     sortColumn = 0;
     header()->setSortIndicator(0, Qt::AscendingOrder);
     return ok;
-}
-
-C_RJLogTree::~C_RJLogTree()
-{
-    // Left when the tree goes while a journal is read.
-    qDeleteAll(m_groups);
 }
 
 void C_RJLogTree::Clear()
@@ -140,6 +143,10 @@ void C_RJLogTree::Clear()
 void C_RJLogTree::ClearRows()
 {
     C_RJDataTree::Clear();
+    m_rows.Clear();
+    m_groupDigits.clear();
+    m_groupNodes.assign(std::size(kGroups), -1);
+    m_rootNodes.assign(std::size(kGroups) * std::size(kRoots), -1);
     currentPath.clear();
 }
 
@@ -224,78 +231,81 @@ bool C_RJLogTree::Read(const QString& path, C_RJDataTreeItem* top)
         if (!line.isEmpty() && line.at(0) >= '0' && line.at(0) <= '9')
             AddLine(line);
     }
-    // Rows go into a shown tree one by one at a far higher cost: they are
-    // built outside it and placed at once.
-    if (!m_groups.empty()) {
-        for (C_RJLogTreeItem* group : m_groups)
-            top->AddChild(group);
-        m_groups.clear();
-        top->setExpanded(true);
-    }
     if (progressBox) {
         progressBox->hide();
         progressBox->setParent(nullptr);
     }
     m_reading = false;
-    // A stopped reading leaves its rows to the request that stopped it.
-    if (filling)
+    // A stopped reading leaves the tree to the request that stopped it.
+    if (filling) {
+        ShowGroups(top);
         SortItems(sortColumn, header()->sortIndicatorOrder());
-    else
+    } else {
         currentPath.clear();
-    // After the sort, which then has no hidden row's index to keep up to date.
-    HidePlaceholders(top);
+    }
     filling = false;
     return true;
 }
 
-C_RJLogTreeItem* C_RJLogTree::KeyedRow(const QString& key) const
+void C_RJLogTree::ShowGroups(C_RJDataTreeItem* top)
 {
-    // Every registered row of this tree is made by NewRow.
-    return static_cast<C_RJLogTreeItem*>(FindItemByKey(key));
+    for (int digit : m_groupDigits) {
+        const Group& group = kGroups[digit - 1];
+        C_RJLogTreeItem* row = NewRow(RJT::tr(group.name), true, group.icon);
+        row->node = m_groupNodes[size_t(digit - 1)];
+        // Below the first top row, which is the journal's.
+        RegisterItem(m_rows.Key(row->node), row, QString(), false);
+    }
+    if (!m_groupDigits.empty())
+        top->setExpanded(true);
 }
 
-C_RJLogTreeItem* C_RJLogTree::GroupRow(int digit)
+void C_RJLogTree::List(QTreeWidgetItem* treeRow)
 {
-    const QString key = QString::number(digit) + QLatin1Char('|');
-    if (C_RJLogTreeItem* row = KeyedRow(key))
-        return row;
-    const Group& group = kGroups[digit - 1];
-    C_RJLogTreeItem* row = NewRow(RJT::tr(group.name), true, group.icon);
-    RegisterKey(key, row);
-    m_groups.push_back(row);
-    return row;
+    auto* row = dynamic_cast<C_RJLogTreeItem*>(treeRow);
+    if (!row || row->node < 0)
+        return;
+    const int node = std::exchange(row->node, -1);
+    const QString rowKey = KeyOf(row);
+    for (const C_RJJournalRows::Child& child : m_rows.Children(node)) {
+        C_RJLogTreeItem* made = NewRow(child.text, child.node >= 0, child.icon);
+        made->node = child.node;
+        if (made->node >= 0 && !m_rows.Key(made->node).isEmpty())
+            RegisterItem(m_rows.Key(made->node), made, rowKey, false);
+        else
+            row->AddChild(made);
+    }
+    row->sortChildren(sortColumn, header()->sortIndicatorOrder());
 }
 
-C_RJLogTreeItem* C_RJLogTree::RootRow(int digitValue, QStringView t, QStringView c, C_RJLogTreeItem* group)
+int C_RJLogTree::GroupNode(int digit)
+{
+    int& node = m_groupNodes[size_t(digit - 1)];
+    if (node < 0) {
+        node = m_rows.AddNode(-1, QString(), 0, QString::number(digit) + QLatin1Char('|'));
+        m_groupDigits.push_back(digit);
+    }
+    return node;
+}
+
+int C_RJLogTree::RootNode(int digit, QStringView t, QStringView c, int group)
 {
     if (t == u"0" && c == u"0")
         return group;
-    const QString digit = QString::number(digitValue);
-    const QString key = digit + QLatin1Char('|') + t.toString() + QLatin1Char('|') + c.toString() + QLatin1Char('|');
-    if (C_RJLogTreeItem* row = KeyedRow(key))
-        return row;
-    for (const Root& root : kRoots) {
-        if (t == QString::number(root.t) && c == QString::number(root.c)) {
-            C_RJLogTreeItem* row = NewRow(RJT::tr(root.name), true, root.icon);
-            RegisterKey(key, row);
-            group->AddChild(row, this);
-            return row;
+    for (size_t i = 0; i < std::size(kRoots); ++i) {
+        const Root& root = kRoots[i];
+        if (!IsDigit(t, root.t) || !IsDigit(c, root.c))
+            continue;
+        int& node = m_rootNodes[size_t(digit - 1) * std::size(kRoots) + i];
+        if (node < 0) {
+            const QString key = QString::number(digit) + QLatin1Char('|') + t.toString() + QLatin1Char('|')
+                                + c.toString() + QLatin1Char('|');
+            node = m_rows.AddNode(group, RJT::tr(root.name), root.icon, key);
         }
+        return node;
     }
     // An unknown kind of entry stays visible under its group.
     return group;
-}
-
-C_RJLogTreeItem* C_RJLogTree::FolderRow(C_RJLogTreeItem* parent, QStringView name, int icon)
-{
-    // The lookup borrows the line's characters; only a new row copies them.
-    if (C_RJLogTreeItem* row = parent->folders.value(QString::fromRawData(name.data(), name.size())))
-        return row;
-    const QString text = name.toString();
-    C_RJLogTreeItem* row = NewRow(text, true, icon);
-    parent->AddChild(row, this);
-    parent->folders.insert(text, row);
-    return row;
 }
 
 void C_RJLogTree::AddLine(const QByteArray& bytes)
@@ -303,7 +313,7 @@ void C_RJLogTree::AddLine(const QByteArray& bytes)
     const int digit = GroupDigit(bytes);
     if (digit < 1)
         return;
-    C_RJLogTreeItem* group = GroupRow(digit);
+    const int group = GroupNode(digit);
     QString line = QString::fromUtf8(bytes);
     StripTrailingNewlines(line);
     // d|t|c|path, then anything.
@@ -322,7 +332,7 @@ void C_RJLogTree::AddLine(const QByteArray& bytes)
     const auto components = PathComponents(path);
     if (components.isEmpty())
         return;
-    C_RJLogTreeItem* parent = RootRow(digit, t, c, group);
+    int parent = RootNode(digit, t, c, group);
     // Few paths hold a '$': looking for one character first spares the
     // search for the two names, which costs far more.
     const bool special = path.contains(u'$');
@@ -330,14 +340,14 @@ void C_RJLogTree::AddLine(const QByteArray& bytes)
     if (!addressBook) {
         const bool drive = t == u"0" && c == u"0";
         for (qsizetype i = 0; i + 1 < components.size(); ++i)
-            parent = FolderRow(parent, components.at(i), i == 0 && drive ? kDriveIcon : kFolderIcon);
+            parent = m_rows.Folder(parent, components.at(i), i == 0 && drive ? kDriveIcon : kFolderIcon);
     }
     QString text = components.last().toString();
     if (addressBook)
         text = RJT::tr("Carnet d'adresses");
     else if (special && path.contains(u"$Configuration"))
         text = RJT::tr("Configuration");
-    parent->AddChild(NewRow(text, false, digit <= 3 ? kDoneIcon : kFailedIcon), this);
+    m_rows.AddEntry(parent, text, digit <= 3 ? kDoneIcon : kFailedIcon);
 }
 
 void ShowJournal(QTreeWidgetItem* row, QLabel* label, C_RJLogTree* tree, const C_RJDisplayLabels& labels)
