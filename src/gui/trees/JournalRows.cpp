@@ -1,11 +1,34 @@
 #include "gui/trees/JournalRows.h"
 
+#include <algorithm>
+
 int C_RJJournalRows::AddNode(int parent, const QString& text, int icon, const QString& key)
 {
     const int node = int(m_nodes.size());
-    m_nodes.push_back(Node{key, {}});
+    m_nodes.push_back(Node{});
+    if (!key.isEmpty())
+        m_keys.insert(node, key);
     if (parent >= 0)
-        m_nodes[size_t(parent)].children.push_back(Child{text, icon, node});
+        Append(parent, text, icon, node);
+    return node;
+}
+
+int C_RJJournalRows::FolderPath(int parent, const QString& line, const QStringView* names, qsizetype count,
+                                int firstIcon, int icon)
+{
+    RecentPath& recent = m_recent[parent];
+    qsizetype same = 0;
+    while (same < count && same < recent.names.size() && names[same] == recent.names[same])
+        ++same;
+    int node = same > 0 ? recent.nodes[same - 1] : parent;
+    recent.nodes.resize(count);
+    for (qsizetype i = same; i < count; ++i) {
+        node = Folder(node, names[i], i == 0 ? firstIcon : icon);
+        recent.nodes[i] = node;
+    }
+    recent.names.resize(count);
+    std::copy(names, names + count, recent.names.begin());
+    recent.line = line;
     return node;
 }
 
@@ -23,12 +46,29 @@ int C_RJJournalRows::Folder(int parent, QStringView name, int icon)
 
 void C_RJJournalRows::AddEntry(int parent, const QString& text, int icon)
 {
-    m_nodes[size_t(parent)].children.push_back(Child{text, icon, -1});
+    Append(parent, text, icon, -1);
+}
+
+void C_RJJournalRows::Append(int parent, const QString& text, int icon, int node)
+{
+    const int child = int(m_children.size());
+    m_children.push_back(Child{text, icon, node});
+    m_next.push_back(-1);
+    Node& owner = m_nodes[size_t(parent)];
+    if (owner.last >= 0)
+        m_next[size_t(owner.last)] = child;
+    else
+        owner.first = child;
+    owner.last = child;
 }
 
 void C_RJJournalRows::Clear()
 {
     // Dropped rather than emptied: a large journal's rows go with it.
     m_nodes = std::vector<Node>();
+    m_children = std::deque<Child>();
+    m_next = std::vector<int>();
     m_folders.clear();
+    m_keys.clear();
+    m_recent.clear();
 }

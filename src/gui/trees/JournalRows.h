@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
+#include <deque>
 #include <vector>
 
 // The rows a journal's detail tree holds below its group rows, read whole but
@@ -22,18 +24,28 @@ public:
     // A row holding others, registered in the tree under `key`; it is the
     // parent's child unless the parent is -1.
     int AddNode(int parent, const QString& text, int icon, const QString& key);
-    // The folder below the parent with exactly this name, added when new.
-    int Folder(int parent, QStringView name, int icon);
+    // The last of the folders named in turn below the parent, each found by
+    // its exact name or added; the first gets `firstIcon`, the others `icon`.
+    // The names are views into `line`, which is kept while they are remembered.
+    int FolderPath(int parent, const QString& line, const QStringView* names, qsizetype count, int firstIcon,
+                   int icon);
     void AddEntry(int parent, const QString& text, int icon);
 
-    const std::vector<Child>& Children(int node) const { return m_nodes[size_t(node)].children; }
-    const QString& Key(int node) const { return m_nodes[size_t(node)].key; }
+    // Calls `visit` with each child of the node in order.
+    template <typename Visit>
+    void ForEachChild(int node, Visit visit) const
+    {
+        for (int i = m_nodes[size_t(node)].first; i >= 0; i = m_next[size_t(i)])
+            visit(m_children[size_t(i)]);
+    }
+    // "" for a folder.
+    QString Key(int node) const { return m_keys.value(node); }
     void Clear();
 
 private:
     struct Node {
-        QString key;
-        std::vector<Child> children;
+        int first = -1;
+        int last = -1;
     };
     struct FolderKey {
         int parent;
@@ -45,7 +57,26 @@ private:
         friend size_t qHash(const FolderKey& key, size_t seed) { return qHashMulti(seed, key.parent, key.name); }
     };
 
+    // The folders of a path below a parent, checked first for the next path
+    // there: a journal names the files of a folder one after the other.
+    struct RecentPath {
+        QString line;
+        QVarLengthArray<QStringView, 16> names;
+        QVarLengthArray<int, 16> nodes;
+    };
+
+    int Folder(int parent, QStringView name, int icon);
+    void Append(int parent, const QString& text, int icon, int node);
+
     std::vector<Node> m_nodes;
+    // Every node's children in one list, each linked to its next sibling
+    // (most folders hold one or two rows, too few for a list of their own);
+    // the links apart, as they are written out of order.
+    // A deque: its rows never move as it grows.
+    std::deque<Child> m_children;
+    std::vector<int> m_next;
+    QHash<int, QString> m_keys;
+    QHash<int, RecentPath> m_recent;
     // One hash for every folder of the journal rather than one per parent.
     QHash<FolderKey, int> m_folders;
 };

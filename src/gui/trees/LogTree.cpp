@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -70,7 +71,7 @@ bool IsDigit(QStringView text, int value)
 }
 
 // The line's group: digits above 5 are errors, an updated mail counts as new.
-int GroupDigit(const QByteArray& line)
+int GroupDigit(QByteArrayView line)
 {
     const int digit = line.at(0) - '0';
     if (digit == 2 && line.size() > 2 && line.at(2) == '1')
@@ -205,17 +206,17 @@ bool C_RJLogTree::Read(const QString& path, C_RJDataTreeItem* top)
     // then the NUL that readLine adds.
     std::vector<char> buffer(kMaxLineBytes + 2);
     const auto readPiece = [&file, &buffer] {
-        return QByteArray(buffer.data(), qMax<qint64>(0, file.readLine(buffer.data(), qint64(buffer.size()))));
+        return QByteArrayView(buffer.data(), qMax<qint64>(0, file.readLine(buffer.data(), qint64(buffer.size()))));
     };
     while (!file.atEnd()) {
-        QByteArray line = readPiece();
+        const QByteArrayView line = readPiece();
         if (!line.endsWith('\n') && !file.atEnd()) {
             LogText(3, QStringLiteral("C_RJLogTree::Fill() > Ligne trop longue ignorée dans ") + path);
             while (!file.atEnd() && !readPiece().endsWith('\n')) {
             }
             continue;
         }
-        line.replace('\\', '/');
+        std::replace(buffer.data(), buffer.data() + line.size(), '\\', '/');
         const int percent = int(file.pos() * 100 / size);
         if (progressBox && percent != shownPercent) {
             progressBox->SetValue(percent);
@@ -267,14 +268,15 @@ void C_RJLogTree::List(QTreeWidgetItem* treeRow)
         return;
     const int node = std::exchange(row->node, -1);
     const QString rowKey = KeyOf(row);
-    for (const C_RJJournalRows::Child& child : m_rows.Children(node)) {
+    m_rows.ForEachChild(node, [&](const C_RJJournalRows::Child& child) {
         C_RJLogTreeItem* made = NewRow(child.text, child.node >= 0, child.icon);
         made->node = child.node;
-        if (made->node >= 0 && !m_rows.Key(made->node).isEmpty())
-            RegisterItem(m_rows.Key(made->node), made, rowKey, false);
+        const QString key = made->node >= 0 ? m_rows.Key(made->node) : QString();
+        if (!key.isEmpty())
+            RegisterItem(key, made, rowKey, false);
         else
             row->AddChild(made);
-    }
+    });
     row->sortChildren(sortColumn, header()->sortIndicatorOrder());
 }
 
@@ -308,7 +310,7 @@ int C_RJLogTree::RootNode(int digit, QStringView t, QStringView c, int group)
     return group;
 }
 
-void C_RJLogTree::AddLine(const QByteArray& bytes)
+void C_RJLogTree::AddLine(QByteArrayView bytes)
 {
     const int digit = GroupDigit(bytes);
     if (digit < 1)
@@ -339,8 +341,8 @@ void C_RJLogTree::AddLine(const QByteArray& bytes)
     const bool addressBook = special && path.contains(u"$Address Book");
     if (!addressBook) {
         const bool drive = t == u"0" && c == u"0";
-        for (qsizetype i = 0; i + 1 < components.size(); ++i)
-            parent = m_rows.Folder(parent, components.at(i), i == 0 && drive ? kDriveIcon : kFolderIcon);
+        parent = m_rows.FolderPath(parent, line, components.data(), components.size() - 1,
+                                   drive ? kDriveIcon : kFolderIcon, kFolderIcon);
     }
     QString text = components.last().toString();
     if (addressBook)

@@ -61,7 +61,7 @@ private:
     // False when the tree was deleted while the events were pumped.
     bool Show(const C_RJJournalSummary& summary);
     bool Read(const QString& path, C_RJDataTreeItem* top);
-    void AddLine(const QByteArray& bytes);
+    void AddLine(QByteArrayView bytes);
     int GroupNode(int digit);
     int RootNode(int digit, QStringView t, QStringView c, int group);
     void ShowGroups(C_RJDataTreeItem* top);

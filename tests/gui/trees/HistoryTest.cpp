@@ -326,6 +326,32 @@ TEST_F(HistoryTest, FillGroupsEntriesUnderTheirRootsAndFolders)
     }
 }
 
+TEST_F(HistoryTest, EntriesOfOneFolderMeetWhereverTheirPathsPartAndMeetAgain)
+{
+    const QByteArray items = "1|0|0|/a/b/f1\n1|0|0|/a/c/f2\n2|0|0|/a/b/u1\n1|0|0|/a/b/f3\n1|0|0|/a/f4\n"
+                             "1|0|0|/a/b/d/f5\n1|0|0|/A/b/f6\n1|0|0|/a/b/f7\n";
+    std::unique_ptr<C_RJLogsTreeItem> row(JournalRow(Logs() + "jnl.10.jnl", PlainJournal(items)));
+    ShowJournal(row.get(), label, entries, C_RJDisplayLabels());
+    const QString top = "Journal du 05/01/26 à 10:11";
+    const struct {
+        const char* path;
+        QStringList children;
+    } folders[] = {
+        {"Nouveaux|/", {"a", "A"}},
+        {"Nouveaux|/|a", {"b", "c", "f4"}},
+        {"Nouveaux|/|a|b", {"d", "f1", "f3", "f7"}},
+        {"Nouveaux|/|a|c", {"f2"}},
+        {"Nouveaux|/|a|b|d", {"f5"}},
+        {"Nouveaux|/|A|b", {"f6"}},
+        {"Mis à jour|/|a|b", {"u1"}},
+    };
+    for (const auto& f : folders) {
+        QTreeWidgetItem* folder = Row(entries, top, f.path);
+        ASSERT_NE(folder, nullptr) << f.path;
+        EXPECT_EQ(Children(folder), f.children) << f.path;
+    }
+}
+
 TEST_F(HistoryTest, RowsAreListedWhenFirstExpandedInTheHeaderOrder)
 {
     const QByteArray items = "3|0|4|b/x\n3|0|4|a/y\n3|0|4|z\n3|0|4|B/w\n";
