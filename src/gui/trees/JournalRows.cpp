@@ -2,14 +2,20 @@
 
 #include <algorithm>
 
-int C_RJJournalRows::AddNode(int parent, const QString& text, int icon, const QString& key)
+namespace {
+
+constexpr qsizetype kTextBlock = 32768;
+
+} // namespace
+
+int C_RJJournalRows::AddNode(int parent, QStringView text, int icon, const QString& key)
 {
     const int node = int(m_nodes.size());
     m_nodes.push_back(Node{});
     if (!key.isEmpty())
         m_keys.insert(node, key);
     if (parent >= 0)
-        Append(parent, text, icon, node);
+        Append(parent, Keep(text), icon, node);
     return node;
 }
 
@@ -34,22 +40,23 @@ int C_RJJournalRows::FolderPath(int parent, const QString& line, const QStringVi
 
 int C_RJJournalRows::Folder(int parent, QStringView name, int icon)
 {
-    // The lookup borrows the line's characters; only a new folder copies them.
-    const int found = m_folders.value(FolderKey{parent, QString::fromRawData(name.data(), name.size())}, -1);
+    const int found = m_folders.value(FolderKey{parent, name}, -1);
     if (found >= 0)
         return found;
-    const QString text = name.toString();
-    const int node = AddNode(parent, text, icon, QString());
-    m_folders.insert(FolderKey{parent, text}, node);
+    const QStringView kept = Keep(name);
+    const int node = int(m_nodes.size());
+    m_nodes.push_back(Node{});
+    Append(parent, kept, icon, node);
+    m_folders.insert(FolderKey{parent, kept}, node);
     return node;
 }
 
-void C_RJJournalRows::AddEntry(int parent, const QString& text, int icon)
+void C_RJJournalRows::AddEntry(int parent, QStringView text, int icon)
 {
-    Append(parent, text, icon, -1);
+    Append(parent, Keep(text), icon, -1);
 }
 
-void C_RJJournalRows::Append(int parent, const QString& text, int icon, int node)
+void C_RJJournalRows::Append(int parent, QStringView text, int icon, int node)
 {
     const int child = int(m_children.size());
     m_children.push_back(Child{text, icon, node});
@@ -62,13 +69,27 @@ void C_RJJournalRows::Append(int parent, const QString& text, int icon, int node
     owner.last = child;
 }
 
+QStringView C_RJJournalRows::Keep(QStringView text)
+{
+    if (m_texts.empty() || m_texts.back().size() + text.size() > m_texts.back().capacity()) {
+        m_texts.emplace_back();
+        m_texts.back().reserve(std::max(kTextBlock, text.size()));
+    }
+    QString& block = m_texts.back();
+    const qsizetype start = block.size();
+    // Within the reserved size: the block's characters do not move.
+    block.append(text);
+    return QStringView(block).mid(start, text.size());
+}
+
 void C_RJJournalRows::Clear()
 {
     // Dropped rather than emptied: a large journal's rows go with it.
     m_nodes = std::vector<Node>();
     m_children = std::deque<Child>();
     m_next = std::vector<int>();
-    m_folders.clear();
+    m_texts = std::vector<QString>();
     m_keys.clear();
+    m_folders.clear();
     m_recent.clear();
 }

@@ -269,7 +269,7 @@ void C_RJLogTree::List(QTreeWidgetItem* treeRow)
     const int node = std::exchange(row->node, -1);
     const QString rowKey = KeyOf(row);
     m_rows.ForEachChild(node, [&](const C_RJJournalRows::Child& child) {
-        C_RJLogTreeItem* made = NewRow(child.text, child.node >= 0, child.icon);
+        C_RJLogTreeItem* made = NewRow(child.text.toString(), child.node >= 0, child.icon);
         made->node = child.node;
         const QString key = made->node >= 0 ? m_rows.Key(made->node) : QString();
         if (!key.isEmpty())
@@ -344,12 +344,13 @@ void C_RJLogTree::AddLine(QByteArrayView bytes)
         parent = m_rows.FolderPath(parent, line, components.data(), components.size() - 1,
                                    drive ? kDriveIcon : kFolderIcon, kFolderIcon);
     }
-    QString text = components.last().toString();
+    const int icon = digit <= 3 ? kDoneIcon : kFailedIcon;
     if (addressBook)
-        text = RJT::tr("Carnet d'adresses");
+        m_rows.AddEntry(parent, RJT::tr("Carnet d'adresses"), icon);
     else if (special && path.contains(u"$Configuration"))
-        text = RJT::tr("Configuration");
-    m_rows.AddEntry(parent, text, digit <= 3 ? kDoneIcon : kFailedIcon);
+        m_rows.AddEntry(parent, RJT::tr("Configuration"), icon);
+    else
+        m_rows.AddEntry(parent, components.last(), icon);
 }
 
 void ShowJournal(QTreeWidgetItem* row, QLabel* label, C_RJLogTree* tree, const C_RJDisplayLabels& labels)
