@@ -14,7 +14,7 @@
 class C_RJJournalRows {
 public:
     // A child in the order the journal first names it; `node` is that of a
-    // row holding others, -1 for an entry. The text lives as long as the rows.
+    // row holding others, -1 for an entry. Its text is valid until Clear.
     struct Child {
         QStringView text;
         int icon;

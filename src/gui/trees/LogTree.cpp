@@ -119,8 +119,9 @@ bool C_RJLogTree::Init(const QPixmap* pictures, const C_RJIconList* iconTable, C
 {
     progressBox = box;
     filling = false;
-    const bool ok = C_RJDataTree::Init(pictures, iconTable)
-                    && connect(this, &QTreeWidget::itemExpanded, this, &C_RJLogTree::List, Qt::UniqueConnection);
+    const bool listed =
+        bool(connect(this, &QTreeWidget::itemExpanded, this, &C_RJLogTree::List, Qt::UniqueConnection));
+    const bool ok = C_RJDataTree::Init(pictures, iconTable) && listed;
     setHeaderLabels({QString(), QString()});
     setColumnWidth(0, 700);
     setColumnWidth(1, 20);
