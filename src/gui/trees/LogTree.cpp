@@ -254,9 +254,10 @@ void C_RJLogTree::ShowGroups(C_RJDataTreeItem* top)
     for (int digit : m_groupDigits) {
         const Group& group = kGroups[digit - 1];
         C_RJLogTreeItem* row = NewRow(RJT::tr(group.name), true, group.icon);
-        row->node = m_groupNodes[size_t(digit - 1)];
+        const int node = m_groupNodes[size_t(digit - 1)];
         // Below the first top row, which is the journal's.
-        RegisterItem(m_rows.Key(row->node), row, QString(), false);
+        RegisterItem(m_rows.Key(node), row, QString(), false);
+        SetUnlisted(row, node);
     }
     if (!m_groupDigits.empty())
         top->setExpanded(true);
@@ -268,17 +269,27 @@ void C_RJLogTree::List(QTreeWidgetItem* treeRow)
     if (!row || row->node < 0)
         return;
     const int node = std::exchange(row->node, -1);
+    row->Child(0)->setHidden(true);
     const QString rowKey = KeyOf(row);
     m_rows.ForEachChild(node, [&](const C_RJJournalRows::Child& child) {
         C_RJLogTreeItem* made = NewRow(child.text.toString(), child.node >= 0, child.icon);
-        made->node = child.node;
-        const QString key = made->node >= 0 ? m_rows.Key(made->node) : QString();
+        const QString key = child.node >= 0 ? m_rows.Key(child.node) : QString();
         if (!key.isEmpty())
             RegisterItem(key, made, rowKey, false);
         else
             row->AddChild(made);
+        if (child.node >= 0)
+            SetUnlisted(made, child.node);
     });
     row->sortChildren(sortColumn, header()->sortIndicatorOrder());
+}
+
+void C_RJLogTree::SetUnlisted(C_RJLogTreeItem* row, int node)
+{
+    row->node = node;
+    // A row whose children are hidden gets no expansion mark: its placeholder
+    // shows until it is listed, under the row that is still collapsed.
+    row->Child(0)->setHidden(false);
 }
 
 int C_RJLogTree::GroupNode(int digit)

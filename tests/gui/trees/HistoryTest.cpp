@@ -358,11 +358,17 @@ TEST_F(HistoryTest, RowsAreListedWhenFirstExpandedInTheHeaderOrder)
     std::unique_ptr<C_RJLogsTreeItem> row(JournalRow(Logs() + "jnl.9.jnl", PlainJournal(items)));
     ShowJournal(row.get(), label, entries, C_RJDisplayLabels());
     const QString top = "Journal du 05/01/26 à 10:11";
-    // Until it is expanded, a group holds only its hidden placeholder.
+    // Until it is expanded, a group holds only its placeholder, which shows
+    // under the collapsed row so that the row gets its expansion mark; once
+    // listed, the placeholder is hidden.
     QTreeWidgetItem* group = entries->topLevelItem(0)->child(0);
     ASSERT_EQ(group->childCount(), 1);
-    EXPECT_TRUE(group->child(0)->isHidden());
+    EXPECT_FALSE(group->child(0)->isHidden());
     EXPECT_FALSE(group->isExpanded());
+    ListRow(group);
+    EXPECT_TRUE(group->child(0)->isHidden());
+    EXPECT_EQ(Children(group), QStringList{"Mes Documents"});
+    EXPECT_FALSE(Row(entries, top, "Restaurés|Mes Documents")->child(0)->isHidden());
 
     // Listed after the header turned, the rows follow its order: folders first
     // either way, names that differ only by case in the journal's order.
