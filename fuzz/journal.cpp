@@ -5,6 +5,7 @@
 #include "gui/trees/LogsTree.h"
 
 #include <QLabel>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     ParseJournal(row.summary, path);
     host.entries.Clear();
     ShowJournal(&row, &host.label, &host.entries, C_RJDisplayLabels());
+    // Every row opened, so that the rows made on expansion are built too.
+    for (QTreeWidgetItemIterator it(&host.entries); *it; ++it)
+        (*it)->setExpanded(true);
     if (!OnlyOwnTags(host.label.text()))
         std::abort();
     return 0;

@@ -1,4 +1,5 @@
 #include "ReactionsFixture.h"
+#include "TreeRows.h"
 
 #include "base/IAppCenter.h"
 #include "gui/PanelMain.h"
@@ -131,7 +132,7 @@ TEST_F(HistoryPageTest, HistoryTabListsTheJournalsAndChoosingOneShowsIt)
     for (int i = 0; i < top->childCount(); ++i)
         groups << top->child(i)->text(0);
     EXPECT_EQ(groups, (QStringList{"Nouveaux", "Mis à jour", "Erreurs"}));
-    entries->expandAll();
+    ExpandEveryRow(entries);
     Shot("history-page-backup");
 }
 

@@ -2,6 +2,31 @@
 
 #include "gui/trees/BackTree.h"
 
+#include <vector>
+
+void ListRow(QTreeWidgetItem* row)
+{
+    if (row->isExpanded())
+        return;
+    row->setExpanded(true);
+    row->setExpanded(false);
+}
+
+void ExpandEveryRow(QTreeWidget* tree)
+{
+    std::vector<QTreeWidgetItem*> pending;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        pending.push_back(tree->topLevelItem(i));
+    while (!pending.empty()) {
+        QTreeWidgetItem* row = pending.back();
+        pending.pop_back();
+        if (row->childCount() > 0)
+            row->setExpanded(true);
+        for (int i = 0; i < row->childCount(); ++i)
+            pending.push_back(row->child(i));
+    }
+}
+
 QTreeWidgetItem* RowBelow(QTreeWidgetItem* row, const QStringList& texts,
                           const std::function<void(QTreeWidgetItem*)>& onTheWay)
 {

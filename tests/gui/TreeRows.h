@@ -7,7 +7,15 @@
 
 class C_RJBackTree;
 class C_RJBackTreeItem;
+class QTreeWidget;
 class QTreeWidgetItem;
+
+// Lists the row as a click on its expansion mark does, then leaves it
+// expanded or collapsed as it was: a tree that lists a folder when it is
+// first expanded holds only its placeholder before.
+void ListRow(QTreeWidgetItem* row);
+// Expands every row of the tree, each listed as it opens.
+void ExpandEveryRow(QTreeWidget* tree);
 
 // The row below `row` at a path of column-0 texts, `onTheWay` called with
 // each row before its children are searched; null when absent.

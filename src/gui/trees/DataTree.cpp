@@ -52,11 +52,7 @@ void C_RJDataTreeItem::SetIconIndex(int index)
 
 void C_RJDataTreeItem::AddChild(C_RJDataTreeItem* child)
 {
-    AddChild(child, Tree());
-}
-
-void C_RJDataTreeItem::AddChild(C_RJDataTreeItem* child, const C_RJDataTree* tree)
-{
+    C_RJDataTree* tree = Tree();
     if (tree) {
         if (const QIcon* icon = tree->TableIcon(child->iconIndex))
             child->setIcon(0, *icon);
@@ -66,7 +62,6 @@ void C_RJDataTreeItem::AddChild(C_RJDataTreeItem* child, const C_RJDataTree* tre
         auto* placeholder = new C_RJDataTreeItem;
         placeholder->Set(QString(), false, 0, kPlaceholder);
         child->C_RJTreeItem4State::AddChild(placeholder);
-        // Outside a tree this does nothing: HidePlaceholders hides it.
         placeholder->setHidden(true);
     }
 }
@@ -119,7 +114,7 @@ C_RJDataTreeItem* C_RJDataTree::AddRootRow(const QString& text)
     return item;
 }
 
-void C_RJDataTree::RegisterKey(const QString& key, C_RJDataTreeItem* item)
+void C_RJDataTree::RegisterItem(const QString& key, C_RJDataTreeItem* item, const QString& parentKey, bool topLevel)
 {
     item->registered = true;
     registeredItems.push_back(item);
@@ -128,11 +123,7 @@ void C_RJDataTree::RegisterKey(const QString& key, C_RJDataTreeItem* item)
         m_firstByKey.insert(key, item);
     if (!m_firstOfItem.contains(item))
         m_firstOfItem.insert(item, int(registeredItems.size()) - 1);
-}
 
-void C_RJDataTree::RegisterItem(const QString& key, C_RJDataTreeItem* item, const QString& parentKey, bool topLevel)
-{
-    RegisterKey(key, item);
     if (!parentKey.isEmpty()) {
         if (C_RJDataTreeItem* row = FindItemByKey(parentKey)) {
             row->AddChild(item);
@@ -145,22 +136,6 @@ void C_RJDataTree::RegisterItem(const QString& key, C_RJDataTreeItem* item, cons
         return;
     }
     static_cast<C_RJDataTreeItem*>(topLevelItem(0))->AddChild(item);
-}
-
-void C_RJDataTree::HidePlaceholders(C_RJDataTreeItem* row)
-{
-    std::vector<C_RJDataTreeItem*> pending{row};
-    while (!pending.empty()) {
-        C_RJDataTreeItem* parent = pending.back();
-        pending.pop_back();
-        for (int i = 0; i < parent->childCount(); ++i) {
-            C_RJDataTreeItem* child = parent->Child(i);
-            if (child->IsPlaceholder())
-                child->setHidden(true);
-            else if (child->childCount() > 0)
-                pending.push_back(child);
-        }
-    }
 }
 
 C_RJDataTreeItem* C_RJDataTree::FindItemByKey(const QString& key) const

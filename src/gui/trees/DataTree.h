@@ -22,10 +22,6 @@ public:
     // Sets the icon of `iconIndex` from the tree's table, appends the child
     // with the four-state rules and gives a folder its hidden placeholder.
     void AddChild(C_RJDataTreeItem* child);
-    // The same for rows built outside the tree, with the tree they are meant
-    // for; once they are in it, C_RJDataTree::HidePlaceholders hides their
-    // placeholders.
-    void AddChild(C_RJDataTreeItem* child, const C_RJDataTree* tree);
     // Italic light grey: a selected entry that is gone from disk.
     void SetGreyed();
     // Upright black again; `greyed` keeps its value.
@@ -82,9 +78,6 @@ public:
     // Registers the row under the key and places it under the row of the
     // parent key, else as a top-level row, else under the first top row.
     void RegisterItem(const QString& key, C_RJDataTreeItem* item, const QString& parentKey, bool topLevel);
-    // Hides the placeholders at and below the row, which were added while
-    // their folders were outside the tree (a row outside a tree cannot be hidden).
-    void HidePlaceholders(C_RJDataTreeItem* row);
     // The row of the key's first registration; null when none.
     C_RJDataTreeItem* FindItemByKey(const QString& key) const;
     // The key of the row's first registration; "" when it has none.
@@ -108,8 +101,6 @@ public slots:
     void clickHeaderSort(int section);
 
 protected:
-    // The registration of RegisterItem without placing the row.
-    void RegisterKey(const QString& key, C_RJDataTreeItem* item);
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     int sortColumn = 0;

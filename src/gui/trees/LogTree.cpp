@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,8 +64,14 @@ C_RJLogTreeItem* NewRow(const QString& text, bool folder, int icon)
     return row;
 }
 
+// Whether the text is the one digit of the value, as a journal writes t and c.
+bool IsDigit(QStringView text, int value)
+{
+    return text.size() == 1 && text.at(0) == QChar(u'0' + value);
+}
+
 // The line's group: digits above 5 are errors, an updated mail counts as new.
-int GroupDigit(const QByteArray& line)
+int GroupDigit(QByteArrayView line)
 {
     const int digit = line.at(0) - '0';
     if (digit == 2 && line.size() > 2 && line.at(2) == '1')
@@ -110,7 +119,9 @@ bool C_RJLogTree::Init(const QPixmap* pictures, const C_RJIconList* iconTable, C
 {
     progressBox = box;
     filling = false;
-    const bool ok = C_RJDataTree::Init(pictures, iconTable);
+    const bool listed =
+        bool(connect(this, &QTreeWidget::itemExpanded, this, &C_RJLogTree::List, Qt::UniqueConnection));
+    const bool ok = C_RJDataTree::Init(pictures, iconTable) && listed;
     setHeaderLabels({QString(), QString()});
     setColumnWidth(0, 700);
     setColumnWidth(1, 20);
@@ -119,12 +130,6 @@ bool C_RJLogTree::Init(const QPixmap* pictures, const C_RJIconList* iconTable, C
     sortColumn = 0;
     header()->setSortIndicator(0, Qt::AscendingOrder);
     return ok;
-}
-
-C_RJLogTree::~C_RJLogTree()
-{
-    // Left when the tree goes while a journal is read.
-    qDeleteAll(m_groups);
 }
 
 void C_RJLogTree::Clear()
@@ -140,6 +145,10 @@ void C_RJLogTree::Clear()
 void C_RJLogTree::ClearRows()
 {
     C_RJDataTree::Clear();
+    m_rows.Clear();
+    m_groupDigits.clear();
+    m_groupNodes.assign(std::size(kGroups), -1);
+    m_rootNodes.assign(std::size(kGroups) * std::size(kRoots), -1);
     currentPath.clear();
 }
 
@@ -198,17 +207,17 @@ bool C_RJLogTree::Read(const QString& path, C_RJDataTreeItem* top)
     // then the NUL that readLine adds.
     std::vector<char> buffer(kMaxLineBytes + 2);
     const auto readPiece = [&file, &buffer] {
-        return QByteArray(buffer.data(), qMax<qint64>(0, file.readLine(buffer.data(), qint64(buffer.size()))));
+        return QByteArrayView(buffer.data(), qMax<qint64>(0, file.readLine(buffer.data(), qint64(buffer.size()))));
     };
     while (!file.atEnd()) {
-        QByteArray line = readPiece();
+        const QByteArrayView line = readPiece();
         if (!line.endsWith('\n') && !file.atEnd()) {
             LogText(3, QStringLiteral("C_RJLogTree::Fill() > Ligne trop longue ignorée dans ") + path);
             while (!file.atEnd() && !readPiece().endsWith('\n')) {
             }
             continue;
         }
-        line.replace('\\', '/');
+        std::replace(buffer.data(), buffer.data() + line.size(), '\\', '/');
         const int percent = int(file.pos() * 100 / size);
         if (progressBox && percent != shownPercent) {
             progressBox->SetValue(percent);
@@ -224,86 +233,101 @@ bool C_RJLogTree::Read(const QString& path, C_RJDataTreeItem* top)
         if (!line.isEmpty() && line.at(0) >= '0' && line.at(0) <= '9')
             AddLine(line);
     }
-    // Rows go into a shown tree one by one at a far higher cost: they are
-    // built outside it and placed at once.
-    if (!m_groups.empty()) {
-        for (C_RJLogTreeItem* group : m_groups)
-            top->AddChild(group);
-        m_groups.clear();
-        top->setExpanded(true);
-    }
     if (progressBox) {
         progressBox->hide();
         progressBox->setParent(nullptr);
     }
     m_reading = false;
-    // A stopped reading leaves its rows to the request that stopped it.
-    if (filling)
+    // A stopped reading leaves the tree to the request that stopped it.
+    if (filling) {
+        ShowGroups(top);
         SortItems(sortColumn, header()->sortIndicatorOrder());
-    else
+    } else {
         currentPath.clear();
-    // After the sort, which then has no hidden row's index to keep up to date.
-    HidePlaceholders(top);
+    }
     filling = false;
     return true;
 }
 
-C_RJLogTreeItem* C_RJLogTree::KeyedRow(const QString& key) const
+void C_RJLogTree::ShowGroups(C_RJDataTreeItem* top)
 {
-    // Every registered row of this tree is made by NewRow.
-    return static_cast<C_RJLogTreeItem*>(FindItemByKey(key));
+    for (int digit : m_groupDigits) {
+        const Group& group = kGroups[digit - 1];
+        C_RJLogTreeItem* row = NewRow(RJT::tr(group.name), true, group.icon);
+        const int node = m_groupNodes[size_t(digit - 1)];
+        // Below the first top row, which is the journal's.
+        RegisterItem(m_rows.Key(node), row, QString(), false);
+        SetUnlisted(row, node);
+    }
+    if (!m_groupDigits.empty())
+        top->setExpanded(true);
 }
 
-C_RJLogTreeItem* C_RJLogTree::GroupRow(int digit)
+void C_RJLogTree::List(QTreeWidgetItem* treeRow)
 {
-    const QString key = QString::number(digit) + QLatin1Char('|');
-    if (C_RJLogTreeItem* row = KeyedRow(key))
-        return row;
-    const Group& group = kGroups[digit - 1];
-    C_RJLogTreeItem* row = NewRow(RJT::tr(group.name), true, group.icon);
-    RegisterKey(key, row);
-    m_groups.push_back(row);
-    return row;
+    auto* row = dynamic_cast<C_RJLogTreeItem*>(treeRow);
+    if (!row || row->node < 0)
+        return;
+    const int node = std::exchange(row->node, -1);
+    row->Child(0)->setHidden(true);
+    const QString rowKey = KeyOf(row);
+    m_rows.ForEachChild(node, [&](const C_RJJournalRows::Child& child) {
+        C_RJLogTreeItem* made = NewRow(child.text.toString(), child.node >= 0, child.icon);
+        const QString key = child.node >= 0 ? m_rows.Key(child.node) : QString();
+        if (!key.isEmpty())
+            RegisterItem(key, made, rowKey, false);
+        else
+            row->AddChild(made);
+        if (child.node >= 0)
+            SetUnlisted(made, child.node);
+    });
+    row->sortChildren(sortColumn, header()->sortIndicatorOrder());
 }
 
-C_RJLogTreeItem* C_RJLogTree::RootRow(int digitValue, QStringView t, QStringView c, C_RJLogTreeItem* group)
+void C_RJLogTree::SetUnlisted(C_RJLogTreeItem* row, int node)
+{
+    row->node = node;
+    // A row whose children are hidden gets no expansion mark: its placeholder
+    // shows until it is listed, under the row that is still collapsed.
+    row->Child(0)->setHidden(false);
+}
+
+int C_RJLogTree::GroupNode(int digit)
+{
+    int& node = m_groupNodes[size_t(digit - 1)];
+    if (node < 0) {
+        node = m_rows.AddNode(-1, QString(), 0, QString::number(digit) + QLatin1Char('|'));
+        m_groupDigits.push_back(digit);
+    }
+    return node;
+}
+
+int C_RJLogTree::RootNode(int digit, QStringView t, QStringView c, int group)
 {
     if (t == u"0" && c == u"0")
         return group;
-    const QString digit = QString::number(digitValue);
-    const QString key = digit + QLatin1Char('|') + t.toString() + QLatin1Char('|') + c.toString() + QLatin1Char('|');
-    if (C_RJLogTreeItem* row = KeyedRow(key))
-        return row;
-    for (const Root& root : kRoots) {
-        if (t == QString::number(root.t) && c == QString::number(root.c)) {
-            C_RJLogTreeItem* row = NewRow(RJT::tr(root.name), true, root.icon);
-            RegisterKey(key, row);
-            group->AddChild(row, this);
-            return row;
+    for (size_t i = 0; i < std::size(kRoots); ++i) {
+        const Root& root = kRoots[i];
+        if (!IsDigit(t, root.t) || !IsDigit(c, root.c))
+            continue;
+        int& node = m_rootNodes[size_t(digit - 1) * std::size(kRoots) + i];
+        if (node < 0) {
+            const QString key = QString::number(digit) + QLatin1Char('|') + t.toString() + QLatin1Char('|')
+                                + c.toString() + QLatin1Char('|');
+            node = m_rows.AddNode(group, RJT::tr(root.name), root.icon, key);
         }
+        return node;
     }
     // An unknown kind of entry stays visible under its group.
     return group;
 }
 
-C_RJLogTreeItem* C_RJLogTree::FolderRow(C_RJLogTreeItem* parent, QStringView name, int icon)
-{
-    // The lookup borrows the line's characters; only a new row copies them.
-    if (C_RJLogTreeItem* row = parent->folders.value(QString::fromRawData(name.data(), name.size())))
-        return row;
-    const QString text = name.toString();
-    C_RJLogTreeItem* row = NewRow(text, true, icon);
-    parent->AddChild(row, this);
-    parent->folders.insert(text, row);
-    return row;
-}
-
-void C_RJLogTree::AddLine(const QByteArray& bytes)
+void C_RJLogTree::AddLine(QByteArrayView bytes)
 {
     const int digit = GroupDigit(bytes);
     if (digit < 1)
         return;
-    C_RJLogTreeItem* group = GroupRow(digit);
+    const int group = GroupNode(digit);
     QString line = QString::fromUtf8(bytes);
     StripTrailingNewlines(line);
     // d|t|c|path, then anything.
@@ -322,22 +346,23 @@ void C_RJLogTree::AddLine(const QByteArray& bytes)
     const auto components = PathComponents(path);
     if (components.isEmpty())
         return;
-    C_RJLogTreeItem* parent = RootRow(digit, t, c, group);
+    int parent = RootNode(digit, t, c, group);
     // Few paths hold a '$': looking for one character first spares the
     // search for the two names, which costs far more.
     const bool special = path.contains(u'$');
     const bool addressBook = special && path.contains(u"$Address Book");
     if (!addressBook) {
         const bool drive = t == u"0" && c == u"0";
-        for (qsizetype i = 0; i + 1 < components.size(); ++i)
-            parent = FolderRow(parent, components.at(i), i == 0 && drive ? kDriveIcon : kFolderIcon);
+        parent = m_rows.FolderPath(parent, line, components.data(), components.size() - 1,
+                                   drive ? kDriveIcon : kFolderIcon, kFolderIcon);
     }
-    QString text = components.last().toString();
+    const int icon = digit <= 3 ? kDoneIcon : kFailedIcon;
     if (addressBook)
-        text = RJT::tr("Carnet d'adresses");
+        m_rows.AddEntry(parent, RJT::tr("Carnet d'adresses"), icon);
     else if (special && path.contains(u"$Configuration"))
-        text = RJT::tr("Configuration");
-    parent->AddChild(NewRow(text, false, digit <= 3 ? kDoneIcon : kFailedIcon), this);
+        m_rows.AddEntry(parent, RJT::tr("Configuration"), icon);
+    else
+        m_rows.AddEntry(parent, components.last(), icon);
 }
 
 void ShowJournal(QTreeWidgetItem* row, QLabel* label, C_RJLogTree* tree, const C_RJDisplayLabels& labels)

@@ -2,9 +2,8 @@
 
 #include "base/DisplayLabels.h"
 #include "gui/trees/DataTree.h"
+#include "gui/trees/JournalRows.h"
 #include "gui/trees/JournalSummary.h"
-
-#include <QHash>
 
 #include <optional>
 #include <vector>
@@ -20,18 +19,18 @@ class C_RJLogTreeItem : public C_RJDataTreeItem {
 public:
     bool operator<(const QTreeWidgetItem& other) const override;
 
-    // The folder rows below this one by their exact text.
-    QHash<QString, C_RJLogTreeItem*> folders;
+    // The tree's node of the rows below this one while they are not made yet.
+    int node = -1;
 };
 
 // The entries of one journal under "Nouveaux", "Mis a jour", "Restaures",
 // "Effaces" and "Erreurs", each below its mail client or special folder and
-// its folders.
+// its folders. The journal is read whole; a row's children are made when it
+// is first expanded.
 class C_RJLogTree : public C_RJDataTree {
     Q_OBJECT
 public:
     using C_RJDataTree::C_RJDataTree;
-    ~C_RJLogTree() override;
 
     static constexpr int kMaxLineBytes = 65535;
     static constexpr int kLinesPerPump = 20;
@@ -62,17 +61,22 @@ private:
     // False when the tree was deleted while the events were pumped.
     bool Show(const C_RJJournalSummary& summary);
     bool Read(const QString& path, C_RJDataTreeItem* top);
-    void AddLine(const QByteArray& bytes);
-    C_RJLogTreeItem* KeyedRow(const QString& key) const;
-    C_RJLogTreeItem* GroupRow(int digit);
-    C_RJLogTreeItem* RootRow(int digitValue, QStringView t, QStringView c, C_RJLogTreeItem* group);
-    C_RJLogTreeItem* FolderRow(C_RJLogTreeItem* parent, QStringView name, int icon);
+    void AddLine(QByteArrayView bytes);
+    int GroupNode(int digit);
+    int RootNode(int digit, QStringView t, QStringView c, int group);
+    void ShowGroups(C_RJDataTreeItem* top);
+    // The row's children are made from the node when it is first expanded.
+    void SetUnlisted(C_RJLogTreeItem* row, int node);
+    void List(QTreeWidgetItem* row);
 
     bool m_reading = false;
     std::optional<Request> m_pending;
-    // The group rows of the journal being read, built outside the tree and
-    // placed below the top row once the reading ends.
-    std::vector<C_RJLogTreeItem*> m_groups;
+    C_RJJournalRows m_rows;
+    // The group digits in the order the journal first names them, and the
+    // nodes of the groups and of each group's roots; -1 while absent.
+    std::vector<int> m_groupDigits;
+    std::vector<int> m_groupNodes;
+    std::vector<int> m_rootNodes;
 };
 
 // Writes the summary table of the row's journal into the label and fills the

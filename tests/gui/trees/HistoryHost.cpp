@@ -1,5 +1,6 @@
 #include "HistoryHost.h"
 
+#include "../TreeRows.h"
 #include "support/Process.h"
 
 #include <QDir>
@@ -67,6 +68,7 @@ QTreeWidgetItem* HistoryHostTest::Row(QTreeWidget* tree, const QString& top, con
             row = tree->topLevelItem(i);
     }
     for (int n = 0; n < names.size() && row; ++n) {
+        ListRow(row);
         QTreeWidgetItem* next = nullptr;
         for (int i = 0; i < row->childCount() && !next; ++i) {
             if (row->child(i)->text(0) == names.at(n) && !row->child(i)->isHidden())
@@ -77,8 +79,9 @@ QTreeWidgetItem* HistoryHostTest::Row(QTreeWidget* tree, const QString& top, con
     return row;
 }
 
-QStringList HistoryHostTest::Children(const QTreeWidgetItem* row)
+QStringList HistoryHostTest::Children(QTreeWidgetItem* row)
 {
+    ListRow(row);
     QStringList names;
     for (int i = 0; i < row->childCount(); ++i) {
         if (!row->child(i)->isHidden())
@@ -87,11 +90,12 @@ QStringList HistoryHostTest::Children(const QTreeWidgetItem* row)
     return names;
 }
 
-int HistoryHostTest::Leaves(const QTreeWidgetItem* row)
+int HistoryHostTest::Leaves(QTreeWidgetItem* row)
 {
+    ListRow(row);
     int count = 0;
     for (int i = 0; i < row->childCount(); ++i) {
-        const auto* child = static_cast<const C_RJDataTreeItem*>(row->child(i));
+        auto* child = static_cast<C_RJDataTreeItem*>(row->child(i));
         if (child->isHidden())
             continue;
         count += child->folder ? Leaves(child) : 1;

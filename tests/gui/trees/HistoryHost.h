@@ -24,12 +24,13 @@ protected:
     // A "DATE|dd/mm/yy HH:MM" line made by date(1), e.g. "40 days ago".
     static QByteArray DateLine(const char* when);
     // The row of the top-level text, then of the column-0 texts "a|b|c" below
-    // it (texts hold '/'); null when absent.
+    // it (texts hold '/'); null when absent. These walks list each row they
+    // read, as expanding it does.
     static QTreeWidgetItem* Row(QTreeWidget* tree, const QString& top, const QString& below = QString());
     // The visible child texts of a row.
-    static QStringList Children(const QTreeWidgetItem* row);
+    static QStringList Children(QTreeWidgetItem* row);
     // Entries (visible rows that are no folder) at or below a row.
-    static int Leaves(const QTreeWidgetItem* row);
+    static int Leaves(QTreeWidgetItem* row);
 
     FakeClock clock{QDateTime::currentDateTime()};
     RJT translator{app.get()};

@@ -1,5 +1,7 @@
 #include "HistoryHost.h"
 
+#include "../TreeRows.h"
+
 #include "base/Utils.h"
 #include "support/Process.h"
 #include "support/Screenshot.h"
@@ -286,11 +288,12 @@ TEST_F(HistoryTest, FillGroupsEntriesUnderTheirRootsAndFolders)
         {"Mis à jour", 6}, {"Nouveaux|/|home", 5},
     };
     for (const auto& r : rows) {
-        const auto* row = static_cast<C_RJDataTreeItem*>(Row(entries, top, r.path));
+        auto* row = static_cast<C_RJDataTreeItem*>(Row(entries, top, r.path));
         ASSERT_NE(row, nullptr) << r.path;
         EXPECT_EQ(row->iconIndex, r.icon) << r.path;
         EXPECT_EQ(row->icon(0).cacheKey(), entries->TableIcon(r.icon)->cacheKey()) << r.path;
-        // A folder holds its hidden placeholder, an entry nothing.
+        // A folder holds its hidden placeholder, once listed too; an entry nothing.
+        ListRow(row);
         int hidden = 0;
         for (int i = 0; i < row->childCount(); ++i)
             hidden += row->child(i)->isHidden() ? 1 : 0;
@@ -320,6 +323,63 @@ TEST_F(HistoryTest, FillGroupsEntriesUnderTheirRootsAndFolders)
         const QStringList documents = Children(Row(entries, top, "Restaurés|Mes Documents"));
         EXPECT_EQ(documents.size(), 3);
         EXPECT_EQ(documents.last().toStdString(), "a top file") << order;
+    }
+}
+
+TEST_F(HistoryTest, EntriesOfOneFolderMeetWhereverTheirPathsPartAndMeetAgain)
+{
+    const QByteArray items = "1|0|0|/a/b/f1\n1|0|0|/a/c/f2\n2|0|0|/a/b/u1\n1|0|0|/a/b/f3\n1|0|0|/a/f4\n"
+                             "1|0|0|/a/b/d/f5\n1|0|0|/A/b/f6\n1|0|0|/a/b/f7\n";
+    std::unique_ptr<C_RJLogsTreeItem> row(JournalRow(Logs() + "jnl.10.jnl", PlainJournal(items)));
+    ShowJournal(row.get(), label, entries, C_RJDisplayLabels());
+    const QString top = "Journal du 05/01/26 à 10:11";
+    const struct {
+        const char* path;
+        QStringList children;
+    } folders[] = {
+        {"Nouveaux|/", {"a", "A"}},
+        {"Nouveaux|/|a", {"b", "c", "f4"}},
+        {"Nouveaux|/|a|b", {"d", "f1", "f3", "f7"}},
+        {"Nouveaux|/|a|c", {"f2"}},
+        {"Nouveaux|/|a|b|d", {"f5"}},
+        {"Nouveaux|/|A|b", {"f6"}},
+        {"Mis à jour|/|a|b", {"u1"}},
+    };
+    for (const auto& f : folders) {
+        QTreeWidgetItem* folder = Row(entries, top, f.path);
+        ASSERT_NE(folder, nullptr) << f.path;
+        EXPECT_EQ(Children(folder), f.children) << f.path;
+    }
+}
+
+TEST_F(HistoryTest, RowsAreListedWhenFirstExpandedInTheHeaderOrder)
+{
+    const QByteArray items = "3|0|4|b/x\n3|0|4|a/y\n3|0|4|z\n3|0|4|B/w\n";
+    std::unique_ptr<C_RJLogsTreeItem> row(JournalRow(Logs() + "jnl.9.jnl", PlainJournal(items)));
+    ShowJournal(row.get(), label, entries, C_RJDisplayLabels());
+    const QString top = "Journal du 05/01/26 à 10:11";
+    // Until it is expanded, a group holds only its placeholder, which shows
+    // under the collapsed row so that the row gets its expansion mark; once
+    // listed, the placeholder is hidden.
+    QTreeWidgetItem* group = entries->topLevelItem(0)->child(0);
+    ASSERT_EQ(group->childCount(), 1);
+    EXPECT_FALSE(group->child(0)->isHidden());
+    EXPECT_FALSE(group->isExpanded());
+    ListRow(group);
+    EXPECT_TRUE(group->child(0)->isHidden());
+    EXPECT_EQ(Children(group), QStringList{"Mes Documents"});
+    EXPECT_FALSE(Row(entries, top, "Restaurés|Mes Documents")->child(0)->isHidden());
+
+    // Listed after the header turned, the rows follow its order: folders first
+    // either way, names that differ only by case in the journal's order.
+    const struct {
+        Qt::SortOrder order;
+        QStringList rows;
+    } orders[] = {{Qt::DescendingOrder, {"b", "B", "a", "z"}}, {Qt::AscendingOrder, {"a", "b", "B", "z"}}};
+    for (const auto& o : orders) {
+        entries->header()->setSortIndicator(0, o.order);
+        entries->SortItems(0, o.order);
+        EXPECT_EQ(Children(Row(entries, top, "Restaurés|Mes Documents")), o.rows) << o.order;
     }
 }
 
@@ -357,7 +417,7 @@ TEST_F(HistoryTest, FillKeepsLinesUpToTheLimitAndSkipsLongerOnes)
     std::unique_ptr<C_RJLogsTreeItem> row(JournalRow(Logs() + "jnl.8.jnl", PlainJournal(items)));
     ShowJournal(row.get(), label, entries, C_RJDisplayLabels());
     const QString top = "Journal du 05/01/26 à 10:11";
-    const QTreeWidgetItem* desktop = Row(entries, top, "Nouveaux|Bureau");
+    QTreeWidgetItem* desktop = Row(entries, top, "Nouveaux|Bureau");
     ASSERT_NE(desktop, nullptr);
     EXPECT_EQ(Children(desktop), (QStringList{QString(limit - prefix.size(), 'a'), "after"}));
     EXPECT_EQ(Row(entries, top, "Erreurs"), nullptr);
@@ -403,4 +463,13 @@ TEST_F(HistoryTest, FillAndClearAskedDuringALongFillWaitForIt)
     EXPECT_EQ(entries->CurrentPath(), "");
     entries->Fill(b);
     EXPECT_EQ(entries->CurrentPath(), second);
+
+    // The tree deleted while it reads: the reading stops without touching it.
+    QTimer::singleShot(0, window.get(), [&] {
+        delete entries;
+        entries = nullptr;
+    });
+    C_RJLogTree* reading = entries;
+    reading->Fill(a);
+    EXPECT_EQ(entries, nullptr);
 }
