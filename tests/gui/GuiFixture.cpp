@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include "core/CoreParts.h"
+#include "support/PlatformSeeds.h"
 
 #include <QProcess>
 
@@ -11,6 +12,7 @@ GuiTest::GuiTest()
     // The offscreen platform has no notification area: the tests say when
     // there is one, and by default there is.
     C_RJBackGUI::SetTrayAvailableForTests(true);
+    SeedFewFileTypes();
 }
 
 GuiTest::~GuiTest()

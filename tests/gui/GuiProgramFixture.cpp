@@ -91,6 +91,7 @@ void GuiProgramTest::SetUp()
         {env.Home() + "config.cfg", "--if-missing", "url_cgi_gonogo=" + base + "/cgi/gonogo.cgi",
          "url_stats=" + base + "/cgi/stats.cgi", "url_homenews=" + base + "/news/index.html"});
     ASSERT_EQ(seeded.exitCode, 0) << seeded.err.toStdString();
+    SeedFewFileTypes();
 
     C_RJBackGUI::SetTrayAvailableForTests(true);
     TrayIcon::SetBackendFactoryForTests([this](I_RJTrayBackend::Activation activation) {

@@ -3,6 +3,7 @@
 #include "base/IAppCenter.h"
 #include "gui/BackGUI.h"
 #include "platform/WindowMessages.h"
+#include "support/PlatformSeeds.h"
 #include "support/TempEnv.h"
 
 #include <QApplication>
@@ -65,7 +66,10 @@ private:
 
 } // namespace
 
-class ProgramTest : public TempEnvTest {};
+class ProgramTest : public TempEnvTest {
+protected:
+    ProgramTest() { SeedFewFileTypes(); }
+};
 
 TEST_F(ProgramTest, SecondStartShowsTheFirstWindowAndEnds)
 {

@@ -8,6 +8,7 @@
 #include "core/CoreParts.h"
 #include "gui/Behavior.h"
 #include "gui/ReportDialog.h"
+#include "support/PlatformSeeds.h"
 #include "support/PumpUntil.h"
 #include "support/Screenshot.h"
 
@@ -39,6 +40,7 @@ protected:
     void SetUp() override
     {
         ServiceFixture::SetUp();
+        SeedFewFileTypes();
         qputenv("SOLVANTA_FRONT_URL", QByteArray::fromStdString(Url("/")));
         C_RJBackGUI::SetTrayAvailableForTests(true);
         core = std::make_unique<C_RJCore>(app.get(), std::make_unique<C_RJCoreParts>());

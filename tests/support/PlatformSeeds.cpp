@@ -15,6 +15,17 @@ void SeedRegistryHiveText(const QString& hive, const QByteArray& text)
     WriteAll(plat::RegistryStore::DefaultFolder() + hive + QStringLiteral(".reg"), text);
 }
 
+void SeedFewFileTypes()
+{
+    SeedRegistryHiveText(QStringLiteral("HKEY_CLASSES_ROOT"),
+                         "[.doc]\n@=REG_SZ:application/msword\n"
+                         "[application/msword]\n@=REG_SZ:Word document\n"
+                         "[.txt]\n@=REG_SZ:text/plain\n"
+                         "[text/plain]\n@=REG_SZ:plain text document\n"
+                         "[.jpg]\n@=REG_SZ:image/jpeg\n"
+                         "[image/jpeg]\n@=REG_SZ:JPEG image\n");
+}
+
 void SeedRegistryValue(const QString& hive, const QString& key, const QString& name,
                        const QString& type, const QByteArray& data)
 {

@@ -13,6 +13,12 @@
 
 // Writes <platform root>/registry/<hive>.reg with the text as it stands.
 void SeedRegistryHiveText(const QString& hive, const QByteArray& text);
+// Writes a classes hive of a few file types shaped as the system's list reads
+// (".doc" -> "application/msword" -> its comment), so that a GUI started on
+// this platform root fills its filter tree from it instead of building the
+// system's whole file-type list, seconds of CPU per process under the
+// sanitizers. Tests of the list built from the system's types leave it out.
+void SeedFewFileTypes();
 // Writes one value through the registry store, creating its key.
 void SeedRegistryValue(const QString& hive, const QString& key, const QString& name,
                        const QString& type, const QByteArray& data);
