@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -263,8 +264,11 @@ TEST_F(AdvancedControllerTest, ConflictMessageShowsOverTheWindow)
     tree->OnCheckClicked(Group(tree->PersonalRow(), "B"), 1);
     QString shown;
     QTimer answer;
+    // Checked at each tick rather than waited for here: a wait inside the
+    // box's own event loop could keep the answer from ever being given.
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (!real->isVisible() || real->Buttons().isEmpty() || !QTest::qWaitForWindowExposed(real))
+        const QWindow* handle = real->windowHandle();
+        if (!real->isVisible() || real->Buttons().isEmpty() || !handle || !handle->isExposed())
             return;
         answer.stop();
         shown = real->TextLabel()->text();
