@@ -176,7 +176,7 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
     }
 
     if (FetchedInMemory(item, check, version)) {
-        FetchInMemory(reference, check, item, version, fetched);
+        FetchInMemory(reference, check, item, version, flat, fetched);
         return fetched;
     }
     const QString local = GetAppCenter()->GetBackupPath() + reference;
@@ -206,7 +206,7 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
 }
 
 void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
-                                      int version, S_RJFetched& fetched)
+                                      int version, bool flat, S_RJFetched& fetched)
 {
     const QString name = item->GetName();
     QByteArray bytes;
@@ -228,17 +228,17 @@ void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStored
         return;
 
     m_showStep(kStepExpand);
+    QByteArray package;
     if (!item->IsCompressible()) {
-        fetched.package = std::move(bytes);
+        package = std::move(bytes);
     } else {
-        switch (m_unpack.Expand(bytes, fetched.package, item->GetSize(), item->GetSize() + kPackageSlack, name)) {
+        switch (m_unpack.Expand(bytes, package, item->GetSize(), item->GetSize() + kPackageSlack, name)) {
         case C_RJToolUnGzip::E_Result::Done:
             break;
         case C_RJToolUnGzip::E_Result::Failed:
             LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
             return;
         case C_RJToolUnGzip::E_Result::TooLarge: {
-            fetched.package.clear();
             const QString local = GetAppCenter()->GetBackupPath() + reference;
             if (!WriteRunFile(local + QStringLiteral(".gz"), bytes) ||
                 !m_unpack.Expand(local + QStringLiteral(".gz"), local, item->GetSize(), version)) {
@@ -252,7 +252,10 @@ void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStored
         }
         }
     }
-    fetched.ready = fetched.inMemory = true;
+    // Writing the file here rather than at its turn spreads the writes over
+    // the lanes; only the rename is left to the entry's turn.
+    fetched.staged = static_cast<C_RJDataFile*>(item)->StageBytes(package, fetched.root, flat);
+    fetched.ready = fetched.staged != nullptr;
 }
 
 QString C_RJActionRestore::Place(const S_RJFetched& fetched, I_RJData* item, bool flat)
@@ -262,7 +265,7 @@ QString C_RJActionRestore::Place(const S_RJFetched& fetched, I_RJData* item, boo
     if (!fetched.ready || IsCancelled())
         return QString();
     m_showStep(kStepRestore);
-    if (fetched.inMemory)
-        return static_cast<C_RJDataFile*>(item)->RestoreBytes(fetched.package, fetched.root, flat);
+    if (fetched.staged)
+        return fetched.staged->Put() ? fetched.staged->Path() : QString();
     return item->Restore(fetched.local, fetched.root, flat);
 }

@@ -2,6 +2,7 @@
 
 #include "base/CommandReceive.h"
 #include "core/RestoreUnpack.h"
+#include "data/RestoredFile.h"
 #include "data/Tool.h"
 #include "data/ToolTar.h"
 #include "net/BackNet.h"
@@ -11,16 +12,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class I_RJData;
 
-// A stored item as Fetch left it in the Backup folder, ready to be put in place.
+// A stored item as Fetch left it, ready to be put in place: in the Backup
+// folder, or (fetched in memory) already written beside its place.
 struct S_RJFetched {
-    bool ready = false;    // `local` or `package` holds the item, or it is already in place
+    bool ready = false;    // `local` or `staged` holds the item, or it is already in place
     bool exists = false;   // already in place, and not to be replaced
     QString local;
-    QByteArray package;    // the item's package when it was fetched in memory
-    bool inMemory = false;
+    std::unique_ptr<C_RJRestoredFile> staged;   // removed unless put in place
     QString root;          // where it goes back to
 };
 
@@ -77,10 +79,11 @@ private:
     // Logs the damage, unless a cancel cut the check short; false.
     bool Refuse(const QString& name, const QString& why);
     // The download, check, decipher and expansion of a small file item in
-    // memory: nothing of it reaches the disk before its place. An expansion
-    // larger than the item allows goes on through the Backup folder.
+    // memory: nothing of it reaches the disk before its temporary file
+    // beside its place. An expansion larger than the item allows goes on
+    // through the Backup folder.
     void FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, int version,
-                       S_RJFetched& fetched);
+                       bool flat, S_RJFetched& fetched);
 
     I_RJCommandReceive* m_receiver = nullptr;
     // Kept loaded for the worker's life: the items open their own unpacker

@@ -37,10 +37,12 @@ int LaneCount()
     return qMin(C_RJRestoreLanes::kLanes, C_RJPreparePool::WorkerCount(cap.toInt()));
 }
 
-// Small entries are read further ahead, so that the lanes keep fetching while
-// the run's thread waits for one slow download; what waits on the disk stays
-// bounded in bytes.
-constexpr quint32 kSmallAhead = 64;
+// Small entries are read further ahead, so that the other lanes keep fetching
+// while the run's thread waits for one slow entry (a download and decipher of
+// 1 to 2 MiB takes as long as a few hundred small entries); what waits on the
+// disk stays bounded in bytes, and each waiting entry holds one open folder,
+// well below the usual limit of 1024 open files.
+constexpr quint32 kSmallAhead = 256;
 constexpr quint64 kAheadBytes = 32ULL << 20;
 
 quint64 SizeOf(const S_RJRestoreEntry& entry)

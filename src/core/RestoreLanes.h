@@ -30,8 +30,9 @@ struct S_RJRestoreEntry {
 
 // Downloads, checks, deciphers and expands the stored items of several
 // entries at once, each lane with a restore worker of its own (its own
-// connection), in the order the entries are added. Putting an item in place
-// is left to the run's thread, in list order, so that nothing reaches the
+// connection), in the order the entries are added; a small item is written
+// whole beside its place under a temporary name. Putting an item in place is
+// left to the run's thread, in list order, so that nothing reaches the
 // user's files out of turn or after a cancel. What a fetch would show is
 // recorded in its entry.
 class C_RJRestoreLanes {

@@ -236,7 +236,7 @@ bool C_RJDataFile::Exists(const QString& root)
 
 QString C_RJDataFile::Restore(const QString& package, const QString& root, bool flat)
 {
-    return RestoreThrough(
+    const std::unique_ptr<C_RJRestoredFile> file = StageThrough(
         root, flat,
         [&](int output) {
             QFile in(package);
@@ -248,43 +248,46 @@ QString C_RJDataFile::Restore(const QString& package, const QString& root, bool 
             return ok;
         },
         [&](int output, S_RJTarEntry& entry) { return C_RJToolUnTar().UnTarFile(package, output, entry); });
+    return file && file->Put() ? file->Path() : QString();
 }
 
-QString C_RJDataFile::RestoreBytes(const QByteArray& package, const QString& root, bool flat)
+std::unique_ptr<C_RJRestoredFile> C_RJDataFile::StageBytes(const QByteArray& package, const QString& root, bool flat)
 {
-    return RestoreThrough(
+    return StageThrough(
         root, flat, [&](int output) { return plat::WriteAll(output, package); },
         [&](int output, S_RJTarEntry& entry) { return C_RJToolUnTar().UnTarBytes(package, output, entry); });
 }
 
-QString C_RJDataFile::RestoreThrough(const QString& root, bool flat, const std::function<bool(int)>& copy,
-                                     const std::function<bool(int, S_RJTarEntry&)>& unpack) const
+std::unique_ptr<C_RJRestoredFile> C_RJDataFile::StageThrough(
+    const QString& root, bool flat, const std::function<bool(int)>& copy,
+    const std::function<bool(int, S_RJTarEntry&)>& unpack) const
 {
     S_RJRestoreTarget target;
     if (!Target(root, flat, target))
-        return QString();
+        return nullptr;
     if (m_info->version == QLatin1String("1"))
-        return CopyPackage(target, copy) ? target.Path() : QString();
+        return CopyPackage(target, copy);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        C_RJRestoredFile file(target);
-        if (!file.Open())
-            return QString();
-        if (UnpackPackage(file, unpack))
-            return target.Path();
+        auto file = std::make_unique<C_RJRestoredFile>(target);
+        if (!file->Open())
+            return nullptr;
+        if (UnpackPackage(*file, unpack))
+            return file;
         logError(QStringLiteral("Erreur lors de untar de ") + target.Path() +
                  (attempt == 0 ? QStringLiteral(" - retry") : QString()));
     }
-    return QString();
+    return nullptr;
 }
 
 // The package itself is the file, whose mode and time it does not keep.
-bool C_RJDataFile::CopyPackage(const S_RJRestoreTarget& target, const std::function<bool(int)>& copy) const
+std::unique_ptr<C_RJRestoredFile> C_RJDataFile::CopyPackage(const S_RJRestoreTarget& target,
+                                                            const std::function<bool(int)>& copy) const
 {
-    C_RJRestoredFile out(target);
-    const bool ok = out.Open() && copy(out.Descriptor()) && out.Commit(std::nullopt, std::nullopt);
-    if (!ok)
-        logError(QStringLiteral("Impossible de copier ") + target.Path());
-    return ok;
+    auto out = std::make_unique<C_RJRestoredFile>(target);
+    if (out->Open() && copy(out->Descriptor()) && out->Seal(std::nullopt, std::nullopt))
+        return out;
+    logError(QStringLiteral("Impossible de copier ") + target.Path());
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------

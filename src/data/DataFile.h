@@ -71,8 +71,10 @@ public:
     QString Describe(C_RJConfigFile* store) override;
     bool Exists(const QString& root) override;
     QString Restore(const QString& package, const QString& root, bool flat) override;
-    // The same for a package held in memory.
-    QString RestoreBytes(const QByteArray& package, const QString& root, bool flat);
+    // The file of a package held in memory, written whole beside its place
+    // under a temporary name, for the caller to Put there at its turn; null
+    // when it could not be written (logged).
+    std::unique_ptr<C_RJRestoredFile> StageBytes(const QByteArray& package, const QString& root, bool flat);
     qint64 GetSize() override;
     QString GetName() override { return m_info->storedPath; }
     bool IsChanged() override { return m_changed; }
@@ -87,10 +89,12 @@ private:
     bool Target(const QString& root, bool flat, S_RJRestoreTarget& target) const;
     // Writes the file through `copy` (the package is the file, for items of
     // the first record version) or `unpack` (the package's entry), each given
-    // the open temporary file.
-    QString RestoreThrough(const QString& root, bool flat, const std::function<bool(int)>& copy,
-                           const std::function<bool(int, S_RJTarEntry&)>& unpack) const;
-    bool CopyPackage(const S_RJRestoreTarget& target, const std::function<bool(int)>& copy) const;
+    // the open temporary file; the sealed file, not yet in place.
+    std::unique_ptr<C_RJRestoredFile> StageThrough(const QString& root, bool flat,
+                                                   const std::function<bool(int)>& copy,
+                                                   const std::function<bool(int, S_RJTarEntry&)>& unpack) const;
+    std::unique_ptr<C_RJRestoredFile> CopyPackage(const S_RJRestoreTarget& target,
+                                                  const std::function<bool(int)>& copy) const;
     bool UnpackPackage(C_RJRestoredFile& file, const std::function<bool(int, S_RJTarEntry&)>& unpack) const;
 
     std::unique_ptr<C_RJDataFileInfo> m_info;

@@ -59,5 +59,5 @@ bool C_RJDataFile::UnpackPackage(C_RJRestoredFile& file, const std::function<boo
     if (!unpack(file.Descriptor(), entry))
         return false;
     const std::optional<unsigned> mode = entry.mode == 0777 ? std::nullopt : std::optional<unsigned>(entry.mode);
-    return file.Commit(mode, entry.mtime);
+    return file.Seal(mode, entry.mtime);
 }

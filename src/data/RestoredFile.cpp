@@ -84,7 +84,7 @@ bool C_RJRestoredFile::Open()
     return bool(m_file);
 }
 
-bool C_RJRestoredFile::Commit(std::optional<unsigned> mode, std::optional<qint64> mtime)
+bool C_RJRestoredFile::Seal(std::optional<unsigned> mode, std::optional<qint64> mtime)
 {
     if (!m_file)
         return false;
@@ -95,12 +95,22 @@ bool C_RJRestoredFile::Commit(std::optional<unsigned> mode, std::optional<qint64
         ok = ::futimens(m_file.Get(), times) == 0;
     }
     ok = ::close(m_file.Release()) == 0 && ok;
-    ok = ok && ::renameat(m_folder.Get(), m_temporary.constData(), m_folder.Get(), m_name.constData()) == 0;
-    if (!ok) {
+    if (!ok)
+        LogError(QStringLiteral("Impossible de mettre en place ") + m_target.Path());
+    m_sealed = ok;
+    return ok;
+}
+
+bool C_RJRestoredFile::Put()
+{
+    if (!m_sealed)
+        return false;
+    if (::renameat(m_folder.Get(), m_temporary.constData(), m_folder.Get(), m_name.constData()) != 0) {
         LogError(QStringLiteral("Impossible de mettre en place ") + m_target.Path());
         return false;
     }
     m_temporary.clear();
+    m_sealed = false;
     return true;
 }
 

@@ -22,7 +22,7 @@ struct S_RJRestoreTarget {
 // A restored file on its way to its place: written under a short temporary
 // name in the target's folder (".sv-" and six characters, so that names of
 // the longest length still restore), created 0600, and renamed over the
-// target only once complete, with its mode and time. What is not committed
+// target only once complete, with its mode and time. What is not put there
 // is removed, so the target keeps what it held. Paths of any length are
 // reached folder by folder.
 class C_RJRestoredFile {
@@ -36,9 +36,14 @@ public:
     // either fails (a link on the way below a chosen folder included).
     bool Open();
     int Descriptor() const { return m_file.Get(); }
+    // Gives the written file its mode and time and closes it, still under
+    // its temporary name, so that it can be written ahead of its turn.
     // mode: the permission bits to give, or none for 0666 less the umask;
     // mtime: seconds since 1970, or none to keep the time of writing.
-    bool Commit(std::optional<unsigned> mode, std::optional<qint64> mtime);
+    bool Seal(std::optional<unsigned> mode, std::optional<qint64> mtime);
+    // Renames the sealed file over the target.
+    bool Put();
+    QString Path() const { return m_target.Path(); }
 
     // Whether something other than a folder is at the target, reached as Open reaches it.
     static bool Exists(const S_RJRestoreTarget& target);
@@ -48,5 +53,6 @@ private:
     plat::UniqueFd m_folder;
     plat::UniqueFd m_file;
     QByteArray m_name;        // the target's name in its folder
-    QByteArray m_temporary;   // the temporary name while not committed
+    QByteArray m_temporary;   // the temporary name while not put in place
+    bool m_sealed = false;    // written whole, ready to be put in place
 };

@@ -145,6 +145,46 @@ TEST_F(DataFilePackageTest, RestoreGivesTheStoredModeAndTime)
     }
 }
 
+// A file written ahead of its turn stays under its temporary name, with its
+// mode and time already given, until it is put in place; dropped, it leaves
+// the target as it was and nothing beside it.
+TEST_F(DataFilePackageTest, AStagedFileReachesItsPlaceOnlyWhenPut)
+{
+    const QString own = env.Path("own/a.txt");
+    const QByteArray package = ReadAll(GnuPackage("new content", "0640", 1700000000));
+    const auto besideTarget = [&] { return QDir(env.Path("own")).entryList(QDir::Files | QDir::Hidden); };
+    WriteAll(own, "old");
+
+    std::unique_ptr<C_RJRestoredFile> staged = Item(own)->StageBytes(package, "", false);
+    ASSERT_TRUE(staged);
+    EXPECT_EQ(ReadAll(own), "old");
+    const QStringList written = besideTarget();
+    ASSERT_EQ(written.size(), 2);
+    const QString temporary = env.Path("own/") + (written[0] == "a.txt" ? written[1] : written[0]);
+    EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(".sv-"));
+    EXPECT_EQ(ReadAll(temporary), "new content");
+    EXPECT_EQ(ModeAndTime(temporary), "640 1700000000");
+
+    staged.reset();
+    EXPECT_EQ(besideTarget(), QStringList({"a.txt"}));
+    EXPECT_EQ(ReadAll(own), "old");
+
+    staged = Item(own)->StageBytes(package, "", false);
+    ASSERT_TRUE(staged);
+    EXPECT_TRUE(staged->Put());
+    EXPECT_FALSE(staged->Put());   // once only
+    EXPECT_EQ(staged->Path(), own);
+    EXPECT_EQ(ReadAll(own), "new content");
+    EXPECT_EQ(ModeAndTime(own), "640 1700000000");
+    staged.reset();
+    EXPECT_EQ(besideTarget(), QStringList({"a.txt"}));
+
+    // A damaged package stages nothing.
+    EXPECT_FALSE(Item(own)->StageBytes(QByteArray(700, 'x'), "", false));
+    EXPECT_EQ(besideTarget(), QStringList({"a.txt"}));
+    EXPECT_EQ(ReadAll(own), "new content");
+}
+
 // The temporary file is short and lives in the target's folder, so names of
 // the longest length restore; nothing is left beside the target.
 TEST_F(DataFilePackageTest, LongestNamesRestore)
