@@ -25,10 +25,12 @@ public:
     using Source = std::function<std::unique_ptr<I_RJData>()>;
     using SourceAt = std::function<std::unique_ptr<I_RJData>(quint32)>;
 
-    // Two packages' worth of small items: the threads prepare the next
-    // package while the sender packs and uploads one. The bytes bound the disk
-    // (items sent alone) and the memory (items of a package, which wait there).
-    static constexpr quint32 kAheadItems = 512;
+    // Sixteen packages' worth of small items: the threads prepare the
+    // packages to come while the sender packs and uploads one, and go on past
+    // a large item that takes long to compress instead of stopping behind it.
+    // The bytes bound the disk (items sent alone) and the memory (items of a
+    // package, which wait there).
+    static constexpr quint32 kAheadItems = 4096;
     static constexpr qint64 kAheadBytes = 64 << 20;
 
     ~C_RJPreparePool();

@@ -24,7 +24,9 @@ public:
     // whose bytes do not depend on the number of threads.
     bool gzipBlocks(const QByteArray& plain, const QString& destination, bool progress, int threads);
 
-    static constexpr size_t kBlockSize = 1 << 20;
+    // Small enough that a package of small items, often under 1 MiB, is
+    // shared among the threads.
+    static constexpr size_t kBlockSize = 1 << 17;
     static constexpr qint64 kWholeSize = 1048576;
 
 private:
