@@ -2,6 +2,8 @@
 
 #include "gui/trees/BackTree.h"
 
+#include <QImage>
+
 #include <vector>
 
 void ListRow(QTreeWidgetItem* row)
@@ -25,6 +27,27 @@ void ExpandEveryRow(QTreeWidget* tree)
         for (int i = 0; i < row->childCount(); ++i)
             pending.push_back(row->child(i));
     }
+}
+
+bool ShowsExpansionMark(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    tree->scrollToItem(row);
+    const QRect cell = tree->visualItemRect(row);
+    const QRect branch(cell.left() - tree->indentation(), cell.top(), tree->indentation(), cell.height());
+    const QImage painted = tree->viewport()->grab(branch).toImage();
+    const QTreeWidgetItem::ChildIndicatorPolicy policy = row->childIndicatorPolicy();
+    row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    const QImage without = tree->viewport()->grab(branch).toImage();
+    row->setChildIndicatorPolicy(policy);
+    return !branch.isEmpty() && painted != without;
+}
+
+int ShownChildCount(const QTreeWidgetItem* row)
+{
+    int count = 0;
+    for (int i = 0; i < row->childCount(); ++i)
+        count += row->child(i)->isHidden() ? 0 : 1;
+    return count;
 }
 
 QTreeWidgetItem* RowBelow(QTreeWidgetItem* row, const QStringList& texts,

@@ -16,6 +16,11 @@ class QTreeWidgetItem;
 void ListRow(QTreeWidgetItem* row);
 // Expands every row of the tree, each listed as it opens.
 void ExpandEveryRow(QTreeWidget* tree);
+// Whether the view paints an expansion mark in front of the row: its branch
+// cell differs from the one painted with the row's indicator turned off.
+bool ShowsExpansionMark(QTreeWidget* tree, QTreeWidgetItem* row);
+// The rows the view shows under the row when it is open, blank ones too.
+int ShownChildCount(const QTreeWidgetItem* row);
 
 // The row below `row` at a path of column-0 texts, `onTheWay` called with
 // each row before its children are searched; null when absent.

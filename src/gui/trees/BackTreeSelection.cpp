@@ -206,6 +206,10 @@ void C_RJBackTree::ApplySelectionLine(const QString& line, bool mail, bool noSta
             auto* created = new C_RJBackTreeItem;
             created->Set(part, true, mail ? kIconMailFolder : kIconFolder, C_RJTreeItem4State::kContainer);
             row->AddChild(created);
+            // A mail folder's folders come with its client's list, never
+            // from a listing of its own.
+            if (mail)
+                created->SetListed();
             next = created;
         }
         row = next;

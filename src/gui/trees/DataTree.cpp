@@ -62,8 +62,15 @@ void C_RJDataTreeItem::AddChild(C_RJDataTreeItem* child)
         auto* placeholder = new C_RJDataTreeItem;
         placeholder->Set(QString(), false, 0, kPlaceholder);
         child->C_RJTreeItem4State::AddChild(placeholder);
-        placeholder->setHidden(true);
     }
+}
+
+void C_RJDataTreeItem::SetListed()
+{
+    // Made with its row, the placeholder is its first child and stays first
+    // through every sort.
+    if (childCount() > 0 && Child(0)->IsPlaceholder())
+        Child(0)->setHidden(true);
 }
 
 void C_RJDataTreeItem::SetGreyed()
@@ -85,6 +92,13 @@ void C_RJDataTreeItem::SetPlain()
 
 C_RJDataTree::C_RJDataTree(QWidget* parent) : C_RJTree4State(parent)
 {
+    // Connected first, so the placeholder is hidden before a tree's own
+    // handler lists the row, or queues the listing while events are pumped:
+    // the open row never shows it as a blank row.
+    connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* row) {
+        if (auto* item = dynamic_cast<C_RJDataTreeItem*>(row))
+            item->SetListed();
+    });
 }
 
 bool C_RJDataTree::Init(const QPixmap* pictures, const C_RJIconList* iconTable)

@@ -12,16 +12,21 @@
 
 class C_RJDataTree;
 
-// A row of a data tree: text, folder flag, icon and state; a folder gets a
-// hidden placeholder child until it is listed.
+// A row of a data tree: text, folder flag, icon and state. In a lazily listed
+// tree a folder gets a placeholder child: Qt draws no expansion mark for a row
+// whose children are all hidden, so the placeholder shows under its collapsed
+// row until the row is listed, and is hidden from then on.
 class C_RJDataTreeItem : public C_RJTreeItem4State {
     Q_OBJECT
 public:
     // For a new row: ResetState(state), text, folder, icon index; not registered.
     void Set(const QString& text, bool isFolder, int icon, int state);
     // Sets the icon of `iconIndex` from the tree's table, appends the child
-    // with the four-state rules and gives a folder its hidden placeholder.
+    // with the four-state rules and gives a folder its placeholder.
     void AddChild(C_RJDataTreeItem* child);
+    // The row's children are listed: its placeholder hides, so its mark
+    // follows its real children (a folder found empty has none).
+    void SetListed();
     // Italic light grey: a selected entry that is gone from disk.
     void SetGreyed();
     // Upright black again; `greyed` keeps its value.
@@ -29,8 +34,8 @@ public:
     // Sets `iconIndex` and, when the tree's table has it, the column-0 icon.
     void SetIconIndex(int index);
 
-    // The hidden child that gives an unlisted folder its expansion mark (its
-    // state follows its parent's, so only its shape tells it).
+    // The child that gives an unlisted folder its expansion mark (its state
+    // follows its parent's, so only its shape tells it).
     bool IsPlaceholder() const override { return !folder && !registered && text(0).isEmpty(); }
 
     C_RJDataTreeItem* Child(int index) const { return static_cast<C_RJDataTreeItem*>(child(index)); }
@@ -87,8 +92,8 @@ public:
     QString GetItemPath(const C_RJDataTreeItem* item) const;
 
     virtual void Clear();
-    // Whether folders are listed when first expanded (they then get a
-    // placeholder child); a tree built whole says no.
+    // Whether folders are listed when expanded (they then get a placeholder
+    // child, hidden as the row expands); a tree built whole says no.
     virtual bool ListsLazily() const { return true; }
     virtual void SortItems(int column, Qt::SortOrder order);
     virtual void SortByColumn(int column);

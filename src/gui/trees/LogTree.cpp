@@ -100,7 +100,7 @@ bool C_RJLogTreeItem::operator<(const QTreeWidgetItem& otherItem) const
     const auto* tree = qobject_cast<const C_RJDataTree*>(treeWidget());
     if (!other || !tree)
         return QTreeWidgetItem::operator<(otherItem);
-    // The only hidden rows are the folders' placeholders.
+    // A folder's placeholder, its first child, keeps its place.
     if (IsPlaceholder() || other->IsPlaceholder())
         return false;
     // Qt's descending sort asks "other < this": comparing with the order
@@ -257,7 +257,7 @@ void C_RJLogTree::ShowGroups(C_RJDataTreeItem* top)
         const int node = m_groupNodes[size_t(digit - 1)];
         // Below the first top row, which is the journal's.
         RegisterItem(m_rows.Key(node), row, QString(), false);
-        SetUnlisted(row, node);
+        row->node = node;
     }
     if (!m_groupDigits.empty())
         top->setExpanded(true);
@@ -269,7 +269,6 @@ void C_RJLogTree::List(QTreeWidgetItem* treeRow)
     if (!row || row->node < 0)
         return;
     const int node = std::exchange(row->node, -1);
-    row->Child(0)->setHidden(true);
     const QString rowKey = KeyOf(row);
     m_rows.ForEachChild(node, [&](const C_RJJournalRows::Child& child) {
         C_RJLogTreeItem* made = NewRow(child.text.toString(), child.node >= 0, child.icon);
@@ -278,18 +277,9 @@ void C_RJLogTree::List(QTreeWidgetItem* treeRow)
             RegisterItem(key, made, rowKey, false);
         else
             row->AddChild(made);
-        if (child.node >= 0)
-            SetUnlisted(made, child.node);
+        made->node = child.node;
     });
     row->sortChildren(sortColumn, header()->sortIndicatorOrder());
-}
-
-void C_RJLogTree::SetUnlisted(C_RJLogTreeItem* row, int node)
-{
-    row->node = node;
-    // A row whose children are hidden gets no expansion mark: its placeholder
-    // shows until it is listed, under the row that is still collapsed.
-    row->Child(0)->setHidden(false);
 }
 
 int C_RJLogTree::GroupNode(int digit)

@@ -65,8 +65,7 @@ private:
     int GroupNode(int digit);
     int RootNode(int digit, QStringView t, QStringView c, int group);
     void ShowGroups(C_RJDataTreeItem* top);
-    // The row's children are made from the node when it is first expanded.
-    void SetUnlisted(C_RJLogTreeItem* row, int node);
+    // The row's children are made from its node when it is first expanded.
     void List(QTreeWidgetItem* row);
 
     bool m_reading = false;

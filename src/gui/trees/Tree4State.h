@@ -6,7 +6,7 @@
 // below (also what is added later), 2 not selected itself but something below,
 // 3 selected with exclusions below; rows without a check box: -1 container
 // with nothing selected below, -2 container with something selected below,
-// -5 hidden placeholder of a folder not listed yet, -10 a top row that stops
+// -5 placeholder of a folder not listed yet, -10 a top row that stops
 // the downward push and the path building.
 class C_RJTreeItem4State : public C_RJTreeItem {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
     C_RJTreeItem4State* Child(int index) const { return static_cast<C_RJTreeItem4State*>(child(index)); }
     C_RJTreeItem4State* Parent() const { return static_cast<C_RJTreeItem4State*>(QTreeWidgetItem::parent()); }
 
-    // A hidden row that stands for content not listed yet.
+    // A row that stands for content not listed yet; hidden once its row opens.
     virtual bool IsPlaceholder() const { return false; }
     // The child tests of the upward rules; placeholders do not count.
     bool AnyChildSelected() const;

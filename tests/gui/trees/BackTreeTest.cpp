@@ -1,3 +1,4 @@
+#include "../TreeRows.h"
 #include "TreeHost.h"
 
 #include "base/PathAliases.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,74 @@ TEST_F(BackTreeTest, UnexpandedOutlookIsListedOnceBeforeItIsSelected)
     scanner.Init(Selection());
     EXPECT_TRUE(scanner.GetNames().contains("Carnet d'adresses")) << scanner.GetNames().join('|').toStdString();
     EXPECT_TRUE(scanner.GetNames().contains("Dossiers personnels/Inbox/")) << scanner.GetNames().join('|').toStdString();
+}
+
+// A folder not listed yet shows that it opens; once listed, its mark follows
+// its rows: an empty folder loses it, and a mail folder, whose folders came
+// with its client's list, has one only when it holds folders.
+TEST_F(BackTreeTest, FoldersShowTheirExpansionMarkUntilListedEmpty)
+{
+    MakeFile("full/f.txt");
+    MakeDir("empty");
+    MakeFile("file.txt");
+    SeedMailClients({"Microsoft Outlook"});
+    FakeOutlook outlook;
+    Populate("", "7");
+    for (C_RJBackTreeItem* unlisted : {DiskRow(""), Row("Mes documents")}) {
+        ASSERT_TRUE(unlisted);
+        EXPECT_FALSE(unlisted->isExpanded());
+        EXPECT_TRUE(ShowsExpansionMark(tree, unlisted)) << unlisted->text(0).toStdString();
+    }
+
+    ExpandDisk("");
+    tree->expandItem(Row("Messagerie/Outlook"));
+    const struct {
+        QTreeWidgetItem* row;
+        const char* name;
+        bool mark;
+    } rows[] = {
+        {DiskRow(""), "open drive", true},
+        {DiskRow("full"), "folder not listed", true},
+        {DiskRow("empty"), "empty folder not listed", true},
+        {DiskRow("file.txt"), "file", false},
+        {Row("Messagerie/Outlook/Dossiers personnels"), "mail folder with folders", true},
+        {Row("Messagerie/Outlook/Dossiers personnels/Inbox"), "mail folder without folders", false},
+    };
+    for (const auto& r : rows) {
+        ASSERT_TRUE(r.row) << r.name;
+        EXPECT_EQ(ShowsExpansionMark(tree, r.row), r.mark) << r.name;
+    }
+    // The open drive shows its entries and no blank row.
+    EXPECT_EQ(ShownChildCount(DiskRow("")), 3);
+    EXPECT_EQ(ChildNames(DiskRow("")), (QStringList{"empty", "full", "file.txt"}));
+
+    ListRow(DiskRow("full"));
+    ListRow(DiskRow("empty"));
+    EXPECT_TRUE(ShowsExpansionMark(tree, DiskRow("full")));
+    EXPECT_EQ(ShownChildCount(DiskRow("full")), 1);
+    EXPECT_EQ(ChildNames(DiskRow("full")), QStringList{"f.txt"});
+    EXPECT_FALSE(ShowsExpansionMark(tree, DiskRow("empty")));
+    EXPECT_EQ(ShownChildCount(DiskRow("empty")), 0);
+}
+
+// A folder opened while another listing lets events run is listed after it,
+// and shows no blank row meanwhile.
+TEST_F(BackTreeTest, FolderOpenedDuringAListingShowsNoBlankRowBeforeItsOwn)
+{
+    MakeFile("first/a.txt");
+    MakeFile("second/b.txt");
+    Populate();
+    ExpandDisk("");
+    int shownWhileWaiting = -1;
+    QTimer::singleShot(0, tree, [this, &shownWhileWaiting] {
+        // Inside the first listing's first event-loop turn.
+        tree->expandItem(DiskRow("second"));
+        shownWhileWaiting = ShownChildCount(DiskRow("second"));
+    });
+    tree->expandItem(DiskRow("first"));
+    EXPECT_EQ(shownWhileWaiting, 0);
+    EXPECT_EQ(ChildNames(DiskRow("second")), QStringList{"b.txt"});
+    EXPECT_EQ(ShownChildCount(DiskRow("second")), 1);
 }
 
 // Eudora's folders come from its data folder; its scanner takes what the tree

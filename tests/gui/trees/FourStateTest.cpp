@@ -68,7 +68,7 @@ TEST_F(FourStateTest, ParentResultsAndClimb)
     }
 }
 
-TEST_F(FourStateTest, HiddenPlaceholderDoesNotHoldAFolderPartlySelected)
+TEST_F(FourStateTest, PlaceholderDoesNotHoldAFolderPartlySelected)
 {
     // A folder that took state 1 from its parent gets a placeholder in state -5.
     C_RJDataTreeItem* top = Item("top", true, 1);

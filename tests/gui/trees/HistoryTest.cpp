@@ -365,6 +365,7 @@ TEST_F(HistoryTest, RowsAreListedWhenFirstExpandedInTheHeaderOrder)
     ASSERT_EQ(group->childCount(), 1);
     EXPECT_FALSE(group->child(0)->isHidden());
     EXPECT_FALSE(group->isExpanded());
+    EXPECT_TRUE(ShowsExpansionMark(entries, group));
     ListRow(group);
     EXPECT_TRUE(group->child(0)->isHidden());
     EXPECT_EQ(Children(group), QStringList{"Mes Documents"});

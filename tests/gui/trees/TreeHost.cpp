@@ -164,8 +164,9 @@ QStringList TreeHostTest::ChildNames(const QTreeWidgetItem* row)
 {
     QStringList names;
     for (int i = 0; row && i < row->childCount(); ++i) {
-        if (!row->child(i)->isHidden())
-            names << row->child(i)->text(0);
+        const auto* child = static_cast<const C_RJDataTreeItem*>(row->child(i));
+        if (!child->isHidden() && !child->IsPlaceholder())
+            names << child->text(0);
     }
     return names;
 }

@@ -59,7 +59,7 @@ protected:
     QString Selection() const { return DataFolder() + "dossiers.txt"; }
     // The printf-made bytes of a selection file: the header, then the lines.
     static QByteArray SelectionBytes(const QStringList& lines);
-    // Names of the visible children of a row.
+    // Names of the listed children of a row that show when it is open.
     static QStringList ChildNames(const QTreeWidgetItem* row);
 
     QString Disk() const { return m_disk; }
