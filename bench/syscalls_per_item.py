@@ -14,7 +14,8 @@ counted on their side.
         --items 1000 --action 1 --stop-at '^e2e_backup first' -- build/bench/bench/bench_e2e_backup
 
 The time of a call is its wall time inside the kernel (strace -T), as
-`strace -c -w` sums it: calls that wait (futex, poll) lead that column.
+`strace -c -w` sums it: calls that wait (futex, poll) lead that column, so a
+third column ranks the others.
 """
 import argparse
 import collections
@@ -102,6 +103,11 @@ def classify(tasks):
     return main, [tid for tid in threads if tid != service], side
 
 
+# Calls whose time is mostly spent waiting for another thread, a peer or a clock.
+WAITS = {"futex", "poll", "ppoll", "select", "pselect6", "epoll_wait", "epoll_pwait", "accept", "accept4",
+         "clock_nanosleep", "nanosleep", "wait4", "waitid"}
+
+
 def report(title, calls, items):
     count = collections.Counter()
     seconds = collections.Counter()
@@ -110,18 +116,16 @@ def report(title, calls, items):
         seconds[name] += duration
     total = sum(count.values())
     print(f"{title}: {total} calls, {total / items:.1f} per item, {sum(seconds.values()):.2f} s inside calls")
-    print(f"  top by count{'':32}top by time")
-    by_count = count.most_common(10)
-    by_time = seconds.most_common(10)
-    for row in range(max(len(by_count), len(by_time))):
-        left = right = ""
-        if row < len(by_count):
-            name, n = by_count[row]
-            left = f"{name:<18}{n / items:>8.2f}/item {seconds[name]:>7.2f} s"
-        if row < len(by_time):
-            name, s = by_time[row]
-            right = f"{name:<18}{s:>7.2f} s {count[name] / items:>8.2f}/item"
-        print(f"  {left:<44}{right}")
+    columns = [
+        ("top by count", [name for name, _ in count.most_common(10)]),
+        ("top by time", [name for name, _ in seconds.most_common(10)]),
+        ("top by time, waits aside", [name for name, _ in seconds.most_common() if name not in WAITS][:10]),
+    ]
+    print(("  " + "".join(f"{heading:<44}" for heading, _ in columns)).rstrip())
+    for row in range(10):
+        cells = [f"{names[row]:<18}{count[names[row]] / items:>7.2f}/item {seconds[names[row]]:>7.2f} s"
+                 if row < len(names) else "" for _, names in columns]
+        print("  " + "".join(f"{cell:<44}" for cell in cells).rstrip())
 
 
 def analyse(folder, items, action):
