@@ -13,6 +13,11 @@ counted on their side.
     E2E_FILES=1000 E2E_BYTES=20000000 taskset -c 2-7 bench/syscalls_per_item.py \\
         --items 1000 --action 1 --stop-at '^e2e_backup first' -- build/bench/bench/bench_e2e_backup
 
+The restore benchmark's tree restore is its fourth action (two backups and the
+listing come first); stdbuf lets its buffered lines reach --stop-at:
+
+    ... --items 1000 --action 4 --stop-at '^# e2e_restore_tree ours' -- stdbuf -oL build/bench/bench/bench_e2e_restore
+
 The time of a call is its wall time inside the kernel (strace -T), as
 `strace -c -w` sums it: calls that wait (futex, poll) lead that column, so a
 third column ranks the others.
