@@ -12,6 +12,7 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
+#include "gui/FooterDisplay.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/PanelTabBar.h"
@@ -42,7 +43,6 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -222,15 +222,20 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
     QStringList tips;
     RunScenario([&] {
         SaveWindow("backup-home-idle");
-        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
-        trayStates << GetBackGUI()->GetTray()->GetState();
         auto recordTray = [&] {
             const int state = GetBackGUI()->GetTray()->GetState();
             if (trayStates.last() != state)
                 trayStates << state;
         };
-        QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout, [&] {
+        // The footer writes every record at once and the window is sampled
+        // before each command the GUI handles, so every state the commands
+        // leave is seen however fast the run goes.
+        GetBackGUI()->GetLook()->FooterDisplay()->SetInterval(0);
+        bool runningSaved = false;
+        GetBackGUI()->GetBehavior()->SetCommandHookForTests([&](I_RJCommand*) {
+            // From the click on.
+            if (trayStates.isEmpty())
+                return;
             C_Panel_Footer* footer = Footer();
             recordTray();
             // While the backup runs, as the state manager has it.
@@ -240,12 +245,15 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
                               !GetBackGUI()->GetLook()->MainPanel()->TabBar()->Tab(TAB_HISTORY)->isEnabled(),
                               footer->CurrentFileLabel()->text().startsWith("de "),
                               footer->FileCountBarText()->text().contains(" / ")};
-            if (samples.size() == 10)
+            if (samples.last().fileShown && !runningSaved) {
                 SaveWindow("backup-running");
+                runningSaved = true;
+            }
         });
-        sampler.start(20);
+        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+        trayStates << GetBackGUI()->GetTray()->GetState();
         EXPECT_TRUE(PumpUntil([&] { return LogHas("SetState(12, 0)"); }, 300000));
-        sampler.stop();
+        GetBackGUI()->GetBehavior()->SetCommandHookForTests(nullptr);
         recordTray();
         EXPECT_TRUE(PumpUntil([] { return NoticeRaised("Fin de la sauvegarde"); }, 30000));
         SaveWindow("backup-end");

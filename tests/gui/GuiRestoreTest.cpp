@@ -33,7 +33,9 @@
 #include "support/Screenshot.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -96,6 +98,12 @@ protected:
         accents = tree + "été à Noël.txt";
         big = tree + "gros.bin";
         Put("doc/note.txt", "premiere version\n");
+        // A minute older than the second version written later: the listing
+        // orders one file's versions by their modification second, and two
+        // versions of the same second by size, not by age.
+        QFile first(note);
+        ASSERT_TRUE(first.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(first.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
         Put("été à Noël.txt", "des accents et des blancs\n");
         Put("gros.bin", RandomBytes(600000, 3));
         WriteAll(env.Path("note-v1.txt"), ReadAll(note));
