@@ -35,7 +35,7 @@ class GzipWriter {
 public:
     GzipWriter() : m_out(kChunk)
     {
-        m_ok = deflateInit2(&m_z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        m_ok = deflateInit2(&m_z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~GzipWriter() { deflateEnd(&m_z); }
     bool IsReady() const { return m_ok; }
@@ -123,19 +123,13 @@ void C_RJToolGzip::SendChunkProgress(uint64_t total)
 
 bool C_RJToolGzip::Deflate(const QByteArray& plain, QByteArray& packed)
 {
-    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-        libdeflate_alloc_compressor(9), &libdeflate_free_compressor);
     // As in the stream, a cancel is looked for before each chunk read.
-    if (!compressor || (!plain.isEmpty() && IsCancelled()))
+    if (!plain.isEmpty() && IsCancelled())
         return false;
-    const size_t size = static_cast<size_t>(plain.size());
-    packed.resize(static_cast<qsizetype>(libdeflate_gzip_compress_bound(compressor.get(), size)));
-    const size_t written =
-        libdeflate_gzip_compress(compressor.get(), plain.constData(), size, packed.data(), size_t(packed.size()));
-    packed.truncate(static_cast<qsizetype>(written));
-    if (written == 0)
-        LogError(QStringLiteral("Impossible de compresser"));
-    return written != 0;
+    if (m_whole.Compress(plain, packed))
+        return true;
+    LogError(QStringLiteral("Impossible de compresser"));
+    return false;
 }
 
 // The source and its compressed form in memory: one read.
