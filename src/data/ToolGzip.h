@@ -20,9 +20,9 @@ public:
     // The same for bytes up to kWholeLimit already in memory.
     bool gzipBytes(const QByteArray& plain, QByteArray& packed, bool progress);
     // Bytes compressed into a file in blocks of kBlockSize on `threads`
-    // threads (zlib, level 9): each block is primed with the end of the one
-    // before and ends on a byte boundary, so the result is one gzip member
-    // whose bytes do not depend on the number of threads.
+    // threads (libdeflate, level 9): each block is compressed on its own and
+    // ends on a byte boundary, so the result is one gzip member whose bytes
+    // do not depend on the number of threads.
     bool gzipBlocks(const QByteArray& plain, const QString& destination, bool progress, int threads);
 
     // Small enough that a package of small items, often under 1 MiB, is
