@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -12,9 +13,22 @@ namespace {
 // next to nothing beside the compression.
 constexpr size_t kProbeSize = 4096;
 // Random or already compressed bytes come out near 8 bits a byte, text
-// between 4 and 5, a small tar of random bytes, half header and padding,
-// above 4 as well.
+// between 4 and 5; a tar of a few KiB of random bytes, header and padding
+// included, above 6.
 constexpr double kIncompressibleBits = 6.0;
+
+// count * log2(count) for every count a probe can hold, made once: the
+// probe's entropy is log2(n) - sum(count * log2(count)) / n.
+const std::array<float, kProbeSize + 1>& CountBits()
+{
+    static const auto table = [] {
+        std::array<float, kProbeSize + 1> bits{};
+        for (size_t count = 1; count <= kProbeSize; ++count)
+            bits[count] = float(double(count) * std::log2(double(count)));
+        return bits;
+    }();
+    return table;
+}
 
 } // namespace
 
@@ -41,14 +55,11 @@ bool C_RJWholeGzip::LooksIncompressible(const char* data, size_t size)
     size_t counts[256] = {};
     for (size_t i = 0; i < n; ++i)
         ++counts[static_cast<unsigned char>(data[i])];
-    double bits = 0;
-    for (const size_t count : counts) {
-        if (count > 0) {
-            const double p = double(count) / double(n);
-            bits -= p * std::log2(p);
-        }
-    }
-    return bits >= kIncompressibleBits;
+    const std::array<float, kProbeSize + 1>& countBits = CountBits();
+    double sum = 0;
+    for (const size_t count : counts)
+        sum += countBits[count];
+    return std::log2(double(n)) - sum / double(n) >= kIncompressibleBits;
 }
 
 bool C_RJWholeGzip::Compress(const QByteArray& plain, QByteArray& packed)
