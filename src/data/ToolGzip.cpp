@@ -206,11 +206,13 @@ bool DeflateBlock(libdeflate_compressor* compressor, const unsigned char* data, 
 {
     out.resize(libdeflate_deflate_compress_bound(compressor, size));
     out.resize(libdeflate_deflate_compress(compressor, data, size, out.data(), out.size()));
-    size_t lastHeader = 0, end = 0;
-    if (out.empty() || (!last && !FindLastBlock(out, lastHeader, end)))
+    if (out.empty())
         return false;
     if (last)
         return true;
+    size_t lastHeader = 0, end = 0;
+    if (!FindLastBlock(out, lastHeader, end))
+        return false;
     out[lastHeader / 8] &= static_cast<unsigned char>(~(1u << (lastHeader % 8)));
     // The stored block's three header bits and the padding after them are
     // zeros, in the last byte's spare bits and one more byte where they lack.
