@@ -113,8 +113,9 @@ bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupF
     if (compressed) {
         Record(S_RJPrepareEvent::E_Kind::Step, kStepCompress);
         const QString gz = packed + QStringLiteral("gz");
-        // A tar file below kWholeSize is compressed into memory as well.
-        const bool whole = inMemory || SizeOf(packed) < C_RJToolGzip::kWholeSize;
+        // A tar file up to kWholeLimit is compressed into memory as well, and
+        // enciphered and checksummed there.
+        const bool whole = inMemory || SizeOf(packed) <= C_RJToolGzip::kWholeLimit;
         QByteArray gzipped;
         const bool zipped = inMemory ? m_gzip.gzipBytes(bytes, gzipped, true)
                             : whole  ? m_gzip.gzipToBytes(packed, gzipped, true)

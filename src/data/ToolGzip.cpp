@@ -35,7 +35,7 @@ class GzipWriter {
 public:
     GzipWriter() : m_out(kChunk)
     {
-        m_ok = deflateInit2(&m_z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        m_ok = deflateInit2(&m_z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~GzipWriter() { deflateEnd(&m_z); }
     bool IsReady() const { return m_ok; }
@@ -123,19 +123,13 @@ void C_RJToolGzip::SendChunkProgress(uint64_t total)
 
 bool C_RJToolGzip::Deflate(const QByteArray& plain, QByteArray& packed)
 {
-    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-        libdeflate_alloc_compressor(9), &libdeflate_free_compressor);
     // As in the stream, a cancel is looked for before each chunk read.
-    if (!compressor || (!plain.isEmpty() && IsCancelled()))
+    if (!plain.isEmpty() && IsCancelled())
         return false;
-    const size_t size = static_cast<size_t>(plain.size());
-    packed.resize(static_cast<qsizetype>(libdeflate_gzip_compress_bound(compressor.get(), size)));
-    const size_t written =
-        libdeflate_gzip_compress(compressor.get(), plain.constData(), size, packed.data(), size_t(packed.size()));
-    packed.truncate(static_cast<qsizetype>(written));
-    if (written == 0)
-        LogError(QStringLiteral("Impossible de compresser"));
-    return written != 0;
+    if (m_whole.Compress(plain, packed))
+        return true;
+    LogError(QStringLiteral("Impossible de compresser"));
+    return false;
 }
 
 // The source and its compressed form in memory: one read.
@@ -170,29 +164,63 @@ bool C_RJToolGzip::gzipBytes(const QByteArray& plain, QByteArray& packed, bool p
 
 namespace {
 
-constexpr size_t kWindow = 32768;
+using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
 
-// One block of gzipBlocks: raw deflate at level 9, primed with the window
-// before it, flushed to a byte boundary (or finished, for the last block).
-bool DeflateBlock(const unsigned char* data, size_t offset, size_t size, bool last, std::vector<unsigned char>& out)
+// The bit offsets of the last deflate block's header in `stream` and of the
+// stream's end, found by inflating it block by block.
+bool FindLastBlock(const std::vector<unsigned char>& stream, size_t& lastHeader, size_t& end)
 {
     z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (inflateInit2(&z, -15) != Z_OK)
         return false;
-    if (offset > 0) {
-        const size_t window = std::min(offset, kWindow);
-        deflateSetDictionary(&z, data + offset - window, static_cast<uInt>(window));
-    }
-    out.resize(deflateBound(&z, static_cast<uLong>(size)) + 16);
-    z.next_in = const_cast<Bytef*>(data + offset);
-    z.avail_in = static_cast<uInt>(size);
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
-    out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
-    return ok;
+    std::vector<unsigned char> sink(C_RJToolGzip::kBlockSize);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    lastHeader = 0;
+    int rc;
+    do {
+        z.next_out = sink.data();
+        z.avail_out = static_cast<uInt>(sink.size());
+        rc = inflate(&z, Z_BLOCK);
+        // Stopped after an end-of-block code: the next header, or after the
+        // final block the stream's end, starts here.
+        if (rc == Z_OK && (z.data_type & 128) != 0) {
+            const size_t at = 8 * (stream.size() - z.avail_in) - (z.data_type & 7);
+            if ((z.data_type & 64) != 0)
+                end = at;
+            else
+                lastHeader = at;
+        }
+    } while (rc == Z_OK);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END;
+}
+
+// One block of gzipBlocks: raw deflate at level 9. libdeflate has no
+// dictionary and always ends on a final block; in every block but the last,
+// that block's final bit is cleared and an empty stored block brings the
+// stream to a byte boundary, as zlib's sync flush does, so that the blocks
+// join into one stream.
+bool DeflateBlock(libdeflate_compressor* compressor, const unsigned char* data, size_t size, bool last,
+                  std::vector<unsigned char>& out)
+{
+    out.resize(libdeflate_deflate_compress_bound(compressor, size));
+    out.resize(libdeflate_deflate_compress(compressor, data, size, out.data(), out.size()));
+    if (out.empty())
+        return false;
+    if (last)
+        return true;
+    size_t lastHeader = 0, end = 0;
+    if (!FindLastBlock(out, lastHeader, end))
+        return false;
+    out[lastHeader / 8] &= static_cast<unsigned char>(~(1u << (lastHeader % 8)));
+    // The stored block's three header bits and the padding after them are
+    // zeros, in the last byte's spare bits and one more byte where they lack.
+    out.resize((end + 3 + 7) / 8);
+    if (end % 8 != 0)
+        out[end / 8] &= static_cast<unsigned char>((1u << (end % 8)) - 1);
+    out.insert(out.end(), {0x00, 0x00, 0xFF, 0xFF});
+    return true;
 }
 
 void PutLittleEndian(QByteArray& out, uint32_t value)
@@ -214,10 +242,12 @@ bool C_RJToolGzip::gzipBlocks(const QByteArray& plain, const QString& destinatio
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     const auto work = [&] {
+        const Compressor compressor(libdeflate_alloc_compressor(9), &libdeflate_free_compressor);
         for (size_t k = next++; k < blocks && !failed; k = next++) {
             const size_t offset = k * kBlockSize;
             const size_t length = std::min(kBlockSize, size - std::min(size, offset));
-            if (IsCancelled() || !DeflateBlock(data, offset, length, k + 1 == blocks, packed[k]))
+            if (!compressor || IsCancelled() ||
+                !DeflateBlock(compressor.get(), data + offset, length, k + 1 == blocks, packed[k]))
                 failed = true;
         }
     };
@@ -234,7 +264,7 @@ bool C_RJToolGzip::gzipBlocks(const QByteArray& plain, const QString& destinatio
     QByteArray bytes("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
     for (const std::vector<unsigned char>& block : packed)
         bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
-    PutLittleEndian(bytes, static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size))));
+    PutLittleEndian(bytes, libdeflate_crc32(0, data, size));
     PutLittleEndian(bytes, static_cast<uint32_t>(size));
     if (!WriteRunFile(destination, bytes)) {
         LogError(QStringLiteral("Impossible d'écrire dans ") + destination);

@@ -35,6 +35,22 @@
 
 namespace {
 
+// Text and random items in a package, compressed whole in memory and
+// streamed (above 4 MiB) come back whole through outside gzip.
+TEST_F(BackupTest, ItemsOfEveryKindAndSizeComeBackThroughOutsideGzip)
+{
+    int seed = 10;
+    for (const int size : {5000, 1048575, 1500000, 4 * 1048576 + 1}) {
+        Put(QStringLiteral("text%1.txt").arg(size), Text(size, seed++));
+        Put(QStringLiteral("random%1.bin").arg(size), Random(size, quint32(seed++)));
+    }
+    Select();
+    TakeManifest();
+    Backup();
+    ASSERT_EQ(EndWord(), "BACKUP_END");
+    CheckRebuild(env.Path("rebuilt"));
+}
+
 TEST_F(BackupTest, FirstBackupSendsTheTreeUnchangedSendsNothingChangesSendOnlyThemselves)
 {
     Put("alone-exact", Random(1048576, 1));
@@ -482,7 +498,7 @@ TEST_F(BackupTest, ItemWhoseCompressionFailsIsSentUncompressed)
 {
     // b.txt is compressed through a file (too large to be compressed in
     // memory), which the folder put in the way of that file makes fail.
-    Put("b.txt", Text(int(C_RJToolGzip::kWholeSize), 1));
+    Put("b.txt", Text(int(C_RJToolGzip::kWholeLimit), 1));
     Put("c.txt", Text(5000, 2));
     Select();
     TakeManifest();

@@ -1,5 +1,6 @@
 #include "data/ToolGzip.h"
 #include "data/ToolUnGzip.h"
+#include "data/WholeGzip.h"
 
 #include "ToolTestUtil.h"
 #include "support/FileSizeLimit.h"
@@ -29,6 +30,19 @@ protected:
     }
     RecordingLogger log;
 };
+
+QByteArray TextBytes(int size)
+{
+    return MixedBytes(2 * size).left(size);   // its first half is text
+}
+
+// A one-entry tar of a file: header, data padded to whole blocks, end block.
+QByteArray TarOf(const QByteArray& data)
+{
+    QByteArray header(512, '\0');
+    header.replace(0, 8, "data.bin");
+    return header + data + QByteArray(int((512 - data.size() % 512) % 512) + 512, '\0');
+}
 
 TEST_F(GzipTest, OutsideGzipReadsOursAndWeReadItsOutput)
 {
@@ -161,23 +175,69 @@ TEST_F(GzipTest, InMemoryMatchesTheFile)
     EXPECT_FALSE(gzip.gzipToBytes(Src("x"), packed, false));
 }
 
+// Whole buffers of compressible and incompressible bytes, below and above
+// 1 MiB, each taken by its library, make level-9 members that outside gzip
+// reads back; a tool that compressed before gives the bytes of a fresh one.
+TEST_F(GzipTest, WholeBuffersOfEveryKindMakeLevelNineMembers)
+{
+    const int whole = int(C_RJToolGzip::kWholeSize);
+    const struct { const char* what; QByteArray bytes; bool incompressible; } cases[] = {
+        {"empty", {}, false},
+        {"small text", TextBytes(5000), false},
+        {"small random", RandomBytes(5000), true},
+        {"small tar of random bytes", TarOf(RandomBytes(3000)), true},
+        {"small tar of text", TarOf(TextBytes(3000)), false},
+        {"text above 1 MiB", TextBytes(whole + 12345), false},
+        {"random above 1 MiB", RandomBytes(whole + 12345), true},
+        {"tar of random bytes at the limit", TarOf(RandomBytes(int(C_RJToolGzip::kWholeLimit) - 1024)), true},
+    };
+    C_RJToolGzip reused;
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.incompressible, C_RJWholeGzip::LooksIncompressible(c.bytes.constData(), size_t(c.bytes.size())))
+            << c.what;
+        QByteArray packed, fresh;
+        ASSERT_TRUE(reused.gzipToBytes(Src(c.bytes), packed, false)) << c.what;
+        ASSERT_TRUE(C_RJToolGzip().gzipBytes(c.bytes, fresh, false)) << c.what;
+        EXPECT_EQ(packed, fresh) << c.what;
+        ASSERT_GT(packed.size(), 10) << c.what;
+        EXPECT_EQ(packed[8], '\x02') << c.what;   // the header's "maximum compression"
+        WriteAll(env.Path("w.gz"), packed);
+        EXPECT_EQ(GzipDc(env.Path("w.gz")), c.bytes) << c.what;
+    }
+}
+
 // Blocks compressed apart still make one gzip member, the same at any number
-// of threads, which outside gzip reads back whole.
+// of threads, which outside gzip and Python's zlib read back whole. The data
+// kinds end the blocks' deflate streams at various bits.
 TEST_F(GzipTest, BlocksMakeTheSameMemberOnAnyNumberOfThreads)
 {
     const int block = int(C_RJToolGzip::kBlockSize);
-    for (const int size : {0, 1, block - 1, block, block + 1, 3 * block + 12345}) {
-        const QByteArray data = MixedBytes(size);
-        QByteArray one;
-        for (const int threads : {1, 4}) {
-            C_RJToolGzip gzip;
-            const QString gz = env.Path(QStringLiteral("b%1.gz").arg(threads));
-            ASSERT_TRUE(gzip.gzipBlocks(data, gz, false, threads)) << size;
-            EXPECT_EQ(GzipDc(gz), data) << size << " " << threads;
-            if (threads == 1)
-                one = ReadAll(gz);
-            else
-                EXPECT_EQ(ReadAll(gz), one) << size;
+    const struct { const char* kind; QByteArray (*make)(int); } kinds[] = {
+        {"mixed", MixedBytes}, {"text", TextBytes}, {"random", RandomBytes}};
+    for (const auto& kind : kinds) {
+        for (const int size : {0, 1, block - 1, block, block + 1, 3 * block + 12345, 9 * block + 7}) {
+            const QByteArray data = kind.make(size);
+            QByteArray one;
+            for (const int threads : {1, 3, 8}) {
+                C_RJToolGzip gzip;
+                const QString gz = env.Path(QStringLiteral("b%1.gz").arg(threads));
+                ASSERT_TRUE(gzip.gzipBlocks(data, gz, false, threads)) << kind.kind << " " << size;
+                if (threads == 1) {
+                    one = ReadAll(gz);
+                    EXPECT_EQ(0, RunProgram("gzip", {"-t", gz}).exitCode) << kind.kind << " " << size;
+                    EXPECT_EQ(GzipDc(gz), data) << kind.kind << " " << size;
+                    // One member that ends the data, nothing after it.
+                    const ProgramResult py = RunPython(
+                        "import sys,zlib\n"
+                        "d = zlib.decompressobj(31)\n"
+                        "out = d.decompress(open(sys.argv[1], 'rb').read())\n"
+                        "sys.stdout.buffer.write(out if d.eof and not d.unused_data else b'not one member')",
+                        {gz});
+                    EXPECT_TRUE(py.out == data) << kind.kind << " " << size;
+                } else {
+                    EXPECT_EQ(ReadAll(gz), one) << kind.kind << " " << size << " " << threads;
+                }
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "ServiceFixture.h"
 #include "base/ConfigFile.h"
+#include "data/ToolGzip.h"
 #include "mail/DataMail.h"
 #include "mail/ListedMail.h"
 #include "support/Process.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -129,6 +131,23 @@ TEST_F(BackupIntakeTest, PackagesAreUnpackedByTarAndRefuseUnsafeEntries)
     }
     EXPECT_EQ(Listing().count('\n'), 2);
     EXPECT_FALSE(QFile::exists(env.Path("up/sub/3")));
+}
+
+// A package compressed in blocks on several threads is one gzip member that
+// the service's reader takes whole.
+TEST_F(BackupIntakeTest, PackagesCompressedInBlocksAreTakenWhole)
+{
+    QByteArray first(300000, Qt::Uninitialized), second(5000, 'x');
+    QRandomGenerator(9).fillRange(reinterpret_cast<quint32*>(first.data()), first.size() / 4);
+    MakeItem("3", first, "/p/3");
+    MakeItem("7", second, "/p/7");
+    const ProgramResult tar = RunProgram("tar", {"-cf", "-", "-C", env.Path("up"), "3", "3.desc", "7", "7.desc"});
+    ASSERT_EQ(tar.exitCode, 0);
+    ASSERT_GT(tar.out.size(), 2 * qsizetype(C_RJToolGzip::kBlockSize));
+    ASSERT_TRUE(C_RJToolGzip().gzipBlocks(tar.out, env.Path("up/pqt9.tgz"), false, 4));
+    EXPECT_EQ(Upload("pqt9.tgz", "pqt9.tgz"), "200");
+    EXPECT_EQ(Stored(1), first);
+    EXPECT_EQ(Stored(2), second);
 }
 
 // What the backup uploads for a mail item comes back in the listing as a line
