@@ -83,7 +83,10 @@ std::array<uint64_t, 16> RoundKeys(const unsigned char* key)
         for (const unsigned char p : kPC2)
             rounds[r] = rounds[r] << 1 | Bit(both, 56, p);
     }
-    k = cd = c = d = 0;
+    mbedtls_platform_zeroize(&k, sizeof k);
+    mbedtls_platform_zeroize(&cd, sizeof cd);
+    mbedtls_platform_zeroize(&c, sizeof c);
+    mbedtls_platform_zeroize(&d, sizeof d);
     return rounds;
 }
 
@@ -189,7 +192,8 @@ template <class V>
     }
 }
 
-// Up to 64 blocks per 64-bit lane of V; the missing ones are zeros.
+// Up to 64 blocks per 64-bit lane of V; the missing ones are zeros. Its
+// arrays end holding output bits only, nothing to wipe.
 template <class V>
 [[gnu::always_inline]] inline void CryptBatch(const uint64_t* keys, unsigned char* blocks, size_t count)
 {
@@ -231,9 +235,6 @@ template <class V>
         const uint64_t w = __builtin_bswap64(words[b % 64 * lanes + b / 64]);
         std::memcpy(blocks + 8 * b, &w, 8);
     }
-    mbedtls_platform_zeroize(words, sizeof words);
-    mbedtls_platform_zeroize(rows, sizeof rows);
-    mbedtls_platform_zeroize(halves, sizeof halves);
 }
 
 using V128 = uint64_t __attribute__((vector_size(16)));

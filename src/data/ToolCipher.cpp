@@ -48,7 +48,7 @@ class C_RJToolCipher::Keys {
 public:
     Keys(bool encipher, const QString& key1, const QString& key2)
         : m_key1(KeyBytes(key1, kCipherFiller1))
-        , m_des3(Both(m_key1, KeyBytes(key2, kCipherFiller2)).data(), encipher)
+        , m_des3(BothKeys(m_key1, KeyBytes(key2, kCipherFiller2)).data(), encipher)
     {
     }
     ~Keys() { mbedtls_platform_zeroize(m_key1.data(), m_key1.size()); }
@@ -57,15 +57,15 @@ public:
 
 private:
     // K1 then K2, wiped once the schedule is made from them.
-    class Both : public std::array<unsigned char, 2 * kBlock> {
+    class BothKeys : public std::array<unsigned char, 2 * kBlock> {
     public:
-        Both(const std::array<unsigned char, kBlock>& k1, std::array<unsigned char, kBlock> k2)
+        BothKeys(const std::array<unsigned char, kBlock>& k1, std::array<unsigned char, kBlock> k2)
         {
             std::copy(k1.begin(), k1.end(), begin());
             std::copy(k2.begin(), k2.end(), begin() + kBlock);
             mbedtls_platform_zeroize(k2.data(), k2.size());
         }
-        ~Both() { mbedtls_platform_zeroize(data(), size()); }
+        ~BothKeys() { mbedtls_platform_zeroize(data(), size()); }
     };
 
     std::array<unsigned char, kBlock> m_key1;
