@@ -3,9 +3,9 @@
 #include "base/Log.h"
 #include "base/Utils.h"
 #include "data/CipherFillers.h"
+#include "data/Des3.h"
 #include "data/FileIO.h"
 
-#include <mbedtls/des.h>
 #include <mbedtls/platform_util.h>
 
 #include <array>
@@ -42,34 +42,34 @@ bool KeysGiven(const QString& key1, const QString& key2)
 
 } // namespace
 
-// The two keys and the prepared schedule, wiped when the run ends.
+// Key 1 for the last incomplete block and the cipher's schedule, wiped when
+// the run ends.
 class C_RJToolCipher::Keys {
 public:
     Keys(bool encipher, const QString& key1, const QString& key2)
         : m_key1(KeyBytes(key1, kCipherFiller1))
+        , m_des3(BothKeys(m_key1, KeyBytes(key2, kCipherFiller2)).data(), encipher)
     {
-        unsigned char both[2 * kBlock];
-        const auto k2 = KeyBytes(key2, kCipherFiller2);
-        std::copy(m_key1.begin(), m_key1.end(), both);
-        std::copy(k2.begin(), k2.end(), both + kBlock);
-        mbedtls_des3_init(&m_ctx);
-        if (encipher)
-            mbedtls_des3_set2key_enc(&m_ctx, both);
-        else
-            mbedtls_des3_set2key_dec(&m_ctx, both);
-        mbedtls_platform_zeroize(both, sizeof both);
     }
-    ~Keys()
-    {
-        mbedtls_des3_free(&m_ctx);
-        mbedtls_platform_zeroize(m_key1.data(), m_key1.size());
-    }
-    void Block(unsigned char* block) { mbedtls_des3_crypt_ecb(&m_ctx, block, block); }
+    ~Keys() { mbedtls_platform_zeroize(m_key1.data(), m_key1.size()); }
+    void Blocks(unsigned char* blocks, size_t count) const { m_des3.Crypt(blocks, count); }
     unsigned char Key1(size_t i) const { return m_key1[i]; }
 
 private:
-    mbedtls_des3_context m_ctx;
+    // K1 then K2, wiped once the schedule is made from them.
+    class BothKeys : public std::array<unsigned char, 2 * kBlock> {
+    public:
+        BothKeys(const std::array<unsigned char, kBlock>& k1, std::array<unsigned char, kBlock> k2)
+        {
+            std::copy(k1.begin(), k1.end(), begin());
+            std::copy(k2.begin(), k2.end(), begin() + kBlock);
+            mbedtls_platform_zeroize(k2.data(), k2.size());
+        }
+        ~BothKeys() { mbedtls_platform_zeroize(data(), size()); }
+    };
+
     std::array<unsigned char, kBlock> m_key1;
+    C_RJDes3 m_des3;
 };
 
 // Enciphers or deciphers one chunk read, then shows the bytes done; false
@@ -78,12 +78,10 @@ private:
 bool C_RJToolCipher::Chunk(Keys& keys, unsigned char* data, size_t count, uint32_t progressId,
                            uint64_t& done, uint64_t total, bool progress)
 {
+    if (IsCancelled())
+        return false;
     const size_t whole = count / kBlock * kBlock;
-    for (size_t p = 0; p < whole; p += kBlock) {
-        if (IsCancelled())
-            return false;
-        keys.Block(data + p);
-    }
+    keys.Blocks(data, count / kBlock);
     done += count;
     if (progress)
         SendProgress(progressId, done, total);
