@@ -131,10 +131,12 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "gui_link: %.0f frames/s (Qt's events alone: %.0f/s)\n", kFrames / ours, kFrames / ref);
     PrintResult("gui_link", ours, ref, 3.0);
 
-    // Held commands: status texts from the core while a box is open, handled
-    // once it closes, against the same texts handled as they arrive.
+    // Held commands: statuses from the core while a box is open, handled once
+    // it closes, against the same handled as they arrive. Their code names no
+    // text: a status with a text opens a box of its own, which nothing here
+    // would close.
     C_RJCommand status(CMD_STATUS);
-    status.AddQString(QStringLiteral("Sauvegarde en cours"));
+    status.AddUInt32(0);
     behavior->SetCommandHookForTests([&](I_RJCommand*) { ++handled; });
     const auto deliver = [&](bool boxOpen) {
         handled = 0;
