@@ -18,19 +18,28 @@ namespace {
 
 constexpr int kLines = 1000000;
 
+// An address book's file line: a mailer code (5 to 9) in field 2 and a last
+// path component of "#mailwab", that code and ".w$$".
 const char kAwkRewrite[] =
-    "BEGIN{OFS=\"|\"} /^0\\|/ && /#mailwab/ && /\\.w\\$\\$/ && NF>=10 "
-    "{print \"1\",$2,\"$$Address Book\",$5,\"#mailwab\"$2\".w$$\",\".\",$10,\"0\",$4,$6,$7,\"1\",\"0\",\"1\";next} {print}";
+    "BEGIN{OFS=\"|\"} $1==\"0\" && $2 ~ /^[5-9]$/ && NF>=10 {n=split($3,p,\"/\"); "
+    "if (p[n]==\"#mailwab\" $2 \".w$$\") "
+    "{print \"1\",$2,\"$$Address Book\",$5,\"#mailwab\"$2\".w$$\",\".\",$10,\"0\",$4,$6,$7,\"1\",\"0\",\"1\";next}} {print}";
 
-// File lines, mail-item lines and one address-book line in twenty.
+// File lines, mail-item lines, one address-book line in twenty and one
+// look-alike plain file in twenty.
 QByteArray MakeListing()
 {
     QByteArray listing;
     listing.reserve(kLines * 80);
     for (int i = 0; i < kLines; ++i) {
         const QByteArray n = QByteArray::number(i);
-        if (i % 20 == 0)
-            listing += "0|" + n + "|/home/u/.wab/book" + n + ".wab|2048|1699999999|3|5|#mailwab|x.w$$|2024-01-02 03:04:05\n";
+        if (i % 20 == 0) {
+            const QByteArray code = QByteArray::number(5 + i / 20 % 5);
+            listing += "0|" + code + "|/home/u/.wab/" + n + "/#mailwab" + code +
+                       ".w$$|2048|1699999999|3|5|x|y|2024-01-02 03:04:05\n";
+        } else if (i % 20 == 10)
+            // A plain file named like one: stays a file line.
+            listing += "0|3|/home/u/#mailwab3.w$$|" + n + "|2024-01-01 00:00:00|3|5|x|y|z\n";
         else if (i % 3 == 0)
             listing += "1|" + n + "|Inbox/message " + n + "|1699999999|#mail" + n + "|.|2024-01-02|0|512|3|5|1|0|1\n";
         else
