@@ -33,47 +33,54 @@ void freshFolder(const std::string& folder)
         throw std::runtime_error("the work folder cannot be made");
 }
 
-// The regular files of the folder, by name in byte order.
-std::vector<std::string> sortedFiles(const std::string& folder)
+// The positions 1..count as entry names, in the byte order the archive lists them.
+std::vector<std::string> namesInByteOrder(int32_t count)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file())
-            names.push_back(entry.path().filename().string());
+    names.reserve(static_cast<size_t>(count));
+    for (int32_t n = 1; n <= count; ++n)
+        names.push_back(std::to_string(n));
     std::sort(names.begin(), names.end());
     return names;
 }
 
-// Every file of the folder into a new archive, each with time 0.
-void pack(const std::string& folder, const std::string& archive)
+void appendFile(TTarWriter& writer, const std::string& path, const std::string& entryName)
 {
-    TTarWriter writer(archive);
-    for (const std::string& name : sortedFiles(folder)) {
-        TTarFile source = TTarFile::OpenSource(folder + name);
-        writer.AppendStream(source, name, 0);
-    }
-    writer.Close();
+    TTarFile source = TTarFile::OpenSource(path);
+    writer.AppendStream(source, entryName, 0);
 }
 
-// Writes a file per contact and the toc into the work folder.
-void writeContactFiles(plat::OutlookItems& items, const std::string& work)
+// Adds a file per contact, named by its position, then the toc, each with
+// time 0. Every contact passes through the same work file, added as soon as
+// it is saved: a file made and deleted per contact costs more than the
+// contact itself.
+void packContacts(plat::OutlookItems& items, const std::string& work, TTarWriter& writer)
 {
     const std::unique_ptr<plat::OutlookContactWrapper> contact = CreateContactWrapper();
-    std::string toc;
+    const std::string saved = work + "contact";
     const int32_t count = CountOf(items);
-    for (int32_t n = 1; n <= count; ++n) {
-        const std::string number = std::to_string(n);
+    std::vector<std::string> tocLines(static_cast<size_t>(count));
+    for (const std::string& number : namesInByteOrder(count)) {
+        const int32_t n = std::stoi(number);
         try {
             Check(contact->SetItem(ItemAt(items, n)));
-            Check(contact->SaveAs(work + number));
-            toc += ContactLine(ReadContactFields(*contact), number);
+            Check(contact->SaveAs(saved));
+            tocLines[static_cast<size_t>(n - 1)] = ContactLine(ReadContactFields(*contact), number);
         } catch (const ModelFailure&) {
             // An item that cannot be saved is left out; the others keep their numbers.
-            ::unlink((work + number).c_str());
+            continue;
         }
+        appendFile(writer, saved, number);
+        // Removed rather than overwritten: truncating a file that holds data
+        // makes the file system write it out when it is closed.
+        ::unlink(saved.c_str());
     }
+    std::string toc;
+    for (const std::string& line : tocLines)
+        toc += line;
     if (!WritePrivateFile(work + "contacts.toc", toc))
         throw std::runtime_error("the toc cannot be written");
+    appendFile(writer, work + "contacts.toc", "contacts.toc");
 }
 
 } // namespace
@@ -89,11 +96,12 @@ int32_t SaveContacts(const std::string& tarFile, const std::string& tempRoot, co
         if (CountOf(*ItemsOf(*folder)) == 0)
             return 0;
         freshFolder(work);
-        writeContactFiles(*ItemsOf(*folder), work);
         const std::filesystem::path tarFolder = std::filesystem::path(tarFile).parent_path();
         if (!tarFolder.empty() && !MakeFolders(tarFolder.string()))
             throw std::runtime_error("the archive's folder cannot be made");
-        pack(work, partial);
+        TTarWriter writer(partial);
+        packContacts(*ItemsOf(*folder), work, writer);
+        writer.Close();
         if (std::rename(partial.c_str(), tarFile.c_str()) != 0)
             throw std::runtime_error("the archive cannot be put in place");
         return CountOf(*ItemsOf(*folder));

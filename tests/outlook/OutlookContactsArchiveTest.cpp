@@ -76,7 +76,13 @@ print("ok")
     EXPECT_EQ(tar.out.count("1970-01-01 00:00:00"), 12);
     QDir().mkpath(env.Path("x"));
     ASSERT_EQ(RunProgram("tar", {"-xf", Tar(), "-C", env.Path("x")}).exitCode, 0);
-    EXPECT_EQ(ReadAll(env.Path("x/1")), QByteArray::fromStdString(*outlookmodel::ReadFile(CardFile(1))));
+    // Each entry holds the card at its position, whatever the order entries are written in.
+    const std::vector<int32_t> ids = ContactIds();
+    ASSERT_EQ(ids.size(), 11u);
+    for (size_t n = 1; n <= ids.size(); ++n)
+        EXPECT_EQ(ReadAll(env.Path("x/" + QString::number(n))),
+                  QByteArray::fromStdString(*outlookmodel::ReadFile(CardFile(ids[n - 1]))))
+            << n;
 }
 
 TEST_F(OutlookContactsArchiveTest, AnItemThatCannotBeSavedIsLeftOut)
