@@ -36,6 +36,9 @@ void WriteFolderTree(plat::OutlookFolders& folders, ListFile& file, int32_t& cou
 // The folder the path names ("\" and the names, or the same with a '\' before
 // and after; see PathNamesFolder), walking from the stores: the first match in
 // walk order, or null. A folder that fails while it is examined is skipped.
+// The positions of the folder found are tried first at the next search of the
+// same path, and kept while that folder still passes every test of the walk:
+// as Outlook gives sibling folders distinct names, no other folder can match.
 std::unique_ptr<plat::OutlookFolder> FindFolderByPath(const std::string& path, plat::OutlookFolders& stores,
                                                       const ImapFilter& imap);
 

@@ -71,6 +71,32 @@ TEST_F(OutlookSaveRestoreTest, SaveOfAPositionWithoutAMailItemIsFalseAndWritesNo
     }
 }
 
+// Saves from one folder follow the positions of the folder found before; a
+// store changed in between must still give the folder the path names.
+TEST_F(OutlookSaveRestoreTest, SavesAfterTheStoreChangedFindTheFolderThePathNamesNow)
+{
+    const QString sent = QString::fromUtf8("Dossiers personnels/\u00c9l\u00e9ments envoy\u00e9s");
+    const QByteArray sentMessage = ReadAll(Entries("messages", "folderPath", sent).value(0)["path"].toString());
+    const QString siblings = QString::fromStdString(
+        outlookmodel::FolderDir(Folder("Dossiers personnels")["id"].toInt()) + "folders.txt");
+    const QString saved = env.Path("saved.eml");
+    ASSERT_EQ(Save(sent, 1, saved), 1);
+    ASSERT_EQ(ReadAll(saved), sentMessage);
+
+    // The inbox, whose first item is a mail too, now stands at the sent folder's position.
+    QList<QByteArray> order = ReadAll(siblings).split('\n');
+    order.swapItemsAt(0, 1);
+    WriteAll(siblings, order.join('\n'));
+    ASSERT_EQ(Save(sent, 1, saved), 1);
+    EXPECT_EQ(ReadAll(saved), sentMessage);
+
+    // The folder found before now fails while it is examined: nothing else matches.
+    QFile::remove(saved);
+    SetFaults({QStringLiteral("Name@%1").arg(Folder(sent)["id"].toInt())});
+    EXPECT_EQ(Save(sent, 1, saved), 0);
+    EXPECT_FALSE(QFile::exists(saved));
+}
+
 TEST_F(OutlookSaveRestoreTest, RestoreCreatesTheMissingFoldersOnceAndReusesThem)
 {
     const QString message = MessageFile();
