@@ -42,6 +42,9 @@ QString CurrentTimeText();                             // "hh:mm:ss"
 QString CurrentDateTimeText();                         // "yyyy-MM-dd HH:mm:ss"
 QString FormatDateTimeIso(const QDateTime& when);      // "yyyy-MM-dd HH:mm:ss"
 QString FormatDateTimeShort(const QDateTime& when);    // "dd/MM/yy HH:mm"
+// The local time of "yyyy-MM-dd HH:mm:ss" text, as QDateTime::fromString
+// reads it (invalid when unreadable).
+QDateTime ParseDateTimeIso(const QString& text);
 
 // Measures elapsed time on the monotonic clock of the clock seam.
 class C_RJStopwatch {

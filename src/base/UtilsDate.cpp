@@ -25,6 +25,35 @@ QString FormatDateTimeShort(const QDateTime& when)
     return when.toString(QStringLiteral("dd/MM/yy HH:mm"));
 }
 
+QDateTime ParseDateTimeIso(const QString& text)
+{
+    // Qt's format parser converts to UTC several times per text, each
+    // conversion reading the zone file: listings of many dates read the plain
+    // form by hand and leave the rest (and the hours a clock change skips) to it.
+    static const char kPattern[] = "dddd-dd-dd dd:dd:dd";
+    constexpr qsizetype kLength = sizeof(kPattern) - 1;
+    const auto fallback = [&text] { return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    if (text.size() != kLength)
+        return fallback();
+    for (qsizetype k = 0; k < kLength; ++k) {
+        const char16_t c = text[k].unicode();
+        if (kPattern[k] == 'd' ? (c < u'0' || c > u'9') : c != char16_t(kPattern[k]))
+            return fallback();
+    }
+    const auto number = [&text](int from, int length) {
+        int value = 0;
+        for (int k = from; k < from + length; ++k)
+            value = value * 10 + (text[k].unicode() - u'0');
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    const QDateTime when(date, time);
+    if (!when.isValid() || when.date() != date || when.time() != time)
+        return fallback();
+    return when;
+}
+
 C_RJStopwatch::C_RJStopwatch()
     : m_startMs(plat::MonotonicMs())
 {

@@ -27,6 +27,32 @@ TEST(DateUtilsTest, TextsFollowTheClock)
     EXPECT_EQ(FormatDateTimeIso(QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5))), "2026-01-02 13:04:05");
 }
 
+TEST(DateUtilsTest, ParseDateTimeIsoReadsAsQtDoes)
+{
+    // Plain dates, the hours clock changes skip or repeat, impossible fields
+    // and texts off the plain form.
+    const char* const texts[] = {
+        "2020-01-28 10:00:00", "1999-12-31 23:59:59", "2024-02-29 00:00:00", "2020-03-29 02:30:00",
+        "2020-10-25 02:30:00", "2020-03-08 02:30:00", "2020-11-01 01:30:00", "2023-02-29 10:00:00",
+        "2020-13-01 10:00:00", "2020-00-10 10:00:00", "0000-01-01 10:00:00", "2020-01-01 24:00:00",
+        "2020-01-01 10:60:00", "2020-1-28 10:00:00",  "2020-01-28 10:00:0",  "2020-01-28T10:00:00",
+        " 2020-01-28 10:00:00", "2020-01-28 10:00:00 ", "2020-01-28 10:00:00x", "",
+        "2020-01-2\u0661 10:00:00"};  // a digit of another script
+    for (const char* tz : {"UTC", "Europe/Paris", "America/New_York"}) {
+        setTimeZone(tz);
+        for (const char* raw : texts) {
+            const QString text = QString::fromUtf8(raw);
+            const QDateTime expected = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime read = ParseDateTimeIso(text);
+            EXPECT_EQ(read.isValid(), expected.isValid()) << tz << " " << raw;
+            if (expected.isValid())
+                EXPECT_EQ(read.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch()) << tz << " " << raw;
+        }
+    }
+    setTimeZone("Europe/Paris");
+    EXPECT_EQ(ParseDateTimeIso(QStringLiteral("2020-01-28 10:00:00")), QDateTime(QDate(2020, 1, 28), QTime(10, 0)));
+}
+
 TEST(DateUtilsTest, StopwatchWrapsAfterADay)
 {
     FakeClock clock;

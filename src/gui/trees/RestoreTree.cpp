@@ -20,7 +20,6 @@
 namespace {
 
 const QString kDrivesKey = QStringLiteral("0|0|");
-const QString kFileDate = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // Column 2 keeps the date text of the listing for rows whose date is unreadable.
 constexpr int kDateTextRole = Qt::UserRole + 1;
 // Deeper paths are skipped: every later walk of the rows may recurse.
@@ -53,12 +52,12 @@ QDateTime FileDate(QString text)
     while (!text.isEmpty() && (text.back() == QLatin1Char('\n') || text.back() == QLatin1Char('\r')
                                || text.back() == QLatin1Char(' ') || text.back() == QLatin1Char('\t')))
         text.chop(1);
-    return QDateTime::fromString(text, kFileDate);
+    return ParseDateTimeIso(text);
 }
 
 QDateTime MailDate(const QString& text)
 {
-    QDateTime date = QDateTime::fromString(text, kFileDate);
+    QDateTime date = ParseDateTimeIso(text);
     if (date.isValid())
         return date;
     // Qt reads a two-digit year as 19yy; these dates are of this century.
