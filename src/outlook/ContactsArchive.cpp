@@ -51,9 +51,10 @@ void appendFile(TTarWriter& writer, const std::string& path, const std::string& 
 }
 
 // Adds a file per contact, named by its position, then the toc, each with
-// time 0. Every contact passes through the same work file, added as soon as
-// it is saved: a file made and deleted per contact costs more than the
-// contact itself.
+// time 0. Each contact is saved to the one work file, added at once and the
+// file removed, so the work folder never holds more than that file: thousands
+// of files in one folder, each created and later removed there, cost more
+// than the contacts themselves.
 void packContacts(plat::OutlookItems& items, const std::string& work, TTarWriter& writer)
 {
     const std::unique_ptr<plat::OutlookContactWrapper> contact = CreateContactWrapper();
