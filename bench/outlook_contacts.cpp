@@ -72,19 +72,22 @@ int benchSave(const QString& root)
     const QByteArray tarFile = QFile::encodeName(root + "contacts.tar");
     const QByteArray tempRoot = QFile::encodeName(root + "temp/");
     const QByteArray dataRoot = QFile::encodeName(root + "data/");
+    // Five runs each: the first save also loads the object model and reads
+    // its store, and one run in five may meet the machine busy.
+    constexpr int kRuns = 5;
     int32_t saved = 0;
     const double ours = MedianSeconds(
         [&] {
             saved = save(tarFile.constData(), tempRoot.constData(), dataRoot.constData());
             plat::OutlookCoUninitialize();
         },
-        3);
+        kRuns);
     if (saved != kContacts) {
         std::fprintf(stderr, "saved %d of %d contacts\n", saved, kContacts);
         return 1;
     }
     const double tar = MedianCommandSeconds(
-        "sh", {"-c", "cd \"$0\" && tar -cf \"$1\" *.vcf", cards, root + "cards.tar"}, 3);
+        "sh", {"-c", "cd \"$0\" && tar -cf \"$1\" *.vcf", cards, root + "cards.tar"}, kRuns);
     PrintResult("outlook_contacts_save_5000", ours, tar, 3.0);
     return 0;
 }

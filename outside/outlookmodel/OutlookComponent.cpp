@@ -5,6 +5,7 @@
 #include "VCard.h"
 
 #include "MessageHeaders.h"
+#include "platform/FdIO.h"
 #include "platform/OutlookModel.h"
 
 #include <QDateTime>
@@ -18,6 +19,9 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,11 +74,14 @@ int answer(bool ok)
     return ok ? kOutlookOk : kOutlookFailed;
 }
 
+// Created or replaced as the object model's SaveAs does, in place.
 bool writeWholeFile(const std::string& path, const std::string& bytes)
 {
-    QFile file(QFile::decodeName(path.c_str()));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool written = plat::WriteAll(fd, bytes.data(), bytes.size());
+    return ::close(fd) == 0 && written;
 }
 
 std::optional<std::string> readWholeFile(const std::string& path)
@@ -127,7 +134,7 @@ public:
     {
         if (Refuses("FullName", id) || kind != Kind::Contact)
             return kOutlookFailed;
-        const std::optional<VCard> card = Card();
+        const std::shared_ptr<const VCard> card = Card();
         if (!card)
             return kOutlookFailed;
         name = card->Get("FN", -1);
@@ -141,19 +148,30 @@ public:
         return id ? outlookmodel::ReadMailProps(folder, id) : std::nullopt;
     }
 
-    std::optional<VCard> Card() const
+    // The card of the pending content, else of the file. A contact's fields
+    // are read one call at a time: the file's card is parsed once, and not
+    // looked for again while the store is kept as it was.
+    std::shared_ptr<const VCard> Card() const
     {
         if (pendingContent)
-            return VCard(*pendingContent);
+            return std::make_shared<const VCard>(*pendingContent);
+        const uint64_t kept = outlookmodel::KeptGeneration();
+        if (m_card && kept != 0 && kept == m_cardGeneration)
+            return m_card;
         const auto text = id ? outlookmodel::ReadFile(outlookmodel::ItemFile(folder, id, ".vcf")) : nullptr;
-        return text ? std::optional<VCard>(VCard(*text)) : std::nullopt;
+        if (text != m_cardText) {
+            m_card = text ? std::make_shared<const VCard>(*text) : nullptr;
+            m_cardText = text;
+        }
+        m_cardGeneration = kept;
+        return m_card;
     }
 
     bool Save()
     {
         outlookmodel::ItemFiles files;
         if (kind == Kind::Contact) {
-            const std::optional<VCard> card = Card();
+            const std::shared_ptr<const VCard> card = Card();
             if (!card)
                 return false;
             files = {{".vcf", card->Text()}};
@@ -184,6 +202,11 @@ public:
     const Kind kind;
     std::optional<std::string> pendingContent; // the message or the vCard
     std::optional<outlookmodel::MailProps> pendingProps;
+
+private:
+    mutable std::shared_ptr<const std::string> m_cardText;
+    mutable std::shared_ptr<const VCard> m_card;
+    mutable uint64_t m_cardGeneration = 0;
 };
 
 class Items final : public plat::OutlookItems {
@@ -510,7 +533,7 @@ public:
     {
         const Place place = PlaceOf(field);
         const Item* item = Use(place.member, Item::Kind::Contact);
-        const std::optional<VCard> card = item ? item->Card() : std::nullopt;
+        const std::shared_ptr<const VCard> card = item ? item->Card() : nullptr;
         if (card)
             value = card->Get(place.property, place.component);
         return answer(bool(card));
@@ -519,17 +542,18 @@ public:
     {
         const Place place = PlaceOf(field);
         Item* item = Use(place.member, Item::Kind::Contact);
-        std::optional<VCard> card = item ? item->Card() : std::nullopt;
-        if (!card)
+        const std::shared_ptr<const VCard> read = item ? item->Card() : nullptr;
+        if (!read)
             return kOutlookFailed;
-        card->Set(place.property, place.component, value);
-        item->pendingContent = card->Text();
+        VCard card = *read;
+        card.Set(place.property, place.component, value);
+        item->pendingContent = card.Text();
         return kOutlookOk;
     }
     int SaveAs(const std::string& path) override
     {
         const Item* item = Use("SaveAs", Item::Kind::Contact);
-        const std::optional<VCard> card = item ? item->Card() : std::nullopt;
+        const std::shared_ptr<const VCard> card = item ? item->Card() : nullptr;
         return answer(card && writeWholeFile(path, card->Text()));
     }
     int Import(const std::string& path) override

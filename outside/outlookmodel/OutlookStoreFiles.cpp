@@ -154,6 +154,7 @@ void trace(const std::string& call)
 // only, as the files are: every call of the component asks for them.
 std::mutex g_keptMutex;
 bool g_keep = false;
+uint64_t g_generation = 0;
 std::string g_storeFolder;
 std::shared_ptr<const std::vector<std::string>> g_switches;
 
@@ -170,6 +171,7 @@ std::shared_ptr<const std::vector<std::string>> switchesNow(const std::string& s
 // The caller holds g_keptMutex.
 void takeInKept()
 {
+    ++g_generation;
     g_storeFolder = storeFolderNow();
     g_switches = switchesNow(g_storeFolder);
 }
@@ -212,6 +214,12 @@ void RefreshStore()
     std::lock_guard<std::mutex> lock(g_keptMutex);
     if (g_keep)
         takeInKept();
+}
+
+uint64_t KeptGeneration()
+{
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    return g_keep ? g_generation : 0;
 }
 
 std::shared_ptr<const std::string> ReadFile(const std::string& path)

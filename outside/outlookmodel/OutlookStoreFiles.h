@@ -37,6 +37,9 @@ std::string ItemFile(int32_t folder, int32_t item, const std::string& extension)
 // writers below take their changes in at once.
 void KeepFilesUntilRefresh();
 void RefreshStore();
+// While the files are kept, a number that changes at every refresh: what was
+// read under one number still holds. 0 while every read looks for changes.
+uint64_t KeptGeneration();
 
 // A whole file; null when it cannot be read.
 std::shared_ptr<const std::string> ReadFile(const std::string& path);

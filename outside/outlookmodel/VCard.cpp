@@ -1,36 +1,55 @@
 #include "VCard.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
-bool sameName(const std::string& a, const std::string& b)
+char upper(char c)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(x) == std::toupper(y);
-           });
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
-// The raw components of a value, split at each ';' that no '\' escapes.
+// Names of properties are ASCII: compared without the locale.
+bool sameName(const char* a, std::size_t size, const std::string& b)
+{
+    return size == b.size() && std::equal(a, a + size, b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return sameName(a.data(), a.size(), b);
+}
+
+// The position of the first ';' from `from` that no '\' escapes; the end of
+// the text when there is none.
+std::size_t separatorFrom(const std::string& text, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == ';')
+            return i;
+    }
+    return text.size();
+}
+
+// The raw components of a value, split at each unescaped ';'.
 std::vector<std::string> components(const std::string& value)
 {
-    std::vector<std::string> parts(1);
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size()) {
-            parts.back() += value.substr(i, 2);
-            ++i;
-        } else if (value[i] == ';') {
-            parts.emplace_back();
-        } else {
-            parts.back() += value[i];
-        }
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = separatorFrom(value, start);
+        parts.push_back(value.substr(start, end - start));
+        if (end == value.size())
+            return parts;
+        start = end + 1;
     }
-    return parts;
 }
 
 std::string unescape(const std::string& raw)
 {
+    if (raw.find('\\') == std::string::npos)
+        return raw;
     std::string text;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '\\' && i + 1 < raw.size()) {
@@ -80,7 +99,7 @@ VCard::VCard(const std::string& text)
         if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !m_lines.empty())
             m_lines.back() += line.substr(1);
         else if (!line.empty())
-            m_lines.push_back(line);
+            m_lines.push_back(std::move(line));
         start = end + 1;
     }
 }
@@ -100,8 +119,8 @@ int VCard::Find(const std::string& property) const
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const std::string& line = m_lines[i];
         const std::size_t end = line.find_first_of(":;");
-        if (end != std::string::npos && line.find(':') != std::string::npos
-            && sameName(line.substr(0, end), property))
+        if (end != std::string::npos && sameName(line.data(), end, property)
+            && line.find(':', end) != std::string::npos)
             return int(i);
     }
     return -1;
@@ -113,11 +132,16 @@ std::string VCard::Get(const std::string& property, int component) const
     if (at < 0)
         return std::string();
     const std::string& line = m_lines[std::size_t(at)];
-    const std::string value = line.substr(line.find(':') + 1);
+    std::size_t start = line.find(':') + 1;
     if (component < 0)
-        return unescape(value);
-    const std::vector<std::string> parts = components(value);
-    return std::size_t(component) < parts.size() ? unescape(parts[std::size_t(component)]) : std::string();
+        return unescape(line.substr(start));
+    for (int skipped = 0; skipped < component; ++skipped) {
+        start = separatorFrom(line, start);
+        if (start == line.size())
+            return std::string();
+        ++start;
+    }
+    return unescape(line.substr(start, separatorFrom(line, start) - start));
 }
 
 void VCard::Set(const std::string& property, int component, const std::string& value)
@@ -146,7 +170,9 @@ void VCard::Set(const std::string& property, int component, const std::string& v
 std::string VCard::Text() const
 {
     std::string text;
-    for (const std::string& line : m_lines)
-        text += line + "\r\n";
+    for (const std::string& line : m_lines) {
+        text += line;
+        text += "\r\n";
+    }
     return text;
 }

@@ -34,8 +34,10 @@ void WriteContactFields(plat::OutlookContactWrapper& contact, const ContactField
 std::string ContactLine(const ContactFields& fields, const std::string& fileNumber)
 {
     std::string line = fields[0];
-    for (size_t i = 1; i < fields.size(); ++i)
-        line += '|' + fields[i];
+    for (size_t i = 1; i < fields.size(); ++i) {
+        line += '|';
+        line += fields[i];
+    }
     std::replace_if(
         line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     if (!fileNumber.empty())

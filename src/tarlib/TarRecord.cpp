@@ -100,11 +100,14 @@ uint64_t GetSmall(const unsigned char* field)
     return v;
 }
 
+// The bytes summed with the checksum field counted as blanks.
 unsigned HeaderSum(const unsigned char* block)
 {
-    unsigned sum = 0;
-    for (size_t i = 0; i < kSummedBytes; ++i)
-        sum += (i >= kSumOff && i < kSumOff + kShortLen) ? ' ' : block[i];
+    unsigned sum = kShortLen * ' ';
+    for (size_t i = 0; i < kSumOff; ++i)
+        sum += block[i];
+    for (size_t i = kSumOff + kShortLen; i < kSummedBytes; ++i)
+        sum += block[i];
     return sum;
 }
 

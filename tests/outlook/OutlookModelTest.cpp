@@ -106,6 +106,36 @@ TEST_F(OutlookModelTest, ContactPropertiesLiveInTheVCard)
     EXPECT_NE(contact->SaveAs(env.Path("no/such/jean.vcf").toStdString()), plat::kOutlookOk);
 }
 
+TEST_F(OutlookModelTest, StructuredValuesSplitOnlyAtUnescapedSemicolons)
+{
+    struct Row {
+        const char* lines;
+        const char* company;
+        const char* department;
+        const char* suffix;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"ORG:Quin\\;tel;Ven\\,tes\r\nN:Dupont;Jean;;;Jr.\r\n", "Quin;tel", "Ven,tes", "Jr.", ""},
+        {"ORG:A\\\\;B\r\nn:;;;;\r\n", "A\\", "B", "", ""},
+        {"ORG:Solo\r\nN:Dupont\r\nTITLE;LANGUAGE=fr:Chef\\nadjoint\r\n", "Solo", "", "", "Chef\nadjoint"},
+        {"N:a\\;b;c;d;e;f\\\\\r\n", "", "", "f\\", ""},
+    };
+    using F = plat::OutlookContactField;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lines);
+        WriteAll(ContactsDir() + "1.vcf", QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jean\r\n") + row.lines
+                                              + "END:VCARD\r\n");
+        std::unique_ptr<plat::OutlookItem> item;
+        ASSERT_EQ(ItemsOf(*Contacts())->Item(1, item), plat::kOutlookOk);
+        const auto contact = Contact(std::move(item));
+        EXPECT_EQ(Get(*contact, F::CompanyName), row.company);
+        EXPECT_EQ(Get(*contact, F::Department), row.department);
+        EXPECT_EQ(Get(*contact, F::Suffix), row.suffix);
+        EXPECT_EQ(Get(*contact, F::Title), row.title);
+    }
+}
+
 TEST_F(OutlookModelTest, NewItemsAreKeptOnlyOnceSaved)
 {
     const QByteArray items = ReadAll(ContactsDir() + "items.txt");
