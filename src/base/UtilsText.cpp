@@ -5,8 +5,10 @@
 
 QStringList SplitEscaped(QStringView text, QChar separator)
 {
+    // Room for the items of a listing line at once, without a pass to count
+    // them first; a longer list grows as it goes.
     QStringList items;
-    items.reserve(text.count(separator) + 1);
+    items.reserve(16);
     QString item;                       // holds an item only while it has an escaped separator
     const QChar* d = text.data();
     const qsizetype n = text.size();
