@@ -299,6 +299,9 @@ TEST_F(TimedActions, StartChecksForUpdatesOffTheMainThreadThenGreets)
 TEST_F(TimedActions, WaitUpdateCheckConfigAnswersAndRunningQueriesDoNotDeadlock)
 {
     FakeClock clock(kStart);
+    // Virtual time runs on while a request waits on the network: paced, it
+    // leaves the requests time to overlap the wait's checks under any load.
+    clock.PaceSleeps(1);
     StartCore({CMD_AUTO_WAIT, CMD_GET_CONFIG}, true);
     ASSERT_TRUE(h->WaitStarted({CMD_NET_STATE}));
     // Every answer 8 plans the backup 30 minutes ahead again, so the wait's
@@ -318,8 +321,7 @@ TEST_F(TimedActions, WaitUpdateCheckConfigAnswersAndRunningQueriesDoNotDeadlock)
     };
     h->Deliver(Frame{CMD_GET_CONFIG});
     h->Deliver(Frame{CMD_AUTO_WAIT});
-    // The watchdog. Virtual time runs on while a request waits on the
-    // network, so the wait may reach the backup by itself.
+    // The watchdog; the wait may still reach the backup by itself.
     const bool overlapped = PumpUntil(
         [&] {
             return (Requests("/current_c.cgi") >= updatesBefore + 2 && Gui(CMD_GET_CONFIG).size() >= 3)

@@ -1,5 +1,7 @@
 #include "support/FakeClock.h"
 
+#include <QThread>
+
 FakeClock::FakeClock(const QDateTime& start)
     : m_now(start)
 {
@@ -19,10 +21,22 @@ QDateTime FakeClock::Now()
 
 void FakeClock::Sleep(int ms)
 {
+    int pace = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_sleeps;
+        m_now = m_now.addMSecs(ms);
+        m_mono += ms;
+        pace = m_paceMs;
+    }
+    if (pace > 0)
+        QThread::msleep(static_cast<unsigned long>(pace));
+}
+
+void FakeClock::PaceSleeps(int realMs)
+{
     QMutexLocker lock(&m_mutex);
-    ++m_sleeps;
-    m_now = m_now.addMSecs(ms);
-    m_mono += ms;
+    m_paceMs = realMs;
 }
 
 qint64 FakeClock::MonotonicMs()

@@ -15,6 +15,10 @@ public:
     void Sleep(int ms) override;
     qint64 MonotonicMs() override;
 
+    // Lets `realMs` of real time pass in every later Sleep, so that virtual
+    // time cannot outrun a thread that waits on real work (a request to the
+    // service stand-in).
+    void PaceSleeps(int realMs);
     void Advance(qint64 ms);
     void Set(const QDateTime& now);
     int SleepCalls() const;
@@ -24,4 +28,5 @@ private:
     QDateTime m_now;
     qint64 m_mono = 0;
     int m_sleeps = 0;
+    int m_paceMs = 0;
 };
