@@ -16,6 +16,8 @@ constexpr size_t kProbeSize = 4096;
 // between 4 and 5; a tar of a few KiB of random bytes, header and padding
 // included, above 6.
 constexpr double kIncompressibleBits = 6.0;
+// The largest buffer whose compressed bound still fits zlib's 32-bit counts.
+constexpr size_t kZlibLargest = size_t{1} << 31;
 
 // count * log2(count) for every count a probe can hold, made once: the
 // probe's entropy is log2(n) - sum(count * log2(count)) / n.
@@ -64,8 +66,11 @@ bool C_RJWholeGzip::LooksIncompressible(const char* data, size_t size)
 
 bool C_RJWholeGzip::Compress(const QByteArray& plain, QByteArray& packed)
 {
-    return LooksIncompressible(plain.constData(), size_t(plain.size())) ? Libdeflate(plain, packed)
-                                                                        : Zlib(plain, packed);
+    // zlib counts the bytes in and out of a call in 32 bits: a larger buffer
+    // (never an item's) goes to libdeflate rather than being cut short.
+    const bool zlibTakesIt = size_t(plain.size()) <= kZlibLargest;
+    return zlibTakesIt && !LooksIncompressible(plain.constData(), size_t(plain.size())) ? Zlib(plain, packed)
+                                                                                         : Libdeflate(plain, packed);
 }
 
 bool C_RJWholeGzip::Libdeflate(const QByteArray& plain, QByteArray& packed)
