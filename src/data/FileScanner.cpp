@@ -350,6 +350,7 @@ void C_RJFileScanner::TakeFile(const QString& path, const struct stat& st, bool 
     }
     C_RJDataFileInfo record(path, LocalTimeText(st.st_mtim.tv_sec), QString::number(size),
                             C_RJDataFileInfo::FlagFile | (walking ? 0 : C_RJDataFileInfo::FlagSelectedPath));
+    record.identity = plat::FileIdentity::Of(st);
     m_container->Add(&record);
 }
 

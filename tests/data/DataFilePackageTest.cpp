@@ -8,6 +8,7 @@
 #include "support/DeepPath.h"
 #include "support/PlatformSeeds.h"
 #include "support/RecordingSink.h"
+#include "support/SeenNow.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
@@ -34,6 +35,7 @@ protected:
     {
         auto info = std::make_unique<C_RJDataFileInfo>(path, "d", "1", flags);
         info->version = version;
+        info->identity = SeenNow(path);
         return std::make_unique<C_RJDataFile>(std::move(info));
     }
 
@@ -328,14 +330,14 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
 {
     const QString tree = env.Path("tree/");
     const QString outside = env.Path("outside/");
-    const QString way = env.Path("way/") + "tree/";   // the tree through a link to its parent
+    const QString way = env.Path("way/") + "tree/"; // the tree through a link to its parent
     const auto move = [](const QString& from, const QString& to) {
         ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
     };
     struct Case {
         const char* name;
-        QString selected;             // the selection's line, after "0|0|"
-        std::function<void()> swap;   // between the scan and the packing
+        QString selected;           // the selection's line, after "0|0|"
+        std::function<void()> swap; // between the scan and the packing
         bool packed;
     } cases[] = {
         {"nothing changed", tree, nullptr, true},
@@ -357,8 +359,8 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
              ASSERT_TRUE(QFile::link(outside + "sub/victim.txt", tree + "sub/victim.txt"));
          },
          false},
-        {"the file is replaced by another file", tree, [&] { move(outside + "sub/victim.txt", tree + "sub/victim.txt"); },
-         false},
+        {"the file is replaced by another file", tree,
+         [&] { move(outside + "sub/victim.txt", tree + "sub/victim.txt"); }, false},
         {"the folder chosen through a link on its way", way, nullptr, true},
         {"the file chosen through a link on its way", way + "sub/victim.txt", nullptr, true},
         {"the file chosen through a link on its way, its folder swapped for a link", way + "sub/victim.txt",
@@ -376,7 +378,9 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
         RemoveTree(outside);
         WriteAll(tree + "sub/victim.txt", "the file the scan saw");
         WriteAll(outside + "sub/victim.txt", "outside the selection");
-        WriteAll(env.Path("dossiers.txt"), "RJ\x01\x01" "0|0|" + c.selected.toUtf8() + "\n");
+        WriteAll(env.Path("dossiers.txt"), "RJ\x01\x01"
+                                           "0|0|"
+                                               + c.selected.toUtf8() + "\n");
         C_RJFileScanner scanner;
         scanner.Init(env.Path("dossiers.txt"), env.Path("no-filters"), QString(), true, nullptr);
         scanner.Scan();
