@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -101,10 +102,15 @@ int main()
     const QByteArray message = kSeparator + "From: a@example.org\r\nSubject: big\r\n\r\nsee the file\r\n"
                                "Attachment Converted: \"" + attachment.toUtf8() + "\"\r\n";
     WriteFile(base + "Big.mbx", message);
+    struct stat mailbox;
+    ::stat(QFile::encodeName(base + "Big.mbx").constData(), &mailbox);
     const long before = PeakKilobytes();
-    const double save = MedianSeconds([&] {
-        C_RJEudora().SaveEudoraMessage(base + "Big.mbx", root + "big.eml", 0, message.size());
-    }, 3);
+    const double save = MedianSeconds(
+        [&] {
+            C_RJEudora().SaveEudoraMessage(base + "Big.mbx", plat::FileIdentity::Of(mailbox), root + "big.eml", 0,
+                                           message.size());
+        },
+        3);
     const long after = PeakKilobytes();
     const double base64 = MedianCommandSeconds("sh", {"-c", "base64 -w 76 \"$0\" > /dev/null", attachment}, 3);
     QFile::remove(root + "big.eml");

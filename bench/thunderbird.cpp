@@ -43,11 +43,12 @@ int main()
     WriteFile(selection, "RJ\x01\x01" "1|8|Local Folders/Big\n");
 
     quint32 count = 0;
+    S_RJMailboxSeen seen; // the mailbox as the scan saw it, for the save
     const double scan = MedianSeconds([&] {
         RemoveTree(GetUserDataPath() + "MailsData");
         C_RJThunderbirdScan scanner;
         QString folder = "Local Folders/Big", list;
-        scanner.ListMessages(folder, list);
+        scanner.ListMessages(folder, list, &seen);
         count = scanner.GetCount();
     }, 3);
     const double rescan = MedianSeconds([&] {
@@ -65,7 +66,8 @@ int main()
     PrintResult("thunderbird_rescan", rescan, grep, 0.5);
 
     const QString saved = root + "saved.eml";
-    const double save = MedianSeconds([&] { C_RJThunderbird().SaveMessage(mbox, saved, offset, size); });
+    const double save = MedianSeconds(
+        [&] { C_RJThunderbird().SaveMessage(mbox, seen.identity, saved, offset, size); });
     const double dd = MedianCommandSeconds("dd", {"if=" + mbox, "of=" + root + "dd.eml", "bs=1M",
                                                   "iflag=skip_bytes,count_bytes", QString("skip=%1").arg(offset),
                                                   QString("count=%1").arg(size), "status=none"});

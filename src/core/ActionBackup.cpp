@@ -180,6 +180,10 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
     }
     if (result == kGoOn)
         result = Check(run);   // a cancelled client would make the service requests below fail
+    // When all that the scan found of the selection failed, the run has failed
+    // items: it is not one with nothing to back up.
+    if (result == kBackupNothing && run.failures > 0)
+        return kBackupItemsFailed;
     if (result != kGoOn)
         return result;
 

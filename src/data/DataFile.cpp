@@ -294,7 +294,7 @@ std::unique_ptr<C_RJRestoredFile> C_RJDataFile::CopyPackage(const S_RJRestoreTar
 
 C_RJDataFileContainer::C_RJDataFileContainer()
     : m_paths(new StringFile(true)), m_dates(new StringFile(true)), m_sizes(new StringFile(true)),
-      m_flags(new StringFile(true))
+      m_flags(new StringFile(true)), m_identities(new StringFile(true))
 {
 }
 
@@ -306,6 +306,7 @@ std::unique_ptr<I_RJData> C_RJDataFileContainer::Get(quint32 index)
         return nullptr;
     auto record = std::make_unique<C_RJDataFileInfo>(m_paths->Get(index), m_dates->Get(index), m_sizes->Get(index),
                                                      quint32(StringToInt64(m_flags->Get(index))));
+    record->identity = plat::FileIdentity::FromText(m_identities->Get(index));
     return std::make_unique<C_RJDataFile>(std::move(record));
 }
 
@@ -320,6 +321,7 @@ bool C_RJDataFileContainer::Add(const I_RJDataInfo* record)
     m_dates->Add(file->date);
     m_sizes->Add(file->SizeText());
     m_flags->Add(QString::number(file->Flags()));
+    m_identities->Add(file->identity.ToText());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/Data.h"
 #include "data/RestoredFile.h"
+#include "platform/FileIdentity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,6 +49,7 @@ public:
     bool compress = false;
     QString category;    // "0" drive, "2" desktop, "3" favourites, "4" documents
     QString storedPath;  // the path under which the service lists the file
+    plat::FileIdentity identity; // the file the scan saw; unknown otherwise
 
 private:
     quint64 m_flags = 0;
@@ -84,7 +86,8 @@ public:
     const C_RJDataFileInfo& Info() const { return *m_info; }
 
 private:
-    // The file to pack, opened as the scan found it; a failure is logged.
+    // The file to pack, opened as the scan found it and proven to be the file
+    // the scan saw; a failure is logged.
     plat::UniqueFd OpenSource() const;
     bool Target(const QString& root, bool flat, S_RJRestoreTarget& target) const;
     // Writes the file through `copy` (the package is the file, for items of
@@ -101,7 +104,8 @@ private:
     bool m_changed = false;
 };
 
-// The scanned files: four temporary lists (paths, dates, size texts, flags).
+// The scanned files: five temporary lists (paths, dates, size texts, flags,
+// identities).
 class C_RJDataFileContainer : public I_RJDataContainer {
 public:
     C_RJDataFileContainer();
@@ -113,5 +117,5 @@ public:
     bool Merge(I_RJDataContainer*) override { return false; }
 
 private:
-    std::unique_ptr<StringFile> m_paths, m_dates, m_sizes, m_flags;
+    std::unique_ptr<StringFile> m_paths, m_dates, m_sizes, m_flags, m_identities;
 };

@@ -3,7 +3,7 @@
 
 #include "base/Log.h"
 #include "data/ToolTar.h"
-#include "platform/FileAt.h"
+#include "platform/FileIdentity.h"
 
 #include <QFile>
 
@@ -16,14 +16,21 @@ plat::UniqueFd C_RJDataFile::OpenSource() const
 {
     // A file found by walking a folder is opened without following a link:
     // a link swapped in since the scan would store its target, perhaps from
-    // outside the selection, under this file's name. O_NONBLOCK keeps a FIFO
-    // from blocking the open; the tar library takes regular files only.
+    // outside the selection, under this file's name. Links on the way are
+    // followed (a folder may have been chosen through one), so the open must
+    // reach the very file the scan saw: a folder on the way replaced since
+    // would lead elsewhere. O_NONBLOCK keeps a FIFO from blocking the open;
+    // the tar library takes regular files only.
     const int flags =
         O_RDONLY | O_NONBLOCK | (m_info->HasFlag(C_RJDataFileInfo::FlagSelectedPath) ? 0 : O_NOFOLLOW);
-    plat::UniqueFd source = plat::OpenPath(QFile::encodeName(m_info->path), flags);
-    if (!source)
-        LogText(1, QStringLiteral("-Error-C_RJDataFile::Save() > Impossible d'ouvrir ") + m_info->path +
-                       QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
+    plat::UniqueFd source = plat::OpenSeenFile(QFile::encodeName(m_info->path), flags, m_info->identity);
+    const int error = errno;
+    if (!source && error == ESTALE)
+        LogText(1, QStringLiteral("-Error-C_RJDataFile::Save() > Fichier remplace depuis l'analyse : ")
+                       + m_info->path);
+    else if (!source)
+        LogText(1, QStringLiteral("-Error-C_RJDataFile::Save() > Impossible d'ouvrir ") + m_info->path
+                       + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
     return source;
 }
 

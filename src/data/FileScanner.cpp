@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 I_RJConvertedSize::~I_RJConvertedSize() = default;
@@ -204,13 +206,18 @@ void C_RJFileScanner::ScanSelectedFile(const QString& path)
     if (LogEnabled(2))
         LogText(2, QStringLiteral("C_RJFileScanner::Scan() > ") + path);
     const QByteArray bytes = QFile::encodeName(path);
-    struct stat st;
-    // A selected file is taken through a link, when it leads to a regular file.
-    if (::stat(bytes.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
     const qsizetype slash = bytes.lastIndexOf('/');
     const QByteArray name = bytes.mid(slash + 1);
     if (m_excludedExtensions.contains(ExtensionOf(name.constData(), size_t(name.size()))) || IsExcluded(path))
+        return;
+    struct stat st;
+    // A selected file is taken through a link, when it leads to a regular file.
+    if (::stat(bytes.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            FailUnexamined(bytes, errno);
+        return;
+    }
+    if (!S_ISREG(st.st_mode))
         return;
     if (!IsCarriableName(bytes.constData(), size_t(bytes.size()))) {
         SkipName(bytes);
@@ -259,12 +266,24 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
     while (!IsCancelled() && lister.Next(entry)) {
         folderBytes.truncate(base);
         folderBytes.append(entry.name, qsizetype(entry.length));
+        // Whether a file of this name is taken here.
+        const auto takes = [&] {
+            const QString extension = ExtensionOf(entry.name, entry.length);
+            return (selected && !m_excludedExtensions.contains(extension))
+                   || m_includedExtensions.contains(extension);
+        };
         struct stat st;
         bool haveStat = false;
         plat::DirLister::Type type = entry.type;
         if (type == plat::DirLister::kUnknown) {
-            if (!lister.StatEntry(entry.name, st))
+            if (!lister.StatEntry(entry.name, st)) {
+                // Neither its kind nor anything else can be read: it may be
+                // a file or folder of the selection.
+                const int error = errno;
+                if (error != ENOENT && selected && takes())
+                    FailUnexamined(folderBytes, error);
                 continue;
+            }
             haveStat = true;
             type = plat::DirLister::TypeOf(st.st_mode);
         }
@@ -291,22 +310,29 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
             }
             continue;
         }
-        const QString extension = ExtensionOf(entry.name, entry.length);
-        const bool taken = (selected && !m_excludedExtensions.contains(extension))
-                           || m_includedExtensions.contains(extension);
-        if (!taken)
+        if (!takes())
             continue;
         const QString path = folder + QString::fromUtf8(entry.name, qsizetype(entry.length));
         if (IsExcluded(path))
             continue;
-        if (!haveStat && !lister.StatEntry(entry.name, st))
+        if (!haveStat && !lister.StatEntry(entry.name, st)) {
+            // Listed but not examined (a folder without search permission):
+            // a failed item of the selection, unless it was removed since.
+            // Outside the selection (a drive walked for an extension) it is
+            // no more part of it than a folder that cannot be listed.
+            if (errno != ENOENT && selected)
+                FailUnexamined(folderBytes, errno);
             continue;
+        }
         if (!S_ISREG(st.st_mode))
-            continue;   // replaced since the listing
+            continue; // no longer the file listed: gone, as far as this scan goes
         TakeFile(path, st, true);
     }
     if (lister.Error()) {
         LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > ERROR ") + QString::number(lister.Error()));
+        // The entries after the break are unknown: the folder was not taken whole.
+        if (selected)
+            m_skipped->Add(folder.chopped(1));
     }
 }
 
@@ -322,9 +348,22 @@ void C_RJFileScanner::TakeFile(const QString& path, const struct stat& st, bool 
             SendTotals(CMD_PROGRESS_SCAN);
         return;
     }
-    const C_RJDataFileInfo record(path, LocalTimeText(st.st_mtim.tv_sec), QString::number(size),
-                                  C_RJDataFileInfo::FlagFile | (walking ? 0 : C_RJDataFileInfo::FlagSelectedPath));
+    C_RJDataFileInfo record(path, LocalTimeText(st.st_mtim.tv_sec), QString::number(size),
+                            C_RJDataFileInfo::FlagFile | (walking ? 0 : C_RJDataFileInfo::FlagSelectedPath));
+    record.identity = plat::FileIdentity::Of(st);
     m_container->Add(&record);
+}
+
+void C_RJFileScanner::FailUnexamined(const QByteArray& path, int error)
+{
+    if (!IsCarriableName(path)) {
+        SkipName(path);
+        return;
+    }
+    const QString text = QString::fromUtf8(path);
+    LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > Impossible d'examiner ") + text
+                   + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
+    m_skipped->Add(text);
 }
 
 void C_RJFileScanner::SkipName(const QByteArray& path)

@@ -24,9 +24,11 @@ class DirLister;
 //
 // Drives are mount points. A walk enters a mount only when it is an allowed
 // drive, never follows a link, and takes only regular files. Names that the
-// '|'- and line-based records cannot carry, and selected folders that cannot
-// be listed, are skipped, logged and listed in GetSkipped(). Mail lines of the
-// selection file are left to the mail scanners.
+// '|'- and line-based records cannot carry, and what the selection holds but
+// the scan cannot read (folders that cannot be listed or whose listing breaks
+// off, entries whose status cannot be read), are skipped, logged and listed
+// in GetSkipped(). Mail lines of the selection file are left to the mail
+// scanners.
 class C_RJFileScanner : public C_RJToolScan, public I_RJConvertedSize {
 public:
     C_RJFileScanner();
@@ -52,7 +54,8 @@ public:
     qint64 GetConvertedSize(const QString& path) override;
 
     // The names skipped because the records cannot carry them, and the
-    // selected folders that could not be listed (without their '/'), as logged.
+    // selected folders and files that could not be read whole (folders without
+    // their '/'), as logged.
     StringFile& GetSkipped() { return *m_skipped; }
 
 private:
@@ -65,6 +68,9 @@ private:
     // Counts a file that is taken, and lists it outside counting mode.
     void TakeFile(const QString& path, const struct stat& st, bool walking);
     void SkipName(const QByteArray& path);
+    // A file or folder of the selection whose status could not be read
+    // (errno `error`): logged and listed in GetSkipped().
+    void FailUnexamined(const QByteArray& path, int error);
     QString InnermostMount(const QString& folderWithSlash) const;
 
     QStringList m_allowedRoots;

@@ -2,6 +2,7 @@
 
 #include "data/Data.h"
 #include "mail/MailCodes.h"
+#include "platform/FileIdentity.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,8 @@ public:
     qint64 messageId = 0; // store id, list index or offset in the mailbox
     QString mailbox;      // Thunderbird and Eudora
     QString estimatedSize; // Eudora
+    plat::FileIdentity identity; // the file the save reads, as the scan saw it:
+                                 // the mailbox, or the address book's file
 };
 
 // A mail item over its record (owned). The store operations (Save, Exists,

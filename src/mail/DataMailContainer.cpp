@@ -67,6 +67,7 @@ bool C_RJDataMailContainer::Add(const I_RJDataInfo* info)
         appendField(line, r->mailbox);
     if (r->code == kMailEudora)
         appendField(line, r->estimatedSize);
+    line += QLatin1Char('|') + r->identity.ToText();
     m_lines->Add(line);
     return true;
 }
@@ -101,6 +102,7 @@ std::unique_ptr<I_RJData> C_RJDataMailContainer::Get(quint32 index)
         if (code == kMailEudora)
             record->estimatedSize = f.value(9);
     }
+    record->identity = plat::FileIdentity::FromText(f.value(code == kMailEudora ? 10 : 9));
     // Mail is text: scanned messages are worth compressing.
     record->compressible = 1;
     return NewMailItem(std::move(record));

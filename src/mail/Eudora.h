@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,15 +39,18 @@ public:
     // The same below a known data folder (ending with '/', holding a map).
     static QString MailboxIn(const QString& baseDir, const QString& folderPath, bool create);
 
-    // Copies the message of `length` bytes at `start` of the mailbox. The
-    // mailbox may have been rewritten since the scan: the bytes must begin a
-    // message and end at the end of the file or at the next separator.
-    bool ExtractMessage(const QString& mailbox, const QString& destination, qint64 start, qint64 length);
+    // Copies the message of `length` bytes at `start` of the mailbox, which
+    // must still be the file `seen` by the scan. The mailbox may have been
+    // rewritten since: the bytes must begin a message and end at the end of
+    // the file or at the next separator.
+    bool ExtractMessage(const QString& mailbox, const plat::FileIdentity& seen, const QString& destination,
+                        qint64 start, qint64 length);
     // The file's base64 text as one line.
     bool Base64Encode(const QString& source, const QString& destination);
     // One message of the mailbox as a self-contained MIME file: its text,
     // then its embedded pictures and converted attachments attached again.
-    bool SaveEudoraMessage(const QString& mailbox, const QString& destination, qint64 start, qint64 length);
+    bool SaveEudoraMessage(const QString& mailbox, const plat::FileIdentity& seen, const QString& destination,
+                           qint64 start, qint64 length);
 
     // Restores a saved message into the mailbox of a folder path (made with
     // its folders when missing): the message is copied into the attachment

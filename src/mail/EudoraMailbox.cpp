@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray kSeparator = QByteArrayLiteral("From ???@???");
@@ -121,6 +123,13 @@ C_RJEudoraMailbox::C_RJEudoraMailbox(const QString& path, const QString& baseDir
 bool C_RJEudoraMailbox::Open()
 {
     return m_file.open(QIODevice::ReadOnly);
+}
+
+plat::FileIdentity C_RJEudoraMailbox::Identity() const
+{
+    struct stat st;
+    return m_file.isOpen() && ::fstat(m_file.handle(), &st) == 0 ? plat::FileIdentity::Of(st)
+                                                                 : plat::FileIdentity();
 }
 
 bool C_RJEudoraMailbox::BeginsWithFrom()

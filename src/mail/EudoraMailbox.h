@@ -66,6 +66,8 @@ public:
     C_RJEudoraMailbox(const QString& path, const QString& baseDir, C_RJEudoraFileSizes& sizes);
 
     bool Open();
+    // The open file's identity.
+    plat::FileIdentity Identity() const;
     // The first line begins with "From".
     bool BeginsWithFrom();
 

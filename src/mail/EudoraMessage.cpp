@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+
 namespace {
 
 void LogError(const QString& text)
@@ -49,13 +51,16 @@ bool WriteFile(const QString& path, Writer write)
 
 }  // namespace
 
-bool C_RJEudora::ExtractMessage(const QString& mailbox, const QString& destination, qint64 start, qint64 length)
+bool C_RJEudora::ExtractMessage(const QString& mailbox, const plat::FileIdentity& seen, const QString& destination,
+                                qint64 start, qint64 length)
 {
     if (!QFileInfo(mailbox).isFile())
         return false;
-    QFile in(mailbox);
-    if (!in.open(QIODevice::ReadOnly)) {
-        LogError(CannotOpen(mailbox, " en lecture seule"));
+    QFile in;
+    if (!plat::OpenSeenFile(in, mailbox, seen)) {
+        LogError(errno == ESTALE
+                     ? QStringLiteral("C_RJEudora > ") + mailbox + QStringLiteral(" remplace depuis l'analyse")
+                     : CannotOpen(mailbox, " en lecture seule"));
         return false;
     }
     const qint64 end = start + length;
@@ -88,7 +93,8 @@ bool C_RJEudora::Base64Encode(const QString& source, const QString& destination)
     return WriteFile(target, [&](QFile& out) { return WriteBase64(in, out, 0); });
 }
 
-bool C_RJEudora::SaveEudoraMessage(const QString& mailbox, const QString& destination, qint64 start, qint64 length)
+bool C_RJEudora::SaveEudoraMessage(const QString& mailbox, const plat::FileIdentity& seen,
+                                   const QString& destination, qint64 start, qint64 length)
 {
     if (QFileInfo::exists(destination) && !QFile::remove(destination))
         return false;
@@ -96,7 +102,7 @@ bool C_RJEudora::SaveEudoraMessage(const QString& mailbox, const QString& destin
     if (tmp.isEmpty())
         return false;
     QTemporaryFile work(tmp + QStringLiteral("EudMail-XXXXXX.tmp~"));
-    if (!work.open() || !ExtractMessage(mailbox, work.fileName(), start, length))
+    if (!work.open() || !ExtractMessage(mailbox, seen, work.fileName(), start, length))
         return false;
     work.seek(0);   // the extraction wrote through its own handle
     C_RJEudoraMime mime(GetBaseDir(), C_RJEudoraMime::NewBoundary());

@@ -120,7 +120,7 @@ bool C_RJDataMailEudora::Save(const QString& destination)
     C_RJEudora eudora;
     if (IsAddressBook(r))
         return eudora.SaveEudoraAddressBook(destination);
-    return eudora.SaveEudoraMessage(r.mailbox, destination, r.messageId, StringToInt64(r.size));
+    return eudora.SaveEudoraMessage(r.mailbox, r.identity, destination, r.messageId, StringToInt64(r.size));
 }
 
 QString C_RJDataMailEudora::Restore(const QString& file, const QString& destination, bool preview)

@@ -8,8 +8,6 @@
 #include "mail/Eudora.h"
 #include "mail/MailCodes.h"
 
-#include <QFileInfo>
-
 void C_RJEudoraScan::ScanAddressBook(int)
 {
     if (IsCounting())
@@ -35,35 +33,49 @@ void C_RJEudoraScan::ScanFolder(int i)
 {
     const QString& folder = GetFolders()[i];
     const QString listPath = WorkListPath(QStringLiteral("eumsg"));
-    if (!ListMessages(folder, listPath))
+    S_RJMailboxSeen seen;
+    if (!ListMessages(folder, listPath, &seen)) {
+        if (seen.unreadable)
+            FailEntry(i);
         return;
+    }
     {
         StringFile list(listPath, false, true);
+        bool whole = true;
         for (quint32 j = 0; j < list.GetCount() && !IsCounting() && !IsCancelled(); ++j) {
             const QStringList fields = SplitEscaped(list.Get(j), QLatin1Char('|'));
-            if (fields.size() < 8)
+            if (fields.size() < 8) {
+                whole = false; // a message the list does not describe
                 continue;
+            }
             C_RJDataMailInfo record = C_RJDataMailInfo::ListedMessage(kMailEudora, folder, fields, 0);
             record.mailbox = fields[6];
             record.estimatedSize = fields[7];
+            record.identity = seen.identity;
             AddRecord(record);
         }
+        if (!whole)
+            FailEntry(i);
     }
     SendTotals(CMD_PROGRESS_MAILCOUNT);
 }
 
-bool C_RJEudoraScan::ListMessages(const QString& folderPath, const QString& listPath)
+bool C_RJEudoraScan::ListMessages(const QString& folderPath, const QString& listPath, S_RJMailboxSeen* seen)
 {
+    S_RJMailboxSeen unused;
+    S_RJMailboxSeen& into = seen ? *seen : unused;
     C_RJEudora eudora;
     const QString mailboxPath = eudora.EudoraFolderToMBOXFile(folderPath, false);
-    if (!mailboxPath.endsWith(QLatin1String(".mbx")) || !QFileInfo(mailboxPath).isFile())
+    if (!mailboxPath.endsWith(QLatin1String(".mbx")) || !IsMailboxFile(mailboxPath, into))
         return false;
     C_RJEudoraMailbox mailbox(mailboxPath, eudora.GetBaseDir(), m_fileSizes);
     if (!mailbox.Open()) {
         LogText(1, QStringLiteral("-Error-Error parsing Eudora folder, can't open ") + mailboxPath
                        + QStringLiteral(" as read only"));
+        into.unreadable = true;
         return false;
     }
+    into.identity = mailbox.Identity();
     if (!mailbox.BeginsWithFrom())
         return false;
     S_RJMailboxHooks hooks;

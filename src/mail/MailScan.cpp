@@ -10,10 +10,15 @@
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,6 +95,7 @@ void C_RJMailScan::AddEntry(const QString& key, const QString& rest)
         return;
     m_names.append(name);
     m_folders.append(root + QLatin1Char('/') + name);
+    m_entries.append(key.mid(2, 1) + QLatin1Char('|') + rest);
 }
 
 void C_RJMailScan::Scan()
@@ -111,13 +117,39 @@ void C_RJMailScan::AddRecord(const C_RJDataMailInfo& record)
     m_container->Add(&record);
 }
 
+bool C_RJMailScan::IsMailboxFile(const QString& path, S_RJMailboxSeen& seen)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return S_ISREG(st.st_mode); // a FIFO would hang the open
+    const int error = errno;
+    if (error != ENOENT) {
+        LogText(1, QStringLiteral("-Error-Impossible d'examiner ") + path + QStringLiteral(" (")
+                       + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
+        seen.unreadable = true;
+    }
+    return false;
+}
+
+void C_RJMailScan::FailEntry(int i)
+{
+    LogText(1, QStringLiteral("-Error-") + m_className + QStringLiteral("::Scan() > Dossier illisible : ")
+                   + m_entries[i]);
+    m_skipped.append(m_entries[i]);
+}
+
 C_RJDataMailInfo C_RJMailScan::AddressBookRecord(int code, const QString& file)
 {
-    qint64 size = 0;
+    const QString epoch = QStringLiteral("1970-01-01 00:00:00");
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return C_RJDataMailInfo::AddressBook(code, 0, epoch);
     QString date;
-    if (!FileSize(file, size) || !FileDate(file, date))
-        date = QStringLiteral("1970-01-01 00:00:00");
-    return C_RJDataMailInfo::AddressBook(code, size, date);
+    C_RJDataMailInfo record = C_RJDataMailInfo::AddressBook(code, qint64(st.st_size),
+                                                            FileDate(file, date) ? date : epoch);
+    // The save copies this very file.
+    record.identity = plat::FileIdentity::Of(st);
+    return record;
 }
 
 void C_RJMailScan::CountEntry()

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "data/ToolScan.h"
+#include "platform/FileIdentity.h"
 
 #include <QString>
 #include <QStringList>
 
 class C_RJDataMailContainer;
 class C_RJDataMailInfo;
+
+// What a listing learns of a folder's mailbox besides its messages.
+struct S_RJMailboxSeen {
+    plat::FileIdentity identity; // the file listed, for the save to read again
+    bool unreadable = false;     // there, but it could not be looked at or opened (logged)
+};
 
 // Base of the mail scanners: reads the client's lines of the selection file
 // into two parallel lists (names: the entry as the client knows it; folders:
@@ -58,6 +65,11 @@ protected:
     virtual void ScanFolder(int) {}
 
     void AddRecord(const C_RJDataMailInfo& record);
+    // Entry i is there but could not be read: a failed entry of the selection.
+    void FailEntry(int i);
+    // Whether a regular file is at `path`; one that cannot be looked at for
+    // another reason than being gone is marked unreadable in `seen` (logged).
+    static bool IsMailboxFile(const QString& path, S_RJMailboxSeen& seen);
     // The address book's record with the size and last change of `file`
     // (0 and the epoch when it is missing).
     static C_RJDataMailInfo AddressBookRecord(int code, const QString& file);
@@ -80,6 +92,7 @@ private:
     const Layout m_layout;
     QStringList m_names;
     QStringList m_folders;
+    QStringList m_entries; // each entry as the selection has it, "code|text"
     QStringList m_skipped;
     quint32 m_subjects = 0;
     qint64 m_lastSubjectReport = 0;

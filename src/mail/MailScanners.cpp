@@ -52,14 +52,18 @@ void C_RJOutlookScan::ScanFolder(int i)
     const QString listPath = WorkListPath(QStringLiteral("outmsg"));
     if (!OutlookAccess().GetMessageList(folder, listPath)) {
         RemoveFile(listPath);
+        FailEntry(i);
         return;
     }
     RJBackVaultFile list(listPath, true);
+    bool whole = true;
     for (quint32 j = 0; j < list.GetCount() && !IsCancelled(); ++j) {
         ++m_count;
         const QStringList fields = SplitEscaped(list.Get(j), QLatin1Char('|'));
-        if (fields.size() < 6)
+        if (fields.size() < 6) {
+            whole = false; // a message the list does not describe
             continue;
+        }
         const C_RJDataMailInfo record = C_RJDataMailInfo::ListedMessage(kMailOutlook, folder, fields, 0);
         m_total += quint64(StringToInt64(record.size));
         if (!IsCounting())
@@ -73,6 +77,8 @@ void C_RJOutlookScan::ScanFolder(int i)
             SendProgress();
         }
     }
+    if (!whole)
+        FailEntry(i);
     SendTotals(CMD_PROGRESS_MAILCOUNT);
 }
 

@@ -26,7 +26,8 @@ public:
     // to count and total and reports it; a message whose properties cannot be
     // read is logged and skipped; a store error ends the list with the lines
     // written so far. False (logged) when the folder cannot be listed.
-    bool ListMessages(qint32 folderId, const QString& listPath, bool useAgent);
+    // `whole`, when given, tells whether the walk listed every message.
+    bool ListMessages(qint32 folderId, const QString& listPath, bool useAgent, bool* whole = nullptr);
 
 protected:
     void ScanAddressBook(int) override;
@@ -34,7 +35,8 @@ protected:
     void ScanFolder(int i) override;
 
 private:
-    void ListFolder(plat::OEStoreFolder& folder, qint32 folderId, StringFile& list);
+    // False when a message was skipped or a store error ended the walk.
+    bool ListFolder(plat::OEStoreFolder& folder, qint32 folderId, StringFile& list);
 };
 
 class C_RJOutlookScan : public C_RJMailScan {
@@ -63,7 +65,9 @@ public:
     // becomes the list that holds the folder's messages. Count and total grow
     // by its messages. True when the list is ready (also after a cancel);
     // false when the folder has no mailbox that begins with a "From" line.
-    bool ListMessages(QString& folderPath, QString& listPath);
+    // `seen`, when given, learns the mailbox's identity or that it is there
+    // but cannot be read.
+    bool ListMessages(QString& folderPath, QString& listPath, S_RJMailboxSeen* seen = nullptr);
 
 protected:
     void ScanAddressBook(int) override;
@@ -71,7 +75,7 @@ protected:
     void ScanFolder(int i) override;
 
 private:
-    bool ListMailbox(const QString& folderPath, const QString& mailbox, QString& listPath);
+    bool ListMailbox(const QString& folderPath, const QString& mailbox, QString& listPath, S_RJMailboxSeen& seen);
 };
 
 // A top-level Eudora mailbox is selected as its name and '/': its empty name
@@ -84,8 +88,9 @@ public:
     // Writes the message list of the mailbox of a folder path (display names
     // joined by '/') to `listPath`; count and total grow by its messages and
     // their estimated sizes. True when listed (also after a cancel); false
-    // when the folder has no ".mbx" mailbox that begins with "From".
-    bool ListMessages(const QString& folderPath, const QString& listPath);
+    // when the folder has no ".mbx" mailbox that begins with "From". `seen`
+    // as for Thunderbird.
+    bool ListMessages(const QString& folderPath, const QString& listPath, S_RJMailboxSeen* seen = nullptr);
 
 protected:
     void ScanAddressBook(int) override;

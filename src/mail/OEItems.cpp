@@ -21,7 +21,7 @@ QString C_RJDataMailOEStore::RelativeFolder() const
 
 bool C_RJDataMailOEStore::Save(const QString& destination)
 {
-    return C_RJOutlookExpress().SaveMessage(m_info->folderId, m_info->messageId, destination);
+    return C_RJOutlookExpress().SaveMessage(m_info->folderId, m_info->messageId, destination, m_info->identity);
 }
 
 bool C_RJDataMailOEStore::Exists(const QString& destination)

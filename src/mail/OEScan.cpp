@@ -25,22 +25,33 @@ void C_RJOEScan::ScanConfiguration(int)
 
 void C_RJOEScan::ScanFolder(int i)
 {
-    const qint32 folderId = C_RJOutlookExpress().GetFolderId(GetNames()[i]);
-    if (folderId < 0)
+    bool storeListed = false;
+    const qint32 folderId = C_RJOutlookExpress().GetFolderId(GetNames()[i], &storeListed);
+    if (folderId < 0) {
+        // A folder the store no longer has is gone; one the store could not
+        // be asked about is not.
+        if (!storeListed)
+            FailEntry(i);
         return;
+    }
     const QString listPath = WorkListPath(QStringLiteral("oemsg"));
-    if (!ListMessages(folderId, listPath, false))
+    bool whole = true;
+    if (!ListMessages(folderId, listPath, false, &whole)) {
+        FailEntry(i);
         return;
+    }
     StringFile list(listPath, false, true);
     for (quint32 j = 0; j < list.GetCount() && !IsCancelled(); ++j) {
         const QStringList fields = SplitEscaped(list.Get(j), QLatin1Char('|'));
         if (fields.size() >= 6 && !IsCounting())
             AddRecord(C_RJDataMailInfo::ListedMessage(kMailOutlookExpress, GetFolders()[i], fields, folderId));
     }
+    if (!whole)
+        FailEntry(i);
     SendTotals(CMD_PROGRESS_MAILCOUNT);
 }
 
-bool C_RJOEScan::ListMessages(qint32 folderId, const QString& listPath, bool useAgent)
+bool C_RJOEScan::ListMessages(qint32 folderId, const QString& listPath, bool useAgent, bool* whole)
 {
     if (useAgent)
         return C_RJOutlookExpress::RunAgent({QStringLiteral("L"), QString::number(folderId), listPath}) == 1;
@@ -63,7 +74,9 @@ bool C_RJOEScan::ListMessages(qint32 folderId, const QString& listPath, bool use
     }
     {
         StringFile list(listPath, true, false);
-        ListFolder(*folder, folderId, list);
+        const bool listedAll = ListFolder(*folder, folderId, list);
+        if (whole)
+            *whole = listedAll;
     }
     folder.reset();
     store.reset();
@@ -71,14 +84,15 @@ bool C_RJOEScan::ListMessages(qint32 folderId, const QString& listPath, bool use
     return true;
 }
 
-void C_RJOEScan::ListFolder(plat::OEStoreFolder& folder, qint32 folderId, StringFile& list)
+bool C_RJOEScan::ListFolder(plat::OEStoreFolder& folder, qint32 folderId, StringFile& list)
 {
     StartSubjects();
     plat::OEMessageProps props;
     plat::OEEnumHandle handle = nullptr;
     QString line, reason;
-    for (int result = folder.GetFirstMessage(props, handle); result == plat::kOEOk && !IsCancelled();
-         result = folder.GetNextMessage(handle, props)) {
+    bool whole = true;
+    int result = folder.GetFirstMessage(props, handle);
+    for (; result == plat::kOEOk && !IsCancelled(); result = folder.GetNextMessage(handle, props)) {
         if (!(props.state & plat::kOEMessageDeleted)) {
             if (FormatOEMessageLine(props, line, reason)) {
                 list.Add(line);
@@ -91,10 +105,12 @@ void C_RJOEScan::ListFolder(plat::OEStoreFolder& folder, qint32 folderId, String
             } else {
                 LogText(1, QStringLiteral("-Error-Error parsing OE folder Id ") + QString::number(folderId)
                                + QStringLiteral(" : ") + reason);
+                whole = false;
             }
         }
         folder.FreeMessageProps(props);
     }
     if (handle)
         folder.GetMessageClose(handle);
+    return whole && result != plat::kOEFailed;
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -93,16 +94,18 @@ QStringList C_RJOutlookExpress::PathSegments(const QString& path)
     return normal.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-qint32 C_RJOutlookExpress::GetFolderId(const QString& path)
+qint32 C_RJOutlookExpress::GetFolderId(const QString& path, bool* listed)
 {
     DisableCompaction();
     const QStringList segments = PathSegments(path);
     if (segments.isEmpty())
         return -1;
     const QString listPath = C_RJMailScan::WorkListPath(QStringLiteral("tmpoefl"));
-    const bool listed = GetFolderList(listPath);
+    const bool folders = GetFolderList(listPath);
+    if (listed)
+        *listed = folders;
     StringFile list(listPath, false, true);   // removed at close, also when empty
-    return listed ? FindFolderId(list, segments) : -1;
+    return folders ? FindFolderId(list, segments) : -1;
 }
 
 qint32 C_RJOutlookExpress::FindFolderId(StringFile& list, const QStringList& segments)
@@ -183,10 +186,11 @@ bool C_RJOutlookExpress::CreateOneFolder(qint32 parent, const QString& name, qin
     return true;
 }
 
-bool C_RJOutlookExpress::SaveMessage(qint32 folderId, qint64 messageId, const QString& destination)
+bool C_RJOutlookExpress::SaveMessage(qint32 folderId, qint64 messageId, const QString& destination,
+                                     const plat::FileIdentity& seen)
 {
     if (folderId == -3 && messageId == 0)
-        return SaveAddressBook(destination);
+        return SaveAddressBook(destination, seen);
     if (folderId == -3 && messageId == 1) {
         // Nothing of the configuration can be saved: say so rather than
         // leaving the run to miss a package later.
@@ -205,7 +209,7 @@ bool C_RJOutlookExpress::RestoreMessage(const QString& file, qint32 folderId)
     return RunAgent({QStringLiteral("R"), QString::number(folderId), file}) > 0;
 }
 
-bool C_RJOutlookExpress::SaveAddressBook(const QString& destination)
+bool C_RJOutlookExpress::SaveAddressBook(const QString& destination, const plat::FileIdentity& seen)
 {
     const QString book = GetWabFile();
     if (book.isEmpty() || !FileExists(book)) {
@@ -214,7 +218,12 @@ bool C_RJOutlookExpress::SaveAddressBook(const QString& destination)
     }
     if (FileExists(destination))
         RemoveFile(destination);
-    return CopyFile(book, destination);
+    if (plat::CopySeenFile(book, seen, destination))
+        return true;
+    if (errno == ESTALE)
+        logError(QStringLiteral("Impossible de sauver le carnet d'adresses Outlook Express, ") + book
+                 + QStringLiteral(" remplace depuis l'analyse"));
+    return false;
 }
 
 bool C_RJOutlookExpress::RestoreAddressBook(const QString& source)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +27,9 @@ public:
 
     // The folder of a path such as "Inbox/Sub" ('\' as '/', empty segments
     // skipped): the first segment matched exactly below the root, the others
-    // without regard to case. -1 when there is none.
-    qint32 GetFolderId(const QString& path);
+    // without regard to case. -1 when there is none; `listed`, when given,
+    // tells whether the store's folders could be listed at all.
+    qint32 GetFolderId(const QString& path, bool* listed = nullptr);
     // The same lookup over a folder list.
     static qint32 FindFolderId(StringFile& list, const QStringList& segments);
     // The first folder of the list below `parent` named `name` (any case); -1.
@@ -39,12 +42,14 @@ public:
     qint32 CreateFolder(const QString& path);
 
     // One message through the mail agent into `destination`; folder -3 with
-    // message 0 is the address book.
-    bool SaveMessage(qint32 folderId, qint64 messageId, const QString& destination);
+    // message 0 is the address book, the file `seen` by the scan.
+    bool SaveMessage(qint32 folderId, qint64 messageId, const QString& destination,
+                     const plat::FileIdentity& seen);
     // Stores a message file in the folder through the mail agent.
     bool RestoreMessage(const QString& file, qint32 folderId);
 
-    bool SaveAddressBook(const QString& destination);
+    // Copies the address book's file, still the file `seen` by the scan.
+    bool SaveAddressBook(const QString& destination, const plat::FileIdentity& seen);
     // Copies the source beside the address book, then renames it over it: a
     // failed copy leaves the old book.
     bool RestoreAddressBook(const QString& source);

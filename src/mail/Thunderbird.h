@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -31,18 +33,21 @@ public:
     QString GetMboxFile(QString& folderPath, bool create);
 
     // Copies the message of `size` bytes at `offset` of a mailbox to
-    // `destination`, after checking that it still starts at a separator line
-    // and ends at the next one or at the end of the file (the mailbox may have
+    // `destination`, after checking that the mailbox is still the file `seen`
+    // by the scan and that the message still starts at a separator line and
+    // ends at the next one or at the end of the file (the mailbox may have
     // been compacted since the scan). False when the mailbox is missing,
-    // changed or unreadable, or the destination cannot be written.
-    bool SaveMessage(const QString& mailbox, const QString& destination, qint64 offset, qint64 size);
+    // replaced, changed or unreadable, or the destination cannot be written.
+    bool SaveMessage(const QString& mailbox, const plat::FileIdentity& seen, const QString& destination,
+                     qint64 offset, qint64 size);
     // Appends a saved message to the mailbox of a folder path (a leading '/'
     // removed, in the caller's text too), made when missing. A message without
     // its separator gets one with empty status lines, and its lines beginning
     // "From " get '>'. A failed write leaves the mailbox as it was.
     bool AppendMessage(QString& folderPath, const QString& messageFile);
-    // Copies abook.mab to `destination` (never over an existing file).
-    bool SaveAddressBook(const QString& destination);
+    // Copies abook.mab, still the file `seen` by the scan, to `destination`
+    // (never over an existing file).
+    bool SaveAddressBook(const QString& destination, const plat::FileIdentity& seen);
     // Puts a saved address book in the place of abook.mab: copied beside it,
     // then renamed over it (2 s after, when one exists); a failed copy leaves
     // the old one.

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::atomic<quint64> g_parsed{0};
@@ -21,6 +23,18 @@ C_RJThunderbirdMailbox::C_RJThunderbirdMailbox(const QString& path) : m_path(pat
 bool C_RJThunderbirdMailbox::Open()
 {
     return m_file.open(QIODevice::ReadOnly);
+}
+
+bool C_RJThunderbirdMailbox::Open(const plat::FileIdentity& seen)
+{
+    return plat::OpenSeenFile(m_file, m_path, seen);
+}
+
+plat::FileIdentity C_RJThunderbirdMailbox::Identity() const
+{
+    struct stat st;
+    return m_file.isOpen() && ::fstat(m_file.handle(), &st) == 0 ? plat::FileIdentity::Of(st)
+                                                                 : plat::FileIdentity();
 }
 
 bool C_RJThunderbirdMailbox::BeginsWithFrom()

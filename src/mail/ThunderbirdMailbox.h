@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,13 @@ public:
 
     // Opens the file read-only.
     bool Open();
+    // The same, only when the path still leads to the file `seen` (else
+    // errno is ESTALE).
+    bool Open(const plat::FileIdentity& seen);
+    // The open file's identity.
+    plat::FileIdentity Identity() const;
+    // The open file, for a caller that copies from it.
+    QFile& File() { return m_file; }
     // The file's first or second line begins with "From".
     bool BeginsWithFrom();
 

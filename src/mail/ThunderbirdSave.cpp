@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -58,14 +59,19 @@ void logAppendError(const QString& text)
 
 } // namespace
 
-bool C_RJThunderbird::SaveMessage(const QString& mailboxPath, const QString& destination, qint64 offset, qint64 size)
+bool C_RJThunderbird::SaveMessage(const QString& mailboxPath, const plat::FileIdentity& seen,
+                                  const QString& destination, qint64 offset, qint64 size)
 {
     if (!FileExists(mailboxPath))
         return false;
     C_RJThunderbirdMailbox mailbox(mailboxPath);
-    if (!mailbox.Open()) {
-        LogText(1, QStringLiteral("-Error-Impossible de sauver le message Thunderbird, impossible d'ouvrir ") + mailboxPath
-                       + QStringLiteral(" en lecture seule"));
+    if (!mailbox.Open(seen)) {
+        LogText(1, errno == ESTALE
+                       ? QStringLiteral("-Error-Impossible de sauver le message Thunderbird, ") + mailboxPath
+                             + QStringLiteral(" remplace depuis l'analyse")
+                       : QStringLiteral("-Error-Impossible de sauver le message Thunderbird, impossible "
+                                        "d'ouvrir ")
+                             + mailboxPath + QStringLiteral(" en lecture seule"));
         return false;
     }
     if (!mailbox.SpansMessage(offset, size)) {
@@ -73,9 +79,10 @@ bool C_RJThunderbird::SaveMessage(const QString& mailboxPath, const QString& des
                        + QStringLiteral(" a change depuis l'analyse"));
         return false;
     }
-    QFile source(mailboxPath);
+    // From the file checked, not from the path opened again.
+    QFile& source = mailbox.File();
     QFile target(destination);
-    if (!source.open(QIODevice::ReadOnly) || !source.seek(offset))
+    if (!source.seek(offset))
         return false;
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         LogText(1, QStringLiteral("-Error-Impossible de sauver le message Thunderbird, impossible d'ouvrir ") + destination
@@ -129,10 +136,17 @@ bool C_RJThunderbird::AppendMessage(QString& folderPath, const QString& messageF
     return true;
 }
 
-bool C_RJThunderbird::SaveAddressBook(const QString& destination)
+bool C_RJThunderbird::SaveAddressBook(const QString& destination, const plat::FileIdentity& seen)
 {
     const QString book = GetAddressBookFile();
-    return FileExists(book) && CopyFile(book, destination);
+    if (!FileExists(book))
+        return false;
+    if (plat::CopySeenFile(book, seen, destination))
+        return true;
+    if (errno == ESTALE)
+        LogText(1, QStringLiteral("-Error-Impossible de sauver le carnet d'adresses Thunderbird, ") + book
+                       + QStringLiteral(" remplace depuis l'analyse"));
+    return false;
 }
 
 bool C_RJThunderbird::RestoreAddressBook(const QString& savedFile)
@@ -163,8 +177,8 @@ bool C_RJDataMailThunderbird::Save(const QString& destination)
 {
     const C_RJDataMailInfo& r = *m_info;
     if (r.folder == QLatin1String("$$Address Book") && r.subject == QLatin1String("#mailwab8.w$$"))
-        return C_RJThunderbird().SaveAddressBook(destination);
-    return C_RJThunderbird().SaveMessage(r.mailbox, destination, r.messageId, StringToInt64(r.size));
+        return C_RJThunderbird().SaveAddressBook(destination, r.identity);
+    return C_RJThunderbird().SaveMessage(r.mailbox, r.identity, destination, r.messageId, StringToInt64(r.size));
 }
 
 QString C_RJDataMailThunderbird::Restore(const QString& file, const QString& destination, bool preview)

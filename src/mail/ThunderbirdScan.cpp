@@ -63,39 +63,54 @@ void C_RJThunderbirdScan::ScanFolder(int i)
 {
     QString folder = GetFolders()[i];
     QString listPath;
-    if (!ListMessages(folder, listPath) || !FileExists(listPath))
+    S_RJMailboxSeen seen;
+    if (!ListMessages(folder, listPath, &seen) || !FileExists(listPath)) {
+        if (seen.unreadable)
+            FailEntry(i);
         return;
+    }
     if (!IsCounting()) {
         StringFile list(listPath, false, false);
+        bool whole = true;
         for (quint32 j = 0; j < list.GetCount() && !IsCancelled(); ++j) {
             const QStringList fields = SplitEscaped(list.Get(j), QLatin1Char('|'));
-            if (fields.size() < 7)
+            if (fields.size() < 7) {
+                whole = false; // a message the list does not describe
                 continue;
+            }
             C_RJDataMailInfo record = C_RJDataMailInfo::ListedMessage(kMailThunderbird, folder, fields, 0);
             record.mailbox = fields[6];
+            record.identity = seen.identity;
             AddRecord(record);
         }
+        if (!whole)
+            FailEntry(i);
     }
     SendTotals(CMD_PROGRESS_MAILCOUNT);
 }
 
-bool C_RJThunderbirdScan::ListMessages(QString& folderPath, QString& listPath)
+bool C_RJThunderbirdScan::ListMessages(QString& folderPath, QString& listPath, S_RJMailboxSeen* seen)
 {
+    S_RJMailboxSeen unused;
+    S_RJMailboxSeen& into = seen ? *seen : unused;
     const QString mailbox = C_RJThunderbird().GetMboxFile(folderPath, false);
-    if (!FileExists(mailbox))
+    if (!IsMailboxFile(mailbox, into))
         return false;
     QMutexLocker lock(&g_listMutex);
-    return ListMailbox(folderPath, mailbox, listPath);
+    return ListMailbox(folderPath, mailbox, listPath, into);
 }
 
-bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& mailboxPath, QString& listPath)
+bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& mailboxPath, QString& listPath,
+                                      S_RJMailboxSeen& seen)
 {
     C_RJThunderbirdMailbox mailbox(mailboxPath);
     if (!mailbox.Open()) {
         LogText(1, QStringLiteral("-Error-Error parsing Thunderbird folder, can't open ") + mailboxPath
                        + QStringLiteral(" as read only"));
+        seen.unreadable = true;
         return false;
     }
+    seen.identity = mailbox.Identity();
     if (!mailbox.BeginsWithFrom())
         return false;
 

@@ -13,6 +13,7 @@
 #include "data/ToolCipher.h"
 #include "data/ToolGzip.h"
 #include "support/FakeClock.h"
+#include "support/SeenNow.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
@@ -65,6 +66,7 @@ std::unique_ptr<C_RJDataFile> Item(const QString& path)
     record->version = QStringLiteral("2");
     record->compress = true;
     record->SetSize(qint64(kItemContent.size()));
+    record->identity = SeenNow(path);
     return std::make_unique<C_RJDataFile>(std::move(record));
 }
 

@@ -4,8 +4,11 @@
 #include "DataTestUtil.h"
 #include "ToolTestUtil.h"
 #include "base/Utils.h"
+#include "data/FileScanner.h"
 #include "support/DeepPath.h"
+#include "support/PlatformSeeds.h"
 #include "support/RecordingSink.h"
+#include "support/SeenNow.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
@@ -13,6 +16,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -29,6 +35,7 @@ protected:
     {
         auto info = std::make_unique<C_RJDataFileInfo>(path, "d", "1", flags);
         info->version = version;
+        info->identity = SeenNow(path);
         return std::make_unique<C_RJDataFile>(std::move(info));
     }
 
@@ -313,6 +320,87 @@ TEST_F(DataFilePackageTest, SaveFollowsALinkOnlyForAFileChosenByItsPath)
     ASSERT_TRUE(Item(env.Path("tree/victim.txt"), "2", chosen)->Save(env.Path("chosen.tar")));
     EXPECT_EQ(ProgramOutput("tar", {"--warning=no-alone-zero-block", "-xOf", env.Path("chosen.tar"), "Fic"}),
               "not in the selection");
+}
+
+// Items as the scanner makes them, packed after their path was made to lead
+// elsewhere: what it leads to now is never packed, into a file (Save) or into
+// memory (SaveToBytes). Links on the way to a folder or file chosen through
+// them are no such change.
+TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTheScanSaw)
+{
+    const QString tree = env.Path("tree/");
+    const QString outside = env.Path("outside/");
+    const QString way = env.Path("way/") + "tree/"; // the tree through a link to its parent
+    const auto move = [](const QString& from, const QString& to) {
+        ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    };
+    struct Case {
+        const char* name;
+        QString selected;           // the selection's line, after "0|0|"
+        std::function<void()> swap; // between the scan and the packing
+        bool packed;
+    } cases[] = {
+        {"nothing changed", tree, nullptr, true},
+        {"a folder on the way becomes a link to an outside folder", tree,
+         [&] {
+             move(tree + "sub", outside + "was");
+             ASSERT_TRUE(QFile::link(outside + "sub", tree + "sub"));
+         },
+         false},
+        {"a folder on the way is replaced by another folder", tree,
+         [&] {
+             move(tree + "sub", outside + "was");
+             move(outside + "sub", tree + "sub");
+         },
+         false},
+        {"the file becomes a link to an outside file", tree,
+         [&] {
+             ASSERT_TRUE(QFile::remove(tree + "sub/victim.txt"));
+             ASSERT_TRUE(QFile::link(outside + "sub/victim.txt", tree + "sub/victim.txt"));
+         },
+         false},
+        {"the file is replaced by another file", tree,
+         [&] { move(outside + "sub/victim.txt", tree + "sub/victim.txt"); }, false},
+        {"the folder chosen through a link on its way", way, nullptr, true},
+        {"the file chosen through a link on its way", way + "sub/victim.txt", nullptr, true},
+        {"the file chosen through a link on its way, its folder swapped for a link", way + "sub/victim.txt",
+         [&] {
+             move(tree + "sub", outside + "was");
+             ASSERT_TRUE(QFile::link(outside + "sub", tree + "sub"));
+         },
+         false},
+    };
+    ScopedMountsText mounts(("/dev/src " + env.Root().chopped(1) + " ext4 rw 0 0\n").toUtf8());
+    ASSERT_TRUE(QFile::link(env.Root(), env.Path("way")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(tree);
+        RemoveTree(outside);
+        WriteAll(tree + "sub/victim.txt", "the file the scan saw");
+        WriteAll(outside + "sub/victim.txt", "outside the selection");
+        WriteAll(env.Path("dossiers.txt"), "RJ\x01\x01"
+                                           "0|0|"
+                                               + c.selected.toUtf8() + "\n");
+        C_RJFileScanner scanner;
+        scanner.Init(env.Path("dossiers.txt"), env.Path("no-filters"), QString(), true, nullptr);
+        scanner.Scan();
+        ASSERT_EQ(scanner.GetContainer()->GetCount(), 1u);
+        if (c.swap)
+            c.swap();
+        const std::unique_ptr<I_RJData> item = scanner.GetContainer()->Get(0);
+        const QString tar = env.Path("victim.tar");
+        QFile::remove(tar);
+        EXPECT_EQ(item->Save(tar), c.packed);
+        QByteArray bytes;
+        EXPECT_EQ(item->SaveToBytes(bytes, 1 << 20), std::optional<bool>(c.packed));
+        if (c.packed) {
+            EXPECT_EQ(ProgramOutput("tar", {"--warning=no-alone-zero-block", "-xOf", tar, "Fic"}),
+                      "the file the scan saw");
+            EXPECT_EQ(bytes, ReadAll(tar));
+        } else {
+            EXPECT_FALSE(QFile::exists(tar));
+        }
+    }
 }
 
 } // namespace

@@ -397,42 +397,55 @@ TEST_F(FileScannerTest, FoldersThatCannotBeListedAreLoggedAndSkipped)
     EXPECT_EQ(Joined(Listed(scanner)), Joined(Oracle({D + "/d2"})));
     EXPECT_TRUE(log.Lines().contains("-Error-C_RJFileScanner::ScanDossier() > Impossible d'ouvrir le repertoire " + D + "/d2/"));
     EXPECT_TRUE(log.Lines().contains(QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > ERROR %1").arg(EIO)));
-    // The sub-tree left out is a failed item for the backup's journal.
-    EXPECT_TRUE(Skipped(scanner).contains(D + "/d2"));
+    // The sub-tree left out, and the folder whose listing broke off (its
+    // entries after the break are unknown), are failed items for the journal.
+    EXPECT_EQ(Skipped(scanner).filter(QRegularExpression("/d[0-9]+$")), QStringList({D + "/d2", D + "/d6"}));
 }
 
-// A real folder of mode 000 (root's read capabilities dropped): a failed item
-// when it lies in the selection; in a whole drive walked for an extension it
-// is only logged.
-TEST_F(FileScannerTest, AFolderOfMode000IsAFailedItemInsideTheSelection)
+// Real folders read as a user (root's read capabilities dropped): one of mode
+// 000 cannot be listed; one of mode 0644 lists its names, but none of its
+// entries can be examined or entered. What they hold is a failed item when it
+// lies in the selection; in a whole drive walked for an extension it is only
+// logged.
+TEST_F(FileScannerTest, WhatAFolderDoesNotLetBeListedOrExaminedIsAFailedItemInsideTheSelection)
 {
     MakeTree(6, 3);
     ScopedMountsText mounts(TreeMounts());
     struct Case {
         const char* name;
+        const char* mode;
         QStringList selection;
         QStringList filters;
-        QStringList skipped;
+        QStringList skipped; // those in d1
+        QString unopened;    // the folder logged as not opened
     } cases[] = {
-        {"selected", {"0|0|" + D + "/"}, {}, {D + "/d1"}},
-        {"drive walked for .jpg", {"0|0|" + D + "/d0/"}, {"1Images|1.jpg"}, {}},
+        {"000, selected", "000", {"0|0|" + D + "/"}, {}, {D + "/d1"}, D + "/d1/"},
+        {"000, drive walked for .jpg", "000", {"0|0|" + D + "/d0/"}, {"1Images|1.jpg"}, {}, D + "/d1/"},
+        {"0644, selected", "0644", {"0|0|" + D + "/"}, {}, {D + "/d1/empty.jpg", D + "/d1/s1"}, D + "/d1/s1/"},
+        {"0644, its file selected by its own path",
+         "0644",
+         {"0|0|" + D + "/d1/empty.jpg"},
+         {},
+         {D + "/d1/empty.jpg"},
+         {}},
+        {"0644, drive walked for .jpg", "0644", {"0|0|" + D + "/d0/"}, {"1Images|1.jpg"}, {}, D + "/d1/s1/"},
     };
-    ASSERT_EQ(RunProgram("chmod", {"000", D + "/d1"}).exitCode, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_EQ(RunProgram("chmod", {c.mode, D + "/d1"}).exitCode, 0);
         C_RJFileScanner scanner;
         {
             ScopedNoDacOverride asAUser;
             Scan(scanner, c.selection, c.filters);
         }
-        QStringList skipped = Skipped(scanner).filter(QRegularExpression("/d[0-9]+$"));
-        EXPECT_EQ(skipped, c.skipped);
-        EXPECT_TRUE(log.Lines().contains("-Error-C_RJFileScanner::ScanDossier() > Impossible d'ouvrir le repertoire " +
-                                         D + "/d1/"));
+        RunProgram("chmod", {"755", D + "/d1"});
+        EXPECT_EQ(Skipped(scanner).filter(QRegularExpression("/d1(/|$)")), c.skipped);
+        if (!c.unopened.isEmpty())
+            EXPECT_TRUE(log.Lines().contains(
+                "-Error-C_RJFileScanner::ScanDossier() > Impossible d'ouvrir le repertoire " + c.unopened));
         for (const QString& line : Listed(scanner))
             EXPECT_FALSE(line.startsWith(D + "/d1/")) << line.toStdString();
     }
-    RunProgram("chmod", {"755", D + "/d1"});
 }
 
 // Sub-folders are opened relative to their parent: files and folders deeper

@@ -54,13 +54,15 @@ TEST_F(DataMailTest, ContainerRoundTripOverTheFiveCodes)
     StringFile* lines = owned.get();
     C_RJDataMailContainer container(std::move(owned));
     const int codes[] = {5, 6, 7, 8, 9};
-    const int fieldCounts[] = {9, 9, 9, 9, 10};
+    const int fieldCounts[] = {10, 10, 10, 10, 11}; // the identity of the file saved from last
     for (int k = 0; k < 5; ++k) {
         C_RJDataMailInfo record = Record(codes[k]);
         if (k == 1)
             record.subject = QStringLiteral("||%7C%");   // what the line's own escapes look like
         if (k == 2)
             record.date.clear();
+        if (k >= 3)
+            record.identity = {quint64(2049 + k), quint64(1) << 40};
         ASSERT_TRUE(container.Add(&record));
         EXPECT_EQ(lines->Get(quint32(k)).split(QLatin1Char('|')).size(), fieldCounts[k]);
 
@@ -79,6 +81,7 @@ TEST_F(DataMailTest, ContainerRoundTripOverTheFiveCodes)
         EXPECT_EQ(back.folderId, record.folderId);
         EXPECT_EQ(back.mailbox, record.mailbox);
         EXPECT_EQ(back.estimatedSize, record.estimatedSize);
+        EXPECT_EQ(back.identity, record.identity);
         EXPECT_TRUE(back.version.isEmpty());
         EXPECT_TRUE(item->IsCompressible()) << "scanned mail is text";
     }

@@ -4,6 +4,7 @@
 #include "mail/EudoraMime.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
+#include "support/SeenNow.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -60,7 +61,8 @@ protected:
         const QString mailbox = Put(base + "In.mbx", before + kSeparator + message + after);
         const QString out = env.Path("out.eml");
         C_RJEudora eudora;
-        if (!eudora.SaveEudoraMessage(mailbox, out, before.size(), kSeparator.size() + message.size()))
+        if (!eudora.SaveEudoraMessage(mailbox, SeenNow(mailbox), out, before.size(),
+                                      kSeparator.size() + message.size()))
             return QString();
         return out;
     }
@@ -243,14 +245,15 @@ TEST_F(EudoraMimeTest, MessageMovedSinceTheScanIsRefused)
     C_RJEudora eudora;
     for (const auto& c : cases) {
         RecordingLogger log;
-        EXPECT_EQ(c.ok, eudora.ExtractMessage(mailbox, out, c.start, c.length)) << c.start << " " << c.length;
+        EXPECT_EQ(c.ok, eudora.ExtractMessage(mailbox, SeenNow(mailbox), out, c.start, c.length))
+            << c.start << " " << c.length;
         EXPECT_EQ(!c.ok, log.Has("is no longer at"));
         if (c.ok) {
             EXPECT_EQ((first + second).mid(c.start, c.length), ReadAll(out));
         }
     }
-    EXPECT_FALSE(eudora.ExtractMessage(base + "None.mbx", out, 0, 10));
-    EXPECT_FALSE(eudora.SaveEudoraMessage(mailbox, out, 1, 10));
+    EXPECT_FALSE(eudora.ExtractMessage(base + "None.mbx", SeenNow(base + "None.mbx"), out, 0, 10));
+    EXPECT_FALSE(eudora.SaveEudoraMessage(mailbox, SeenNow(mailbox), out, 1, 10));
     EXPECT_FALSE(QFile::exists(out));
 }
 

@@ -5,6 +5,7 @@
 #include "mail/EudoraStub.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
+#include "support/SeenNow.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,7 @@ TEST_F(EudoraRestoreTest, ItemSavesAndRestoresMessagesAndTheAddressBook)
     record->mailbox = m["mailbox"].toString();
     record->messageId = m["start"].toInteger();
     record->size = QString::number(m["size"].toInteger());
+    record->identity = SeenNow(record->mailbox);
     auto message = NewMailItem(std::move(record));
     const QString saved = env.Path("saved.eml");
     ASSERT_TRUE(message->Save(saved));

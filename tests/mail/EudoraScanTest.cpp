@@ -4,6 +4,7 @@
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/MailScanners.h"
+#include "support/Process.h"
 #include "support/RecordingSink.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -231,3 +234,60 @@ TEST_F(EudoraScanTest, LinesLongerThanTheReadBufferKeepMessagesApart)
 }
 
 }  // namespace
+
+// A message is saved only from the mailbox the scan read: a mailbox or the
+// data folder put in place since (a copy whose texts differ, its messages at
+// the same places) fails the save rather than giving another file's content.
+TEST_F(EudoraScanTest, MessagesAreSavedOnlyFromTheMailboxTheScanRead)
+{
+    const QString elsewhere = env.Path("elsewhere/");
+    const QString mailbox = base + "In.mbx";
+    const auto move = [](const QString& from, const QString& to) {
+        ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    };
+    // The file with every "Subject:" spelt otherwise, at the same length.
+    const auto changed = [](const QString& from, const QString& to) {
+        QByteArray bytes = ReadAll(from);
+        Put(to, bytes.replace("Subject:", "Subjekt:"));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> swap;
+        bool saved;
+    } cases[] = {
+        {"nothing changed", nullptr, true},
+        {"the data folder becomes a link to a changed copy",
+         [&] {
+             ASSERT_EQ(RunProgram("cp", {"-a", base.chopped(1), elsewhere + "copy"}).exitCode, 0);
+             changed(mailbox, elsewhere + "copy/In.mbx");
+             move(base.chopped(1), elsewhere + "was");
+             ASSERT_TRUE(QFile::link(elsewhere + "copy", base.chopped(1)));
+         },
+         false},
+        {"the mailbox is replaced by a changed copy",
+         [&] {
+             changed(mailbox, elsewhere + "In.mbx");
+             move(elsewhere + "In.mbx", mailbox);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(base.chopped(1));
+        RunProgram("rm", {"-rf", base, elsewhere});
+        QDir().mkpath(elsewhere);
+        QDir().mkpath(attach);
+        Generate();
+        Start({"1|9|In/"});
+        scan->Scan();
+        ASSERT_EQ(scan->GetContainer()->GetCount(), 7u);
+        if (c.swap)
+            c.swap();
+        const std::unique_ptr<I_RJData> item = scan->GetContainer()->Get(0);
+        const QString out = env.Path("saved.eml");
+        QFile::remove(out);
+        EXPECT_EQ(item->Save(out), c.saved);
+        if (c.saved)
+            EXPECT_FALSE(ReadAll(out).contains("Subjekt:"));
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "OEStoreFixture.h"
 #include "support/RecordingSink.h"
+#include "support/SeenNow.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +14,8 @@ class OEAgentItemTest : public OEStoreTest {
 protected:
     // The item of a store message as the scan records it.
     std::unique_ptr<C_RJDataMail> Item(int code, const QString& folder, qint32 folderId, qint64 messageId,
-                                       const QString& subject, const QString& sender, const QString& date)
+                                       const QString& subject, const QString& sender, const QString& date,
+                                       const plat::FileIdentity& seen = {})
     {
         auto record = std::make_unique<C_RJDataMailInfo>();
         record->code = code;
@@ -23,6 +25,7 @@ protected:
         record->subject = subject;
         record->sender = sender;
         record->date = date;
+        record->identity = seen;
         return NewMailItem(std::move(record));
     }
     std::unique_ptr<C_RJDataMail> Hello(int code = 6)
@@ -152,7 +155,7 @@ TEST_F(OEAgentItemTest, FailedRestoresAnswerEmptyAndChangeNothing)
 
 TEST_F(OEAgentItemTest, AddressBookConfigurationAndPreview)
 {
-    auto book = Item(6, "$$Address Book", -3, 0, "#mailwab6.w$$", ".", "");
+    auto book = Item(6, "$$Address Book", -3, 0, "#mailwab6.w$$", ".", "", SeenNow(Wab()));
     const QString saved = env.Path("book");
     ASSERT_TRUE(book->Save(saved));
     EXPECT_EQ(ReadAll(saved), ReadAll(Wab()));

@@ -97,6 +97,35 @@ TEST_F(OEScanTest, StoreFaultsDuringTheWalk)
     EXPECT_FALSE(scan.ListMessages(42, env.Path("failed"), false)) << "an unknown folder";
 }
 
+// A selected folder that the store cannot list, or lists only in part, is a
+// failed entry of the selection; one that the store no longer has is gone.
+TEST_F(OEScanTest, AFolderTheStoreDoesNotListWholeIsAFailedEntry)
+{
+    const struct {
+        const char* fault;
+        const char* folder;
+        bool failed;
+    } cases[] = {
+        {"", "Dossiers locaux/Inbox/", false},
+        {"", "Dossiers locaux/Nope/", false},
+        {"Initialize", "Dossiers locaux/Inbox/", true},
+        {"GetFolderProperties", "Dossiers locaux/Inbox/", true},
+        {"GetNextMessage@3", "Dossiers locaux/Inbox/", true},
+        {"BadProps@2", "Dossiers locaux/Inbox/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " " + c.folder);
+        SetFaults(*c.fault ? QStringList{c.fault} : QStringList{});
+        const QString line = QStringLiteral("1|6|") + c.folder;
+        WriteSelection(env.Path("sel"), {line});
+        C_RJOEScan scanner;
+        scanner.Init(env.Path("sel"), false);
+        scanner.Scan();
+        EXPECT_EQ(scanner.GetSkippedKeys(), c.failed ? QStringList{line} : QStringList{});
+    }
+    SetFaults({});
+}
+
 TEST_F(OEScanTest, ScanRecordsCountsAndProgress)
 {
     WriteSelection(env.Path("sel"), {"1|6|Dossiers locaux/Inbox/", "1|6|Dossiers locaux/Carnet d'adresses",

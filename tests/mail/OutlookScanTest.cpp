@@ -205,6 +205,19 @@ TEST_F(OutlookScanTest, WithoutTheLibraryNothingIsListed)
     EXPECT_TRUE(WorkLists().isEmpty());
 }
 
+// A folder that the library cannot list, or lists with a line that describes
+// no message, is a failed entry: not all its messages are in the records.
+TEST_F(OutlookScanTest, AFolderNotListedWholeIsAFailedEntry)
+{
+    outlook.folders["/Personal/Whole"] = InboxLines().mid(0, 45);
+    WriteSelection(selection, {"1|7|Personal/Inbox", "1|7|Personal/Whole", "1|7|Personal/Missing"});
+    C_RJOutlookScan scan;
+    scan.Init(selection);
+    scan.Scan();
+    EXPECT_EQ(scan.GetContainer()->GetCount(), 90u);
+    EXPECT_EQ(scan.GetSkippedKeys(), QStringList({"1|7|Personal/Inbox", "1|7|Personal/Missing"}));
+}
+
 TEST_F(OutlookScanTest, CancelKeepsTheRecordsAdded)
 {
     C_RJOutlookScan scan;

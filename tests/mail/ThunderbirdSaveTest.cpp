@@ -5,6 +5,7 @@
 #include "base/Utils.h"
 #include "support/FakeClock.h"
 #include "support/RecordingSink.h"
+#include "support/SeenNow.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,10 +27,13 @@ protected:
         Generate();
     }
 
+    // The record names the file it is saved from: the mailbox, or the
+    // address book for that item.
     std::unique_ptr<C_RJDataMailThunderbird> Item(const QString& folder, const QString& mailbox = {}, qint64 offset = 0,
                                                   qint64 size = 0, const QString& subject = "s")
     {
         auto record = std::make_unique<C_RJDataMailInfo>();
+        record->identity = SeenNow(folder == "$$Address Book" ? C_RJThunderbird().GetAddressBookFile() : mailbox);
         record->code = 8;
         record->folder = folder;
         record->subject = subject;
@@ -78,7 +82,7 @@ TEST_F(ThunderbirdSave, SavedMessageIsItsSliceOfTheMailbox)
         ASSERT_TRUE(f.seek(offset));
         f.write(message);
     }
-    ASSERT_TRUE(C_RJThunderbird().SaveMessage(big, env.Path("far"), offset, message.size()));
+    ASSERT_TRUE(C_RJThunderbird().SaveMessage(big, SeenNow(big), env.Path("far"), offset, message.size()));
     EXPECT_EQ(ReadAll(env.Path("far")), message);
 }
 
@@ -100,13 +104,14 @@ TEST_F(ThunderbirdSave, ChangedOrMissingMailboxSavesNothing)
     };
     for (const auto& c : cases) {
         RecordingLogger log;
-        EXPECT_FALSE(C_RJThunderbird().SaveMessage(inbox, env.Path("out"), c.offset, c.size)) << c.what;
+        EXPECT_FALSE(C_RJThunderbird().SaveMessage(inbox, SeenNow(inbox), env.Path("out"), c.offset, c.size))
+            << c.what;
         EXPECT_TRUE(log.Has("-Error-Impossible de sauver le message Thunderbird, " + inbox + " a change depuis l'analyse"))
             << c.what;
         EXPECT_FALSE(QFileInfo::exists(env.Path("out"))) << c.what;
     }
     RecordingLogger log;
-    EXPECT_FALSE(C_RJThunderbird().SaveMessage(Local() + "Nowhere", env.Path("out"), 0, 10));
+    EXPECT_FALSE(C_RJThunderbird().SaveMessage(Local() + "Nowhere", {}, env.Path("out"), 0, 10));
     EXPECT_FALSE(Item("$$Configuration")->Save(env.Path("out")));
     EXPECT_TRUE(log.Lines().isEmpty());
 }

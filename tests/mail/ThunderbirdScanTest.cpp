@@ -1,5 +1,6 @@
 #include "mail/DataMail.h"
 #include "mail/MailScanners.h"
+#include "mail/Thunderbird.h"
 #include "mail/ThunderbirdMailbox.h"
 
 #include "MailTestUtil.h"
@@ -8,6 +9,7 @@
 #include "base/Shortcuts.h"
 #include "base/Utils.h"
 #include "data/StringFile.h"
+#include "support/NoDacOverride.h"
 #include "support/RecordingSink.h"
 
 #include <QDir>
@@ -16,6 +18,9 @@
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <solvanta_build_settings.h>
 
@@ -293,4 +298,111 @@ TEST_F(ThunderbirdScan, CancelKeepsTheLinesAndTheEntry)
     // The next scan starts afresh in a new list.
     EXPECT_EQ(Subjects(ScanInbox()), subjects);
     EXPECT_EQ(SplitEscaped(StoreEntry(), '|').value(2), GetUserDataPath() + "MailsData/ThI1");
+}
+
+// A selected folder whose mailbox is there but cannot be read (read as a
+// user: root's read capabilities dropped) is a failed entry of the selection,
+// not a folder without mail; one whose mailbox is gone is not.
+TEST_F(ThunderbirdScan, AMailboxThatCannotBeReadIsAFailedEntry)
+{
+    const struct {
+        const char* name;
+        const char* path; // "inbox" or "folder"
+        const char* mode; // "" removes the mailbox
+        bool failed;
+    } cases[] = {
+        {"the mailbox of mode 000", "inbox", "000", true},
+        {"its folder of mode 0644", "folder", "0644", true},
+        {"the mailbox removed", "inbox", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(inbox, Mailbox({"one", "two"}));
+        const QString target = QString(c.path) == "inbox" ? inbox : Local();
+        if (*c.mode)
+            ASSERT_EQ(RunProgram("chmod", {c.mode, target}).exitCode, 0);
+        else
+            ASSERT_TRUE(QFile::remove(inbox));
+        {
+            ScopedNoDacOverride asAUser;
+            ASSERT_TRUE(asAUser.Dropped());
+            ScanInbox();
+        }
+        RunProgram("chmod", {"755", Local()});
+        RunProgram("chmod", {"644", inbox});
+        EXPECT_EQ(scan->GetContainer()->GetCount(), 0u);
+        EXPECT_EQ(scan->GetSkippedKeys(), c.failed ? QStringList{"1|8|Local Folders/Inbox/"} : QStringList{});
+    }
+}
+
+// Messages and the address book are saved only from the files the scan
+// read: a mailbox, a folder on its way or the address book put in place
+// since (a copy whose texts differ, its messages at the same places) fails
+// the save rather than giving another file's content.
+TEST_F(ThunderbirdScan, SavedOnlyFromTheFilesTheScanRead)
+{
+    const QString elsewhere = env.Path("elsewhere/");
+    const QString folder = Local().chopped(1);
+    const QString book = C_RJThunderbird().GetAddressBookFile();
+    const auto move = [](const QString& from, const QString& to) {
+        ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    };
+    // The file with every "Subject:" spelt otherwise, at the same length.
+    const auto changed = [](const QString& from, const QString& to) {
+        QByteArray bytes = ReadAll(from);
+        WriteAll(to, bytes.replace("Subject:", "Subjekt:"));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> swap;
+        bool messagesSaved;
+        bool bookSaved;
+    } cases[] = {
+        {"nothing changed", nullptr, true, true},
+        {"the mailbox's folder becomes a link to a changed copy",
+         [&] {
+             ASSERT_EQ(RunProgram("cp", {"-a", folder, elsewhere + "copy"}).exitCode, 0);
+             changed(inbox, elsewhere + "copy/Inbox");
+             move(folder, elsewhere + "was");
+             ASSERT_TRUE(QFile::link(elsewhere + "copy", folder));
+         },
+         false, true},
+        {"the mailbox is replaced by a changed copy",
+         [&] {
+             changed(inbox, elsewhere + "Inbox");
+             move(elsewhere + "Inbox", inbox);
+         },
+         false, true},
+        {"the address book is replaced by another file",
+         [&] {
+             WriteAll(elsewhere + "abook.mab", QByteArray(int(ReadAll(book).size()), 'Z'));
+             move(elsewhere + "abook.mab", book);
+         },
+         true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(TbFolder()).removeRecursively();
+        QDir(GetUserDataPath() + "MailsData").removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        QDir().mkpath(elsewhere);
+        Generate();
+        WriteAll(inbox, Mailbox({"one", "two"}));
+        Scan({"1|8|Local Folders/Inbox/", "1|8|Carnet d'adresses"});
+        ASSERT_EQ(scan->GetContainer()->GetCount(), 3u);
+        if (c.swap)
+            c.swap();
+        for (quint32 i = 0; i < 3; ++i) {
+            const std::unique_ptr<I_RJData> item = scan->GetContainer()->Get(i);
+            const bool isBook = dynamic_cast<C_RJDataMail&>(*item).Info().folder == "$$Address Book";
+            const QString out = env.Path(QStringLiteral("saved%1").arg(i));
+            QFile::remove(out);
+            const bool saved = isBook ? c.bookSaved : c.messagesSaved;
+            EXPECT_EQ(item->Save(out), saved) << i;
+            if (saved) {
+                EXPECT_FALSE(ReadAll(out).contains("Subjekt:")) << i;
+                EXPECT_FALSE(ReadAll(out).startsWith("ZZZZ")) << i;
+            }
+        }
+    }
 }
