@@ -798,7 +798,7 @@ après la sauvegarde.</translation>
     </message>
     <message>
         <source>Tester la connection</source>
-        <translation></translation>
+        <translation>Tester la connexion</translation>
     </message>
     <message>
         <source>Langage</source>

@@ -278,9 +278,21 @@ void C_RJStyle::drawControl(ControlElement element, const QStyleOption* option, 
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+const TextStyle& C_RJStyle::ButtonTextStyle() const
+{
+    return m_textStyles[kButtonText];
+}
+
+const TextStyle& C_RJStyle::TabTextStyle(QStyle::State state) const
+{
+    if (state & State_On)
+        return m_textStyles[kTabLitText];
+    return m_textStyles[(state & State_Enabled) ? kTabText : kTabDisabledText];
+}
+
 void C_RJStyle::DrawButtonLabel(const QStyleOptionButton& button, QPainter* painter, const QWidget* widget) const
 {
-    const TextStyle& style = m_textStyles[kButtonText];
+    const TextStyle& style = ButtonTextStyle();
     QRect rect = subElementRect(SE_PushButtonContents, &button, widget);
     QColor colour = kDisabledText;
     QIcon::Mode mode = QIcon::Disabled;
@@ -310,12 +322,7 @@ void C_RJStyle::DrawButtonLabel(const QStyleOptionButton& button, QPainter* pain
 
 void C_RJStyle::DrawTabLabel(const QStyleOptionButton& button, QPainter* painter) const
 {
-    int index = kTabDisabledText;
-    if (button.state & State_On)
-        index = kTabLitText;
-    else if (button.state & State_Enabled)
-        index = kTabText;
-    const TextStyle& style = m_textStyles[index];
+    const TextStyle& style = TabTextStyle(button.state);
     QPalette palette = standardPalette();
     SetRole(palette, QPalette::Text, style.Colour());
     painter->save();

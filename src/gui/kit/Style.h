@@ -51,6 +51,11 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
 
+    // The text styles captions are drawn in: every push button's, and a tab
+    // button's in that state (lit when checked, else light or disabled).
+    const TextStyle& ButtonTextStyle() const;
+    const TextStyle& TabTextStyle(QStyle::State state) const;
+
     virtual QPixmap* GetSkinPixmap(int index);
     // The picture of a slot; null for an index outside 0 to 44.
     virtual QPixmap* SkinPixmap(int index);
