@@ -245,24 +245,20 @@ TEST_F(EndpointTest, DemoAccountGetsItsKeysAndSettings)
     EXPECT_NE(reply.find("url_homenews=" + service().BaseUrl() + "/news/index.html\n"), std::string::npos);
 }
 
-// Outlook is allowed at each start that asks for it, and a later start
-// without it takes it back; a demo that never asked sends no mail clients.
-TEST_F(EndpointTest, DemoAccountAllowsOutlookOnlyWhenAsked)
+// Thunderbird is allowed at every start; Outlook at each start that asks for
+// it, and a later start without it takes it back.
+TEST_F(EndpointTest, DemoAccountAllowsThunderbirdAndOutlookOnlyWhenAsked)
 {
     const struct {
         bool outlook;
-        const char* sent; // nullptr: the key is not sent
-    } starts[] = {{false, nullptr}, {true, "allowed_mailers=7\n"}, {true, "allowed_mailers=7\n"},
-                  {false, "allowed_mailers=\n"}};
+        const char* sent;
+    } starts[] = {{false, "\nallowed_mailers=8\n"}, {true, "\nallowed_mailers=78\n"},
+                  {true, "\nallowed_mailers=78\n"}, {false, "\nallowed_mailers=8\n"}};
     for (const auto& start : starts) {
         SCOPED_TRACE(start.outlook);
         svc::SetUpDemo(ServiceDir(), start.outlook);
         const std::string reply = Script("commande=GET_CONFIG", "DEMO0001");
-        EXPECT_NE(reply.find("maxsize="), std::string::npos);
-        if (start.sent)
-            EXPECT_NE(reply.find(start.sent), std::string::npos) << reply;
-        else
-            EXPECT_EQ(reply.find("allowed_mailers"), std::string::npos) << reply;
+        EXPECT_NE(reply.find(start.sent), std::string::npos) << reply;
     }
 }
 

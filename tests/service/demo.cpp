@@ -45,9 +45,7 @@ void SetUpDemo(const std::string& dir, bool outlook)
     if (!account)
         return;
     auto settings = ReadSettings(*account);
-    if (!outlook && !settings.count("allowed_mailers"))
-        return;
-    settings["allowed_mailers"] = outlook ? "7" : "";
+    settings["allowed_mailers"] = outlook ? "78" : "8";
     WriteSettings(*account, settings);
 }
 
