@@ -250,7 +250,10 @@ struct CatchUpCase {
     std::vector<quint32> started;
 };
 
-void PrintTo(const CatchUpCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CatchUpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CatchUpFromTheService : public TimedActions, public ::testing::WithParamInterface<CatchUpCase> {};
 
@@ -266,16 +269,17 @@ TEST_P(CatchUpFromTheService, InitComparesTheServicesDateInTheClientsTime)
     service().SetClock([&c] { return QDateTime(QDate(2026, 1, 7), c.utc, Qt::UTC); });
     h->Deliver(Frame{CMD_INIT});
     ASSERT_TRUE(h->WaitStarted(c.started)) << ::testing::PrintToString(h->Started());
-    EXPECT_EQ(Store().Get("system_date"), QDateTime(QDate(2026, 1, 7), c.utc.addSecs(330 * 60)).toString("dd-MM-yyyy HH:mm:ss"));
+    EXPECT_EQ(Store().Get("system_date"),
+              QDateTime(QDate(2026, 1, 7), c.utc.addSecs(330 * 60)).toString("dd-MM-yyyy HH:mm:ss"));
     if (c.started.front() == CMD_BACKUP)
         EXPECT_EQ(StartTexts(CMD_BACKUP), std::vector<QString>({"23"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CatchUpFromTheService,
-                         ::testing::Values(CatchUpCase{"Missed", QTime(5, 0), {CMD_BACKUP, CMD_GET_HOME_PAGE}},
-                                           CatchUpCase{"NotYetDue", QTime(4, 0),
-                                                       {CMD_AUTO_WAIT, CMD_GET_CONFIG, CMD_GET_HOME_PAGE}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, CatchUpFromTheService,
+    ::testing::Values(CatchUpCase{"Missed", QTime(5, 0), {CMD_BACKUP, CMD_GET_HOME_PAGE}},
+                      CatchUpCase{"NotYetDue", QTime(4, 0), {CMD_AUTO_WAIT, CMD_GET_CONFIG, CMD_GET_HOME_PAGE}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimedActions, NetCheckReportsLossAndReturnOnly)
 {

@@ -2,9 +2,9 @@
 // and GNU tar.
 #include "Files.h"
 #include "ServiceFixture.h"
-#include "demo.h"
 #include "base/ConfigFile.h"
 #include "data/ToolGzip.h"
+#include "demo.h"
 #include "mail/DataMail.h"
 #include "mail/ListedMail.h"
 #include "support/Process.h"
@@ -252,15 +252,15 @@ TEST_F(BackupIntakeTest, NewAccountHasNoBackupUntilOneEndsAndCountsWhatItStores)
     const auto settings = [this] {
         // A client in UTC+1.
         const QString reply = QString::fromStdString(Script("commande=GET_CONFIG&lang=fr_FR&gmt_bias=-60"));
-        return "last_backup=" + reply.section("\nlast_backup=", 1).section('\n', 0, 0) + " usedsize=" +
-               reply.section("\nusedsize=", 1).section('\n', 0, 0);
+        return "last_backup=" + reply.section("\nlast_backup=", 1).section('\n', 0, 0)
+               + " usedsize=" + reply.section("\nusedsize=", 1).section('\n', 0, 0);
     };
     EXPECT_EQ(settings(), "last_backup= usedsize=0");
 
     Script("commande=BACKUP_REQUEST_GO&type_backup=20");
     MakeItem("0", QByteArray(100, 'a'), "/a");
     ASSERT_EQ(Upload("0", "0"), "200");
-    EXPECT_EQ(settings(), "last_backup= usedsize=100");   // cut short: no end came
+    EXPECT_EQ(settings(), "last_backup= usedsize=100"); // cut short: no end came
     Script("commande=BACKUP_END&action=1&gmt_bias=-60");
     EXPECT_EQ(settings(), "last_backup=07/01/26 13:05 usedsize=100");
 

@@ -40,7 +40,8 @@ protected:
     std::map<std::string, std::string> Script(const std::string& words, int gmtBias)
     {
         const std::string body = "commande=" + words + "&lang=fr_FR&gmt_bias=" + std::to_string(gmtBias);
-        const ProgramResult r = CurlWithPair("user_TEST0001", "/cgi/gonogo.cgi", {"--data-binary", QString::fromStdString(body)});
+        const ProgramResult r = CurlWithPair("user_TEST0001", "/cgi/gonogo.cgi",
+                                             {"--data-binary", QString::fromStdString(body)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         std::map<std::string, std::string> lines;
         for (const QString& line : QString::fromLatin1(r.out).split('\n', Qt::SkipEmptyParts))
@@ -57,11 +58,11 @@ protected:
 struct CronCase {
     const char* name;
     const char* schedule;
-    const char* utc;        // the service's clock
-    int gmtBias;            // as the client sends it: minutes from its local time to UTC
+    const char* utc; // the service's clock
+    int gmtBias;     // as the client sends it: minutes from its local time to UTC
     const char* systemDate;
     const char* cronConfig;
-    const char* shown;      // the client's next_backup: now + cron_config minutes + 1 minute
+    const char* shown; // the client's next_backup: now + cron_config minutes + 1 minute
 };
 
 // Wednesday 7 January 2026.
@@ -79,7 +80,8 @@ const CronCase kCronCases[] = {
      "14/01/26 12:00"},
     {"ExactlyNow", "n,n,1200,n,n,n,n", "2026-01-07 12:00:00", 0, "07-01-2026 12:00:00", "10079", "14/01/26 12:00"},
     {"OneSecondAhead", "n,n,1200,n,n,n,n", "2026-01-07 11:59:59", 0, "07-01-2026 11:59:59", "0", "07/01/26 12:00"},
-    {"WholeMinutesAhead", "n,n,1202,n,n,n,n", "2026-01-07 12:00:00", 0, "07-01-2026 12:00:00", "1", "07/01/26 12:02"},
+    {"WholeMinutesAhead", "n,n,1202,n,n,n,n", "2026-01-07 12:00:00", 0, "07-01-2026 12:00:00", "1",
+     "07/01/26 12:02"},
     {"UtcPlusOne", "n,n,1400,n,n,n,n", "2026-01-07 12:00:30", -60, "07-01-2026 13:00:30", "59", "07/01/26 14:00"},
     {"UtcMinusFiveThirty", "n,n,1400,n,n,n,n", "2026-01-07 12:00:30", 330, "07-01-2026 06:30:30", "449",
      "07/01/26 14:00"},
@@ -123,7 +125,7 @@ TEST_F(ScheduleTest, WithoutAScheduleNoMinutesAreSent)
 // does not count.
 TEST_F(ScheduleTest, AScheduledBackupHandsBackTheNextTime)
 {
-    Schedule("n,n,1400,n,n,n,1400");   // Wednesday and Sunday, 14:00 in UTC+1
+    Schedule("n,n,1400,n,n,n,1400"); // Wednesday and Sunday, 14:00 in UTC+1
     At("2026-01-07 12:58:40");
     EXPECT_EQ(CronConfig(-60), "1");
     At("2026-01-07 12:58:50");
@@ -132,7 +134,7 @@ TEST_F(ScheduleTest, AScheduledBackupHandsBackTheNextTime)
     At("2026-01-07 12:59:10");
     EXPECT_EQ(Script("BACKUP_REQUEST_GO&type_backup=10", -60).at("result"), "1");
     At("2026-01-07 12:59:40");
-    EXPECT_EQ(CronConfig(-60), "5760");   // Sunday 14:00, four days and 20 seconds on
+    EXPECT_EQ(CronConfig(-60), "5760"); // Sunday 14:00, four days and 20 seconds on
     At("2026-01-07 13:00:20");
     EXPECT_EQ(CronConfig(-60), "5759");
     EXPECT_EQ(service().log().RequestsTo("/cgi/gonogo.cgi").back().time, "2026-01-07T13:00:20Z");

@@ -78,9 +78,9 @@ TEST_F(EndpointTest, InitProvisionsTheServicePeerAndAnswersEveryAccount)
     ASSERT_TRUE(svc::ReadFile(Cert("user_TEST0001_priv.pem"), priv));
     std::replace(pub.begin(), pub.end(), '\n', '|');
     std::replace(priv.begin(), priv.end(), '\n', '|');
-    EXPECT_EQ(first.rfind("result=1\nserial=TEST0001\ncert_public=" + pub + "\ncert_private=" + priv +
-                              "\nclef1=k1==x\nclef2=k2\nmaxsize=1000\nurl_stats=" + service().BaseUrl() +
-                              "/cgi/stats.cgi\nusedsize=0\nsystem_date=07-01-2026 11:00:00\ncrc_stats=$",
+    EXPECT_EQ(first.rfind("result=1\nserial=TEST0001\ncert_public=" + pub + "\ncert_private=" + priv
+                              + "\nclef1=k1==x\nclef2=k2\nmaxsize=1000\nurl_stats=" + service().BaseUrl()
+                              + "/cgi/stats.cgi\nusedsize=0\nsystem_date=07-01-2026 11:00:00\ncrc_stats=$",
                           0),
               0u)
         << first;
@@ -93,8 +93,8 @@ TEST_F(EndpointTest, InitProvisionsTheServicePeerAndAnswersEveryAccount)
     EXPECT_EQ(again.find("clef1"), std::string::npos);
     EXPECT_NE(again.find("maxsize=1000\n"), std::string::npos);
     EXPECT_EQ(Script("commande=GET_CONFIG&gmt_bias=0", "TEST0001"),
-              "result=1\nmaxsize=1000\nurl_stats=" + service().BaseUrl() +
-                  "/cgi/stats.cgi\nusedsize=0\nsystem_date=07-01-2026 12:00:00\n");
+              "result=1\nmaxsize=1000\nurl_stats=" + service().BaseUrl()
+                  + "/cgi/stats.cgi\nusedsize=0\nsystem_date=07-01-2026 12:00:00\n");
     EXPECT_EQ(Script("commande=NOPE"), "result=0\nerror=commande inconnue\n");
 
     // Test overrides, used up by their counts.
@@ -252,8 +252,10 @@ TEST_F(EndpointTest, DemoAccountAllowsThunderbirdAndOutlookOnlyWhenAsked)
     const struct {
         bool outlook;
         const char* sent;
-    } starts[] = {{false, "\nallowed_mailers=8\n"}, {true, "\nallowed_mailers=78\n"},
-                  {true, "\nallowed_mailers=78\n"}, {false, "\nallowed_mailers=8\n"}};
+    } starts[] = {{false, "\nallowed_mailers=8\n"},
+                  {true, "\nallowed_mailers=78\n"},
+                  {true, "\nallowed_mailers=78\n"},
+                  {false, "\nallowed_mailers=8\n"}};
     for (const auto& start : starts) {
         SCOPED_TRACE(start.outlook);
         svc::SetUpDemo(ServiceDir(), start.outlook);
