@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 
 namespace {
 
@@ -238,6 +239,47 @@ TEST_F(TimedActions, InitGreetsReloadsAsksForTheReportAndCatchesUp)
     ASSERT_FALSE(Gui(CMD_GET_CONFIG).isEmpty());
     EXPECT_EQ(Gui(CMD_GET_CONFIG)[0].GetCount(), 0u);
 }
+
+// The stand-in's own answer to INIT: its date in the client's local time (from
+// the gmt_bias the client sends: -330 in UTC+5:30) beside the last backup, a
+// Monday at 20:00. Wednesday's 10:00 has passed at 05:00 UTC (10:30 for the
+// client), not at 04:00 UTC (09:30).
+struct CatchUpCase {
+    const char* name;
+    QTime utc;
+    std::vector<quint32> started;
+};
+
+void PrintTo(const CatchUpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CatchUpFromTheService : public TimedActions, public ::testing::WithParamInterface<CatchUpCase> {};
+
+TEST_P(CatchUpFromTheService, InitComparesTheServicesDateInTheClientsTime)
+{
+    const CatchUpCase& c = GetParam();
+    qputenv("TZ", "Asia/Kolkata");
+    ::tzset();
+    StartCore({CMD_INIT});
+    ASSERT_TRUE(svc::WriteSettings(account, {{"cron_schedule", "n,n,1000,n,n,n,n"},
+                                             {"cron_retry", "1,1,1,1,1,1,1"},
+                                             {"last_backup", "05/01/26 20:00"}}));
+    service().SetClock([&c] { return QDateTime(QDate(2026, 1, 7), c.utc, Qt::UTC); });
+    h->Deliver(Frame{CMD_INIT});
+    ASSERT_TRUE(h->WaitStarted(c.started)) << ::testing::PrintToString(h->Started());
+    EXPECT_EQ(Store().Get("system_date"),
+              QDateTime(QDate(2026, 1, 7), c.utc.addSecs(330 * 60)).toString("dd-MM-yyyy HH:mm:ss"));
+    if (c.started.front() == CMD_BACKUP)
+        EXPECT_EQ(StartTexts(CMD_BACKUP), std::vector<QString>({"23"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CatchUpFromTheService,
+    ::testing::Values(CatchUpCase{"Missed", QTime(5, 0), {CMD_BACKUP, CMD_GET_HOME_PAGE}},
+                      CatchUpCase{"NotYetDue", QTime(4, 0), {CMD_AUTO_WAIT, CMD_GET_CONFIG, CMD_GET_HOME_PAGE}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimedActions, NetCheckReportsLossAndReturnOnly)
 {

@@ -1,8 +1,8 @@
 #include "Accounts.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cctype>
@@ -97,9 +97,13 @@ bool WriteSettings(const Account& account, const std::map<std::string, std::stri
     return QDir().mkpath(folder) && WriteValues(folder + "settings.cfg", settings);
 }
 
-std::string LastBackupNow()
+uint64_t StoredBytes(const Account& account)
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy HH:mm")).toStdString();
+    uint64_t total = 0;
+    const QDir store(QString::fromStdString(account.folder + "store"));
+    for (const QFileInfo& file : store.entryInfoList({QStringLiteral("*.enc")}, QDir::Files))
+        total += uint64_t(file.size());
+    return total;
 }
 
 std::optional<Account> ProvisionAccount(const std::string& dir)

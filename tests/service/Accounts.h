@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,8 +26,8 @@ std::optional<Account> ReadAccount(const std::string& dir, const std::string& se
 // the same format as account.cfg (which keeps what is private to the service).
 std::map<std::string, std::string> ReadSettings(const Account& account);
 bool WriteSettings(const Account& account, const std::map<std::string, std::string>& settings);
-// The setting last_backup as the client reads it: "dd/MM/yy HH:mm", now.
-std::string LastBackupNow();
+// The bytes the account's store holds ("usedsize").
+uint64_t StoredBytes(const Account& account);
 // Writes account.cfg (temporary name, then rename); creates the folder.
 bool WriteAccount(const std::string& dir, const Account& account);
 // The account with provision=1, if any (the lowest serial when several).

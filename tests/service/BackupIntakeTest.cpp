@@ -4,6 +4,7 @@
 #include "ServiceFixture.h"
 #include "base/ConfigFile.h"
 #include "data/ToolGzip.h"
+#include "demo.h"
 #include "mail/DataMail.h"
 #include "mail/ListedMail.h"
 #include "support/Process.h"
@@ -29,13 +30,13 @@ protected:
         account.serial = "TEST0001";
         ASSERT_TRUE(svc::WriteAccount(ServiceDir(), account));
         m_account = *svc::ReadAccount(ServiceDir(), "TEST0001");
-        ASSERT_TRUE(svc::WriteSettings(m_account, {{"maxsize", "1000"}, {"usedsize", "0"}}));
+        ASSERT_TRUE(svc::WriteSettings(m_account, {{"maxsize", "1000"}}));
         QDir().mkpath(env.Path("up"));
     }
 
     ProgramResult Curl(const std::string& path, QStringList extra)
     {
-        return CurlWithPair("user_TEST0001", path, extra);
+        return CurlWithPair("user_" + m_account.serial, path, extra);
     }
     std::string Script(const std::string& body)
     {
@@ -235,10 +236,44 @@ TEST_F(BackupIntakeTest, WordsHandOutActionsCheckTheQuotaAndCloseTheJournal)
         EXPECT_EQ(ReadAll(Q(m_account.folder + "journals/jnl.2.jnl")), QByteArray("RESULTAT|") + c.result + "\n");
     }
     const auto settings = svc::ReadSettings(m_account);
-    EXPECT_EQ(settings.at("usedsize"), "3");
     // In the form the client's catch-up reads.
     EXPECT_TRUE(QDateTime::fromString(QString::fromStdString(settings.at("last_backup")), "dd/MM/yy HH:mm").isValid())
         << settings.at("last_backup");
+}
+
+// The demo's new account has no backup until one ends, and its space in use
+// is what its store holds whatever ended the backup: a whole one, one cut
+// short without an end, a deletion.
+TEST_F(BackupIntakeTest, NewAccountHasNoBackupUntilOneEndsAndCountsWhatItStores)
+{
+    svc::SetUpDemo(ServiceDir());
+    m_account = *svc::ReadAccount(ServiceDir(), "DEMO0001");
+    service().SetClock([] { return QDateTime(QDate(2026, 1, 7), QTime(12, 5, 30), Qt::UTC); });
+    const auto settings = [this] {
+        // A client in UTC+1.
+        const QString reply = QString::fromStdString(Script("commande=GET_CONFIG&lang=fr_FR&gmt_bias=-60"));
+        return "last_backup=" + reply.section("\nlast_backup=", 1).section('\n', 0, 0)
+               + " usedsize=" + reply.section("\nusedsize=", 1).section('\n', 0, 0);
+    };
+    EXPECT_EQ(settings(), "last_backup= usedsize=0");
+
+    Script("commande=BACKUP_REQUEST_GO&type_backup=20");
+    MakeItem("0", QByteArray(100, 'a'), "/a");
+    ASSERT_EQ(Upload("0", "0"), "200");
+    EXPECT_EQ(settings(), "last_backup= usedsize=100"); // cut short: no end came
+    Script("commande=BACKUP_END&action=1&gmt_bias=-60");
+    EXPECT_EQ(settings(), "last_backup=07/01/26 13:05 usedsize=100");
+
+    Script("commande=BACKUP_REQUEST_GO&type_backup=20");
+    MakeItem("1", QByteArray(50, 'b'), "/b");
+    ASSERT_EQ(Upload("1", "1"), "200");
+    Script("commande=BACKUP_USER_CANCEL&action=2&gmt_bias=-60");
+    EXPECT_EQ(settings(), "last_backup=07/01/26 13:05 usedsize=150");
+
+    WriteAll(env.Path("up/job"), "r1\n");
+    ASSERT_EQ(RunProgram("gzip", {env.Path("up/job")}).exitCode, 0);
+    ASSERT_EQ(Upload("job.gz", "jobdelete.txt-2026-01-07.gz"), "200");
+    EXPECT_EQ(settings(), "last_backup=07/01/26 13:05 usedsize=50");
 }
 
 } // namespace

@@ -102,6 +102,7 @@ std::string ToJson(const RequestRecord& r)
     AppendField(out, "peer_cn", r.peerCn);
     AppendField(out, "tls_version", r.tlsVersion);
     AppendNumber(out, "status", static_cast<uint64_t>(r.status));
+    AppendField(out, "time", r.time);
     out += '}';
     return out;
 }

@@ -22,6 +22,7 @@ struct Part {
 // Everything the stand-in saw of one request, and what it answered.
 struct RequestRecord {
     uint64_t seq = 0;
+    std::string time; // arrival by the service's clock, UTC, "yyyy-MM-ddTHH:mm:ssZ"
     std::string method;
     std::string path;
     std::string query;         // raw, without '?'

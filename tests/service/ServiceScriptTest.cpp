@@ -7,6 +7,7 @@
 #include "routes_script.h"
 #include "support/Process.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -70,15 +71,16 @@ TEST(ScriptGrammar, FormDecodingAndReplyWriting)
 
 TEST_F(EndpointTest, InitProvisionsTheServicePeerAndAnswersEveryAccount)
 {
+    service().SetClock([] { return QDateTime(QDate(2026, 1, 7), QTime(12, 0, 0), Qt::UTC); });
     const std::string first = Script("commande=INIT&lang=fr_FR&gmt_bias=60");
     std::string pub, priv;
     ASSERT_TRUE(svc::ReadFile(Cert("user_TEST0001_pub.pem"), pub));
     ASSERT_TRUE(svc::ReadFile(Cert("user_TEST0001_priv.pem"), priv));
     std::replace(pub.begin(), pub.end(), '\n', '|');
     std::replace(priv.begin(), priv.end(), '\n', '|');
-    EXPECT_EQ(first.rfind("result=1\nserial=TEST0001\ncert_public=" + pub + "\ncert_private=" + priv +
-                              "\nclef1=k1==x\nclef2=k2\nmaxsize=1000\nurl_stats=" + service().BaseUrl() +
-                              "/cgi/stats.cgi\nsystem_date=",
+    EXPECT_EQ(first.rfind("result=1\nserial=TEST0001\ncert_public=" + pub + "\ncert_private=" + priv
+                              + "\nclef1=k1==x\nclef2=k2\nmaxsize=1000\nurl_stats=" + service().BaseUrl()
+                              + "/cgi/stats.cgi\nusedsize=0\nsystem_date=07-01-2026 11:00:00\ncrc_stats=$",
                           0),
               0u)
         << first;
@@ -90,8 +92,9 @@ TEST_F(EndpointTest, InitProvisionsTheServicePeerAndAnswersEveryAccount)
     EXPECT_EQ(again.find("cert_"), std::string::npos);
     EXPECT_EQ(again.find("clef1"), std::string::npos);
     EXPECT_NE(again.find("maxsize=1000\n"), std::string::npos);
-    EXPECT_EQ(Script("commande=GET_CONFIG", "TEST0001"),
-              "result=1\nmaxsize=1000\nurl_stats=" + service().BaseUrl() + "/cgi/stats.cgi\n");
+    EXPECT_EQ(Script("commande=GET_CONFIG&gmt_bias=0", "TEST0001"),
+              "result=1\nmaxsize=1000\nurl_stats=" + service().BaseUrl()
+                  + "/cgi/stats.cgi\nusedsize=0\nsystem_date=07-01-2026 12:00:00\n");
     EXPECT_EQ(Script("commande=NOPE"), "result=0\nerror=commande inconnue\n");
 
     // Test overrides, used up by their counts.
@@ -232,32 +235,32 @@ TEST_F(EndpointTest, DemoAccountGetsItsKeysAndSettings)
     EXPECT_FALSE(demo->Value("clef1").empty());
     EXPECT_FALSE(demo->Value("clef2").empty());
     const std::string reply = Script("commande=GET_CONFIG", "DEMO0001");
+    // No backup yet, none planned.
     for (const std::string line :
-         {"usedsize=0\n", "cron_getconfig=180\n", "maxsize=", "versioning=1\n", "novault=1\n", "rapport=1,1,1,1\n",
-          "cron_schedule=2000,n,n,n,n,n,n\n", "cron_shutdown=0,0,0,0,0,0,0\n", "cron_retry=1,1,1,1,1,1,1\n"})
+         {"\nusedsize=0\n", "\ncron_getconfig=180\n", "\nmaxsize=", "\nversioning=1\n", "\nnovault=1\n",
+          "\nrapport=1,1,1,1\n", "\ncron_schedule=n,n,n,n,n,n,n\n", "\ncron_shutdown=0,0,0,0,0,0,0\n",
+          "\ncron_retry=1,1,1,1,1,1,1\n", "\nlast_backup=\n", "\ncron_config=\n"})
         EXPECT_NE(reply.find(line), std::string::npos) << line;
     EXPECT_NE(reply.find("url_stats=" + service().BaseUrl() + "/cgi/stats.cgi\n"), std::string::npos);
     EXPECT_NE(reply.find("url_homenews=" + service().BaseUrl() + "/news/index.html\n"), std::string::npos);
 }
 
-// Outlook is allowed at each start that asks for it, and a later start
-// without it takes it back; a demo that never asked sends no mail clients.
-TEST_F(EndpointTest, DemoAccountAllowsOutlookOnlyWhenAsked)
+// Thunderbird is allowed at every start; Outlook at each start that asks for
+// it, and a later start without it takes it back.
+TEST_F(EndpointTest, DemoAccountAllowsThunderbirdAndOutlookOnlyWhenAsked)
 {
     const struct {
         bool outlook;
-        const char* sent; // nullptr: the key is not sent
-    } starts[] = {{false, nullptr}, {true, "allowed_mailers=7\n"}, {true, "allowed_mailers=7\n"},
-                  {false, "allowed_mailers=\n"}};
+        const char* sent;
+    } starts[] = {{false, "\nallowed_mailers=8\n"},
+                  {true, "\nallowed_mailers=78\n"},
+                  {true, "\nallowed_mailers=78\n"},
+                  {false, "\nallowed_mailers=8\n"}};
     for (const auto& start : starts) {
         SCOPED_TRACE(start.outlook);
         svc::SetUpDemo(ServiceDir(), start.outlook);
         const std::string reply = Script("commande=GET_CONFIG", "DEMO0001");
-        EXPECT_NE(reply.find("maxsize="), std::string::npos);
-        if (start.sent)
-            EXPECT_NE(reply.find(start.sent), std::string::npos) << reply;
-        else
-            EXPECT_EQ(reply.find("allowed_mailers"), std::string::npos) << reply;
+        EXPECT_NE(reply.find(start.sent), std::string::npos) << reply;
     }
 }
 

@@ -284,6 +284,18 @@ void ServiceStandIn::Stop()
     Shut();
 }
 
+void ServiceStandIn::SetClock(Clock clock)
+{
+    std::lock_guard<std::mutex> lock(m_clockMutex);
+    m_clock = std::move(clock);
+}
+
+QDateTime ServiceStandIn::Now() const
+{
+    std::lock_guard<std::mutex> lock(m_clockMutex);
+    return m_clock ? m_clock().toUTC() : QDateTime::currentDateTimeUtc();
+}
+
 bool ServiceStandIn::Refuse(bool refuse)
 {
     std::lock_guard<std::mutex> lock(m_serverMutex);
@@ -392,6 +404,7 @@ void ServiceStandIn::Dispatch(const httplib::Request& req, httplib::Response& re
 {
     RequestRecord rec;
     rec.seq = ++m_seq;
+    rec.time = Now().toString(Qt::ISODate).toStdString();
     rec.method = req.method;
     rec.path = req.path;
     const size_t q = req.target.find('?');

@@ -7,6 +7,8 @@
 
 #include <httplib.h>
 
+#include <QDateTime>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -96,6 +98,12 @@ public:
     // Closes the listening port (true) and later opens the same port again (false).
     bool Refuse(bool refuse);
 
+    // The service's clock, in UTC: the system's unless a test tells it the
+    // time (an empty function gives the system's back).
+    using Clock = std::function<QDateTime()>;
+    void SetClock(Clock clock);
+    QDateTime Now() const;
+
 private:
     struct RouteEntry {
         std::string method;
@@ -137,6 +145,9 @@ private:
     bool m_stopping = false;
 
     std::atomic<uint64_t> m_seq{0};
+
+    mutable std::mutex m_clockMutex;
+    Clock m_clock;
 };
 
 // Sends `status` with a small HTML page.

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <zlib.h>
@@ -292,6 +293,9 @@ TEST_F(StandInTest, ExecutableServesLogsAppliesFaultsAndEndsOnSigterm)
     EXPECT_TRUE(lines[0].startsWith("{\"seq\":1,\"method\":\"GET\",\"path\":\"/echo\""));
     EXPECT_TRUE(lines[1].contains("\"status\":418"));
     EXPECT_TRUE(lines[2].contains("\"peer_cn\":\"service\""));
+    // The arrival by the stand-in's clock, UTC.
+    EXPECT_TRUE(QRegularExpression(R"("time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ"}$)").match(lines[0]).hasMatch())
+        << lines[0].toStdString();
 }
 
 // The build's certificates, checked with the openssl command.

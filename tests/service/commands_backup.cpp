@@ -1,6 +1,7 @@
 // The backup's words of "gonogo.cgi" and the intake of what a backup uploads:
 // items with their descriptions, and packages of them.
 #include "Files.h"
+#include "Schedule.h"
 #include "ServiceStandIn.h"
 #include "routes.h"
 #include "routes_logs.h"
@@ -8,7 +9,6 @@
 #include "routes_transfer.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -193,15 +193,6 @@ int TakePackage(ServiceStandIn&, const Account& account, const std::string& stor
     return StoreItems(account, items) ? 200 : 500;
 }
 
-uint64_t StoredBytes(const Account& account)
-{
-    uint64_t total = 0;
-    const QDir store(QString::fromStdString(account.folder + "store"));
-    for (const QFileInfo& file : store.entryInfoList({QStringLiteral("*.enc")}, QDir::Files))
-        total += uint64_t(file.size());
-    return total;
-}
-
 uint64_t SettingNumber(const Account& account, const std::string& key)
 {
     const auto settings = ReadSettings(account);
@@ -213,6 +204,8 @@ void RequestGo(ScriptRequest& request, ScriptReply& reply)
 {
     std::lock_guard<std::mutex> lock(AccountMutex());
     reply.Add("action", std::to_string(NextNumber(*request.call.account, "next_action")));
+    if (request.Field("type_backup") == "10")
+        NoteScheduledStart(*request.call.account, request.call.service.Now());
 }
 
 void Start(ScriptRequest& request, ScriptReply& reply)
@@ -220,7 +213,7 @@ void Start(ScriptRequest& request, ScriptReply& reply)
     const Account& account = *request.call.account;
     const std::string size = request.Field("size");
     const uint64_t wanted = size.empty() ? 0 : std::stoull(size);
-    if (SettingNumber(account, "usedsize") + wanted > SettingNumber(account, "maxsize")) {
+    if (StoredBytes(account) + wanted > SettingNumber(account, "maxsize")) {
         reply.result = "0";
         reply.Add("error", "espace insuffisant");
     }
@@ -228,8 +221,8 @@ void Start(ScriptRequest& request, ScriptReply& reply)
 
 void Accept(ScriptRequest&, ScriptReply&) {}
 
-// The journal's result as the service keeps it, the date of the last backup
-// and the space in use.
+// The journal's result as the service keeps it, and the date of the last
+// backup in the client's local time.
 void EndOf(ScriptRequest& request, const std::string& result)
 {
     const Account& account = *request.call.account;
@@ -243,8 +236,7 @@ void EndOf(ScriptRequest& request, const std::string& result)
         request.call.service.logs().Invalidate(account.serial);
     }
     auto settings = ReadSettings(account);
-    settings["last_backup"] = LastBackupNow();
-    settings["usedsize"] = std::to_string(StoredBytes(account));
+    settings["last_backup"] = request.ClientNow().toString(QStringLiteral("dd/MM/yy HH:mm")).toStdString();
     WriteSettings(account, settings);
 }
 

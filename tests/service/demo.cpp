@@ -18,22 +18,21 @@ void createDemoAccount(const std::string& dir)
     demo.values["clef2"] = "demo-clef-2-95ab03";
     if (!WriteAccount(dir, demo))
         return;
-    // Every row of the configuration page shows, with values: a backup on
-    // Monday at 20:00, caught up on any day. The account counts as backed up
-    // when it was made, so that its first start runs no catch-up backup.
+    // A new account: no backup yet and none planned, so that its first start
+    // runs no catch-up backup; a planned backup that is missed is caught up
+    // on any day.
     if (const auto account = ReadAccount(dir, "DEMO0001"))
         WriteSettings(*account, {{"maxsize", "10737418240"},
-                                 {"usedsize", "0"},
                                  {"cron_getconfig", "180"},
                                  {"url_stats", "{base}/cgi/stats.cgi"},
                                  {"url_homenews", "{base}/news/index.html"},
                                  {"versioning", "1"},
                                  {"novault", "1"},
                                  {"rapport", "1,1,1,1"},
-                                 {"cron_schedule", "2000,n,n,n,n,n,n"},
+                                 {"cron_schedule", "n,n,n,n,n,n,n"},
                                  {"cron_shutdown", "0,0,0,0,0,0,0"},
                                  {"cron_retry", "1,1,1,1,1,1,1"},
-                                 {"last_backup", LastBackupNow()}});
+                                 {"last_backup", ""}});
 }
 
 } // namespace
@@ -46,9 +45,7 @@ void SetUpDemo(const std::string& dir, bool outlook)
     if (!account)
         return;
     auto settings = ReadSettings(*account);
-    if (!outlook && !settings.count("allowed_mailers"))
-        return;
-    settings["allowed_mailers"] = outlook ? "7" : "";
+    settings["allowed_mailers"] = outlook ? "78" : "8";
     WriteSettings(*account, settings);
 }
 

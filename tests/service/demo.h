@@ -6,9 +6,9 @@ namespace svc {
 
 // Prepares the storage folder for the local demo: account DEMO0001
 // (provision=1) when missing. Endpoint groups add their demo settings here.
-// With `outlook` the account allows Outlook's mail (allowed_mailers "7"), at
-// every start, so that a demo folder made without it offers Outlook too;
-// without it an account that had it allows no mail client again.
+// At every start the account allows Thunderbird's mail (allowed_mailers "8"),
+// and with `outlook` Outlook's too ("78"), so that a demo folder made without
+// Outlook offers it when asked, and one made with it no longer does.
 void SetUpDemo(const std::string& dir, bool outlook = false);
 
 class ServiceStandIn;

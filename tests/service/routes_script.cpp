@@ -3,6 +3,7 @@
 #include "routes_script.h"
 
 #include "Files.h"
+#include "Schedule.h"
 #include "ServiceStandIn.h"
 #include "routes.h"
 #include "routes_logs.h"
@@ -80,10 +81,24 @@ std::string PemAsLine(const std::string& path)
     return ReplaceAll(pem, "\r", "");
 }
 
-void AddSettings(const Account& account, ScriptReply& reply)
+// The account's settings, then what the service works out at each request:
+// the space its store takes, its clock and the minutes to the next scheduled
+// backup, both in the client's local time (never what the account holds for
+// these keys).
+void AddSettings(const ScriptRequest& request, ScriptReply& reply)
 {
-    for (const auto& [key, value] : ReadSettings(account))
+    const Account& account = *request.call.account;
+    auto settings = ReadSettings(account);
+    for (const char* worked : {"usedsize", "system_date", "cron_config"})
+        settings.erase(worked);
+    for (const auto& [key, value] : settings)
         reply.Add(key, value);
+    reply.Add("usedsize", std::to_string(StoredBytes(account)));
+    reply.Add("system_date", request.ClientNow().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")).toStdString());
+    const auto schedule = settings.find("cron_schedule");
+    if (schedule != settings.end())
+        reply.Add("cron_config",
+                  CronConfig(account, schedule->second, request.call.service.Now(), request.GmtBias()));
 }
 
 void Init(ScriptRequest& request, ScriptReply& reply)
@@ -99,16 +114,14 @@ void Init(ScriptRequest& request, ScriptReply& reply)
         reply.Add("clef1", account.Value("clef1"));
         reply.Add("clef2", account.Value("clef2"));
     }
-    AddSettings(account, reply);
-    reply.Add("system_date",
-              QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")).toStdString());
+    AddSettings(request, reply);
     reply.Add("crc_stats", service.logs().Crc(account));
 }
 
 void GetConfig(ScriptRequest& request, ScriptReply& reply)
 {
     reply.result = "1";
-    AddSettings(*request.call.account, reply);
+    AddSettings(request, reply);
 }
 
 } // namespace
@@ -138,6 +151,18 @@ std::string ScriptRequest::Field(const std::string& key) const
         if (f.first == key)
             return f.second;
     return {};
+}
+
+int ScriptRequest::GmtBias() const
+{
+    bool ok = false;
+    const int bias = QString::fromStdString(Field("gmt_bias")).toInt(&ok);
+    return ok ? bias : -call.service.Now().toLocalTime().offsetFromUtc() / 60;
+}
+
+QDateTime ScriptRequest::ClientNow() const
+{
+    return ClientClock(call.service.Now(), GmtBias());
 }
 
 std::string WriteScriptReply(const ScriptReply& reply, const std::string& baseUrl)

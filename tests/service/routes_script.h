@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include <functional>
 #include <map>
 #include <mutex>
@@ -24,6 +26,11 @@ struct ScriptRequest {
     Pairs fields;
 
     std::string Field(const std::string& key) const;   // "" when absent
+    // The client's "gmt_bias" (the minutes it adds to its local time to get
+    // UTC); without a readable one, this machine's own.
+    int GmtBias() const;
+    // The service's clock in the client's local time (ClientClock).
+    QDateTime ClientNow() const;
 };
 
 // The answer of the command script: "result" first, then the lines in order.

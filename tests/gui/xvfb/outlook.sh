@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Outlook in the demo on a virtual X screen: the real program, started by
 # scripts/run with SOLVANTA_DEMO_OUTLOOK=1 in fresh folders (the stand-in's
-# small store, the registry key and the account's allowed_mailers "7"), shows
+# small store, the registry key and the account's allowed_mailers "78"), shows
 # the Outlook root on the "SAUVEGARDE" page; opened, it lists the store's
 # folders. One folder is ticked, the selection kept with "Enregistrer" and
 # backed up from "Lancer une sauvegarde"; the stand-in's stored items rebuild
@@ -19,7 +19,7 @@ xvfb_start
 XVFB_WAIT=300 xvfb_wait_window
 xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
 # The tree is built at the start without mail clients (the fresh settings
-# have none), then again once the service's allowed_mailers "7" arrives.
+# have none), then again once the service's allowed_mailers "78" arrives.
 populated_twice() { [ "$(xvfb_log | grep -acF "C_RJBackTree::populate() > Init Selection Add Drives OK")" -ge 2 ]; }
 XVFB_WAIT=300 xvfb_until populated_twice
 # The tab: the tab bar (196, 47) plus the tab's place (53, 12) and half its height.
