@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QListWidgetItem>
 #include <QMessageBox>
 #include <QScreen>
@@ -45,6 +46,9 @@ std::optional<bool> g_trayAvailable;
 quint16 g_tcpPort = C_RJConnectConfigTCP::DEFAULT_PORT;
 
 const QString kHiddenGui = QStringLiteral("hidden_gui");
+// The translator's keys.
+constexpr int kProgramTranslation = 0;
+constexpr int kQtTranslation = 1;
 const QString kLogPrefix = QStringLiteral("C_RJBackGUI::ModuleInit() > ");
 
 } // namespace
@@ -211,12 +215,19 @@ void C_RJBackGUI::PlaceConfigPage()
     config->ConfigPan()->SetBorder(true, 3, QColor(160, 160, 160));
 }
 
-// A translation file that does not load leaves the texts as written.
+// A translation file that does not load leaves the texts as written. Qt's
+// own dialogs (the folder chooser) take the toolkit's French file, installed
+// before the program's so that the program's texts win.
 void C_RJBackGUI::InstallTranslator()
 {
     m_translator = new RJT(m_app);
-    (void)m_translator->Load(0, QStringLiteral(":/translation.qm"));
-    (void)m_translator->Install(0);
+    const QString qtFile = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_fr.qm");
+    if (m_translator->Load(kQtTranslation, qtFile))
+        (void)m_translator->Install(kQtTranslation);
+    else
+        LogText(2, kLogPrefix + QStringLiteral("Qt translation not loaded: ") + qtFile);
+    (void)m_translator->Load(kProgramTranslation, QStringLiteral(":/translation.qm"));
+    (void)m_translator->Install(kProgramTranslation);
 }
 
 // Hidden until ShowAtStart. Without its strip the icon shows a blank picture;
