@@ -38,7 +38,7 @@ int ReadEnd()
         g_writeEnd.store(ends[1]);
         struct sigaction action {};
         action.sa_handler = OnEndSignal;
-        // The other threads' system calls go on as if nothing had happened.
+        // The system calls a signal interrupts restart where they can.
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         for (int signal : kSignals)
