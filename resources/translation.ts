@@ -449,6 +449,12 @@ après la sauvegarde.</translation>
         <translation></translation>
     </message>
     <message>
+        <source>Voulez-vous quitter Solvanta ?
+Les sauvegardes planifiees ne seront plus lancees.</source>
+        <translation>Voulez-vous quitter Solvanta ?
+Les sauvegardes planifiées ne seront plus lancées.</translation>
+    </message>
+    <message>
         <source>Voulez vous conserver les fichiers deja transferes ?</source>
         <translation>Voulez vous conserver les fichiers déjà transférés ?</translation>
     </message>

@@ -435,8 +435,13 @@ bool C_RJActionBackup::UploadWithProgress(const QString& path, const QString& re
     return ok;
 }
 
+// Only the first cancel counts: a later one (the shutdown's, after the
+// user's stop) would change what the user chose to keep and cut the journal
+// and the end request that the run still sends once stopped.
 void C_RJActionBackup::Cancel(qint32 code)
 {
+    if (IsCancelled())
+        return;
     m_noop.Stop();
     C_RJAction::Cancel(code);
     m_scanners.Cancel();

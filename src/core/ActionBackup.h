@@ -33,6 +33,7 @@ public:
     ~C_RJActionBackup() override;
 
     I_RJAction* Clone() override;
+    // Stops the run; code 1 keeps what was sent. Later cancels change nothing.
     void Cancel(qint32 code) override;
     // Progress of the scanners, tools and service client, on the run's thread;
     // null (from any thread) sends the current item and the last reply again.

@@ -8,24 +8,28 @@
 #include "base/Utils.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
+#include "gui/BehaviorHome.h"
 #include "gui/GuiMigration.h"
 #include "gui/PanelContent.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/ProgramSkin.h"
 #include "gui/StateManager.h"
-#include "gui/kit/StyleCrypt.h"
-#include "gui/pages/PanConfig.h"
 #include "gui/Systray.h"
 #include "gui/Translator.h"
+#include "gui/kit/StyleCrypt.h"
+#include "gui/pages/PanConfig.h"
 #include "link/ConnectConfig.h"
 #include "link/ConnectEmpty.h"
 #include "link/ConnectTCP.h"
+#include "platform/AppExit.h"
 #include "platform/Clock.h"
+#include "platform/EndSignals.h"
 #include "platform/WindowMessages.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QListWidgetItem>
 #include <QMessageBox>
 #include <QScreen>
@@ -42,6 +46,9 @@ std::optional<bool> g_trayAvailable;
 quint16 g_tcpPort = C_RJConnectConfigTCP::DEFAULT_PORT;
 
 const QString kHiddenGui = QStringLiteral("hidden_gui");
+// The translator's keys.
+constexpr int kProgramTranslation = 0;
+constexpr int kQtTranslation = 1;
 const QString kLogPrefix = QStringLiteral("C_RJBackGUI::ModuleInit() > ");
 
 } // namespace
@@ -52,7 +59,8 @@ void LetEventsRun()
 }
 
 C_RJBackGUI::C_RJBackGUI(QApplication* app)
-    : QMainWindow(nullptr), m_app(app), m_windowMessages(new plat::WindowMessages(this))
+    : QMainWindow(nullptr), m_app(app), m_windowMessages(new plat::WindowMessages(this)),
+      m_endSignals(new plat::EndSignals(this))
 {
     RegisterSkinResource();
     PinUserFolders();
@@ -207,12 +215,19 @@ void C_RJBackGUI::PlaceConfigPage()
     config->ConfigPan()->SetBorder(true, 3, QColor(160, 160, 160));
 }
 
-// A translation file that does not load leaves the texts as written.
+// A translation file that does not load leaves the texts as written. Qt's
+// own dialogs (the folder chooser) take the toolkit's French file, installed
+// before the program's so that the program's texts win.
 void C_RJBackGUI::InstallTranslator()
 {
     m_translator = new RJT(m_app);
-    (void)m_translator->Load(0, QStringLiteral(":/translation.qm"));
-    (void)m_translator->Install(0);
+    const QString qtFile = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_fr.qm");
+    if (m_translator->Load(kQtTranslation, qtFile))
+        (void)m_translator->Install(kQtTranslation);
+    else
+        LogText(2, kLogPrefix + QStringLiteral("Qt translation not loaded: ") + qtFile);
+    (void)m_translator->Load(kProgramTranslation, QStringLiteral(":/translation.qm"));
+    (void)m_translator->Install(kProgramTranslation);
 }
 
 // Hidden until ShowAtStart. Without its strip the icon shows a blank picture;
@@ -289,6 +304,10 @@ void C_RJBackGUI::BuildLink(bool inProcess)
 
 int C_RJBackGUI::ModuleRun()
 {
+    // A logout, Ctrl+C or a closed terminal ends the program as "Quitter"
+    // does. Heard only from here on: a Quit before the event loop runs would
+    // be lost, while a signal caught earlier waits for the loop.
+    m_endSignals->Listen([this](int signal) { OnEndSignal(signal); });
     if (!m_link)
         return 0;
     m_link->Init(g_connectConfig);
@@ -355,9 +374,15 @@ void C_RJBackGUI::ShowAtStart()
         m_tray->show();
 }
 
+// A running backup stops as its stop button stops it, without a box; the
+// exit is queued behind the stop, so the core takes the stop first.
 void C_RJBackGUI::Quit()
 {
-    QCoreApplication::exit(0);
+    if (m_stateManager && m_stateManager->IsOn(C_RJStateManager::STATE_BACKING_UP)) {
+        if (auto* home = dynamic_cast<C_RJBehavior_Home*>(m_behavior->GetController(CONTROLLER_HOME)))
+            home->CancelWithoutAsking();
+    }
+    plat::RequestAppExit(0);
 }
 
 // The splash is read before the style sets the skin folder, so its name
@@ -434,6 +459,12 @@ void C_RJBackGUI::OnWindowMessage(int code)
     } else if (code == plat::WindowMessages::kQuit) {
         Quit();
     }
+}
+
+void C_RJBackGUI::OnEndSignal(int signal)
+{
+    LogText(2, QStringLiteral("C_RJBackGUI::OnEndSignal() > %1").arg(signal));
+    Quit();
 }
 
 C_RJBackGUI* GetBackGUI() { return g_gui; }

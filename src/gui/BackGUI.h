@@ -24,6 +24,7 @@ class QApplication;
 class QSplashScreen;
 
 namespace plat {
+class EndSignals;
 class WindowMessages;
 }
 
@@ -79,7 +80,11 @@ public:
     // hidden (shown all the same when there is no notification area to bring
     // it back from), anything else shows it in front.
     void ShowAtStart();
-    // Ends the event loop with 0. Closing windows never ends it.
+    // Ends the event loop with 0, once a running backup was asked to stop
+    // as its stop button would (keeping what was sent once the transfer
+    // began). The tray's "Quitter", the close button's question, the quit
+    // message and SIGTERM, SIGINT and SIGHUP all end here. Closing windows
+    // never ends it.
     void Quit();
     // The box that tells the user a part of the program did not load.
     void FatalLoadError();
@@ -134,6 +139,7 @@ private:
     void SetConfigMenuIcons();
     void PlaceConfigPage();
     void OnWindowMessage(int code);
+    void OnEndSignal(int signal);
 
     C_RJTextStyles m_textStyles;
     C_RJStyleCrypt* m_style = nullptr;   // owned by the application once set
@@ -154,6 +160,7 @@ private:
     C_RJLaunchEvent* m_launchEvent = nullptr;   // not owned
     QSplashScreen* m_splash = nullptr;
     plat::WindowMessages* m_windowMessages;
+    plat::EndSignals* m_endSignals;
 };
 
 C_RJBackGUI* GetBackGUI();

@@ -415,11 +415,16 @@ void C_RJBehavior::reportShortcut()
     dialog->SetUrl(GetAppCenter()->GetLogUrl());
 }
 
+// Without a notification area a hidden window could not be brought back, and
+// nothing else in the window ends the program: the close button asks.
 void C_RJBehavior::minimizing()
 {
-    // Without a notification area a hidden window could not be brought back.
-    if (C_RJBackGUI::IsTrayAvailable())
+    if (C_RJBackGUI::IsTrayAvailable()) {
         m_gui->hide();
+        return;
+    }
+    if (PopupYesNo(RJT::tr("Voulez-vous quitter Solvanta ?\nLes sauvegardes planifiees ne seront plus lancees.")))
+        m_gui->Quit();
     else
         m_gui->showMinimized();
 }

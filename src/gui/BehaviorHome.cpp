@@ -95,13 +95,9 @@ void C_RJBehavior_Home::ManualBackupCancelClick()
     LogText(2, QStringLiteral("C_RJBehavior_Home::ManualBackupCancelClick()"));
     C_RJButton* stop = Pane()->StopButton();
     stop->setEnabled(false);
-    // The status line is empty once the transfer has begun.
-    C_RJBackLook* look = GetBackGUI()->GetLook();
-    look->FlushFooter();
-    const bool preparing = !look->MainPanel()->Footer()->StatusLine1()->text().isEmpty();
 
     std::optional<quint8> code;
-    if (preparing) {
+    if (IsPreparing()) {
         const std::optional<int> answer = Behavior()->AskQuestion(
             "Question", {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40}, {QT_TRANSLATE_NOOP("RJT", "Non"), 40}},
             RJT::tr("Voulez vous annuler la sauvegarde ?"));
@@ -120,16 +116,34 @@ void C_RJBehavior_Home::ManualBackupCancelClick()
             code = kDropSent;
     }
 
-    if (code) {
-        for (const char* type : kBackupTypes) {
-            C_RJCommand command(CMD_BACKUP);
-            command.AddQString(QLatin1String(type));
-            // The manual backup was started with the box's value.
-            if (type == kBackupTypes[0])
-                command.AddBool(SwitchOffTicked());
-            command.SetAnswer(*code);
-            Behavior()->Send(&command);
-        }
-    }
+    if (code)
+        SendCancel(*code);
     stop->setEnabled(true);
+}
+
+void C_RJBehavior_Home::CancelWithoutAsking()
+{
+    LogText(2, QStringLiteral("C_RJBehavior_Home::CancelWithoutAsking()"));
+    SendCancel(IsPreparing() ? kDropSent : kKeepSent);
+}
+
+// The status line is empty once the transfer has begun.
+bool C_RJBehavior_Home::IsPreparing() const
+{
+    C_RJBackLook* look = GetBackGUI()->GetLook();
+    look->FlushFooter();
+    return !look->MainPanel()->Footer()->StatusLine1()->text().isEmpty();
+}
+
+void C_RJBehavior_Home::SendCancel(quint8 code)
+{
+    for (const char* type : kBackupTypes) {
+        C_RJCommand command(CMD_BACKUP);
+        command.AddQString(QLatin1String(type));
+        // The manual backup was started with the box's value.
+        if (type == kBackupTypes[0])
+            command.AddBool(SwitchOffTicked());
+        command.SetAnswer(code);
+        Behavior()->Send(&command);
+    }
 }

@@ -24,12 +24,21 @@ public slots:
     void ManualBackupCancelClick();
 
 public:
+    // The stop as the program's end asks for it: no box, the answer "Oui" to
+    // the question the stop button would ask (cancel while the backup
+    // prepares, keep what was sent once the transfer began).
+    void CancelWithoutAsking();
+
     static constexpr int AFTER_CALCULATION_STOP_MS = 5000;
     // Test seam: the pause between a calculation's stop and the backup.
     void SetAfterCalculationStopForTests(int ms) { m_afterCalculationStopMs = ms; }
 
 private:
     void SendManualBackup();
+    bool IsPreparing() const;
+    // Asks the core to cancel the manual, scheduled and catch-up backups,
+    // dropping (0) or keeping (1) what was sent.
+    void SendCancel(quint8 code);
 
     int m_afterCalculationStopMs = AFTER_CALCULATION_STOP_MS;
 };

@@ -408,6 +408,47 @@ TEST_F(BackupTest, CancelDuringAStalledUploadStopsAtOnceAndStillSendsTheJournal)
     }
 }
 
+// The user's stop keeps what was sent; the program's end then cancels every
+// running action again while the stopped run sends its journal: the journal
+// still arrives and the run still ends as the stop asked.
+TEST_F(BackupTest, CancelWhileTheStoppedRunSendsItsJournalChangesNothing)
+{
+    PutFaultTree(*this);
+    svc::Fault stall;
+    stall.kind = svc::Fault::Kind::Stall;
+    stall.side = svc::Fault::Side::Request;
+    stall.prefix = "/cgi/uploadv4.cgi";
+    stall.afterBytes = 65536;
+    stall.stallMs = 60000;
+    stall.count = 1;
+    service().faults().Add(stall);
+    C_RJCommand start(CMD_BACKUP);
+    start.AddQString("20");
+    start.AddBool(false);
+    std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(CMD_BACKUP));
+    std::unique_ptr<I_RJAction> running(prototype->Clone());
+    running->Start(&start, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    while (!service().faults().Empty() && timer.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_TRUE(service().faults().Empty()) << "the item's upload never began";
+
+    // The next upload is the stopped run's journal: it hangs a while.
+    stall.afterBytes = 10;
+    stall.stallMs = 2000;
+    service().faults().Add(stall);
+    running->Cancel(1);
+    timer.restart();
+    while (!service().faults().Empty() && timer.elapsed() < 60000)
+        QThread::msleep(20);
+    running->Cancel(0);
+    ASSERT_TRUE(running->wait(QDeadlineTimer(60000)));
+    EXPECT_EQ(EndWord(), QLatin1String("BACKUP_END&canceled=1"));
+    const QStringList keys = Keys(SentJournal(1));
+    EXPECT_EQ(keys.mid(keys.size() - 5), QStringList({"HEURE_FIN", "DUREE", "CODE", "RESULTAT", "DATE"}));
+}
+
 TEST_F(BackupTest, PackagesCloseAtTheir250thItem)
 {
     for (int k = 0; k < 251; ++k)

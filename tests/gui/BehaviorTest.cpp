@@ -242,19 +242,6 @@ TEST_F(BehaviorTest, TickMovesTheSavePagesMark)
     EXPECT_EQ(seen, (QStringList{".", "..", "...", "....", ".....", "......", "."}));
 }
 
-TEST_F(BehaviorTest, MinimizeHidesIntoTheNotificationAreaOrMinimizesWithoutOne)
-{
-    gui->show();
-    behavior->minimizing();
-    EXPECT_FALSE(gui->isVisible());
-
-    C_RJBackGUI::SetTrayAvailableForTests(false);
-    gui->show();
-    behavior->minimizing();
-    EXPECT_TRUE(gui->isVisible());
-    EXPECT_TRUE(gui->isMinimized());
-}
-
 namespace {
 
 // Records what happens to the page controllers, in order.

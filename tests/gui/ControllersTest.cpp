@@ -5,6 +5,7 @@
 #include "gui/BehaviorHome.h"
 #include "gui/BehaviorTabBar.h"
 #include "gui/PanelFooter.h"
+#include "gui/PanelHeader.h"
 #include "gui/PanelMain.h"
 #include "gui/PanelTabBar.h"
 #include "gui/kit/Label.h"
@@ -15,8 +16,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +153,82 @@ TEST_F(ControllersTest, CancellationAsksAndSendsThreeAnswerFrames)
         for (const QByteArray& frame : coreSide.Frames())
             EXPECT_EQ(quint8(frame[4]), 0x80 | c.code);
     }
+}
+
+// SIGTERM, SIGHUP, SIGINT and the icon's "Quitter" end the program alike: a
+// running backup stops as the stop button's "Oui" stops it, without a box,
+// and the loop ends with 0.
+TEST_F(ControllersTest, QuitStopsARunningBackupWithoutAskingAndEnds)
+{
+    const auto signal = [](int number) { return [number] { ::kill(::getpid(), number); }; };
+    struct Case {
+        const char* name;
+        std::function<void()> quit;
+        bool backingUp;
+        bool preparing;
+        int code; // -1: nothing sent
+    };
+    const Case cases[] = {
+        {"SIGTERM during the transfer", signal(SIGTERM), true, false, 1},
+        {"SIGHUP while preparing", signal(SIGHUP), true, true, 0},
+        {"SIGINT without a backup", signal(SIGINT), false, false, -1},
+        {"Quitter during the transfer", [this] { tray->QuitAction()->trigger(); }, true, false, 1},
+    };
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(9); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        states->SetState(C_RJStateManager::STATE_BACKING_UP, c.backingUp);
+        Preparing(c.preparing);
+        coreSide.Clear();
+        box.runs.clear();
+        QTimer::singleShot(0, c.quit);
+        guard.start(20000);
+        EXPECT_EQ(app->exec(), 0);
+        guard.stop();
+        EXPECT_TRUE(box.runs.isEmpty());
+        if (c.code < 0) {
+            EXPECT_TRUE(coreSide.Frames().isEmpty());
+            continue;
+        }
+        const QString answer = QString("id=1 ans=1 code=%1 fields=").arg(c.code);
+        EXPECT_EQ(FrameToolDecodeAll(coreSide.Frames()),
+                  (QStringList{answer + "[str:'20', bool:false]", answer + "[str:'10']", answer + "[str:'23']"}));
+    }
+}
+
+// The window's close button hides it into the notification area where there
+// is one. Without one it asks: "Non" minimises, "Oui" ends the program.
+TEST_F(ControllersTest, CloseButtonHidesIntoTheNotificationAreaOrAsksWhetherToQuit)
+{
+    C_RJLabel* close = look->MainPanel()->Header()->CloseLabel();
+    gui->show();
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(gui->isVisible());
+    EXPECT_TRUE(box.runs.isEmpty());
+
+    C_RJBackGUI::SetTrayAvailableForTests(false);
+    gui->showNormal();
+    box.answer = 1;
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_EQ(box.runs.size(), 1);
+    const FakeMessageBox::Run asked = box.runs[0];
+    EXPECT_EQ(asked.text, "Voulez-vous quitter Solvanta ?\nLes sauvegardes planifiées ne seront plus lancées.");
+    EXPECT_EQ(asked.buttons, (QStringList{"Oui", "Non"}));
+    EXPECT_EQ(asked.picture, I_RJMessageBox::QUESTION);
+    EXPECT_FALSE(asked.countdown);
+    EXPECT_TRUE(gui->isVisible());
+    EXPECT_TRUE(gui->isMinimized());
+
+    gui->showNormal();
+    SaveBoxOverWindow("close-question", asked);
+    box.answer = 0;
+    QTimer::singleShot(0, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(9); });
+    EXPECT_EQ(app->exec(), 0) << "Oui ends the event loop";
+    EXPECT_EQ(box.runs.size(), 2);
+    EXPECT_FALSE(gui->isMinimized());
 }
 
 TEST_F(ControllersTest, TabsSwitchPagesAndTheCurrentTabDoesNothing)

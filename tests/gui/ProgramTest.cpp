@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,4 +146,42 @@ TEST_F(ProgramTest, QuitMessageEndsTheProgramThroughBothShutSteps)
     EXPECT_TRUE(log.contains("C_RJBackGUI::ModuleShut() > Connect Shut."));
     EXPECT_TRUE(log.contains("C_RJBackGUI::ModuleShut() > behavior Shut."));
     EXPECT_TRUE(QFileInfo::exists(guiStore));
+}
+
+// A logout (SIGTERM, SIGHUP) or Ctrl+C (SIGINT) ends the program as "Quitter"
+// does: through both modules' ends, with 0. A second signal while it ends
+// changes nothing.
+TEST_F(ProgramTest, EndSignalsEndTheProgramThroughBothShutSteps)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const struct {
+        const char* name;
+        QList<int> sent;
+    } cases[] = {
+        {"SIGTERM twice", {SIGTERM, SIGTERM}},
+        {"SIGINT", {SIGINT}},
+        {"SIGHUP then SIGTERM", {SIGHUP, SIGTERM}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        QProcess program;
+        program.start(ProgramPath(), QStringList());
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(WaitFor(
+            [&] { return CoreLogText(env).count("C_RJBackGUI::ModuleRun() > Init Connect.") == run; }, 60000));
+        for (int signal : c.sent)
+            ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        const QString log = CoreLogText(env);
+        EXPECT_TRUE(log.contains(QStringLiteral("C_RJBackGUI::OnEndSignal() > %1").arg(c.sent[0])));
+        EXPECT_EQ(log.count("C_RJBackGUI::ModuleShut() > Connect Shut."), run);
+        EXPECT_EQ(log.count("C_RJBackGUI::ModuleShut() > translator Shut."), run);
+    }
 }

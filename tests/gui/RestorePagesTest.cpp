@@ -18,11 +18,16 @@
 #include "support/Process.h"
 #include "support/Screenshot.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +223,35 @@ TEST_F(RestorePagesTest, MailClientChoiceByAllowedAndInstalled)
     QTest::mouseClick(options->FolderButton(), Qt::LeftButton);
     EXPECT_EQ(options->FolderField()->text(), "/srv/choisi");
     C_Panel_Content_PanRestore_MenuPan_OptionPan::SetFolderChooser({});
+}
+
+// The toolkit's own folder chooser, as the restore page opens it, speaks
+// French: Qt's translation is installed beside the program's.
+TEST_F(RestorePagesTest, FolderChooserSpeaksFrench)
+{
+    states->SetState(C_RJStateManager::STATE_RESTORE, true);
+    QStringList buttons;
+    QStringList labels;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+            buttons << button->text();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            labels << label->text();
+        EXPECT_TRUE(SaveScreenshotImage(dialog->grab().toImage(), "restore-folder-chooser"));
+        dialog->reject();
+    });
+    poll.start(20);
+    QTest::mouseClick(options->FolderButton(), Qt::LeftButton);
+    EXPECT_FALSE(poll.isActive()) << "no folder chooser opened";
+    EXPECT_TRUE(buttons.contains("&Choisir")) << buttons.join('|').toStdString();
+    EXPECT_TRUE(buttons.contains("Annuler")) << buttons.join('|').toStdString();
+    EXPECT_TRUE(labels.contains("Voir dans :")) << labels.join('|').toStdString();
+    EXPECT_TRUE(labels.contains("Dossier :")) << labels.join('|').toStdString();
 }
 
 TEST_F(RestorePagesTest, RestoreRequestsTheirChecksAndTheStop)

@@ -255,6 +255,26 @@ TEST_F(StyleTest, PushButtonFaceAndLabel)
     }
 }
 
+// The toolkit's dialogs mark a button's shortcut letter with "&": the label
+// shows the letters as without the mark (the shortcut's underline below them).
+TEST_F(StyleTest, PushButtonLabelDrawsNoShortcutMark)
+{
+    QImage labels[2];
+    const QString texts[] = {QStringLiteral("&Choisir"), QStringLiteral("Choisir")};
+    for (int k = 0; k < 2; ++k) {
+        QStyleOptionButton option;
+        option.rect = QRect(0, 0, 90, 25);
+        option.state = QStyle::State_Enabled | QStyle::State_Raised;
+        option.text = texts[k];
+        labels[k] = Canvas(option.rect.size());
+        QPainter painter(&labels[k]);
+        style.drawControl(QStyle::CE_PushButtonLabel, &option, &painter);
+    }
+    const QRect letters = PaintedPixels(labels[1]).bounds;
+    ASSERT_FALSE(letters.isEmpty());
+    EXPECT_EQ(labels[0].copy(letters), labels[1].copy(letters));
+}
+
 // A plain push button looks as a fading one at rest.
 TEST_F(StyleTest, PlainPushButtonDrawsAsLevelZero)
 {

@@ -315,8 +315,13 @@ void C_RJStyle::DrawButtonLabel(const QStyleOptionButton& button, QPainter* pain
             painter->drawPixmap(rect.topLeft(), icon);
     }
     // Drawn as enabled: the colour already says disabled, and the base
-    // style would etch a second, light copy of a disabled text.
-    drawItemText(painter, rect, Qt::AlignCenter, palette, true, button.text, QPalette::Text);
+    // style would etch a second, light copy of a disabled text. The
+    // toolkit's own dialogs mark shortcut letters ("&Choisir"): the mark is
+    // the letter's underline, never an ampersand.
+    int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+    if (!proxy()->styleHint(SH_UnderlineShortcut, &button, widget))
+        flags |= Qt::TextHideMnemonic;
+    drawItemText(painter, rect, flags, palette, true, button.text, QPalette::Text);
     painter->restore();
 }
 
