@@ -203,6 +203,12 @@ TEST_F(CaptionsTest, EveryMessageBoxShowsItsCaptionsWhole)
              states->SetState(C_RJStateManager::STATE_BACKING_UP, true);
              QTest::mouseClick(manual->StopButton(), Qt::LeftButton);
          }},
+        // The close button on a desktop without a notification area.
+        {"box-close-question",
+         [&] {
+             C_RJBackGUI::SetTrayAvailableForTests(false);
+             behavior->minimizing();
+         }},
     };
     for (const auto& entry : boxes) {
         // Looked at once the box's modal loop runs (showing a splash-screen
