@@ -572,7 +572,7 @@ Les sauvegardes planifiées ne seront plus lancées.</translation>
     </message>
     <message>
         <source>L&apos;espace distant contient </source>
-        <translation></translation>
+        <translation>Espace distant :</translation>
     </message>
     <message>
         <source>Le mot de passe saisi est invalide !</source>

@@ -117,6 +117,13 @@ void C_RJStateManager::PlayBusy(bool on)
         animation->Play(kBusyAnimation);
 }
 
+QString C_RJStateManager::RestoreSummary(qint64 size, qint64 files)
+{
+    return RJT::tr("L'espace distant contient ") + QLatin1Char(' ')
+           + FormatByteSize(size, GetBackGUI()->GetDisplayLabels()) + QStringLiteral(" (") + QString::number(files)
+           + QLatin1Char(' ') + RJT::tr("fichiers") + QLatin1Char(')');
+}
+
 void C_RJStateManager::SetState(int state, bool on)
 {
     if (state < 0 || state >= STATE_COUNT) {
@@ -203,10 +210,7 @@ void C_RJStateManager::SetState(int state, bool on)
             summary->clear();
             C_RJRestoreTree* tree = m_restore->TreePan()->Tree();
             tree->populate(listing);
-            summary->setText(RJT::tr("L'espace distant contient ") + QLatin1Char(' ')
-                             + FormatByteSize(tree->totalSize, GetBackGUI()->GetDisplayLabels()) + QStringLiteral(" (")
-                             + QString::number(tree->entryCount) + QLatin1Char(' ') + RJT::tr("fichiers")
-                             + QLatin1Char(')'));
+            summary->setText(RestoreSummary(tree->totalSize, tree->entryCount));
         } else {
             m_delete->TreePan()->Tree()->populate(listing);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 
 class C_Panel_Content;
@@ -50,6 +52,8 @@ public:
     // Runs the state's action (off acts for 10, 12 and 18 only), then
     // records the flag. A number outside 0 to 19 is refused.
     void SetState(int state, bool on);
+    // The restore page's line above the tree: what the stored listing holds.
+    static QString RestoreSummary(qint64 size, qint64 files);
 
 private:
     void ClearPageFlags();

@@ -26,6 +26,7 @@
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QThread>
@@ -139,8 +140,10 @@ TEST_F(CaptionsTest, EveryStateOfTheWindowShowsItsCaptionsWhole)
         {"restore",
          [&] {
              State(C_RJStateManager::STATE_RESTORE);
-             // As once a row is ticked.
+             // As once a row is ticked, over a large store.
              restore->MenuPan()->RestoreButton()->show();
+             restore->TreePan()->InfoLabel()->setText(
+                 C_RJStateManager::RestoreSummary(Q_INT64_C(999) << 30, 1234567));
          }},
         {"restore-running",
          [&] {
@@ -199,6 +202,12 @@ TEST_F(CaptionsTest, EveryMessageBoxShowsItsCaptionsWhole)
          [&] {
              states->SetState(C_RJStateManager::STATE_BACKING_UP, true);
              QTest::mouseClick(manual->StopButton(), Qt::LeftButton);
+         }},
+        // The close button on a desktop without a notification area.
+        {"box-close-question",
+         [&] {
+             C_RJBackGUI::SetTrayAvailableForTests(false);
+             behavior->minimizing();
          }},
     };
     for (const auto& entry : boxes) {
