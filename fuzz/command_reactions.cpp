@@ -1,7 +1,9 @@
 // Command frames from the core through the GUI's reactions: the GUI module
 // runs offscreen against a core side that drops what it is sent, its boxes
 // answer at once and the computer is never switched off. The first byte
-// picks the boxes' answer, the rest is the frame.
+// picks the boxes' answer, the rest is the frame. The window keeps its pages,
+// busy modes and icon state from one input to the next: building it anew
+// would cost about a second an input.
 #include "app_core/Core.h"
 #include "base/Command.h"
 #include "core/CoreParts.h"
