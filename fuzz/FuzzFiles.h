@@ -1,20 +1,53 @@
 #pragma once
 
-// Files for fuzz targets that work on paths: one private folder per process.
+// Files for fuzz targets that work on paths: one private folder per process,
+// made by the target's LLVMFuzzerInitialize and removed when the process ends.
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
-// A folder of its own under $TMPDIR (or /tmp), made once per process.
+namespace fuzz_files {
+
+inline int RemoveEntry(const char* path, const struct stat*, int, FTW*)
+{
+    return ::remove(path);
+}
+
+// Held apart from FuzzFolder's string, which static destruction ends first.
+inline char* folderAtExit = nullptr;
+inline void RemoveFolder()
+{
+    ::nftw(folderAtExit, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// $TMPDIR when set, else the memory file system when there is one: the
+// program syncs the files it writes atomically, which on a busy disk takes
+// far longer than the work on the input.
+inline std::string Root()
+{
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp)
+        return tmp;
+    return ::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+}
+
+} // namespace fuzz_files
+
+// A folder of its own, made on the first call.
 inline const std::string& FuzzFolder()
 {
     static const std::string folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-XXXXXX";
+        std::string pattern = fuzz_files::Root() + "/fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             std::abort();
+        fuzz_files::folderAtExit = ::strdup(pattern.c_str());
+        std::atexit(fuzz_files::RemoveFolder);
         return pattern;
     }();
     return folder;

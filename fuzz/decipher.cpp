@@ -7,6 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string in = FuzzFolder() + "/in", out = FuzzFolder() + "/out";

@@ -15,13 +15,22 @@
 #include <cstdint>
 #include <cstring>
 
+namespace {
+
+QString base;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ::mkdir((FuzzFolder() + "/Sub.fol").c_str(), 0700);
+    WriteFuzzFile(FuzzFolder() + "/In.mbx", reinterpret_cast<const uint8_t*>("From x\r\n"), 8);
+    base = QString::fromStdString(FuzzFolder() + "/");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static const QString base = [] {
-        ::mkdir((FuzzFolder() + "/Sub.fol").c_str(), 0700);
-        WriteFuzzFile(FuzzFolder() + "/In.mbx", reinterpret_cast<const uint8_t*>("From x\r\n"), 8);
-        return QString::fromStdString(FuzzFolder() + "/");
-    }();
     const auto* newline = static_cast<const uint8_t*>(std::memchr(bytes, '\n', size));
     const size_t pathSize = newline ? size_t(newline - bytes) : 0;
     const uint8_t* map = newline ? newline + 1 : bytes;

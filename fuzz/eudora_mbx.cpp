@@ -13,14 +13,23 @@
 
 #include <cstdint>
 
+namespace {
+
+QString base;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const std::string embedded = FuzzFolder() + "/Embedded";
+    ::mkdir(embedded.c_str(), 0700);
+    WriteFuzzFile(embedded + "/pic1.jpg", reinterpret_cast<const uint8_t*>("picture"), 7);
+    base = QString::fromStdString(FuzzFolder() + "/");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static const QString base = [] {
-        const std::string embedded = FuzzFolder() + "/Embedded";
-        ::mkdir(embedded.c_str(), 0700);
-        WriteFuzzFile(embedded + "/pic1.jpg", reinterpret_cast<const uint8_t*>("picture"), 7);
-        return QString::fromStdString(FuzzFolder() + "/");
-    }();
     const std::string path = FuzzFolder() + "/In.mbx";
     WriteFuzzFile(path, bytes, size);
     C_RJEudoraFileSizes sizes;

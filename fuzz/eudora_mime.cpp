@@ -9,14 +9,23 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+QString base;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const std::string embedded = FuzzFolder() + "/Embedded";
+    ::mkdir(embedded.c_str(), 0700);
+    WriteFuzzFile(embedded + "/pic1.jpg", reinterpret_cast<const uint8_t*>("picture"), 7);
+    base = QString::fromStdString(FuzzFolder() + "/");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const QString base = [] {
-        const std::string embedded = FuzzFolder() + "/Embedded";
-        ::mkdir(embedded.c_str(), 0700);
-        WriteFuzzFile(embedded + "/pic1.jpg", reinterpret_cast<const std::uint8_t*>("picture"), 7);
-        return QString::fromStdString(FuzzFolder() + "/");
-    }();
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QBuffer message(&bytes);
     message.open(QIODevice::ReadOnly);

@@ -3,17 +3,20 @@
 #include "data/FilterLine.h"
 #include "data/RJFile.h"
 
+#include "FuzzFiles.h"
+
 #include <QByteArray>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static QTemporaryDir dir;
-    if (!dir.isValid())
-        return 0;
     const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(size));
     for (const QByteArray& line : data.split('\n')) {
         const FilterLine filter(QString::fromUtf8(line));
@@ -21,13 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         if (filter.IsValid() != !(filter.included.isEmpty() && filter.excluded.isEmpty() && filter.others.isEmpty()))
             __builtin_trap();
     }
-    const QString path = dir.path() + QStringLiteral("/filtre.txt");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(data);
-    }
+    const std::string name = FuzzFolder() + "/filtre.txt";
+    WriteFuzzFile(name, bytes, size);
+    const QString path = QString::fromStdString(name);
     IsFilterSelectionEmpty(path);
     C_RJFile file(path);
     if (file.open(QIODevice::ReadOnly) && file.ReadHeader() == 1) {

@@ -1,13 +1,18 @@
 // The filter tree's two inputs. An even first byte: the rest as "filtre.txt"
 // through Populate, then Save, Populate and Save again, the second save
 // writing what the first wrote. An odd first byte: the rest as the classes
-// hive of the registry through the walk of every registered file type.
+// hive of the registry through the walk of every registered file type (a hive
+// that does not parse is put aside and the host's few system types are read).
+// Each input starts without a filter file and without a classes hive.
 #include "TreeFuzzHost.h"
 #include "app/AppCenter.h"
 #include "gui/trees/FilterTree.h"
 #include "platform/RegistryStore.h"
 
 #include <QDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,10 +25,9 @@ struct Host : TreeFuzzHost {
     Host()
     {
         SetAppCenter(&center);
-        center.SetUserDataPath(dir.path() + QStringLiteral("/data/"));
+        center.SetUserDataPath(Path("data/"));
         QDir().mkpath(center.GetUserDataPath());
         QDir().mkpath(plat::RegistryStore::DefaultFolder());
-        Write(Hive(), QByteArray());
         filters.Init(checks, &icons);
     }
     static void Write(const QString& path, const QByteArray& bytes)
@@ -32,6 +36,16 @@ struct Host : TreeFuzzHost {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             std::abort();
         file.write(bytes);
+    }
+    // The registry keeps a parsed hive while its file's size and times are
+    // the same: a time of its own for every input's hive, so that two inputs
+    // of one size written within a clock tick are never taken for each other.
+    void WriteHive(const QByteArray& bytes)
+    {
+        Write(Hive(), bytes);
+        const timespec times[2] = {{0, UTIME_OMIT}, {++hives, 0}};
+        if (::utimensat(AT_FDCWD, QFile::encodeName(Hive()).constData(), times, 0) != 0)
+            std::abort();
     }
     static QString Hive() { return plat::RegistryStore::DefaultFolder() + QStringLiteral("HKEY_CLASSES_ROOT.reg"); }
     // The saved file's bytes, "-" when there is none.
@@ -43,30 +57,45 @@ struct Host : TreeFuzzHost {
 
     C_RJAppCenter center;
     C_RJTreeFilter filters;
+    time_t hives = 0;
 };
+
+Host* host = nullptr;
+
+void Run(const uint8_t* bytes, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(bytes) + 1, qsizetype(size - 1));
+    if (bytes[0] & 1) {
+        host->WriteHive(input);
+        host->filters.Populate();
+        host->filters.PopulateSystemFilters(false);
+        return;
+    }
+    Host::Write(C_RJTreeFilter::FilterFile(), input);
+    host->filters.Populate();
+    if (!host->filters.Save())
+        return;
+    const QByteArray first = Host::Saved();
+    host->filters.Populate();
+    if (!host->filters.Save() || Host::Saved() != first)
+        std::abort();
+}
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static Host instance;
+    host = &instance;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static Host host;
     if (size == 0)
         return 0;
-    const QByteArray input(reinterpret_cast<const char*>(bytes) + 1, qsizetype(size - 1));
-    if (bytes[0] & 1) {
-        Host::Write(Host::Hive(), input);
-        host.filters.Populate();
-        host.filters.PopulateSystemFilters(false);
-        Host::Write(Host::Hive(), QByteArray());
-        return 0;
-    }
-    Host::Write(C_RJTreeFilter::FilterFile(), input);
-    host.filters.Populate();
-    if (!host.filters.Save())
-        return 0;
-    const QByteArray first = Host::Saved();
-    host.filters.Populate();
-    if (!host.filters.Save() || Host::Saved() != first)
-        std::abort();
+    Run(bytes, size);
+    QFile::remove(C_RJTreeFilter::FilterFile());
+    QFile::remove(Host::Hive());
     return 0;
 }

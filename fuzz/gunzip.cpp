@@ -6,6 +6,12 @@
 
 #include <unistd.h>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string in = FuzzFolder() + "/in.gz", out = FuzzFolder() + "/out";

@@ -29,12 +29,20 @@ bool OnlyOwnTags(QString markup)
     return !markup.contains(QLatin1Char('<'));
 }
 
+Host* host = nullptr;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static Host instance;
+    host = &instance;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static Host host;
-    const QString path = host.Path("jnl.1.jnl");
+    const QString path = host->Path("jnl.1.jnl");
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -43,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     C_RJLogsTreeItem row;
     ParseJournal(row.summary, path);
-    host.entries.Clear();
-    ShowJournal(&row, &host.label, &host.entries, C_RJDisplayLabels());
+    host->entries.Clear();
+    ShowJournal(&row, &host->label, &host->entries, C_RJDisplayLabels());
     // Every row opened, so that the rows made on expansion are built too.
-    for (QTreeWidgetItemIterator it(&host.entries); *it; ++it)
+    for (QTreeWidgetItemIterator it(&host->entries); *it; ++it)
         (*it)->setExpanded(true);
-    if (!OnlyOwnTags(host.label.text()))
+    if (!OnlyOwnTags(host->label.text()))
         std::abort();
     return 0;
 }

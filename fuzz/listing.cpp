@@ -7,8 +7,7 @@
 #include "data/DataLVFormat.h"
 #include "data/RJBackVaultFile.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include "FuzzFiles.h"
 
 #include <cstdint>
 
@@ -22,26 +21,20 @@ static void CheckTextFormRoundTrip(const C_RJDataFileInfo& read)
         __builtin_trap();
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const QString folder = QString::fromStdString(FuzzFolder());
+    SetDesktopPath(folder + QStringLiteral("/Desk/"));
+    SetFavoritesPath(QString());
+    SetMyDocumentsPath(folder + QStringLiteral("/Docs/"));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static QTemporaryDir dir;
-    static const bool folders = [] {
-        SetDesktopPath(dir.path() + QStringLiteral("/Desk/"));
-        SetFavoritesPath(QString());
-        SetMyDocumentsPath(dir.path() + QStringLiteral("/Docs/"));
-        return true;
-    }();
-    (void)folders;
-    if (!dir.isValid())
-        return 0;
-    const QString path = dir.path() + QStringLiteral("/listvault");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char*>(bytes), qint64(size));
-    }
-    RJBackVaultFile listing(path, true);
+    const std::string path = FuzzFolder() + "/listvault";
+    WriteFuzzFile(path, bytes, size);
+    RJBackVaultFile listing(QString::fromStdString(path), true);
     listing.Sort(true);
     listing.Sort(false);
     C_RJDataLVFormat container(&listing, false);

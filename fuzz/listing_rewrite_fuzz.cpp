@@ -7,6 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string in = FuzzFolder() + "/listvault.in", out = FuzzFolder() + "/listvault.out";

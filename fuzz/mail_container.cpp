@@ -35,20 +35,25 @@ public:
     bool ContactsChanged() override { return false; }
 };
 
+FuzzOutlook outlook;
+QString folder;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    folder = QString::fromStdString(FuzzFolder()) + QLatin1Char('/');
+    // The scanner's work lists and the string lists go to the fuzz folder.
+    StringFile::SetTempFolderSource([] { return folder; });
+    SetOutlookAccess(&outlook);
+    const QByteArray selection = QByteArray("RJ\1\1") + "1|7|Inbox\n";
+    WriteFuzzFile(FuzzFolder() + "/dossiers.txt", reinterpret_cast<const uint8_t*>(selection.constData()),
+                  size_t(selection.size()));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static FuzzOutlook outlook;
-    static const QString folder = QString::fromStdString(FuzzFolder()) + QLatin1Char('/');
-    static const bool ready = [] {
-        // The scanner's work lists and the string lists go to the fuzz folder.
-        StringFile::SetTempFolderSource([] { return folder; });
-        SetOutlookAccess(&outlook);
-        WriteFuzzFile(FuzzFolder() + "/dossiers.txt", reinterpret_cast<const uint8_t*>("RJ\1\1" "1|7|Inbox\n"), 14);
-        return true;
-    }();
-    (void)ready;
     const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(size));
 
     auto lines = std::make_unique<StringFile>(true);

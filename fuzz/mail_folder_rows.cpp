@@ -17,25 +17,33 @@ struct Host : TreeFuzzHost {
     }
 };
 
+Host* host = nullptr;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static Host instance;
+    host = &instance;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static Host host;
     // Eudora is never listed by populate: only the fuzzed lines make its rows.
-    host.tree.populate(QString(), QStringLiteral("9"), host.Path("none.txt"));
+    host->tree.populate(QString(), QStringLiteral("9"), host->Path("none.txt"));
     // Lines end at LF; a 0x1F byte stands for an LF inside a name.
     QStringList lines =
         QString::fromUtf8(reinterpret_cast<const char*>(bytes), qsizetype(size)).split(QLatin1Char('\n'));
     for (QString& line : lines)
         line.replace(QChar(0x1F), QLatin1Char('\n'));
-    host.tree.AddMailFolders(QStringLiteral("9|"), lines);
-    if (C_RJDataTreeItem* client = host.tree.FindItemByKey(QStringLiteral("9|"))) {
+    host->tree.AddMailFolders(QStringLiteral("9|"), lines);
+    if (C_RJDataTreeItem* client = host->tree.FindItemByKey(QStringLiteral("9|"))) {
         client->SetState(1);
-        host.tree.SetChildrenState(client, 1);
+        host->tree.SetChildrenState(client, 1);
     }
-    const QString output = host.Path("saved.txt");
-    if (host.tree.SaveSelection(output, false)) {
+    const QString output = host->Path("saved.txt");
+    if (host->tree.SaveSelection(output, false)) {
         QFile saved(output);
         if (!saved.open(QIODevice::ReadOnly))
             std::abort();

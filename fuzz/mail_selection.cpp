@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     const std::string path = FuzzFolder() + "/dossiers.txt";

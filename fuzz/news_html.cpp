@@ -2,23 +2,29 @@
 // rule, and the only file written is the output page.
 #include "app/NewsHtml.h"
 
+#include "FuzzFiles.h"
+
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+QString folder;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    folder = QString::fromStdString(FuzzFolder()) + QStringLiteral("/");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir;
-    const QString folder = dir.path() + QStringLiteral("/");
     const QString input = folder + QStringLiteral("index.html.tmp");
-    QFile file(input);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    file.close();
+    WriteFuzzFile(input.toStdString(), data, size);
 
     const QStringList names = RewriteNewsHtml(input);
     for (const QString& name : names) {

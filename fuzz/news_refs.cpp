@@ -3,25 +3,31 @@
 #include "app/NewsHtml.h"
 #include "core/ActionsService.h"
 
+#include "FuzzFiles.h"
+
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+QString news;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    news = QString::fromStdString(FuzzFolder()) + QStringLiteral("/news/");
+    if (!QDir().mkpath(news))
+        std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir;
-    const QString news = dir.path() + QStringLiteral("/news/");
-    static const bool made = QDir().mkpath(news);
-    (void)made;
     const QString page = news + QStringLiteral("index.html.tmp");
-    QFile file(page);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    file.close();
+    WriteFuzzFile(page.toStdString(), data, size);
 
     QStringList references = RewriteNewsHtml(page);
     // The filter also meets names the rewrite never gives.

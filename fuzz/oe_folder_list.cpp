@@ -9,6 +9,12 @@
 
 #include <cstdint>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     const QList<QByteArray> lines = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)).split('\n');

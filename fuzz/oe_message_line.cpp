@@ -12,6 +12,12 @@
 #include <cstdint>
 #include <cstring>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     if (size < 24)

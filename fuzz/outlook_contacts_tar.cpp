@@ -13,6 +13,12 @@
 
 using namespace outlook;
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string archive = FuzzFolder() + "/in.tar";

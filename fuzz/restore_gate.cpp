@@ -8,9 +8,9 @@
 #include "data/DataLVFormat.h"
 #include "data/RJBackVaultFile.h"
 
+#include "FuzzFiles.h"
+
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,23 +33,23 @@ void CheckReference(const QString& reference, const QString& backup)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static QTemporaryDir dir;
-    if (!dir.isValid())
-        return 0;
     const QByteArrayList parts = QByteArray(reinterpret_cast<const char*>(bytes), int(size)).split('\x01');
-    const QString base = dir.path() + QLatin1Char('/');
+    const QString base = QString::fromStdString(FuzzFolder()) + QLatin1Char('/');
     const QString backup = base + QStringLiteral("Backup/");
     const QString restored = base + QStringLiteral("R/");
 
     const QString listingPath = base + QStringLiteral("listvault");
-    {
-        QFile f(listingPath);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(parts.value(0));
-    }
+    const QByteArray& listingBytes = parts.at(0);
+    WriteFuzzFile(listingPath.toStdString(), reinterpret_cast<const uint8_t*>(listingBytes.constData()),
+                  size_t(listingBytes.size()));
     CheckReference(QString::fromUtf8(parts.value(1)), backup);
 
     RJBackVaultFile listing(listingPath, true);

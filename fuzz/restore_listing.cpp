@@ -2,40 +2,46 @@
 // client leaves it, through both stored-data trees; everything is then chosen
 // and written as a choice file, which must hold only listing lines.
 #include "FuzzFiles.h"
+#include "GuiFuzzHost.h"
+#include "app/AppCenter.h"
 #include "data/RJBackVaultFile.h"
 #include "gui/kit/IconCache.h"
 #include "gui/trees/RestoreTree.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-struct Host {
+// The trees read "listvault" of the per-user data folder, which the
+// application centre names.
+struct Host : GuiFuzzHost {
     Host()
     {
-        // Without an application centre the trees read "listvault" from the
-        // working folder: the fuzzer's own.
-        QDir::setCurrent(QString::fromStdString(FuzzFolder()));
+        SetAppCenter(&center);
+        center.SetUserDataPath(Path("data/"));
+        if (!QDir().mkpath(center.GetUserDataPath()))
+            std::abort();
+        listing = center.GetUserDataPath() + QStringLiteral("listvault");
         restore.Init(&versions, checks, &icons, nullptr, C_RJDisplayLabels());
         remove.Init(&versions, checks, &icons, nullptr, C_RJDisplayLabels());
     }
 
-    int argc = 1;
-    char name[8] = "fuzz";
-    char* argv[2] = {name, nullptr};
-    bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app{argc, argv};
+    C_RJAppCenter center;
+    QString listing;
     QPixmap checks[4];
     C_RJIconCache icons;
-    QComboBox versions;
+    // The version list stands on its page, which is never shown: the trees
+    // show and hide the list as they fill it, and nothing is painted.
+    QWidget page;
+    QComboBox versions{&page};
     C_RJRestoreTree restore;
     C_RJDeleteTree remove;
 };
+
+Host* host = nullptr;
 
 void ChooseAllAndSave(C_RJRestoreTree& tree, int mode)
 {
@@ -46,11 +52,11 @@ void ChooseAllAndSave(C_RJRestoreTree& tree, int mode)
             tree.OnCheckClicked(row, row->state);
         }
     }
-    const QString out = QStringLiteral("chosen");
+    const QString out = host->Path("chosen");
     if (!tree.SaveSelection(out))
         return;
     // Opened as it is (an index of its own would undo the sort).
-    StringFile listing(QStringLiteral("listvault"), false, false);
+    StringFile listing(host->listing, false, false);
     StringFile chosen(out, false, false);
     if (chosen.GetCount() > listing.GetCount())
         std::abort();
@@ -58,22 +64,26 @@ void ChooseAllAndSave(C_RJRestoreTree& tree, int mode)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Never destroyed: Qt's own globals are gone by the time static objects end.
-    static Host& host = *new Host;
-    const std::string listing = FuzzFolder() + "/listvault";
-    std::remove((listing + ".idx").c_str());
-    WriteFuzzFile(listing, bytes, size);
+    host = new Host;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    QFile::remove(host->listing + QStringLiteral(".idx"));
+    WriteFuzzFile(QFile::encodeName(host->listing).toStdString(), bytes, size);
     {
-        RJBackVaultFile list(QString::fromStdString(listing));
+        RJBackVaultFile list(host->listing);
         list.Sort(false);
     }
-    host.restore.populate(QStringLiteral("listvault"));
-    host.remove.populate(QStringLiteral("listvault"));
-    ChooseAllAndSave(host.restore, size % 3);
-    ChooseAllAndSave(host.remove, 2);
-    host.restore.Clear();
-    host.remove.Clear();
+    host->restore.populate(host->listing);
+    host->remove.populate(host->listing);
+    ChooseAllAndSave(host->restore, size % 3);
+    ChooseAllAndSave(host->remove, 2);
+    host->restore.Clear();
+    host->remove.Clear();
     return 0;
 }

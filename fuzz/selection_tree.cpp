@@ -24,13 +24,21 @@ struct Host : TreeFuzzHost {
     QString disk;
 };
 
+Host* host = nullptr;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static Host instance;
+    host = &instance;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static Host host;
-    const QString input = host.Path("dossiers.txt");
-    const QString output = host.Path("saved.txt");
+    const QString input = host->Path("dossiers.txt");
+    const QString output = host->Path("saved.txt");
     {
         QFile f(input);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -38,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         f.write(reinterpret_cast<const char*>(bytes), qint64(size));
     }
     // Fresh rows each run: the lines' rows would otherwise pile up.
-    host.tree.populate(QString(), QString(), host.Path("none.txt"));
-    host.tree.expandItem(host.tree.FindItemByKey(host.disk));
-    host.tree.RestoreSelection(input);
-    if (host.tree.SaveSelection(output, false)) {
+    host->tree.populate(QString(), QString(), host->Path("none.txt"));
+    host->tree.expandItem(host->tree.FindItemByKey(host->disk));
+    host->tree.RestoreSelection(input);
+    if (host->tree.SaveSelection(output, false)) {
         QFile saved(output);
         if (!saved.open(QIODevice::ReadOnly))
             std::abort();

@@ -2,34 +2,26 @@
 // length of the data file, the rest after it is the index file.
 #include "data/StringFile.h"
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "FuzzFiles.h"
 
 #include <cstdint>
 
-namespace {
-void writeFile(const QString& path, const char* data, size_t size)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(data, qint64(size));
+    FuzzFolder();
+    return 0;
 }
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    static QTemporaryDir dir;
-    if (size < 2 || !dir.isValid())
+    if (size < 2)
         return 0;
     const size_t split = qMin<size_t>(size - 2, size_t(bytes[0]) | size_t(bytes[1]) << 8);
-    const char* rest = reinterpret_cast<const char*>(bytes + 2);
-    const QString path = dir.path() + QStringLiteral("/list");
-    writeFile(path, rest, split);
-    writeFile(path + QStringLiteral(".idx"), rest + split, size - 2 - split);
+    const std::string path = FuzzFolder() + "/list";
+    WriteFuzzFile(path, bytes + 2, split);
+    WriteFuzzFile(path + ".idx", bytes + 2 + split, size - 2 - split);
 
-    StringFile list(path, false, false);
+    StringFile list(QString::fromStdString(path), false, false);
     for (quint32 i = 0; i <= list.GetCount(); ++i)
         list.Get(i);
     list.Sort(true);

@@ -47,6 +47,12 @@ int RemoveOne(const char* path, const struct stat*, int, FTW*) { return ::remove
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string box = Root() + "/box";

@@ -10,15 +10,16 @@
 #include <cstdint>
 #include <memory>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetDesktopPath(QString::fromStdString(FuzzFolder()) + QStringLiteral("/Desk/"));
+    SetFavoritesPath(QString());
+    SetMyDocumentsPath(QString::fromStdString(FuzzFolder()) + QStringLiteral("/Docs/"));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool folders = [] {
-        SetDesktopPath(QString::fromStdString(FuzzFolder()) + QStringLiteral("/Desk/"));
-        SetFavoritesPath(QString());
-        SetMyDocumentsPath(QString::fromStdString(FuzzFolder()) + QStringLiteral("/Docs/"));
-        return true;
-    }();
-    (void)folders;
     const std::string path = FuzzFolder() + "/ListVault0";
     WriteFuzzFile(path, data, size);
     auto list = std::make_unique<C_RJVaultFile>(QString::fromStdString(path));

@@ -62,8 +62,13 @@ public:
     const QList<C_RJButton*>& Buttons() const { return m_buttons; }
 
     // Tests: while answers are queued, exec records how the box was filled,
-    // returns the next answer at once and shows nothing. The countdown's step.
-    void ScriptAnswers(const QList<int>& answers) { m_scripted += answers; }
+    // returns the next answer at once and shows nothing. A call replaces the
+    // answers still queued and drops the records. The countdown's step.
+    void ScriptAnswers(const QList<int>& answers)
+    {
+        m_scripted = answers;
+        m_scriptedRuns.clear();
+    }
     const QList<S_Run>& ScriptedRuns() const { return m_scriptedRuns; }
     void SetCountdownStepForTests(int ms);
 
