@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "support/TempEnv.h"
 #include "TestActions.h"
+#include "support/Unshared.h"
 
 #include <QStringList>
 
@@ -76,7 +77,7 @@ public:
     QList<qint64> Times() const
     {
         QMutexLocker lock(&m_timesMutex);
-        return m_times;
+        return Unshared(m_times);
     }
 
 private:
