@@ -29,9 +29,21 @@ public:
         m_changed.wakeAll();
     }
 
-    QList<QByteArray> Frames() const { QMutexLocker lock(&m_mutex); return Unshared(m_frames); }
-    QList<int> States() const { QMutexLocker lock(&m_mutex); return Unshared(m_states); }
-    QList<QThread*> StateThreads() const { QMutexLocker lock(&m_mutex); return Unshared(m_stateThreads); }
+    QList<QByteArray> Frames() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return Unshared(m_frames);
+    }
+    QList<int> States() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return Unshared(m_states);
+    }
+    QList<QThread*> StateThreads() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return Unshared(m_stateThreads);
+    }
 
     // True once count frames arrived, false after timeoutMs without them.
     bool WaitForFrames(int count, int timeoutMs = 30000)
