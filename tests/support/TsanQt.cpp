@@ -100,12 +100,13 @@ public:
 };
 
 // The application's filter sees every event delivered on its thread, where
-// our code's posts go; installed from that thread, once per application.
+// our code's posts go; installed from that thread (the only one that touches
+// `installed`), once per application.
 void WatchDeliveries()
 {
     static QPointer<QObject> installed;
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || installed || QThread::currentThread() != app->thread())
+    if (!app || QThread::currentThread() != app->thread() || installed)
         return;
     auto* filter = new DeliveryOrder;
     filter->setParent(app);
