@@ -11,6 +11,7 @@
 #include "net/BackNet.h"
 #include "support/NoEngineParts.h"
 #include "support/Process.h"
+#include "support/Unshared.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,7 +67,7 @@ bool RecordingGui::SendCommand(I_RJCommand* sent)
 QStringList RecordingGui::Texts() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_texts;
+    return Unshared(m_texts);
 }
 
 void RecordingGui::Clear()

@@ -12,6 +12,7 @@
 #include "routes_script.h"
 #include "support/PlatformSeeds.h"
 #include "support/Process.h"
+#include "support/Unshared.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -101,7 +102,7 @@ public:
     QStringList Sent() const
     {
         QMutexLocker lock(&m_mutex);
-        return m_sent;
+        return Unshared(m_sent);
     }
     void Clear()
     {

@@ -21,6 +21,7 @@
 #include "routes_script.h"
 #include "support/PlatformSeeds.h"
 #include "support/PumpUntil.h"
+#include "support/Unshared.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -656,7 +657,7 @@ public:
     QStringList Texts() const
     {
         QMutexLocker lock(&m_mutex);
-        return m_texts;
+        return Unshared(m_texts);
     }
 
 private:

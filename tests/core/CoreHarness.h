@@ -3,6 +3,7 @@
 // A real core module in process, with a recording GUI at the other end of the
 // link. Commands go in as frames, exactly as the GUI or an action sends them.
 
+#include "TestActions.h"
 #include "app/Module.h"
 #include "app_core/Core.h"
 #include "base/ConfigFile.h"
@@ -13,7 +14,7 @@
 #include "link/RecordingReceiver.h"
 #include "platform/Clock.h"
 #include "support/TempEnv.h"
-#include "TestActions.h"
+#include "support/Unshared.h"
 
 #include <QStringList>
 
@@ -76,7 +77,7 @@ public:
     QList<qint64> Times() const
     {
         QMutexLocker lock(&m_timesMutex);
-        return m_times;
+        return Unshared(m_times);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "BehaviorFixture.h"
 
 #include "support/PumpUntil.h"
+#include "support/Unshared.h"
 
 #include <QRegularExpression>
 
@@ -16,7 +17,7 @@ void CoreSide::ConnectionReceive(const quint8* buffer, quint32 size)
 QList<QByteArray> CoreSide::Frames() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_frames;
+    return Unshared(m_frames);
 }
 
 QList<quint32> CoreSide::Ids() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Connect.h"
+#include "support/Unshared.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,9 +29,21 @@ public:
         m_changed.wakeAll();
     }
 
-    QList<QByteArray> Frames() const { QMutexLocker lock(&m_mutex); return m_frames; }
-    QList<int> States() const { QMutexLocker lock(&m_mutex); return m_states; }
-    QList<QThread*> StateThreads() const { QMutexLocker lock(&m_mutex); return m_stateThreads; }
+    QList<QByteArray> Frames() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return Unshared(m_frames);
+    }
+    QList<int> States() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return Unshared(m_states);
+    }
+    QList<QThread*> StateThreads() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return Unshared(m_stateThreads);
+    }
 
     // True once count frames arrived, false after timeoutMs without them.
     bool WaitForFrames(int count, int timeoutMs = 30000)

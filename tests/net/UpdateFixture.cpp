@@ -3,6 +3,7 @@
 #include "platform/AppExit.h"
 #include "platform/Clock.h"
 #include "support/Process.h"
+#include "support/Unshared.h"
 
 #include <QFile>
 #include <QThread>
@@ -27,7 +28,7 @@ void RecordingUpgrade::UpdateEnd(bool updated, bool& flag)
 QStringList RecordingUpgrade::Calls() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_calls;
+    return Unshared(m_calls);
 }
 
 QDateTime RecordingUpgrade::FirstBeginTime() const
@@ -100,7 +101,7 @@ void UpdateFixture::Offer(const std::string& name, const QByteArray& bytes)
 QList<int> UpdateFixture::ExitRequests() const
 {
     QMutexLocker lock(&m_exitMutex);
-    return m_exits;
+    return Unshared(m_exits);
 }
 
 QString UpdateFixtureFile(const QString& name)

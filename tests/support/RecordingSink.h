@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "base/Reporting.h"
+#include "support/Unshared.h"
 
 #include <QIODevice>
 #include <QMutex>
@@ -29,7 +30,7 @@ public:
     QStringList Lines() const
     {
         QMutexLocker lock(&m_mutex);
-        return m_lines;
+        return Unshared(m_lines);
     }
     std::uint32_t HeaderWord() const { return m_headerWord; }
 
