@@ -97,3 +97,39 @@ s.close()' "$socket"
   wait "$XVFB_PID" || status=$?
   return $status
 }
+
+# Waits for the window and for the tree with the mail clients that the service
+# allows (it is built at the start without them, as the fresh settings have
+# none, then again once the service's allowed_mailers arrive), then opens
+# "SAUVEGARDE" (the tab bar (196, 47) plus the tab's place (53, 12) and half
+# its height) and captures it as $1.
+xvfb_open_save_page_with_mailers() {
+  XVFB_WAIT=300 xvfb_wait_window
+  xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
+  populated_twice() { [ "$(xvfb_log | grep -acF "C_RJBackTree::populate() > Init Selection Add Drives OK")" -ge 2 ]; }
+  XVFB_WAIT=300 xvfb_until populated_twice
+  xvfb_click 249 69
+  xvfb_wait_log "C_RJStateManager::SetState(2, 1)"
+  sleep 1
+  xvfb_capture "$1"
+}
+
+# Clicks "Enregistrer" (the menu (12, 7), the action pane (0, 212), the button
+# (22, 106, 120 x 21)) and waits until the selection file holds the line $1;
+# then "ACCUEIL" in the tab bar and "Lancer une sauvegarde" (the home menu
+# (12, 7) plus the box (0, 200) plus the button (45, 80, 150 x 21)), and waits
+# for the backup's end. $2 names the script in its messages.
+xvfb_save_selection_and_back_up() {
+  xvfb_click 94 415
+  xvfb_wait_log "C_Behavior_Save::SaveClik()"
+  # The click's log line comes before the selection is written.
+  selection_holds() { grep -aqF -- "$1" "$XDG_DATA_HOME/Solvanta/dossiers.txt"; }
+  xvfb_until selection_holds "$1" ||
+    { echo "$2: the selection does not hold the folder" >&2; exit 1; }
+  echo "$2: the folder is selected"
+  xvfb_click 56 69
+  xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
+  xvfb_click 132 377
+  xvfb_wait_log "C_RJStateManager::SetState(12, 1)"
+  XVFB_WAIT=600 xvfb_wait_log "C_RJStateManager::SetState(12, 0)"
+}

@@ -16,43 +16,18 @@ mkdir -p "$data"
 printf 'RJ\001\001' >"$data/dossiers.txt"
 
 xvfb_start
-XVFB_WAIT=300 xvfb_wait_window
-xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
-# The tree is built at the start without mail clients (the fresh settings
-# have none), then again once the service's allowed_mailers "78" arrives.
-populated_twice() { [ "$(xvfb_log | grep -acF "C_RJBackTree::populate() > Init Selection Add Drives OK")" -ge 2 ]; }
-XVFB_WAIT=300 xvfb_until populated_twice
-# The tab: the tab bar (196, 47) plus the tab's place (53, 12) and half its height.
-xvfb_click 249 69
-xvfb_wait_log "C_RJStateManager::SetState(2, 1)"
-sleep 1
-xvfb_capture outlook-save-page
+xvfb_open_save_page_with_mailers outlook-save-page
 # The Outlook root's expander, then the one of the store "Dossiers
 # personnels", at the rows' places in the captures. The GUI thread lists the
 # folders before it takes the next click, so each row is in place for it.
 xvfb_click 313 146
 xvfb_click 333 182
-# The box of "Éléments envoyés", then "Enregistrer": the menu (12, 7), the
-# action pane (0, 212), the button (22, 106, 120 x 21).
+# The box of "Éléments envoyés".
 xvfb_click 372 218
 xvfb_wait_log "C_Behavior_Save::onChecked()"
 sleep 1
 xvfb_capture outlook-ticked
-xvfb_click 94 415
-xvfb_wait_log "C_Behavior_Save::SaveClik()"
-# The click's log line comes before the selection is written.
-selection_holds_folder() { grep -aqF "1|7|Dossiers personnels/Éléments envoyés/" "$data/dossiers.txt"; }
-xvfb_until selection_holds_folder ||
-  { echo "outlook: the selection does not hold the folder" >&2; exit 1; }
-echo "outlook: the folder is selected"
-
-# "ACCUEIL" in the tab bar, then "Lancer une sauvegarde": the home menu
-# (12, 7) plus the box (0, 200) plus the button (45, 80, 150 x 21).
-xvfb_click 56 69
-xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
-xvfb_click 132 377
-xvfb_wait_log "C_RJStateManager::SetState(12, 1)"
-XVFB_WAIT=600 xvfb_wait_log "C_RJStateManager::SetState(12, 0)"
+xvfb_save_selection_and_back_up "1|7|Dossiers personnels/Éléments envoyés/" outlook
 xvfb_capture outlook-backup-end
 
 # The stored messages rebuilt by outside tools are the folder's, byte for byte.

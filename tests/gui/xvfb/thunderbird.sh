@@ -21,41 +21,17 @@ mkdir -p "$data"
 printf 'RJ\001\001' >"$data/dossiers.txt"
 
 xvfb_start
-XVFB_WAIT=300 xvfb_wait_window
-xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
-# The tree is built at the start without mail clients (the fresh settings
-# have none), then again once the service's allowed_mailers "8" arrives.
-populated_twice() { [ "$(xvfb_log | grep -acF "C_RJBackTree::populate() > Init Selection Add Drives OK")" -ge 2 ]; }
-XVFB_WAIT=300 xvfb_until populated_twice
-# "SAUVEGARDE": the tab bar (196, 47) plus the tab's place (53, 12) and half its height.
-xvfb_click 249 69
-xvfb_wait_log "C_RJStateManager::SetState(2, 1)"
-sleep 1
-xvfb_capture thunderbird-save-page
+xvfb_open_save_page_with_mailers thunderbird-save-page
 # The expanders of "ThunderBird" and "Local Folders", at the rows' places in
 # the captures; the GUI thread lists the folders before it takes the next click.
 xvfb_click 313 146
 xvfb_click 333 164
-# The box of "Inbox", then "Enregistrer": the menu (12, 7), the action pane
-# (0, 212), the button (22, 106, 120 x 21).
+# The box of "Inbox".
 xvfb_click 372 182
 xvfb_wait_log "C_Behavior_Save::onChecked()"
 sleep 1
 xvfb_capture thunderbird-ticked
-xvfb_click 94 415
-xvfb_wait_log "C_Behavior_Save::SaveClik()"
-selection_holds_folder() { grep -aqF "1|8|Local Folders/Inbox/" "$data/dossiers.txt"; }
-xvfb_until selection_holds_folder ||
-  { echo "thunderbird: the selection does not hold the folder" >&2; exit 1; }
-echo "thunderbird: the folder is selected"
-
-# "ACCUEIL" in the tab bar, then "Lancer une sauvegarde": the home menu
-# (12, 7) plus the box (0, 200) plus the button (45, 80, 150 x 21).
-xvfb_click 56 69
-xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
-xvfb_click 132 377
-xvfb_wait_log "C_RJStateManager::SetState(12, 1)"
-XVFB_WAIT=600 xvfb_wait_log "C_RJStateManager::SetState(12, 0)"
+xvfb_save_selection_and_back_up "1|8|Local Folders/Inbox/" thunderbird
 echo "thunderbird: the backup ended"
 
 # The mailboxes are lost; "DONNEES" (304, 12, 83 x 21) in the tab bar, then
@@ -109,13 +85,7 @@ data=$XDG_DATA_HOME/Solvanta
 mkdir -p "$data"
 printf 'RJ\001\001' >"$data/dossiers.txt"
 xvfb_start
-XVFB_WAIT=300 xvfb_wait_window
-xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
-XVFB_WAIT=300 xvfb_until populated_twice
-xvfb_click 249 69
-xvfb_wait_log "C_RJStateManager::SetState(2, 1)"
-sleep 1
-xvfb_capture thunderbird-none-save-page
+xvfb_open_save_page_with_mailers thunderbird-none-save-page
 xvfb_quit
 if xvfb_log | grep -aqF "C_RJThunderbird::"; then
   echo "thunderbird: the program looked for Thunderbird without a profile" >&2
