@@ -252,7 +252,7 @@ TEST_F(GuiRestoreTest, VersionRestoredIntoANewFolderThenPreviewAndHistory)
         EXPECT_EQ(QString::fromUtf8(totals.out).trimmed(), QString("%1 %2").arg(tree->entryCount).arg(tree->totalSize));
         EXPECT_EQ(tree->entryCount, 3);
         EXPECT_EQ(RestorePage()->TreePan()->InfoLabel()->text(),
-                  QString("L'espace distant contient  %1 (3 fichiers)")
+                  QString("Espace distant : %1 (3 fichiers)")
                       .arg(FormatByteSize(tree->totalSize, GetBackGUI()->GetDisplayLabels())));
 
         // The oldest version; every file ticked, "Autre" in a new folder, "Conserver".

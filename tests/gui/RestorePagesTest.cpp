@@ -260,7 +260,7 @@ TEST_F(RestorePagesTest, RestoreRequestsTheirChecksAndTheStop)
     ASSERT_EQ(coreSide.Ids(), QList<quint32>{CMD_REQUEST_RESTORE});
     coreSide.Clear();
     C_RJRestoreTree* tree = OpenRestorePage();
-    EXPECT_TRUE(restore->TreePan()->InfoLabel()->text().startsWith("L'espace distant contient  "));
+    EXPECT_TRUE(restore->TreePan()->InfoLabel()->text().startsWith("Espace distant : "));
     EXPECT_TRUE(restore->TreePan()->InfoLabel()->text().endsWith(
         QString(" (%1 fichiers)").arg(tree->entryCount)));
     EXPECT_TRUE(restore->TreePan()->VersionChoice()->isVisibleTo(restore->TreePan()));

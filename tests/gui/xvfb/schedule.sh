@@ -3,7 +3,7 @@
 # scripts/run in fresh folders (a new demo account, a selection of a small
 # tree) in the time zone of India (UTC+5:30, so that the client's gmt_bias is
 # not 0), shows no last backup and "Non planifiée" in its header. On the
-# configuration page's "Planification" the day of two minutes ahead is ticked
+# configuration page's "Planification" the day of two to three minutes ahead is ticked
 # at that time and validated; the header shows it. The program starts backup
 # "10" by itself within the two minutes before that time (the stand-in's
 # request log shows when), the backup ends, and the header shows the backup
@@ -49,6 +49,15 @@ capture_header() {
   [ -z "${SOLVANTA_SCREENSHOT_DIR:-}" ] || cp "$XVFB_DIR/$1-header.png" "$SOLVANTA_SCREENSHOT_DIR/xvfb-$1-header.png"
 }
 
+# On failure, what the stand-in was asked and when, and the program's plan.
+show_requests() {
+  [ $? -eq 0 ] && return
+  echo "schedule: requests (seq, local time, words):" >&2
+  script_requests >&2 || true
+  grep -h "^cron_" "$settings" >&2 2>/dev/null || true
+}
+trap show_requests EXIT
+
 xvfb_start
 XVFB_WAIT=300 xvfb_wait_window
 xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
@@ -63,9 +72,11 @@ xvfb_click 449 69
 xvfb_wait_log "C_RJStateManager::SetState(3, 1)"
 xvfb_click 80 150
 sleep 1
-# The day of two minutes ahead: its box (the grid at (283, 160) in the window,
-# row d 25 pixels below the one before) and the hour digits of its time.
-target=$(date -d '+2 min' '+%Y-%m-%d %H:%M')
+# The day of the minute two to three minutes ahead (at least two whole
+# minutes, so that a slow machine still validates it well before): its box
+# (the grid at (283, 160) in the window, row d 25 pixels below the one before)
+# and the hour digits of its time.
+target=$(date -d '+3 min' '+%Y-%m-%d %H:%M')
 day=$(( $(date -d "$target" +%u) - 1 ))
 xvfb_click 337 $((234 + 25 * day))
 xvfb_click 419 $((234 + 25 * day))
