@@ -134,11 +134,17 @@ void C_RJBackNet::SetStatusReceiver(I_RJCommandReceive* receiver)
 std::pair<bool, QString> C_RJBackNet::request(const QString& urlOrScript, const QString& dest, const QString& body,
                                               qint64 expectedSize)
 {
+    QString reply;
+    const int result = requestResult(urlOrScript, dest, body, expectedSize, reply);
+    return {result == NET_OK, reply};
+}
+
+int C_RJBackNet::requestResult(const QString& urlOrScript, const QString& dest, const QString& body,
+                               qint64 expectedSize, QString& reply)
+{
     const bool isUrl = urlOrScript.size() > 8 && urlOrScript.startsWith(QLatin1String("http"));
     SetExpectedSize(expectedSize);
-    QString reply;
-    const int result = RequestForm(isUrl ? urlOrScript : MakeUrl(urlOrScript), nullptr, nullptr, dest, &reply, body);
-    return {result == NET_OK, reply};
+    return RequestForm(isUrl ? urlOrScript : MakeUrl(urlOrScript), nullptr, nullptr, dest, &reply, body);
 }
 
 bool C_RJBackNet::requestBytes(const QString& script, const QString& body, qint64 expectedSize, QByteArray& into,
@@ -166,8 +172,11 @@ int C_RJBackNet::go(const QString& command, const QString& backupType)
         LogText(2, QStringLiteral("C_RJBackNet::go() > backup_communicate data : ") + MaskedData(data));
 
     C_RJConfigFile& store = Store();
-    const auto [ok, reply] = request(QStringLiteral("gonogo.cgi"), QString(), QStringLiteral("commande=") + data, 0);
-    if (!ok) {
+    QString reply;
+    const int result = requestResult(QStringLiteral("gonogo.cgi"), QString(), QStringLiteral("commande=") + data, 0, reply);
+    if (result == NET_CANCELLED)
+        return 0;
+    if (result != NET_OK) {
         if (TestUpdateUrl()) {
             store.Save(true);
         } else {

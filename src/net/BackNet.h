@@ -29,6 +29,9 @@ public:
     // else a script name. Returns success (transfer result 0) and the reply.
     std::pair<bool, QString> request(const QString& urlOrScript, const QString& dest, const QString& body,
                                      qint64 expectedSize);
+    // The same, with the transfer result (E_RJNetResult) and the reply into `reply`.
+    int requestResult(const QString& urlOrScript, const QString& dest, const QString& body, qint64 expectedSize,
+                      QString& reply);
     // A POST of `body` to the script whose reply goes into `into`, `limit`
     // bytes at most; true on success.
     bool requestBytes(const QString& script, const QString& body, qint64 expectedSize, QByteArray& into,
@@ -37,6 +40,8 @@ public:
     bool TestUpdateUrl();
     // Sends a command word (with the caller's pairs, values through FormValue)
     // and applies the reply; the script's result, 0 when the request failed.
+    // A failure tells the GUI that the service is out of reach, unless the
+    // request was cancelled here.
     int go(const QString& command, const QString& backupType);
 
     // A package and, when "<localPath>.desc" exists, its description.

@@ -109,6 +109,13 @@ TEST_F(BackNetTest, FailedCommandTellsTheGuiOnlyWhenTheServiceIsGone)
     EXPECT_EQ(Sent()[0].id, 14u);
     EXPECT_EQ(Sent()[0].code, 28u);
 
+    // A command cancelled here (the user started another action) says
+    // nothing of the service, even with the update address out of reach.
+    net.Cancel(0);
+    EXPECT_EQ(net.go("GET_CONFIG", ""), 0);
+    EXPECT_EQ(Sent().size(), 1u);
+    net.ResetCancel();
+
     // Without a registered scheduler nothing is sent, and nothing breaks.
     SetScheduler(nullptr);
     service().faults().Add({svc::Fault::Kind::Status, "/cgi/gonogo.cgi", 1});

@@ -81,9 +81,12 @@ program=$(pgrep -P "$XVFB_PID" -x Solvanta)
 sent=$(xvfb_log | grep -acE 'Envoi de .+ OK\.')
 started=$(date +%s%N)
 kill -TERM "$program"
+# The program's own end; the stand-in that scripts/start-demo stops after it
+# is not part of it.
+while kill -0 "$program" 2>/dev/null; do sleep 0.05; done
+elapsed=$((($(date +%s%N) - started) / 1000000))
 status=0
 wait "$XVFB_PID" || status=$?
-elapsed=$((($(date +%s%N) - started) / 1000000))
 echo "end-signal: SIGTERM after $sent items sent; the program ended with $status after $elapsed ms"
 [ "$status" -eq 0 ] || { echo "end-signal: exit status $status" >&2; exit 1; }
 [ "$elapsed" -le 10000 ] || { echo "end-signal: the end took more than 10 seconds" >&2; exit 1; }
