@@ -64,7 +64,10 @@ journal_results() {
   done | tr '\n' ' '
 }
 
-xvfb_start
+# A sanitizer build's leak scan at exit takes several seconds on a loaded
+# machine (over 5 s on two busy cores) and is not the program's own end: the
+# timed run goes without it; the next start keeps it.
+ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 xvfb_start
 XVFB_WAIT=300 xvfb_wait_window
 xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
 # "Lancer une sauvegarde": the home menu (12, 7) plus the box (0, 200) plus
