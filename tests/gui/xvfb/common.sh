@@ -61,7 +61,9 @@ xvfb_wait_window() {
 
 xvfb_log() { cat "$SOLVANTA_HOME"/Log/*.log 2>/dev/null || true; }
 
-xvfb_log_has() { xvfb_log | grep -qF -- "$1"; }
+# grep reads the files itself: a writer piped into grep -q could be cut short
+# once the text is found, and the pipe would then fail.
+xvfb_log_has() { grep -qaF -- "$1" "$SOLVANTA_HOME"/Log/*.log 2>/dev/null; }
 
 xvfb_wait_log() {
   xvfb_until xvfb_log_has "$1"

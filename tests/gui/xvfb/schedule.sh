@@ -38,7 +38,9 @@ for line in open(sys.argv[1], encoding="latin-1"):
     print(r["seq"], at.astimezone().strftime("%Y-%m-%d %H:%M:%S"), words)
 PY
 }
-has_request() { [ -f "$requests" ] && script_requests | grep -q -- "$1"; }
+# Readers that stop early (grep -q, head) read a copy: a writer cut short by
+# them would fail the whole pipe.
+has_request() { [ -f "$requests" ] && grep -q -- "$1" <<<"$(script_requests)"; }
 # The header's band of the window, cut from a capture of the screen.
 capture_header() {
   xvfb_capture "$1"
@@ -65,7 +67,7 @@ XVFB_WAIT=120 xvfb_until has_request "commande=GET_CONFIG"
 sleep 1
 capture_header schedule-before
 grep -qx 'last_backup=' "$settings" || { echo "schedule: the new account has a last backup" >&2; exit 1; }
-script_requests | grep -q "gmt_bias=-330" || { echo "schedule: the client does not send gmt_bias -330" >&2; exit 1; }
+grep -q "gmt_bias=-330" <<<"$(script_requests)" || { echo "schedule: the client does not send gmt_bias -330" >&2; exit 1; }
 
 # "CONFIGURATION" in the tab bar, then "Planification" in its menu.
 xvfb_click 449 69
@@ -88,14 +90,14 @@ xvfb_click 501 505
 xvfb_wait_log "C_Behavior_Config::planifClicked()"
 sent=$(script_requests | grep "commande=SEND_CONFIG" | tail -n 1 | cut -d' ' -f1)
 [ -n "$sent" ] || { echo "schedule: no SEND_CONFIG" >&2; exit 1; }
-config_after() { script_requests | awk -v s="$1" '$1 > s && /commande=GET_CONFIG/' | grep -q .; }
+config_after() { [ -n "$(script_requests | awk -v s="$1" '$1 > s && /commande=GET_CONFIG/')" ]; }
 xvfb_until config_after "$sent"
 sleep 1
 capture_header schedule-planned
 echo "schedule: planned for $target (day $day), sent at request $sent"
 
 XVFB_WAIT=300 xvfb_until has_request "commande=BACKUP_REQUEST_GO"
-first=$(script_requests | grep "commande=BACKUP_REQUEST_GO" | head -n 1)
+first=$(grep "commande=BACKUP_REQUEST_GO" <<<"$(script_requests)" | sed -n 1p)
 echo "schedule: $first"
 grep -q "type_backup=10" <<<"$first" || { echo "schedule: the first backup is not the scheduled one" >&2; exit 1; }
 # Within the two minutes before the planned time, and not before it was planned.
