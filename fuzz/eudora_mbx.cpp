@@ -3,13 +3,12 @@
 // one another and cover the whole file.
 #include "mail/EudoraMailbox.h"
 
+#include "EudoraFuzzFolder.h"
 #include "FuzzFiles.h"
 #include "base/Utils.h"
 #include "data/StringFile.h"
 
 #include <QString>
-
-#include <sys/stat.h>
 
 #include <cstdint>
 
@@ -21,10 +20,7 @@ QString base;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const std::string embedded = FuzzFolder() + "/Embedded";
-    ::mkdir(embedded.c_str(), 0700);
-    WriteFuzzFile(embedded + "/pic1.jpg", reinterpret_cast<const uint8_t*>("picture"), 7);
-    base = QString::fromStdString(FuzzFolder() + "/");
+    base = EudoraFuzzFolder();
     return 0;
 }
 

@@ -1,13 +1,11 @@
 // An Eudora message rebuilt as MIME from arbitrary bytes. The data folder is
 // the fuzzer's own, with one embedded picture, so embedded lines find a file.
-#include "FuzzFiles.h"
+#include "EudoraFuzzFolder.h"
 
 #include "mail/EudoraMime.h"
 
 #include <QBuffer>
 #include <QFile>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -17,10 +15,7 @@ QString base;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const std::string embedded = FuzzFolder() + "/Embedded";
-    ::mkdir(embedded.c_str(), 0700);
-    WriteFuzzFile(embedded + "/pic1.jpg", reinterpret_cast<const uint8_t*>("picture"), 7);
-    base = QString::fromStdString(FuzzFolder() + "/");
+    base = EudoraFuzzFolder();
     return 0;
 }
 

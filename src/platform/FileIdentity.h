@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-class QFile;
-
 #include <sys/stat.h>
+
+class QFile;
 
 namespace plat {
 

@@ -120,6 +120,23 @@ void Posting()
     __tsan_release(&g_postedEvents);
 }
 
+// A wait on a condition unlocks the caller's mutex and locks it again inside
+// the library, out of sight of the annotations that QMutex's inline code gives.
+template <typename Wait>
+bool WaitUnlocking(QMutex* mutex, Wait wait)
+{
+    __tsan_mutex_pre_unlock(mutex, 0);
+    __tsan_mutex_post_unlock(mutex, 0);
+    bool woken;
+    {
+        const Unseen unseen;
+        woken = wait();
+    }
+    __tsan_mutex_pre_lock(mutex, 0);
+    __tsan_mutex_post_lock(mutex, 0, 0);
+    return woken;
+}
+
 } // namespace
 
 void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
@@ -184,38 +201,18 @@ bool QThread::isRunning() const
     return running;
 }
 
-// A wait on a condition unlocks the caller's mutex and locks it again inside
-// the library, out of sight of the annotations that QMutex's inline code gives.
 bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
 {
     static const auto real = Real<bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer)>(
         "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
-    __tsan_mutex_pre_unlock(mutex, 0);
-    __tsan_mutex_post_unlock(mutex, 0);
-    bool woken;
-    {
-        const Unseen unseen;
-        woken = real(this, mutex, deadline);
-    }
-    __tsan_mutex_pre_lock(mutex, 0);
-    __tsan_mutex_post_lock(mutex, 0, 0);
-    return woken;
+    return WaitUnlocking(mutex, [&] { return real(this, mutex, deadline); });
 }
 
 bool QWaitCondition::wait(QMutex* mutex, unsigned long time)
 {
     static const auto real = Real<bool (*)(QWaitCondition*, QMutex*, unsigned long)>(
         "_ZN14QWaitCondition4waitEP6QMutexm");
-    __tsan_mutex_pre_unlock(mutex, 0);
-    __tsan_mutex_post_unlock(mutex, 0);
-    bool woken;
-    {
-        const Unseen unseen;
-        woken = real(this, mutex, time);
-    }
-    __tsan_mutex_pre_lock(mutex, 0);
-    __tsan_mutex_post_lock(mutex, 0, 0);
-    return woken;
+    return WaitUnlocking(mutex, [&] { return real(this, mutex, time); });
 }
 
 // The read-write lock is wholly inside the library.
