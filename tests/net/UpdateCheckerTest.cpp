@@ -349,7 +349,8 @@ TEST_F(UpdateRun, ASecondUpdateWhileOneRunsReturnsAtOnce)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(Upgrade().Update());
-        EXPECT_LT(timer.elapsed(), 500);
+        // Far below the stalled download's 20 s, with room for a loaded machine.
+        EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_TRUE(CoreLog().contains(QStringLiteral("C_RJUpgrade::Update() > update already running")));
     }
     EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1"}));
