@@ -4,8 +4,8 @@
 // sanitizer's runtime takes every clone() for a fork and hands the child the
 // parent's thread state, which the parent then finds taken and stops on a
 // failed check of the runtime's own. This definition stands in front of the
-// runtime's and calls the C library's directly: the child only calls exec, and
-// the parent goes on as after any other call.
+// runtime's and calls the C library's directly: the child only sets up its
+// files and calls exec, and the parent goes on as after any other call.
 
 #include <dlfcn.h>
 #include <sched.h>
