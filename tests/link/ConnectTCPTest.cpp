@@ -22,15 +22,6 @@
 
 #include <memory>
 
-// Full allocation stacks for the leak check: a link end's QThread data can
-// outlive the process's last test by a moment (tests/lsan.supp says why), and
-// only a full stack names QThread::QThread for its suppression; the quick
-// unwinder stops inside Qt.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
 namespace {
 
 constexpr int SERVER = C_RJConnectConfigTCP::MODE_SERVER;
