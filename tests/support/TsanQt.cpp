@@ -153,7 +153,21 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
     static const auto real = Real<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
     Posting();
-    return real(object, slot, type, ret);
+    // The call's reference count orders its delete after the call, on
+    // whichever thread drops the last reference, as the library's own code
+    // does on the receiving side, out of the checker's sight. The caller's
+    // reference is therefore taken and dropped here, unseen too, not inside
+    // the library.
+    {
+        const Unseen unseen;
+        slot->ref();
+    }
+    const bool queued = real(object, slot, type, ret);
+    {
+        const Unseen unseen;
+        slot->destroyIfLastRef();
+    }
+    return queued;
 }
 
 // A thread's end: everything it did happens before QThread::finished, which it
