@@ -3,7 +3,8 @@
 #   xvfb_setup <scenario>   fresh HOME, XDG_*, SOLVANTA_PLATFORM_ROOT,
 #                           SOLVANTA_HOME, demo folder and free port under
 #                           <build>/xvfb/<scenario>/
-#   xvfb_start [args]       starts the program (xcb): through scripts/run, or
+#   xvfb_start [args]       once the X server answers, starts the program
+#                           (xcb): through scripts/run, or
 #                           with XVFB_BUILD set (a test), through
 #                           scripts/start-demo on that build
 #   xvfb_wait_window        waits until the window "Solvanta" is shown
@@ -30,7 +31,22 @@ xvfb_setup() {
   export SOLVANTA_DEMO_PORT
 }
 
+# The X server answers before the program starts: a server that does not is
+# reported as such, with its own messages, not as a failed program.
+xvfb_wait_server() {
+  local deadline=$((SECONDS + XVFB_WAIT))
+  until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "xvfb: the X server $DISPLAY does not answer" >&2
+      [ -z "${XVFB_SERVER_LOG:-}" ] || tail -20 "$XVFB_SERVER_LOG" >&2
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+
 xvfb_start() {
+  xvfb_wait_server
   if [ -n "${XVFB_BUILD:-}" ]; then
     QT_QPA_PLATFORM=xcb "$XVFB_ROOT/scripts/start-demo" "$XVFB_BUILD" "$SOLVANTA_DEMO_DIR" "$@" >"$XVFB_DIR/run.out" 2>&1 &
   else
@@ -44,7 +60,12 @@ xvfb_start() {
 xvfb_until() {
   local deadline=$((SECONDS + XVFB_WAIT))
   until "$@"; do
-    kill -0 "$XVFB_PID" 2>/dev/null || { echo "xvfb: the program ended early" >&2; tail -20 "$XVFB_DIR/run.out" >&2; return 1; }
+    if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+      echo "xvfb: the program ended early" >&2
+      tail -20 "$XVFB_DIR/run.out" >&2
+      [ -z "${XVFB_SERVER_LOG:-}" ] || { echo "xvfb: the X server's messages:" >&2; tail -20 "$XVFB_SERVER_LOG" >&2; }
+      return 1
+    fi
     [ $SECONDS -lt $deadline ] || { echo "xvfb: timed out waiting for: $*" >&2; return 1; }
     sleep 0.2
   done
