@@ -7,25 +7,17 @@
 // runtime's and calls the C library's directly: the child only sets up its
 // files and calls exec, and the parent goes on as after any other call.
 
-#include <dlfcn.h>
+#include "TsanNext.h"
+
 #include <sched.h>
 #include <sys/types.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 
 extern "C" int clone(int (*function)(void*), void* stack, int flags, void* argument, ...)
 {
     using Clone = int (*)(int (*)(void*), void*, int, void*, ...);
-    static const auto real = [] {
-        void* found = dlsym(RTLD_NEXT, "clone");
-        if (!found) {
-            std::fprintf(stderr, "TsanClone: clone not found in the C library\n");
-            std::abort();
-        }
-        return reinterpret_cast<Clone>(found);
-    }();
+    static const auto real = NextDefinition<Clone>("clone", nullptr);
     // The optional arguments, as the C library reads them for these flags.
     va_list more;
     va_start(more, argument);

@@ -7,6 +7,8 @@
 // what each one orders, and call the library's own. Calls that Qt makes inside
 // its library keep to the library's own definitions.
 
+#include "TsanNext.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMutex>
@@ -16,12 +18,9 @@
 #include <QVariant>
 #include <QWaitCondition>
 
-#include <dlfcn.h>
 #include <sanitizer/tsan_interface.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -36,12 +35,7 @@ namespace {
 template <typename Function>
 Function Real(const char* symbol)
 {
-    void* found = dlvsym(RTLD_NEXT, symbol, "Qt_6");
-    if (!found) {
-        std::fprintf(stderr, "TsanQt: %s not found in Qt\n", symbol);
-        std::abort();
-    }
-    return reinterpret_cast<Function>(found);
+    return NextDefinition<Function>(symbol, "Qt_6");
 }
 
 // While alive, the checker looks away from this thread: the library's own

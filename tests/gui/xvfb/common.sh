@@ -31,22 +31,18 @@ xvfb_setup() {
   export SOLVANTA_DEMO_PORT
 }
 
-# The X server answers before the program starts: a server that does not is
-# reported as such, with its own messages, not as a failed program.
-xvfb_wait_server() {
-  local deadline=$((SECONDS + XVFB_WAIT))
-  until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "xvfb: the X server $DISPLAY does not answer" >&2
-      [ -z "${XVFB_SERVER_LOG:-}" ] || tail -20 "$XVFB_SERVER_LOG" >&2
-      return 1
-    fi
-    sleep 0.2
-  done
+xvfb_server_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+
+# The X server's own messages, when the test gives them a file.
+xvfb_server_messages() {
+  [ -z "${XVFB_SERVER_LOG:-}" ] || { echo "xvfb: the X server's messages:" >&2; tail -20 "$XVFB_SERVER_LOG" >&2; }
 }
 
+# The X server answers before the program starts: a server that does not is
+# reported as such, with its own messages, not as a failed program.
 xvfb_start() {
-  xvfb_wait_server
+  unset XVFB_PID
+  xvfb_until xvfb_server_answers || { echo "xvfb: the X server $DISPLAY does not answer" >&2; xvfb_server_messages; return 1; }
   if [ -n "${XVFB_BUILD:-}" ]; then
     QT_QPA_PLATFORM=xcb "$XVFB_ROOT/scripts/start-demo" "$XVFB_BUILD" "$SOLVANTA_DEMO_DIR" "$@" >"$XVFB_DIR/run.out" 2>&1 &
   else
@@ -55,15 +51,15 @@ xvfb_start() {
   XVFB_PID=$!
 }
 
-# Runs the command until it succeeds; fails when the program ends first or
-# the time runs out.
+# Runs the command until it succeeds; fails when the program, once started,
+# ends first or the time runs out.
 xvfb_until() {
   local deadline=$((SECONDS + XVFB_WAIT))
   until "$@"; do
-    if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+    if [ -n "${XVFB_PID:-}" ] && ! kill -0 "$XVFB_PID" 2>/dev/null; then
       echo "xvfb: the program ended early" >&2
       tail -20 "$XVFB_DIR/run.out" >&2
-      [ -z "${XVFB_SERVER_LOG:-}" ] || { echo "xvfb: the X server's messages:" >&2; tail -20 "$XVFB_SERVER_LOG" >&2; }
+      xvfb_server_messages
       return 1
     fi
     [ $SECONDS -lt $deadline ] || { echo "xvfb: timed out waiting for: $*" >&2; return 1; }
