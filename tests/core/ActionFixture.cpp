@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
 const char kSerial[] = "TEST0001";
@@ -58,10 +60,34 @@ bool RecordingGui::SendCommand(I_RJCommand* sent)
     QStringList fields;
     for (quint32 i = 0; i < command.GetCount(); ++i)
         fields << FieldText(command, i);
-    QMutexLocker lock(&m_mutex);
-    m_texts << QString::number(command.GetId()) + (command.IsAnswer() ? QStringLiteral("*") : QString()) +
-                   QLatin1Char('[') + fields.join(QLatin1Char(',')) + QLatin1Char(']');
+    bool hold = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_texts << QString::number(command.GetId()) + (command.IsAnswer() ? QStringLiteral("*") : QString()) +
+                       QLatin1Char('[') + fields.join(QLatin1Char(',')) + QLatin1Char(']');
+        hold = std::exchange(m_holdNext, false);
+    }
+    if (hold) {
+        m_held.release();
+        m_released.acquire();
+    }
     return true;
+}
+
+void RecordingGui::HoldNext()
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdNext = true;
+}
+
+bool RecordingGui::WaitHeld(int ms)
+{
+    return m_held.tryAcquire(1, ms);
+}
+
+void RecordingGui::Release()
+{
+    m_released.release();
 }
 
 QStringList RecordingGui::Texts() const

@@ -10,6 +10,7 @@
 #include "routes_script.h"
 
 #include <QMutex>
+#include <QSemaphore>
 #include <QStringList>
 
 #include <memory>
@@ -27,9 +28,20 @@ public:
     QStringList Texts() const;
     void Clear();
 
+    // The next command's sender waits inside SendCommand until Release(), so
+    // that a test acts while an action is at a known point of its work and
+    // not wherever the machine's load has let it run on to.
+    void HoldNext();
+    // Whether the held sender is waiting within `ms` milliseconds.
+    bool WaitHeld(int ms);
+    void Release();
+
 private:
     mutable QMutex m_mutex;
     QStringList m_texts;
+    bool m_holdNext = false;
+    QSemaphore m_held;
+    QSemaphore m_released;
 };
 
 // The core's settings, folders and service client against the HTTPS

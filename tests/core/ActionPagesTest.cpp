@@ -157,10 +157,13 @@ TEST_F(PagesTest, CalculateStopsOnCancel)
     C_RJActionCalculate prototype;
     C_RJCommand start(CMD_CALCULATE);
     start.AddQString(selection);
+    // Cancelled while the walk sends its first running totals.
+    gui.HoldNext();
     auto action = Launch(prototype, start);
-    for (int i = 0; i < 2000 && gui.Texts().isEmpty(); ++i)
-        QThread::msleep(5);
+    const bool held = gui.WaitHeld(20000);
     action->Cancel(0);
+    gui.Release();
+    ASSERT_TRUE(held);
     ASSERT_TRUE(action->wait(QDeadlineTimer(20000)));
     const QString last = gui.Texts().last();
     ASSERT_TRUE(last.startsWith("23*[")) << last.toStdString();
