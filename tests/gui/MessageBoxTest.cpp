@@ -7,7 +7,6 @@
 #include "gui/kit/Button.h"
 #include "gui/kit/MessageBox.h"
 #include "gui/kit/StyleCrypt.h"
-#include "support/PumpUntil.h"
 #include "support/RecordingSink.h"
 #include "support/Screenshot.h"
 
@@ -108,13 +107,18 @@ TEST_F(MessageBoxTest, CountdownLabelCentringAndOneRunAtATime)
 {
     RecordingLogger log(2);
     Fill(true, {"Ok"}, "Une information", I_RJMessageBox::INFORMATION);
+    // One step by hand: a loaded machine may let the timer's steps run
+    // together (the timer itself is the countdown case above).
+    box->SetCountdownStepForTests(3600 * 1000);
     QStringList labels;
     const int answer = Run([&] {
         labels << box->CountdownLabel()->text();
         EXPECT_EQ(box->pos(), Centred());
         EXPECT_EQ(box->exec(), I_RJMessageBox::CLOSED);
-        ASSERT_TRUE(PumpUntil([&] { return box->CountdownLabel()->text() != labels.first(); }));
+        box->on_Tick();
         labels << box->CountdownLabel()->text();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        box->repaint();
         SaveScreenshot("message-box-information");
         Click(0);
     });
