@@ -55,6 +55,13 @@ protected:
             box->AddButton(caption, 40);
         box->SetText(text, picture);
     }
+    // The box as drawn, once the window system shows it.
+    void SaveShownScreenshot(const QString& name)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        box->repaint();
+        SaveScreenshot(name);
+    }
     void Click(int button) { QTest::mouseClick(box->Buttons().at(button), Qt::LeftButton); }
     QPoint Centred() const
     {
@@ -117,9 +124,7 @@ TEST_F(MessageBoxTest, CountdownLabelCentringAndOneRunAtATime)
         EXPECT_EQ(box->exec(), I_RJMessageBox::CLOSED);
         box->on_Tick();
         labels << box->CountdownLabel()->text();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-        box->repaint();
-        SaveScreenshot("message-box-information");
+        SaveShownScreenshot("message-box-information");
         Click(0);
     });
     EXPECT_EQ(answer, 0);
@@ -132,9 +137,7 @@ TEST_F(MessageBoxTest, CountdownLabelCentringAndOneRunAtATime)
     EXPECT_FALSE(box->PictureLabel()->pixmap().isNull());
     EXPECT_EQ(Run([&] {
                   EXPECT_EQ(box->pos(), Centred());
-                  ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-                  box->repaint();
-                  SaveScreenshot("message-box-question");
+                  SaveShownScreenshot("message-box-question");
                   Click(0);
               }),
               0);
