@@ -65,7 +65,6 @@ constexpr int kFirstCount = -10;    // the first check comes after 60 s
 constexpr int kCheckEvery = 50;     // then one every 50 s
 constexpr qint64 kUpdateWindowLow = 1700;
 constexpr qint64 kUpdateWindowHigh = 1800;
-constexpr qint64 kEarlySeconds = 60;
 constexpr qint64 kTriggerGap = 60;
 constexpr qint64 kTriggerBack = 120;
 
@@ -105,11 +104,11 @@ bool C_RJActionAutoWait::Check()
     core->ChangeNextBackup([&](QDateTime& next) {
         const qint64 d = next.secsTo(now);
         if (std::llabs(d) > kUpdateWindowLow && std::llabs(d) < kUpdateWindowHigh) {
-            next = next.addSecs(-kEarlySeconds);
+            next = next.addSecs(-kEarlyStartSeconds);
             checkUpdate = true;
         }
-        if (next.secsTo(now) > -kEarlySeconds && std::llabs(lastTrigger.secsTo(now)) > kTriggerGap) {
-            next = next.addSecs(-kEarlySeconds);
+        if (next.secsTo(now) > -kEarlyStartSeconds && std::llabs(lastTrigger.secsTo(now)) > kTriggerGap) {
+            next = next.addSecs(-kEarlyStartSeconds);
             start = true;
         }
     });

@@ -10,11 +10,18 @@ namespace {
 constexpr int kDaysInWeek = 7;
 constexpr qint64 kMaxDaysBack = 7;
 
+// Dates and times are compared as written, in UTC, so that a change of
+// daylight saving time moves nothing.
+QDateTime Written(const QDateTime& read)
+{
+    return read.isValid() ? QDateTime(read.date(), read.time(), Qt::UTC) : QDateTime();
+}
+
 // "yy" reads as 19yy: the text always meant 20yy.
 QDateTime ReadLastBackup(const QString& text)
 {
     const QDateTime read = QDateTime::fromString(text, QStringLiteral("dd/MM/yy HH:mm"));
-    return read.isValid() ? read.addYears(100) : QDateTime();
+    return Written(read.isValid() ? read.addYears(100) : read);
 }
 
 } // namespace
@@ -23,7 +30,7 @@ bool CatchUpDue(const QString& lastBackup, const QString& systemDate, const QStr
                 const QString& retry)
 {
     const QDateTime last = ReadLastBackup(lastBackup);
-    const QDateTime now = QDateTime::fromString(systemDate, QStringLiteral("dd-MM-yyyy HH:mm:ss"));
+    const QDateTime now = Written(QDateTime::fromString(systemDate, QStringLiteral("dd-MM-yyyy HH:mm:ss")));
     const QStringList times = SplitEscaped(schedule, QLatin1Char(','));
     const QStringList retries = SplitEscaped(retry, QLatin1Char(','));
     if (times.size() != kDaysInWeek || retries.size() != kDaysInWeek || !now.isValid())
@@ -33,20 +40,18 @@ bool CatchUpDue(const QString& lastBackup, const QString& systemDate, const QStr
         return false;
     days = qMin(days, kMaxDaysBack);
 
-    const QString nowTime = now.toString(QStringLiteral("HHmm"));
-    const QString lastTime = last.toString(QStringLiteral("HHmm"));
-    int d = now.date().dayOfWeek() - 1;
-    // From today back to the day of the last backup; times compare as texts.
-    for (qint64 i = 0; i <= days; ++i, d = (d + kDaysInWeek - 1) % kDaysInWeek) {
-        const QString& at = times[d];
-        if (at == QLatin1String("n") || retries[d] != QLatin1String("1"))
+    const QDateTime thisMinute(now.date(), QTime(now.time().hour(), now.time().minute()), Qt::UTC);
+    // From today back to the day of the last backup.
+    for (qint64 i = 0; i <= days; ++i) {
+        const QDate day = now.date().addDays(-i);
+        const int d = day.dayOfWeek() - 1;
+        const QTime at = QTime::fromString(times[d], QStringLiteral("HHmm"));
+        if (!at.isValid() || retries[d] != QLatin1String("1"))
             continue;
-        if (i == 0) {
-            if (at < nowTime && (days > 0 || at > lastTime))
-                return true;
-        } else if (i < days || at > lastTime) {
+        const QDateTime slot(day, at, Qt::UTC);
+        const bool served = last.isValid() && last >= slot.addSecs(-kServedWindowSeconds);
+        if (slot < thisMinute && !served)
             return true;
-        }
     }
     return false;
 }

@@ -190,14 +190,18 @@ void C_Behavior_Config::planifClicked()
     Behavior()->SendIdString(CMD_SEND_CONFIG, Forms()->PlanningForm()->PlanificationForm()->GetSettings());
 }
 
+// A refused lower count shows the stored one again: nothing was sent.
 void C_Behavior_Config::versionClicked()
 {
     LogSlot("versionClicked");
-    const QString chosen = Forms()->VersionCountForm()->CountPan()->VersionList()->currentText();
+    C_Panel_Content_PanConfig_ConfigPan_VersionCountPan* pan = Forms()->VersionCountForm()->CountPan();
+    const QString chosen = pan->VersionList()->currentText();
     if (StringToInt64(chosen) < StringToInt64(CoreSetting("numversions"))
         && !Behavior()->PopupYesNo(RJT::tr("Diminuer le nombre de versions entrainera la suppression de "
-                                           "donnees.\nEtes vous sur ?")))
+                                           "donnees.\nEtes vous sur ?"))) {
+        (void)pan->Refresh();
         return;
+    }
     Behavior()->SendIdString(CMD_SEND_CONFIG, QStringLiteral("&numversions=") + chosen);
 }
 

@@ -15,6 +15,7 @@ namespace {
 const QString kWeekdays20 = QStringLiteral("2000,2000,2000,2000,2000,n,n");
 const QString kAllRetry = QStringLiteral("1,1,1,1,1,1,1");
 const QString kWednesday0900 = QStringLiteral("n,n,0900,n,n,n,n");
+const QString kThursday0001 = QStringLiteral("n,n,n,0001,n,n,n");
 
 struct CatchUpCase {
     const char* name;
@@ -29,9 +30,22 @@ const CatchUpCase kCases[] = {
     {"TodayNotYetAndYesterdayBeforeLast", "06/01/26 20:30", "07-01-2026 19:00:00", kWeekdays20, kAllRetry, false},
     {"YesterdayAfterLast", "06/01/26 19:30", "07-01-2026 19:00:00", kWeekdays20, kAllRetry, true},
     {"RetryOffDoesNotCount", "05/01/26 20:00", "07-01-2026 12:00:00", kWeekdays20, "1,0,1,1,1,1,1", false},
-    // Ten days back: only seven are walked, and the seventh is held to the
-    // time of the last backup.
-    {"TenDaysAgoLooksAtSevenDays", "28/12/25 10:00", "07-01-2026 08:00:00", kWednesday0900, kAllRetry, false},
+    // The scheduled backup starts up to three minutes before its time and
+    // may end before it: that served the time, today as on the day of the
+    // last backup. A minute earlier it was another backup.
+    {"TodayServedOneMinuteEarly", "07/01/26 19:59", "07-01-2026 20:01:00", kWeekdays20, kAllRetry, false},
+    {"TodayServedTwoMinutesEarly", "07/01/26 19:58", "07-01-2026 21:00:00", kWeekdays20, kAllRetry, false},
+    {"TodayServedThreeMinutesEarly", "07/01/26 19:57", "07-01-2026 21:00:00", kWeekdays20, kAllRetry, false},
+    {"TodayJustOutsideTheEarlyStart", "07/01/26 19:56", "07-01-2026 20:01:00", kWeekdays20, kAllRetry, true},
+    {"YesterdayServedThreeMinutesEarly", "06/01/26 19:57", "07-01-2026 19:00:00", kWeekdays20, kAllRetry, false},
+    {"YesterdayJustOutsideTheEarlyStart", "06/01/26 19:56", "07-01-2026 19:00:00", kWeekdays20, kAllRetry, true},
+    // Early by three minutes across midnight.
+    {"ServedTheDayBefore", "07/01/26 23:58", "08-01-2026 08:00:00", kThursday0001, kAllRetry, false},
+    {"MissedJustAfterMidnight", "07/01/26 23:57", "08-01-2026 08:00:00", kThursday0001, kAllRetry, true},
+    // Ten days back: the walk stops seven days back, on last week's missed Wednesday.
+    {"TenDaysAgoLooksAtSevenDays", "28/12/25 10:00", "07-01-2026 08:00:00", kWednesday0900, kAllRetry, true},
+    {"UnreadableTimePlansNothing", "05/01/26 20:00", "07-01-2026 21:00:00", "2000,24h0,2400,n,n,n,n", kAllRetry,
+     false},
     {"SevenDaysAgoBeforeTheTime", "31/12/25 08:00", "07-01-2026 08:00:00", kWednesday0900, kAllRetry, true},
     {"UnreadableLastCountsSevenDays", "yesterday", "07-01-2026 08:00:00", kWednesday0900, kAllRetry, true},
     {"UnreadableNow", "05/01/26 20:00", "07/01/2026 12:00", kWeekdays20, kAllRetry, false},
@@ -63,7 +77,7 @@ TEST(CatchUp, AgreesWithTheReference)
     std::mt19937 rng(20260107);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     const QDate base(2025, 12, 20);
-    const QStringList times = {"0000", "0030", "0900", "1200", "1959", "2000", "2001", "2359", "n"};
+    const QStringList times = {"0000", "0001", "0030", "0900", "1200", "1959", "2000", "2001", "2359", "2400", "n"};
     QStringList lines;
     std::vector<bool> ours;
     for (int n = 0; n < 3000; ++n) {

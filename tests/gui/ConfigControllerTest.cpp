@@ -293,7 +293,7 @@ TEST_F(ConfigControllerTest, GateAcceptsOnlyThePasswordAndRehashesALegacyOne)
     EXPECT_EQ(checked.out.trimmed(), "pbkdf2-sha256 True") << checked.err.toStdString();
 }
 
-TEST_F(ConfigControllerTest, VersionCountAsksBeforeLowering)
+TEST_F(ConfigControllerTest, VersionCountAsksBeforeLoweringAndShowsWhatIsStored)
 {
     QComboBox* list = forms->VersionCountForm()->CountPan()->VersionList();
     const struct {
@@ -302,12 +302,13 @@ TEST_F(ConfigControllerTest, VersionCountAsksBeforeLowering)
         bool asked;
         int answer; // 0 "Oui", 1 "Non"
         bool sent;
+        const char* shown; // the list afterwards: a refused count gives way to the stored one
     } cases[] = {
-        {"3", 4, false, 0, true},
-        {"5", 2, true, 0, true},
-        {"5", 2, true, 1, false},
-        {"5", 4, false, 0, true},
-        {"", 0, false, 0, true},
+        {"3", 4, false, 0, true, "5"},
+        {"5", 2, true, 0, true, "3"},
+        {"5", 2, true, 1, false, "5"},
+        {"5", 4, false, 0, true, "5"},
+        {"", 0, false, 0, true, "1"},
     };
     for (const auto& c : cases) {
         ClearRecords();
@@ -325,6 +326,7 @@ TEST_F(ConfigControllerTest, VersionCountAsksBeforeLowering)
             << c.stored << " " << c.chosen;
         if (c.sent)
             EXPECT_EQ(QueryKeys(text), QStringList{"numversions:1"});
+        EXPECT_EQ(list->currentText(), c.shown) << c.stored << " " << c.chosen;
     }
     box.answer = 0;
 }

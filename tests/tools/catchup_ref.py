@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Reference of the catch-up check, written from the day walk alone.
+"""Reference of the catch-up check, written from the scheduled times alone.
 
 Reads lines "last_backup<TAB>system_date<TAB>cron_schedule<TAB>cron_retry" on
 stdin and prints "1" (a catch-up backup is due) or "0" for each.
@@ -33,6 +33,19 @@ def read_now(text):
         return None
 
 
+def read_time(entry):
+    # "HHmm"; anything else plans no backup that day.
+    m = re.fullmatch(r"(\d\d)(\d\d)", entry)
+    if not m or int(m.group(1)) > 23 or int(m.group(2)) > 59:
+        return None
+    return datetime.time(int(m.group(1)), int(m.group(2)))
+
+
+# The scheduled backup may start up to three minutes before its time, so a
+# backup from then on served that time.
+SERVED_WINDOW = datetime.timedelta(minutes=3)
+
+
 def due(last_text, now_text, schedule_text, retry_text):
     last = read_last(last_text)
     now = read_now(now_text)
@@ -46,20 +59,16 @@ def due(last_text, now_text, schedule_text, retry_text):
     if days < 0:
         return False
     days = min(days, 7)
-    now_hm = now.strftime("%H%M")
-    last_hm = "" if last is None else last.strftime("%H%M")
-    d = now.weekday()
+    this_minute = now.replace(second=0)
     for i in range(days + 1):
-        at = schedule[d]
-        if at != "n" and retry[d] == "1":
-            if i == 0:
-                if at < now_hm and (days > 0 or at > last_hm):
-                    return True
-            elif i < days:
-                return True
-            elif at > last_hm:
-                return True
-        d = (d + 6) % 7
+        day = now.date() - datetime.timedelta(days=i)
+        at = read_time(schedule[day.weekday()])
+        if at is None or retry[day.weekday()] != "1":
+            continue
+        slot = datetime.datetime.combine(day, at)
+        served = last is not None and last >= slot - SERVED_WINDOW
+        if slot < this_minute and not served:
+            return True
     return False
 
 

@@ -7,8 +7,9 @@
 # at that time and validated; the header shows it. The program starts backup
 # "10" by itself within the two minutes before that time (the stand-in's
 # request log shows when), the backup ends, and the header shows the backup
-# and the same time a week later; 3026 ends the program with 0. The header is
-# captured before, once planned and after.
+# and the same time a week later; 3026 ends the program with 0. Started again
+# once that minute has passed, it starts no catch-up backup "23". The header
+# is captured before, once planned and after.
 #   xvfb-run -a -s "-screen 0 1280x1024x24" tests/gui/xvfb/schedule.sh
 # (ctest ProgramSchedule.Xvfb runs it on the test build through scripts/start-demo)
 source "$(dirname "$0")/common.sh"
@@ -119,3 +120,26 @@ grep -q '^last_backup=..*' "$settings" || { echo "schedule: no last backup after
 echo "schedule: $(grep '^last_backup=' "$settings")"
 xvfb_quit
 echo "schedule: the program ended with 0"
+
+# The backup may have ended before its time. Once the time's minute has
+# passed, the program starts again: the time was served, so no catch-up
+# backup "23" follows.
+until [ "$(date '+%Y-%m-%d %H:%M')" \> "$target" ]; do sleep 1; done
+# The stand-in starts again with the program and counts its requests anew.
+mv "$requests" "$XVFB_DIR/first-run.requests.log"
+mv "$SOLVANTA_HOME/Log/Core.log" "$XVFB_DIR/first-run.log.txt"
+xvfb_start
+XVFB_WAIT=300 xvfb_wait_window
+xvfb_wait_log "C_RJStateManager::SetState(0, 1)"
+# The start's check comes with INIT; the waiting action then asks for the
+# settings. A catch-up would have started meanwhile: wait a little more.
+XVFB_WAIT=120 xvfb_until has_request "commande=INIT"
+XVFB_WAIT=120 xvfb_until config_after "$(grep "commande=INIT" <<<"$(script_requests)" | tail -n 1 | cut -d' ' -f1)"
+sleep 15
+echo "schedule: after the new start at $(date '+%H:%M:%S'): $(script_requests | grep -c .) requests"
+if grep -q "type_backup=23" <<<"$(script_requests)" || xvfb_log_has "Demande de sauvegarde type 23"; then
+  echo "schedule: the next start caught up a time that was served" >&2
+  exit 1
+fi
+xvfb_quit
+echo "schedule: the next start caught nothing up and ended with 0"
