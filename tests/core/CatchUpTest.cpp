@@ -77,7 +77,8 @@ TEST(CatchUp, AgreesWithTheReference)
     std::mt19937 rng(20260107);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     const QDate base(2025, 12, 20);
-    const QStringList times = {"0000", "0001", "0030", "0900", "1200", "1959", "2000", "2001", "2359", "2400", "n"};
+    const QStringList times = {"0000", "0001", "0030", "0900", "1200", "1959",
+                               "2000", "2001", "2359", "2400", "n"};
     QStringList lines;
     std::vector<bool> ours;
     for (int n = 0; n < 3000; ++n) {

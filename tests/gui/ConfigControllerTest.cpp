@@ -304,11 +304,8 @@ TEST_F(ConfigControllerTest, VersionCountAsksBeforeLoweringAndShowsWhatIsStored)
         bool sent;
         const char* shown; // the list afterwards: a refused count gives way to the stored one
     } cases[] = {
-        {"3", 4, false, 0, true, "5"},
-        {"5", 2, true, 0, true, "3"},
-        {"5", 2, true, 1, false, "5"},
-        {"5", 4, false, 0, true, "5"},
-        {"", 0, false, 0, true, "1"},
+        {"3", 4, false, 0, true, "5"}, {"5", 2, true, 0, true, "3"}, {"5", 2, true, 1, false, "5"},
+        {"5", 4, false, 0, true, "5"}, {"", 0, false, 0, true, "1"},
     };
     for (const auto& c : cases) {
         ClearRecords();
