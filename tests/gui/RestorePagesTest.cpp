@@ -9,6 +9,8 @@
 #include "gui/PanelTabBar.h"
 #include "gui/kit/Label.h"
 #include "gui/kit/SkinButtons.h"
+#include "gui/pages/PanConfig.h"
+#include "gui/pages/PanConfigForms.h"
 #include "gui/pages/PanData.h"
 #include "gui/pages/PanDelete.h"
 #include "gui/pages/PanRestore.h"
@@ -16,25 +18,44 @@
 #include "platform/RegistryStore.h"
 #include "support/FrameTool.h"
 #include "support/Process.h"
+#include "support/PumpUntil.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <utime.h>
 
 namespace {
 
 const QString kGenerator = QStringLiteral(SV_SOURCE_DIR "/tests/gui/trees/gen_listing.py");
 const QString kDumper = QStringLiteral(SV_SOURCE_DIR "/tests/data/stringfile_dump.py");
+
+// The name, type and date a file view shows for the entry of that name in
+// its folder; empty while the view does not show it.
+QStringList ShownRow(const QTreeView* view, const QString& name)
+{
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+        const QModelIndex entry = model->index(r, 0, view->rootIndex());
+        if (entry.data().toString() == name)
+            return {name, entry.siblingAtColumn(2).data().toString(), entry.siblingAtColumn(3).data().toString()};
+    }
+    return {};
+}
 
 // The restore, delete and data pages and their controllers, against a
 // recording core side, over a generated listing in the user's data folder.
@@ -225,33 +246,81 @@ TEST_F(RestorePagesTest, MailClientChoiceByAllowedAndInstalled)
     C_Panel_Content_PanRestore_MenuPan_OptionPan::SetFolderChooser({});
 }
 
-// The toolkit's own folder chooser, as the restore page opens it, speaks
-// French: Qt's translation is installed beside the program's.
+// The toolkit's own folder chooser, as the restore page and the temporary
+// folder's form open it, speaks French: Qt's translation beside the program's,
+// which adds the words Qt's lacks, and French dates in a process whose locale
+// is C.
 TEST_F(RestorePagesTest, FolderChooserSpeaksFrench)
 {
-    states->SetState(C_RJStateManager::STATE_RESTORE, true);
-    QStringList buttons;
-    QStringList labels;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        for (const QPushButton* button : dialog->findChildren<QPushButton*>())
-            buttons << button->text();
-        for (const QLabel* label : dialog->findChildren<QLabel*>())
-            labels << label->text();
-        EXPECT_TRUE(SaveScreenshotImage(dialog->grab().toImage(), "restore-folder-chooser"));
-        dialog->reject();
-    });
-    poll.start(20);
-    QTest::mouseClick(options->FolderButton(), Qt::LeftButton);
-    EXPECT_FALSE(poll.isActive()) << "no folder chooser opened";
-    EXPECT_TRUE(buttons.contains("&Choisir")) << buttons.join('|').toStdString();
-    EXPECT_TRUE(buttons.contains("Annuler")) << buttons.join('|').toStdString();
-    EXPECT_TRUE(labels.contains("Voir dans :")) << labels.join('|').toStdString();
-    EXPECT_TRUE(labels.contains("Dossier :")) << labels.join('|').toStdString();
+    ASSERT_NE(QLocale::system().language(), QLocale::French) << "the test needs a locale other than French";
+    const QString start = env.Path("choix");
+    const QString sub = start + "/Archives";
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QDateTime modified(QDate(2026, 12, 16), QTime(2, 35, 3));
+    const utimbuf times{modified.toSecsSinceEpoch(), modified.toSecsSinceEpoch()};
+    ASSERT_EQ(::utime(QFile::encodeName(sub).constData(), &times), 0);
+
+    C_Panel_Content_PanConfig* config = GetConfigPage();
+    ASSERT_NE(config, nullptr);
+    C_Panel_Content_PanConfig_ConfigPan_TempDirPan* tempDir = config->ConfigPan()->TempDirForm()->TempDirPan();
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        QLineEdit* field;
+        QPushButton* button;
+        QString caption;
+    } cases[] = {
+        {"restore-folder-chooser", [&] { states->SetState(C_RJStateManager::STATE_RESTORE, true); },
+         options->FolderField(), options->FolderButton(), "Veuillez selectionner un dossier"},
+        {"temp-folder-chooser",
+         [&] {
+             states->SetState(C_RJStateManager::STATE_CONFIG, true);
+             config->ShowConfigForm(CONFIG_FORM_TMP_FOLDER);
+         },
+         tempDir->FolderField(), tempDir->FolderButton(), "Sélectionnez un dossier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        c.field->setText(start);
+        QString caption;
+        QStringList buttons;
+        QStringList labels;
+        QStringList row;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            caption = dialog->windowTitle();
+            for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+                buttons << button->text();
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                labels << label->text();
+            const auto* view = dialog->findChild<QTreeView*>("treeView");
+            if (view) {
+                EXPECT_TRUE(PumpUntil([&] {
+                    row = ShownRow(view, "Archives");
+                    return !row.isEmpty();
+                }));
+                const QHeaderView* header = view->header();
+                EXPECT_GE(header->sectionSize(3), header->sectionSizeHint(3)) << "the date heading is cut";
+            }
+            EXPECT_TRUE(SaveScreenshotImage(dialog->grab().toImage(), c.name));
+            dialog->reject();
+        });
+        poll.start(20);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_FALSE(poll.isActive()) << "no folder chooser opened";
+        EXPECT_EQ(row.join(" | ").toStdString(), "Archives | Dossier | 16/12/2026 02:35");
+        EXPECT_EQ(caption.toStdString(), c.caption.toStdString());
+        EXPECT_TRUE(buttons.contains("&Choisir")) << buttons.join('|').toStdString();
+        EXPECT_TRUE(buttons.contains("Annuler")) << buttons.join('|').toStdString();
+        EXPECT_TRUE(labels.contains("Voir dans :")) << labels.join('|').toStdString();
+        EXPECT_TRUE(labels.contains("Dossier :")) << labels.join('|').toStdString();
+        EXPECT_EQ(c.field->text(), start) << "a cancelled chooser leaves the field";
+    }
 }
 
 TEST_F(RestorePagesTest, RestoreRequestsTheirChecksAndTheStop)

@@ -84,7 +84,8 @@ TEST_F(TranslatorTest, DeletingTheTranslatorTakesItsFilesOut)
     EXPECT_EQ(Shown(), kSources);
 }
 
-// Qt's own converter reads the compiled file back: one context, the class's name.
+// Qt's own converter reads the compiled file back: the program's texts in the
+// class's context, then the toolkit's words that Qt's French translation lacks.
 TEST(TranslationFile, LconvertReadsTheAccentedTextsInTheContextRJT)
 {
     const ProgramResult ts = RunProgram(SOLVANTA_LCONVERT, {"-i", SOLVANTA_TRANSLATION_QM, "-of", "ts", "-o", "-"});
@@ -92,8 +93,11 @@ TEST(TranslationFile, LconvertReadsTheAccentedTextsInTheContextRJT)
     const QString text = QString::fromUtf8(ts.out);
     EXPECT_TRUE(text.contains("<source>Unite amovible</source>\n        <translation>Unité amovible</translation>"))
         << text.toStdString();
-    EXPECT_EQ(text.count("<context>"), 1);
-    EXPECT_TRUE(text.contains("<context>\n    <name>RJT</name>"));
+    const QRegularExpression name("<context>\n    <name>(.*)</name>");
+    QStringList contexts;
+    for (const QRegularExpressionMatch& m : name.globalMatch(text))
+        contexts << m.captured(1);
+    EXPECT_EQ(contexts.join('|').toStdString(), "RJT|QAbstractFileIconProvider");
 }
 
 TEST(TranslationFile, EverySourceTextOfTheTreeHasAnEntry)

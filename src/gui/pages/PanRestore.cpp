@@ -5,29 +5,22 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/kit/Button.h"
+#include "gui/kit/FolderChooser.h"
 #include "gui/kit/Label.h"
 #include "gui/kit/SkinButtons.h"
 #include "gui/trees/RestoreTree.h"
 #include "mail/Mailers.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
 
-QString PlatformFolderChooser(QWidget* parent, const QString& caption, const QString& start)
-{
-    return QFileDialog::getExistingDirectory(parent, caption, start,
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks
-                                                 | QFileDialog::DontUseNativeDialog);
-}
-
 C_Panel_Content_PanRestore_MenuPan_OptionPan::FolderChooser& Chooser()
 {
-    static C_Panel_Content_PanRestore_MenuPan_OptionPan::FolderChooser chooser = PlatformFolderChooser;
+    static C_Panel_Content_PanRestore_MenuPan_OptionPan::FolderChooser chooser = C_RJFolderChooser::Ask;
     return chooser;
 }
 
@@ -169,7 +162,7 @@ void C_Panel_Content_PanRestore_MenuPan_DescPan::Translate()
 
 void C_Panel_Content_PanRestore_MenuPan_OptionPan::SetFolderChooser(FolderChooser chooser)
 {
-    Chooser() = chooser ? std::move(chooser) : FolderChooser(PlatformFolderChooser);
+    Chooser() = chooser ? std::move(chooser) : FolderChooser(C_RJFolderChooser::Ask);
 }
 
 bool C_Panel_Content_PanRestore_MenuPan_OptionPan::Init()

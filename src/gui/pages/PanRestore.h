@@ -32,7 +32,7 @@ class C_Panel_Content_PanRestore_MenuPan_OptionPan : public C_RJPanel {
 public:
     // Asks the user for a folder (caption, starting folder); "" when cancelled.
     using FolderChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& start)>;
-    // Replaces the platform's chooser; an empty function restores it.
+    // Replaces the kit's chooser; an empty function restores it.
     static void SetFolderChooser(FolderChooser chooser);
 
     bool Init() override;
@@ -118,8 +118,8 @@ private:
 class C_Panel_Content_PanRestore
     : public C_RJStoredDataPage<C_Panel_Content_PanRestore_MenuPan, C_Panel_Content_PanRestore_TreePan> {};
 
-// Asks through the folder chooser that SetFolderChooser set (the platform's
-// folder dialog by default): the chosen folder, "" when cancelled.
+// Asks through the folder chooser that SetFolderChooser set (the kit's
+// C_RJFolderChooser by default): the chosen folder, "" when cancelled.
 QString RunFolderChooser(QWidget* parent, const QString& caption, const QString& start);
 
 // The version choice of a stored-data tree pane: its three entries, whose
