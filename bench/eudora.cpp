@@ -102,13 +102,16 @@ int main()
     const QByteArray message = kSeparator + "From: a@example.org\r\nSubject: big\r\n\r\nsee the file\r\n"
                                "Attachment Converted: \"" + attachment.toUtf8() + "\"\r\n";
     WriteFile(base + "Big.mbx", message);
-    struct stat mailbox;
+    struct stat mailbox, attached;
     ::stat(QFile::encodeName(base + "Big.mbx").constData(), &mailbox);
+    ::stat(QFile::encodeName(attachment).constData(), &attached);
+    C_RJSeenFiles outside;
+    outside.Add(attachment, plat::FileIdentity::Of(attached));
     const long before = PeakKilobytes();
     const double save = MedianSeconds(
         [&] {
-            C_RJEudora().SaveEudoraMessage(base + "Big.mbx", plat::FileIdentity::Of(mailbox), root + "big.eml", 0,
-                                           message.size());
+            C_RJEudora().SaveEudoraMessage(base + "Big.mbx", plat::FileIdentity::Of(mailbox), outside,
+                                           root + "big.eml", 0, message.size());
         },
         3);
     const long after = PeakKilobytes();

@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     qint64 next = 0;
     for (quint32 i = 0; i < list.GetCount(); ++i) {
         const QStringList fields = SplitEscaped(list.Get(i), QLatin1Char('|'));
-        if (fields.size() != 8 || StringToInt64(fields[0]) != next || StringToInt64(fields[7]) < StringToInt64(fields[5]))
+        // eight fields, then path and identity of each file seen
+        if (fields.size() < 8 || fields.size() % 2 != 0 || StringToInt64(fields[0]) != next
+            || StringToInt64(fields[7]) < StringToInt64(fields[5]))
             std::abort();
         next += StringToInt64(fields[5]);
     }

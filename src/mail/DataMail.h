@@ -2,6 +2,7 @@
 
 #include "data/Data.h"
 #include "mail/MailCodes.h"
+#include "mail/SeenFiles.h"
 #include "platform/FileIdentity.h"
 
 #include <QString>
@@ -45,6 +46,8 @@ public:
     QString estimatedSize; // Eudora
     plat::FileIdentity identity; // the file the save reads, as the scan saw it:
                                  // the mailbox, or the address book's file
+    C_RJSeenFiles seenFiles;     // Eudora: the attachments and pictures of a
+                                 // message, or the address book's files
 };
 
 // A mail item over its record (owned). The store operations (Save, Exists,

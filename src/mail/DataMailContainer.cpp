@@ -68,6 +68,8 @@ bool C_RJDataMailContainer::Add(const I_RJDataInfo* info)
     if (r->code == kMailEudora)
         appendField(line, r->estimatedSize);
     line += QLatin1Char('|') + r->identity.ToText();
+    for (const QString& field : r->seenFiles.ToFields())
+        appendField(line, field);
     m_lines->Add(line);
     return true;
 }
@@ -102,7 +104,9 @@ std::unique_ptr<I_RJData> C_RJDataMailContainer::Get(quint32 index)
         if (code == kMailEudora)
             record->estimatedSize = f.value(9);
     }
-    record->identity = plat::FileIdentity::FromText(f.value(code == kMailEudora ? 10 : 9));
+    const int identityField = code == kMailEudora ? 10 : 9;
+    record->identity = plat::FileIdentity::FromText(f.value(identityField));
+    record->seenFiles = C_RJSeenFiles::FromFields(f.mid(identityField + 1));
     // Mail is text: scanned messages are worth compressing.
     record->compressible = 1;
     return NewMailItem(std::move(record));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/SeenFiles.h"
 #include "platform/FileIdentity.h"
 
 #include <QString>
@@ -48,9 +49,10 @@ public:
     // The file's base64 text as one line.
     bool Base64Encode(const QString& source, const QString& destination);
     // One message of the mailbox as a self-contained MIME file: its text,
-    // then its embedded pictures and converted attachments attached again.
-    bool SaveEudoraMessage(const QString& mailbox, const plat::FileIdentity& seen, const QString& destination,
-                           qint64 start, qint64 length);
+    // then its embedded pictures and converted attachments attached again,
+    // each only from the file `outside` holds for its path.
+    bool SaveEudoraMessage(const QString& mailbox, const plat::FileIdentity& seen, const C_RJSeenFiles& outside,
+                           const QString& destination, qint64 start, qint64 length);
 
     // Restores a saved message into the mailbox of a folder path (made with
     // its folders when missing): the message is copied into the attachment
@@ -60,12 +62,15 @@ public:
     // once both are written; on any failure mailbox and copy stay as they were.
     bool RestoreEudoraMessage(const QString& folderPath, const QString& messageFile);
 
-    // The address book's files: those of "NickName" whose name holds a dot,
-    // then "NNdbase.toc" and "NNdbase.txt" of the data folder, whether they
-    // exist or not. None when `baseDir` is "".
-    static QStringList AddressBookFiles(const QString& baseDir);
-    // The address book files packed into one tar archive.
-    bool SaveEudoraAddressBook(const QString& archive);
+    // Adds the address book's files as they are now: the regular files of
+    // "NickName" whose name holds a dot, then "NNdbase.toc" and "NNdbase.txt"
+    // of the data folder; those missing are left out. False (logged) when
+    // the folder or one of the files is there but cannot be looked at.
+    static bool SeeAddressBook(const QString& baseDir, C_RJSeenFiles& files);
+    // The files seen packed into one tar archive under their bare names (of
+    // two with one name, the first). False (logged, no archive left) when
+    // one of them cannot be read or is no longer the file seen.
+    bool SaveEudoraAddressBook(const QString& archive, const C_RJSeenFiles& files);
     // The archive unpacked into the "NickName" folder, its "NNdbase" pair
     // then moved over the data folder's own.
     bool RestoreEudoraAddressBook(const QString& archive);

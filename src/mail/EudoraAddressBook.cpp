@@ -4,12 +4,17 @@
 #include "base/Shortcuts.h"
 #include "base/Utils.h"
 #include "data/ToolTar.h"
+#include "platform/DirLister.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,26 +27,63 @@ void LogError(const QString& text)
     LogText(1, QStringLiteral("-Error-") + text);
 }
 
+QString ErrorText(int error)
+{
+    return QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')');
+}
+
 // Replaces `to` in one step, so a failure leaves the old file.
 bool MoveOver(const QString& from, const QString& to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-}  // namespace
-
-QStringList C_RJEudora::AddressBookFiles(const QString& baseDir)
+// Adds the file at `path` when it is a regular one. False (logged) when
+// something is there that cannot be looked at.
+bool SeeFile(const QString& path, C_RJSeenFiles& files)
 {
-    if (baseDir.isEmpty())
-        return {};
-    QStringList files;
-    for (const QFileInfo& file :
-         QDir(baseDir + kNickNames).entryInfoList({QStringLiteral("*.*")}, QDir::Files | QDir::Hidden))
-        files.append(file.filePath());
-    return files << baseDir + kToc << baseDir + kTxt;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (S_ISREG(st.st_mode))
+            files.Add(path, plat::FileIdentity::Of(st));
+        return true;
+    }
+    const int error = errno;
+    if (error == ENOENT)
+        return true;
+    LogError(QStringLiteral("Impossible d'examiner ") + path + ErrorText(error));
+    return false;
 }
 
-bool C_RJEudora::SaveEudoraAddressBook(const QString& archive)
+}  // namespace
+
+bool C_RJEudora::SeeAddressBook(const QString& baseDir, C_RJSeenFiles& files)
+{
+    if (baseDir.isEmpty())
+        return true;
+    const QString nickNames = baseDir + kNickNames;
+    plat::DirLister lister(QFile::encodeName(nickNames));
+    QStringList names;
+    plat::DirLister::Entry entry;
+    while (lister.OpenError() == 0 && lister.Next(entry)) {
+        const QByteArray name(entry.name, qsizetype(entry.length));
+        if (name.contains('.'))
+            names.append(QFile::decodeName(name));
+    }
+    // Without the folder there are no nickname files; a folder that cannot
+    // be listed may hold some.
+    const int error = lister.OpenError() ? lister.OpenError() : lister.Error();
+    if (error != 0 && error != ENOENT && error != ENOTDIR) {
+        LogError(QStringLiteral("Impossible de lire le dossier ") + nickNames + ErrorText(error));
+        return false;
+    }
+    for (const QString& name : names)
+        if (!SeeFile(nickNames + name, files))
+            return false;
+    return SeeFile(baseDir + kToc, files) && SeeFile(baseDir + kTxt, files);
+}
+
+bool C_RJEudora::SaveEudoraAddressBook(const QString& archive, const C_RJSeenFiles& files)
 {
     if (QFileInfo::exists(archive))
         QFile::remove(archive);
@@ -63,13 +105,29 @@ bool C_RJEudora::SaveEudoraAddressBook(const QString& archive)
         return false;
     }
     const QString stage = staging.path() + QLatin1Char('/');
-    // a nickname file of the same name as the pair is staged first and is the one kept
-    for (const QString& file : AddressBookFiles(base))
-        CopyFile(file, stage + QFileInfo(file).fileName());
-
+    const QString failure = QStringLiteral("Impossible de sauver le carnet d'adresses Eudora");
+    for (const C_RJSeenFiles::Entry& file : files.Entries()) {
+        const QString staged = stage + QFileInfo(file.path).fileName();
+        // a nickname file of the same name as the pair is seen first and is the one kept
+        if (QFileInfo::exists(staged))
+            continue;
+        if (!plat::CopySeenFile(file.path, file.identity, staged)) {
+            const int error = errno;
+            LogError(error == ESTALE
+                         ? failure + QStringLiteral(" > Fichier remplace depuis l'analyse : ") + file.path
+                         : failure + QStringLiteral(", impossible de copier ") + file.path + ErrorText(error));
+            return false;
+        }
+    }
+    // False also for a book without files, whose archive is the end block
+    // alone; a failed write leaves no archive.
     C_RJToolTar tar;
     tar.AddTar(archive, stage);
-    return QFileInfo(archive).isFile();
+    if (!QFileInfo(archive).isFile()) {
+        LogError(failure + QStringLiteral(" dans ") + archive);
+        return false;
+    }
+    return true;
 }
 
 bool C_RJEudora::RestoreEudoraAddressBook(const QString& archive)

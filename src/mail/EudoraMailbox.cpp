@@ -5,8 +5,6 @@
 #include "mail/MailHeaders.h"
 #include "mail/ThunderbirdFolderList.h"
 
-#include <QFileInfo>
-
 #include <cstring>
 
 #include <sys/stat.h>
@@ -24,15 +22,17 @@ QString LineText(const char* data, qint64 size)
 
 }  // namespace
 
-qint64 C_RJEudoraFileSizes::Of(const QString& path)
+const C_RJEudoraFileSizes::Seen& C_RJEudoraFileSizes::Of(const QString& path)
 {
-    const auto known = m_sizes.constFind(path);
-    if (known != m_sizes.constEnd())
+    const auto known = m_seen.constFind(path);
+    if (known != m_seen.constEnd())
         return *known;
-    const QFileInfo info(path);
-    const qint64 size = info.isFile() ? info.size() : -1;
-    m_sizes.insert(path, size);
-    return size;
+    Seen seen;
+    struct stat st;
+    // A NUL would end the path given to the system early: no file has such a name.
+    if (!path.contains(QChar(0)) && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        seen = {qint64(st.st_size), plat::FileIdentity::Of(st)};
+    return *m_seen.insert(path, seen);
 }
 
 C_RJEudoraLines::C_RJEudoraLines(QFile& file)
@@ -155,9 +155,10 @@ void C_RJEudoraMailbox::Parse(StringFile& list, const S_RJMailboxHooks& hooks)
         headers.Finish();
         const qint64 size = body.end - start;
         const qint64 estimated = size + body.outside + body.outside / 4;
-        list.Add(JoinListFields({QString::number(start), headers.date, headers.subject, headers.sender,
-                                 headers.attachment ? QStringLiteral("1") : QStringLiteral("0"),
-                                 QString::number(size), m_path, QString::number(estimated)}));
+        list.Add(JoinListFields(QStringList{QString::number(start), headers.date, headers.subject, headers.sender,
+                                            headers.attachment ? QStringLiteral("1") : QStringLiteral("0"),
+                                            QString::number(size), m_path, QString::number(estimated)}
+                                + body.files.ToFields()));
         if (hooks.listed)
             hooks.listed(estimated);
     }
@@ -227,9 +228,12 @@ bool C_RJEudoraMailbox::NoteMarkerLine(const QString& line, QString& pendingPath
 
 void C_RJEudoraMailbox::AddFile(const QString& path, Body& body)
 {
-    const qint64 size = path.isEmpty() ? -1 : m_sizes.Of(path);
-    if (size < 0)
+    if (path.isEmpty())
         return;
-    body.outside += size;
+    const C_RJEudoraFileSizes::Seen& seen = m_sizes.Of(path);
+    if (seen.size < 0)
+        return;
+    body.outside += seen.size;
     body.attached = true;
+    body.files.Add(path, seen.identity);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/SeenFiles.h"
 #include "mail/ThunderbirdMailbox.h"
 
 #include <QByteArray>
@@ -14,15 +15,19 @@
 
 class StringFile;
 
-// The size of each file named by the messages, looked up once per path in
-// one scan; -1 for a path that is not a regular file (a FIFO or a device
-// named by the sender is never opened).
+// The size and identity of each file named by the messages, looked up once
+// per path in one scan; size -1 for a path that is not a regular file (a FIFO
+// or a device named by the sender is never opened).
 class C_RJEudoraFileSizes {
 public:
-    qint64 Of(const QString& path);
+    struct Seen {
+        qint64 size = -1;
+        plat::FileIdentity identity;
+    };
+    const Seen& Of(const QString& path);
 
 private:
-    QHash<QString, qint64> m_sizes;
+    QHash<QString, Seen> m_seen;
 };
 
 // A file read line by line through one large buffer, without a copy per
@@ -57,8 +62,9 @@ private:
 
 // One Eudora mailbox (".mbx": messages after lines beginning "From ???@???"),
 // listed as lines "start|date|subject|sender|0/1|size|mailbox|estimated"
-// with '|' doubled inside fields. The estimated size adds the attachments
-// and embedded pictures kept beside the mailbox, and a quarter of them.
+// followed by the fields of the attachments and embedded pictures seen
+// (C_RJSeenFiles), with '|' doubled inside fields. The estimated size adds
+// those files, kept beside the mailbox, and a quarter of them.
 class C_RJEudoraMailbox {
 public:
     // `baseDir`: Eudora's data folder (its "Embedded/" holds the pictures);
@@ -81,6 +87,7 @@ private:
         qint64 end = 0;
         qint64 outside = 0;   // bytes of the files the message names
         bool attached = false;   // one of them exists
+        C_RJSeenFiles files;     // those that exist
     };
     static QStringList ReadHeaderBlock(C_RJEudoraLines& lines, const std::function<bool()>& cancelled);
     // Reads the body up to the next separator line, which stays unread.

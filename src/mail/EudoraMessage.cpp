@@ -30,7 +30,7 @@ bool BytesAt(QFile& file, qint64 at, const QByteArray& prefix)
 }
 
 // Writes through `write` into the file, which is removed again when the
-// writing fails.
+// writing fails, or when `write` fails for a reason of its own.
 template <typename Writer>
 bool WriteFile(const QString& path, Writer write)
 {
@@ -40,9 +40,12 @@ bool WriteFile(const QString& path, Writer write)
         return false;
     }
     const bool written = write(out) && out.flush();
+    bool outputFailed = out.error() != QFileDevice::NoError;
     out.close();
-    if (!written || out.error() != QFileDevice::NoError) {
-        LogError(QStringLiteral("C_RJEudora > cannot write ") + path);
+    outputFailed = outputFailed || out.error() != QFileDevice::NoError;
+    if (!written || outputFailed) {
+        if (outputFailed)
+            LogError(QStringLiteral("C_RJEudora > cannot write ") + path);
         out.remove();
         return false;
     }
@@ -94,7 +97,8 @@ bool C_RJEudora::Base64Encode(const QString& source, const QString& destination)
 }
 
 bool C_RJEudora::SaveEudoraMessage(const QString& mailbox, const plat::FileIdentity& seen,
-                                   const QString& destination, qint64 start, qint64 length)
+                                   const C_RJSeenFiles& outside, const QString& destination, qint64 start,
+                                   qint64 length)
 {
     if (QFileInfo::exists(destination) && !QFile::remove(destination))
         return false;
@@ -105,7 +109,7 @@ bool C_RJEudora::SaveEudoraMessage(const QString& mailbox, const plat::FileIdent
     if (!work.open() || !ExtractMessage(mailbox, seen, work.fileName(), start, length))
         return false;
     work.seek(0);   // the extraction wrote through its own handle
-    C_RJEudoraMime mime(GetBaseDir(), C_RJEudoraMime::NewBoundary());
+    C_RJEudoraMime mime(GetBaseDir(), C_RJEudoraMime::NewBoundary(), outside);
     mime.Read(work);
     return WriteFile(destination, [&](QFile& out) { return mime.Write(out); });
 }

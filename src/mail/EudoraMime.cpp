@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -106,8 +107,8 @@ bool WriteBase64(QIODevice& in, QIODevice& out, int lineChars)
     }
 }
 
-C_RJEudoraMime::C_RJEudoraMime(const QString& baseDir, const QString& newBoundary)
-    : m_baseDir(baseDir), m_newBoundary(newBoundary)
+C_RJEudoraMime::C_RJEudoraMime(const QString& baseDir, const QString& newBoundary, const C_RJSeenFiles& seen)
+    : m_baseDir(baseDir), m_newBoundary(newBoundary), m_seen(seen)
 {
 }
 
@@ -252,14 +253,25 @@ void C_RJEudoraMime::Finish(const ContentType& found)
 
 bool C_RJEudoraMime::WritePart(QIODevice& out, const QString& path, bool embedded, int index) const
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return true;   // a file removed since it arrived is left out
-    QFile file(path);
-    // only regular files: a FIFO or a device named by the sender would hang
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        LogText(2, QStringLiteral("C_RJEudoraMime::WritePart() > not attached: ") + path);
+    // Only the regular files the scan saw: a FIFO or a device named by the
+    // sender would hang. One missing then or removed since is left out.
+    const plat::FileIdentity seen = m_seen.Of(path);
+    if (seen.inode == 0) {
+        if (QFileInfo::exists(path))
+            LogText(2, QStringLiteral("C_RJEudoraMime::WritePart() > not attached: ") + path);
         return true;
+    }
+    QFile file;
+    if (!plat::OpenSeenFile(file, path, seen)) {
+        const int error = errno;
+        if (error == ENOENT)
+            return true;
+        const QString failure = QStringLiteral("-Error-Impossible de sauver le message Eudora");
+        LogText(1, error == ESTALE
+                       ? failure + QStringLiteral(" > Fichier remplace depuis l'analyse : ") + path
+                       : failure + QStringLiteral(", impossible de lire ") + path + QStringLiteral(" (")
+                             + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
+        return false;
     }
     const QString name = FileNameOf(path);
     QStringList lines{QStringLiteral("--") + m_boundary, QStringLiteral("Content-Type: application/octet-stream;"),

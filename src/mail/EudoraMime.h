@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/SeenFiles.h"
+
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -7,20 +9,23 @@
 // Rebuilds one Eudora message (from its separator line) as a MIME message:
 // the header block stays, the text becomes a text part, Eudora's markup
 // markers open text or HTML parts, and the converted attachments and
-// embedded pictures that are regular files are attached again in base64.
-// Only the text is held in memory; the files are streamed into the output.
+// embedded pictures that the scan saw are attached again in base64, each
+// only from the file it saw. Only the text is held in memory; the files are
+// streamed into the output.
 class C_RJEudoraMime {
 public:
     // `baseDir` is Eudora's data folder (embedded pictures are in its
-    // "Embedded/"); "" when unknown, which skips embedded pictures.
-    C_RJEudoraMime(const QString& baseDir, const QString& newBoundary);
+    // "Embedded/"); "" when unknown, which skips embedded pictures. `seen`:
+    // the files the scan saw at the paths the message names.
+    C_RJEudoraMime(const QString& baseDir, const QString& newBoundary, const C_RJSeenFiles& seen);
 
     // "----------KXVBOUNDARY1A2B3C" + a random number + "4D5E6F7G8H9I".
     static QString NewBoundary();
 
     void Read(QIODevice& message);
     // Header lines, a lone LF, body lines and parts, each line + CR LF,
-    // Latin-1; false when a write fails.
+    // Latin-1; false when a write fails, or a file seen cannot be read or is
+    // no longer the one seen (logged).
     bool Write(QIODevice& out) const;
 
 private:
@@ -45,6 +50,7 @@ private:
 
     QString m_baseDir;
     QString m_newBoundary;
+    C_RJSeenFiles m_seen;
     QString m_boundary;
     bool m_multipart = false;
     bool m_partOpened = false;

@@ -119,8 +119,9 @@ bool C_RJDataMailEudora::Save(const QString& destination)
     const C_RJDataMailInfo& r = *m_info;
     C_RJEudora eudora;
     if (IsAddressBook(r))
-        return eudora.SaveEudoraAddressBook(destination);
-    return eudora.SaveEudoraMessage(r.mailbox, r.identity, destination, r.messageId, StringToInt64(r.size));
+        return eudora.SaveEudoraAddressBook(destination, r.seenFiles);
+    return eudora.SaveEudoraMessage(r.mailbox, r.identity, r.seenFiles, destination, r.messageId,
+                                    StringToInt64(r.size));
 }
 
 QString C_RJDataMailEudora::Restore(const QString& file, const QString& destination, bool preview)

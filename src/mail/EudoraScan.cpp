@@ -8,23 +8,29 @@
 #include "mail/Eudora.h"
 #include "mail/MailCodes.h"
 
-void C_RJEudoraScan::ScanAddressBook(int)
+void C_RJEudoraScan::ScanAddressBook(int i)
 {
     if (IsCounting())
         return;
+    C_RJSeenFiles files;
+    if (!C_RJEudora::SeeAddressBook(C_RJEudora().GetBaseDir(), files)) {
+        FailEntry(i);
+        return;
+    }
     qint64 size = 0;
     QString newest = QStringLiteral("1970-01-01 00:00:00");
-    for (const QString& file : C_RJEudora::AddressBookFiles(C_RJEudora().GetBaseDir())) {
+    for (const C_RJSeenFiles::Entry& file : files.Entries()) {
         qint64 fileSize = 0;
         QString date;
-        if (FileSize(file, fileSize))
+        if (FileSize(file.path, fileSize))
             size += fileSize;
-        if (FileDate(file, date) && date > newest)
+        if (FileDate(file.path, date) && date > newest)
             newest = date;
     }
     C_RJDataMailInfo record = C_RJDataMailInfo::AddressBook(kMailEudora, size, newest);
     record.mailbox = QStringLiteral(".");
     record.estimatedSize = record.size;
+    record.seenFiles = files;
     AddRecord(record);
     CountEntry();
 }
@@ -52,6 +58,7 @@ void C_RJEudoraScan::ScanFolder(int i)
             record.mailbox = fields[6];
             record.estimatedSize = fields[7];
             record.identity = seen.identity;
+            record.seenFiles = C_RJSeenFiles::FromFields(fields.mid(8));
             AddRecord(record);
         }
         if (!whole)

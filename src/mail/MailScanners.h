@@ -93,7 +93,10 @@ public:
     bool ListMessages(const QString& folderPath, const QString& listPath, S_RJMailboxSeen* seen = nullptr);
 
 protected:
-    void ScanAddressBook(int) override;
+    // The record carries the book's files as seen; a file of the book, or
+    // its NickName folder, that is there but cannot be looked at fails the
+    // entry instead.
+    void ScanAddressBook(int i) override;
     void ScanFolder(int i) override;
 
 private:

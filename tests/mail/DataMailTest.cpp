@@ -54,7 +54,8 @@ TEST_F(DataMailTest, ContainerRoundTripOverTheFiveCodes)
     StringFile* lines = owned.get();
     C_RJDataMailContainer container(std::move(owned));
     const int codes[] = {5, 6, 7, 8, 9};
-    const int fieldCounts[] = {10, 10, 10, 10, 11}; // the identity of the file saved from last
+    // the identity of the file saved from last; Eudora's other files after it
+    const int fieldCounts[] = {10, 10, 10, 10, 15};
     for (int k = 0; k < 5; ++k) {
         C_RJDataMailInfo record = Record(codes[k]);
         if (k == 1)
@@ -63,6 +64,10 @@ TEST_F(DataMailTest, ContainerRoundTripOverTheFiveCodes)
             record.date.clear();
         if (k >= 3)
             record.identity = {quint64(2049 + k), quint64(1) << 40};
+        if (k == 4) {
+            record.seenFiles.Add(QStringLiteral("/att/a|b%7C.pdf"), {7, 8});
+            record.seenFiles.Add(QStringLiteral("/att/|x"), {9, quint64(1) << 40});
+        }
         ASSERT_TRUE(container.Add(&record));
         EXPECT_EQ(lines->Get(quint32(k)).split(QLatin1Char('|')).size(), fieldCounts[k]);
 
@@ -82,6 +87,7 @@ TEST_F(DataMailTest, ContainerRoundTripOverTheFiveCodes)
         EXPECT_EQ(back.mailbox, record.mailbox);
         EXPECT_EQ(back.estimatedSize, record.estimatedSize);
         EXPECT_EQ(back.identity, record.identity);
+        EXPECT_EQ(back.seenFiles.ToFields(), record.seenFiles.ToFields());
         EXPECT_TRUE(back.version.isEmpty());
         EXPECT_TRUE(item->IsCompressible()) << "scanned mail is text";
     }

@@ -2,12 +2,16 @@
 
 #include "base/Shortcuts.h"
 #include "mail/Eudora.h"
+#include "support/NoDacOverride.h"
 #include "support/PlatformSeeds.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -29,6 +33,14 @@ protected:
             RunPython("import sys, tarfile; print(sorted(tarfile.open(sys.argv[1]).getnames()))", {archive}).out.trimmed());
     }
 
+    // The book's files as a scan sees them now.
+    C_RJSeenFiles Seen()
+    {
+        C_RJSeenFiles files;
+        EXPECT_TRUE(C_RJEudora::SeeAddressBook(base, files));
+        return files;
+    }
+
     static QStringList Files(const QString& folder)
     {
         QStringList names = QDir(folder).entryList(QDir::Files);
@@ -45,7 +57,7 @@ TEST_F(EudoraAddressBookTest, SavePacksTheBookAndItsNicknameFiles)
     const QString archive = env.Path("pkg.tar");
     Put(archive, "old package");
     C_RJEudora eudora;
-    ASSERT_TRUE(eudora.SaveEudoraAddressBook(archive));
+    ASSERT_TRUE(eudora.SaveEudoraAddressBook(archive, Seen()));
     EXPECT_EQ("['NNdbase.toc', 'NNdbase.txt', 'a.txt', 'b.txt']", Names(archive));
     const ProgramResult txt = RunProgram("tar", {"-xOf", archive, "NNdbase.txt"});
     EXPECT_EQ(ReadAll(base + "NNdbase.txt"), txt.out);
@@ -53,11 +65,78 @@ TEST_F(EudoraAddressBookTest, SavePacksTheBookAndItsNicknameFiles)
     EXPECT_EQ(QStringList{"eud_contacts"}, QDir(GetTmpPath()).entryList({"eud_contacts*"}, QDir::Dirs));
 }
 
+// The save packs the files seen, each only as it was seen: one that is
+// missing then is left out, one added since is not packed, and one that
+// cannot be read or copied now, or was replaced, fails the save and leaves
+// no archive.
+TEST_F(EudoraAddressBookTest, SavePacksTheFilesSeenOrNothing)
+{
+    const QString a = base + "NickName/a.txt";
+    const struct {
+        const char* name;
+        std::function<void()> beforeSeeing;
+        std::function<void()> afterSeeing;
+        const char* names;  // the archive's entries; "" for no archive
+        const char* logged; // the failure logged
+    } cases[] = {
+        {"the pair missing",
+         [&] {
+             QFile::remove(base + "NNdbase.toc");
+             QFile::remove(base + "NNdbase.txt");
+         },
+         nullptr, "['a.txt', 'b.txt']", nullptr},
+        {"a file added since", nullptr, [&] { Put(base + "NickName/c.txt", "new"); },
+         "['NNdbase.toc', 'NNdbase.txt', 'a.txt', 'b.txt']", nullptr},
+        {"a file that cannot be read", nullptr, [&] { QFile::setPermissions(a, {}); }, "",
+         "Impossible de sauver le carnet d'adresses Eudora, impossible de copier "},
+        {"a file removed since", nullptr, [&] { QFile::remove(a); }, "",
+         "Impossible de sauver le carnet d'adresses Eudora, impossible de copier "},
+        {"a file replaced since", nullptr,
+         [&] {
+             Put(env.Path("other"), "not the file seen");
+             ASSERT_EQ(
+                 std::rename(QFile::encodeName(env.Path("other")).constData(), QFile::encodeName(a).constData()),
+                 0);
+         },
+         "", "Impossible de sauver le carnet d'adresses Eudora > Fichier remplace depuis l'analyse : "},
+    };
+    const QString archive = env.Path("pkg.tar");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunProgram("rm", {"-rf", base + "NickName"});
+        SeedBook();
+        if (c.beforeSeeing)
+            c.beforeSeeing();
+        const C_RJSeenFiles seen = Seen();
+        if (c.afterSeeing)
+            c.afterSeeing();
+        Put(archive, "old package");
+        RecordingLogger log;
+        bool saved = false;
+        {
+            ScopedNoDacOverride asAUser;
+            ASSERT_TRUE(asAUser.Dropped());
+            saved = C_RJEudora().SaveEudoraAddressBook(archive, seen);
+        }
+        EXPECT_EQ(saved, *c.names != '\0');
+        if (saved) {
+            EXPECT_EQ(c.names, Names(archive));
+            EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join('\n').toStdString();
+        } else {
+            EXPECT_FALSE(QFile::exists(archive));
+            const QStringList lines = log.Lines().filter(a);
+            ASSERT_EQ(1, lines.size()) << log.Lines().join('\n').toStdString();
+            EXPECT_TRUE(lines[0].startsWith("-Error-" + QString(c.logged) + a)) << lines[0].toStdString();
+        }
+        EXPECT_TRUE(QDir(GetTmpPath()).entryList({"eud_contacts*"}, QDir::Dirs).isEmpty());
+    }
+}
+
 TEST_F(EudoraAddressBookTest, EmptyBookStillGivesAnArchive)
 {
     C_RJEudora eudora;
     const QString archive = env.Path("pkg.tar");
-    ASSERT_TRUE(eudora.SaveEudoraAddressBook(archive));
+    ASSERT_TRUE(eudora.SaveEudoraAddressBook(archive, Seen()));
     EXPECT_EQ("[]", Names(archive));
     EXPECT_TRUE(QFileInfo(base + "NickName").isDir());
 }
@@ -67,7 +146,7 @@ TEST_F(EudoraAddressBookTest, RestorePutsThePairBackInTheDataFolder)
     SeedBook();
     const QString archive = env.Path("pkg.tar");
     C_RJEudora eudora;
-    ASSERT_TRUE(eudora.SaveEudoraAddressBook(archive));
+    ASSERT_TRUE(eudora.SaveEudoraAddressBook(archive, Seen()));
     const QByteArray txt = ReadAll(base + "NNdbase.txt");
     Put(base + "NNdbase.txt", "changed since");
     QFile::remove(base + "NickName/a.txt");
@@ -103,9 +182,10 @@ TEST_F(EudoraAddressBookTest, FailuresAreLogged)
         EXPECT_FALSE(eudora.RestoreEudoraAddressBook(archive));
         EXPECT_TRUE(log.Has("RestoreEudoraAddressBook -> Unable to unpack"));
     }
+    const C_RJSeenFiles seen = Seen();
     SeedCommandLine("/opt/eudora/Eudora.exe " + base + "gone");
     RecordingLogger log;
-    EXPECT_FALSE(eudora.SaveEudoraAddressBook(archive));
+    EXPECT_FALSE(eudora.SaveEudoraAddressBook(archive, seen));
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_FALSE(eudora.RestoreEudoraAddressBook(archive));
     EXPECT_EQ((QStringList{"-Error-Unable to save Eudora address book",

@@ -1,7 +1,11 @@
 #include "EudoraTestUtil.h"
 
+#include "base/Utils.h"
+#include "data/StringFile.h"
 #include "mail/Eudora.h"
+#include "mail/EudoraMailbox.h"
 #include "mail/EudoraMime.h"
+#include "support/NoDacOverride.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
 #include "support/SeenNow.h"
@@ -9,6 +13,9 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QJsonArray>
+
+#include <cstdio>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -53,18 +60,41 @@ protected:
         Put(base + "Embedded/pic3.jpg", pic3);
     }
 
-    // The message saved from between two others of the mailbox; "" on failure.
-    QString Save(const QByteArray& message)
+    // The message saved from between two others of the mailbox, with the
+    // files its scan saw (`betweenScanAndSave` runs after the scan); "" on
+    // failure.
+    QString Save(const QByteArray& message, const std::function<void()>& betweenScanAndSave = nullptr)
     {
         const QByteArray before = kSeparator + Lines({"From: a@b.c", "", "first"});
         const QByteArray after = kSeparator + Lines({"From: z@b.c", "", "last"});
         const QString mailbox = Put(base + "In.mbx", before + kSeparator + message + after);
+        const C_RJSeenFiles outside = ScannedFiles(mailbox, before.size());
+        if (betweenScanAndSave)
+            betweenScanAndSave();
         const QString out = env.Path("out.eml");
+        QFile::remove(out);
         C_RJEudora eudora;
-        if (!eudora.SaveEudoraMessage(mailbox, SeenNow(mailbox), out, before.size(),
+        if (!eudora.SaveEudoraMessage(mailbox, SeenNow(mailbox), outside, out, before.size(),
                                       kSeparator.size() + message.size()))
             return QString();
         return out;
+    }
+
+    // The files the mailbox's scan saw for the message at `start`.
+    C_RJSeenFiles ScannedFiles(const QString& mailbox, qint64 start)
+    {
+        C_RJEudoraFileSizes sizes;
+        C_RJEudoraMailbox scanned(mailbox, base, sizes);
+        EXPECT_TRUE(scanned.Open());
+        StringFile list(env.Path("eumsg"), true, true);
+        scanned.Parse(list, {});
+        for (quint32 i = 0; i < list.GetCount(); ++i) {
+            const QStringList fields = SplitEscaped(list.Get(i), QLatin1Char('|'));
+            if (fields.value(0) == QString::number(start))
+                return C_RJSeenFiles::FromFields(fields.mid(8));
+        }
+        ADD_FAILURE() << "no message listed at " << start;
+        return {};
     }
 
     static QList<Part> PartsOf(const QJsonObject& mime)
@@ -223,6 +253,83 @@ TEST_F(EudoraMimeTest, NamesFromTheMailCannotReachOtherFiles)
     EXPECT_TRUE(log.Has("embedded name ignored: ../secret.txt"));
 }
 
+// An attachment or embedded picture is attached only from the file the scan
+// saw at its path. One replaced since, or that cannot be read, fails the save
+// and leaves no file; one removed since, or missing at the scan, is left out.
+TEST_F(EudoraMimeTest, OutsideFilesAreAttachedOnlyAsTheScanSawThem)
+{
+    const QString reportPath = attach + "report.pdf";
+    const QString picturePath = base + "Embedded/pic1.jpg";
+    const QByteArray message = Lines({"From: a@b.c", "", "text",
+                                      "Attachment Converted: \"" + reportPath.toUtf8() + "\"",
+                                      "Embedded Content: pic1.jpg:0.1"});
+    const auto replace = [&](const QString& path) {
+        Put(env.Path("other"), "not the file seen");
+        ASSERT_EQ(
+            std::rename(QFile::encodeName(env.Path("other")).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> beforeScan;
+        std::function<void()> afterScan;
+        QStringList attached; // "" when the save fails
+        QString logged;       // the failure logged
+    } cases[] = {
+        {"nothing changed", nullptr, nullptr, {"pic1.jpg", "report.pdf"}, {}},
+        {"the attachment missing at the scan, there at the save",
+         [&] { QFile::remove(reportPath); },
+         [&] { Put(reportPath, "arrived after the scan"); },
+         {"pic1.jpg"},
+         {}},
+        {"the attachment removed since", nullptr, [&] { QFile::remove(reportPath); }, {"pic1.jpg"}, {}},
+        {"the attachment replaced since",
+         nullptr,
+         [&] { replace(reportPath); },
+         {},
+         "-Error-Impossible de sauver le message Eudora > Fichier remplace depuis l'analyse : " + reportPath},
+        {"the picture replaced since",
+         nullptr,
+         [&] { replace(picturePath); },
+         {},
+         "-Error-Impossible de sauver le message Eudora > Fichier remplace depuis l'analyse : " + picturePath},
+        {"the attachment cannot be read",
+         nullptr,
+         [&] { QFile::setPermissions(reportPath, {}); },
+         {},
+         "-Error-Impossible de sauver le message Eudora, impossible de lire " + reportPath},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(reportPath, report);
+        Put(picturePath, pic1);
+        if (c.beforeScan)
+            c.beforeScan();
+        RecordingLogger log;
+        QString out;
+        {
+            ScopedNoDacOverride asAUser;
+            ASSERT_TRUE(asAUser.Dropped());
+            out = Save(message, c.afterScan);
+        }
+        EXPECT_EQ(out.isEmpty(), c.attached.isEmpty());
+        if (c.attached.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(env.Path("out.eml")));
+            // the cause alone
+            const QStringList errors = log.Lines().filter("-Error-");
+            ASSERT_EQ(1, errors.size()) << errors.join('\n').toStdString();
+            EXPECT_TRUE(errors[0].startsWith(c.logged)) << errors[0].toStdString();
+            continue;
+        }
+        QStringList attached;
+        for (const Part& part : PartsOf(ReadMime(out)))
+            if (!part.file.isEmpty())
+                attached << part.file;
+        attached.sort();
+        EXPECT_EQ(c.attached, attached);
+        EXPECT_TRUE(log.Lines().filter("-Error-").isEmpty()) << log.Lines().join('\n').toStdString();
+    }
+}
+
 TEST_F(EudoraMimeTest, MessageMovedSinceTheScanIsRefused)
 {
     const QByteArray first = kSeparator + Lines({"From: a@b.c", "", "one"});
@@ -253,7 +360,7 @@ TEST_F(EudoraMimeTest, MessageMovedSinceTheScanIsRefused)
         }
     }
     EXPECT_FALSE(eudora.ExtractMessage(base + "None.mbx", SeenNow(base + "None.mbx"), out, 0, 10));
-    EXPECT_FALSE(eudora.SaveEudoraMessage(mailbox, SeenNow(mailbox), out, 1, 10));
+    EXPECT_FALSE(eudora.SaveEudoraMessage(mailbox, SeenNow(mailbox), {}, out, 1, 10));
     EXPECT_FALSE(QFile::exists(out));
 }
 

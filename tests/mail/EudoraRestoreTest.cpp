@@ -182,6 +182,7 @@ TEST_F(EudoraRestoreTest, ItemSavesAndRestoresMessagesAndTheAddressBook)
     record->messageId = m["start"].toInteger();
     record->size = QString::number(m["size"].toInteger());
     record->identity = SeenNow(record->mailbox);
+    record->seenFiles.Add(attach + "report.pdf", SeenNow(attach + "report.pdf"));
     auto message = NewMailItem(std::move(record));
     const QString saved = env.Path("saved.eml");
     ASSERT_TRUE(message->Save(saved));
@@ -196,7 +197,9 @@ TEST_F(EudoraRestoreTest, ItemSavesAndRestoresMessagesAndTheAddressBook)
     EXPECT_EQ(inbox, ReadAll(base + "In.mbx"));
     EXPECT_EQ("", message->Restore(env.Path("gone.eml"), QString(), false));
 
-    auto book = NewMailItem(std::make_unique<C_RJDataMailInfo>(C_RJDataMailInfo::AddressBook(9, 0, {})));
+    auto bookRecord = std::make_unique<C_RJDataMailInfo>(C_RJDataMailInfo::AddressBook(9, 0, {}));
+    ASSERT_TRUE(C_RJEudora::SeeAddressBook(base, bookRecord->seenFiles));
+    auto book = NewMailItem(std::move(bookRecord));
     const QString archive = env.Path("book.tar");
     ASSERT_TRUE(book->Save(archive));
     const QByteArray txt = ReadAll(base + "NNdbase.txt");

@@ -4,8 +4,10 @@
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/MailScanners.h"
+#include "support/NoDacOverride.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
+#include "support/SeenNow.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +115,18 @@ TEST_F(EudoraScanTest, RecordsOfTheSelectedMailboxesFollowTheManifest)
         EXPECT_EQ(0, r.folderId);
         total += quint64(Estimated(m));
     }
+    // what each save reads besides the mailbox, as the scan saw it
+    const auto seen = [](const QStringList& paths) {
+        QStringList fields;
+        for (const QString& path : paths)
+            fields << path << SeenNow(path).ToText();
+        return fields;
+    };
+    EXPECT_TRUE(records[0].seenFiles.Entries().isEmpty());
+    EXPECT_EQ(seen({attach + "report.pdf"}), records[1].seenFiles.ToFields());
+    EXPECT_EQ(seen({attach + "report.pdf"}), records[4].seenFiles.ToFields()); // its path on two lines
+    EXPECT_EQ(seen({base + "Embedded/pic1.jpg", base + "Embedded/pic2.jpg", base + "Embedded/pic3.jpg"}),
+              records[5].seenFiles.ToFields());
     // a 1,000-byte attachment named in a 2,000-byte message
     EXPECT_EQ(2000, Message("converted")["size"].toInteger());
     EXPECT_EQ("3250", records[3].estimatedSize);
@@ -143,6 +157,61 @@ TEST_F(EudoraScanTest, RecordsOfTheSelectedMailboxesFollowTheManifest)
     EXPECT_EQ(scan->GetCount(), totals.back().count);
     // the work lists are gone
     EXPECT_TRUE(QDir(StringFile::TempFolder()).entryList({"eumsg*"}, QDir::Files).isEmpty());
+}
+
+// The address book's record carries the files it is made of, as seen. A
+// NickName folder whose files cannot be listed or looked at fails the entry
+// rather than leaving them out; a missing one only has none.
+TEST_F(EudoraScanTest, AddressBookFilesThatCannotBeLookedAtFailTheEntry)
+{
+    const QString nickNames = base + "NickName";
+    const QStringList pair{base + "NNdbase.toc", base + "NNdbase.txt"};
+    const struct {
+        const char* name;
+        const char* mode;  // of the NickName folder; null: removed
+        QStringList files; // the record's; none when the entry fails
+    } cases[] = {
+        {"readable", "755", QStringList{nickNames + "/a.txt", nickNames + "/b.txt"} + pair},
+        {"no NickName folder", nullptr, pair},
+        {"a folder that cannot be listed", "000", {}},
+        {"a folder whose files cannot be looked at", "644", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Generate();
+        if (c.mode)
+            ASSERT_EQ(RunProgram("chmod", {c.mode, nickNames}).exitCode, 0);
+        else
+            RunProgram("rm", {"-rf", nickNames});
+        RecordingLogger log;
+        Start({"1|9|Carnet d'adresses"});
+        {
+            ScopedNoDacOverride asAUser;
+            ASSERT_TRUE(asAUser.Dropped());
+            scan->Scan();
+        }
+        RunProgram("chmod", {"755", nickNames});
+        const std::vector<C_RJDataMailInfo> records = Records();
+        if (c.files.isEmpty()) {
+            EXPECT_TRUE(records.empty());
+            EXPECT_EQ(QStringList{"9|Carnet d'adresses"}, scan->GetSkipped());
+            EXPECT_TRUE(log.Has(c.mode == QByteArray("000") ? "Impossible de lire le dossier " + nickNames
+                                                            : "Impossible d'examiner " + nickNames))
+                << log.Lines().join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(1u, records.size());
+        QStringList files;
+        for (const C_RJSeenFiles::Entry& file : records[0].seenFiles.Entries()) {
+            files << file.path;
+            EXPECT_EQ(SeenNow(file.path), file.identity) << file.path.toStdString();
+        }
+        files.sort();
+        QStringList expected = c.files;
+        expected.sort();
+        EXPECT_EQ(expected.join('\n').toStdString(), files.join('\n').toStdString());
+        EXPECT_TRUE(scan->GetSkipped().isEmpty());
+    }
 }
 
 TEST_F(EudoraScanTest, CountingModeOnlyCountsTheMessages)
@@ -194,11 +263,15 @@ TEST_F(EudoraScanTest, NamesFromTheMailNeitherHangNorCount)
     ASSERT_EQ(0, mkfifo(fifo.toUtf8().constData(), 0600));
     Put(base + "secret.txt", QByteArray(500, 's'));
     const QByteArray longSubject(2000, 'S');
-    const QByteArray mailbox =
-        kSeparator + "From: a@x\r\nSubject: devices\r\n\r\nAttachment Converted: \"/dev/zero\"\r\n"
-        "Attachment Converted: \"" + fifo.toUtf8() + "\"\r\nEmbedded Content: ../secret.txt:0.1\r\n" +
-        kSeparator + "From: b@x\r\nSubject: " + longSubject + "\r\n\r\ntext\r\n" +
-        kSeparator + "From: c@x\r\nSubject: truncated in its hea";
+    const QByteArray mailbox = kSeparator
+                               + "From: a@x\r\nSubject: devices\r\n\r\nAttachment Converted: \"/dev/zero\"\r\n"
+                                 "Attachment Converted: \""
+                               + fifo.toUtf8()
+                               + "\"\r\nEmbedded Content: ../secret.txt:0.1\r\n"
+                                 "Attachment Converted: \""
+                               + attach.toUtf8() + "small.bin" + QByteArray(1, '\0') + "x\"\r\n" + kSeparator
+                               + "From: b@x\r\nSubject: " + longSubject + "\r\n\r\ntext\r\n" + kSeparator
+                               + "From: c@x\r\nSubject: truncated in its hea";
     const QString path = Put(base + "In.mbx", mailbox);
     RecordingLogger log;
     Start({"1|9|In/"});
@@ -208,6 +281,7 @@ TEST_F(EudoraScanTest, NamesFromTheMailNeitherHangNorCount)
     EXPECT_EQ("devices", records[0].subject);
     EXPECT_EQ(0, records[0].attachment);
     EXPECT_EQ(records[0].size, records[0].estimatedSize);
+    EXPECT_TRUE(records[0].seenFiles.Entries().isEmpty());
     EXPECT_TRUE(log.Has("embedded name ignored: ../secret.txt"));
     EXPECT_EQ(1000, records[1].subject.size());
     EXPECT_EQ(QString::number(mailbox.size() - records[2].messageId), records[2].size);

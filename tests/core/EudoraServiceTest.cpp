@@ -1,0 +1,148 @@
+// Eudora's address book and messages through the real backup action against
+// the HTTPS stand-in, where reading them goes wrong: a file of the address
+// book that cannot be read, and files swapped between the scan and the read.
+// What the service stored is deciphered by openssl and gunzipped
+// (backup_rebuild.py); the address book's archive is unpacked by GNU tar.
+#include "MailServiceFixture.h"
+#include "support/NoDacOverride.h"
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+const QString kBookKey = QStringLiteral("1|9|$$Address Book/#mailwab9.w$$");
+const QString kFriendKey = QStringLiteral("1|9|Perso/Amis//ami");
+const QString kLastKey = QStringLiteral("1|9|Perso/Amis//last"); // names Attach/small.bin
+
+class EudoraServiceTest : public MailServiceTest {
+protected:
+    void SetUp() override
+    {
+        MailServiceTest::SetUp();
+        base = env.Path("Eudora/");
+        const ProgramResult gen = RunProgram(
+            PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py",
+                              "eudora", "--out", base});
+        ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
+        const QJsonObject manifest = QJsonDocument::fromJson(ReadAll(base + "manifest.json")).object();
+        const QJsonObject book = manifest["addressBook"].toObject();
+        for (auto it = book.begin(); it != book.end(); ++it)
+            bookFiles.insert(it.key(), it.value().toString());
+        SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Qualcomm\\Eudora\\CommandLine", "Current", "REG_SZ",
+                          ("/opt/eudora/Eudora.exe " + base + " " + base + "eudora.ini").toUtf8());
+        SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Qualcomm\\Eudora\\LaunchManager", "Path#1", "REG_SZ",
+                          (base + "Attach/").toUtf8());
+        WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|9|Perso/Amis/\n1|9|Carnet d'adresses\n");
+    }
+
+    // The run's item lines ("1|", "7|"), sorted.
+    QStringList ItemLines(int action)
+    {
+        QStringList items = SentJournal(action).filter(QRegularExpression("^[17]\\|"));
+        items.sort();
+        return items;
+    }
+
+    // The stored address book, rebuilt: its plain bytes; "" when the service
+    // holds none.
+    QByteArray StoredBook()
+    {
+        Rebuild();
+        for (const QString& line : MailLines())
+            if (line.startsWith("1|9|$$Address Book|"))
+                return Plain(line);
+        return {};
+    }
+
+    // The entries of a tar archive unpacked by GNU tar: bare name and bytes.
+    QMap<QString, QByteArray> Unpacked(const QByteArray& archive)
+    {
+        const QString folder = env.Path("unpacked/");
+        RemoveTree(folder);
+        QDir().mkpath(folder);
+        WriteAll(env.Path("book.tar"), archive);
+        const ProgramResult tar = RunProgram("tar", {"-xf", env.Path("book.tar"), "-C", folder});
+        EXPECT_EQ(tar.exitCode, 0) << tar.err.toStdString();
+        QMap<QString, QByteArray> entries;
+        for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            entries.insert(path.mid(folder.size()), ReadAll(path));
+        }
+        return entries;
+    }
+
+    // The address book's files as they are now, by bare name.
+    QMap<QString, QByteArray> BookNow()
+    {
+        QMap<QString, QByteArray> files;
+        for (auto it = bookFiles.begin(); it != bookFiles.end(); ++it)
+            files.insert(it.key(), ReadAll(it.value()));
+        return files;
+    }
+
+    QString base;
+    QMap<QString, QString> bookFiles; // bare name -> path
+};
+
+// A nickname file that is there but cannot be read fails the address book
+// item, and the run ends with 1; nothing of the book is stored. Once the file
+// can be read again, the next backup stores the book whole.
+TEST_F(EudoraServiceTest, AnUnreadableAddressBookFileFailsTheItemUntilItCanBeRead)
+{
+    const QString locked = bookFiles.value("a.txt");
+    ASSERT_EQ(RunProgram("chmod", {"000", locked}).exitCode, 0);
+    {
+        ScopedNoDacOverride asAUser;
+        ASSERT_TRUE(asAUser.Dropped());
+        Backup();
+    }
+    EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+    EXPECT_EQ(ItemLines(1), QStringList({"1|" + kFriendKey, "1|" + kLastKey, "7|" + kBookKey}));
+    EXPECT_TRUE(StoredBook().isEmpty());
+    EXPECT_TRUE(CoreLog().contains("impossible de copier " + locked)) << CoreLog().toStdString();
+
+    ASSERT_EQ(RunProgram("chmod", {"644", locked}).exitCode, 0);
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_EQ(ItemLines(2), QStringList({"1|" + kBookKey}));
+    EXPECT_EQ(Unpacked(StoredBook()), BookNow());
+}
+
+// Between the scan and the read (the compare step starts then), a nickname
+// file and the attachment a message names are each replaced by another file.
+// Neither item stores what the paths now lead to: both fail, the message
+// beside them goes up.
+TEST_F(EudoraServiceTest, FilesReplacedSinceTheScanFailTheirItemsAndStoreNothing)
+{
+    const QByteArray secret = "put in place after the scan, never to be stored\n";
+    const QString other = env.Path("other");
+    gui.onSent = [&](const QString& text) {
+        if (text != "15[3]")
+            return;
+        for (const QString& path : {bookFiles.value("b.txt"), base + "Attach/small.bin"}) {
+            WriteAll(other, secret);
+            ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        }
+    };
+    Backup();
+    gui.onSent = nullptr;
+    EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+    EXPECT_EQ(ItemLines(1), QStringList({"1|" + kFriendKey, "7|" + kBookKey, "7|" + kLastKey}));
+    EXPECT_TRUE(CoreLog().contains("Fichier remplace depuis l'analyse : " + bookFiles.value("b.txt")))
+        << CoreLog().toStdString();
+    EXPECT_TRUE(CoreLog().contains("Fichier remplace depuis l'analyse : " + base + "Attach/small.bin"));
+    Rebuild();
+    const QStringList lines = MailLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join("").toStdString();
+    EXPECT_TRUE(lines[0].startsWith("1|9|Perso/Amis/|")) << lines[0].toStdString();
+    EXPECT_EQ(lines[0].section('|', 4, 4), "ami");
+    EXPECT_FALSE(Plain(lines[0]).contains(secret.toBase64().left(40)));
+}
+
+} // namespace
