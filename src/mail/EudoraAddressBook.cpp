@@ -119,8 +119,8 @@ bool C_RJEudora::SaveEudoraAddressBook(const QString& archive, const C_RJSeenFil
             return false;
         }
     }
-    // False also for a book without files, whose archive is the end block
-    // alone; a failed write leaves no archive.
+    // A book without files still gives an archive, the end block alone; a
+    // failed write leaves none.
     C_RJToolTar tar;
     tar.AddTar(archive, stage);
     if (!QFileInfo(archive).isFile()) {
