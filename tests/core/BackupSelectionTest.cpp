@@ -6,7 +6,6 @@
 #include "BackupFixture.h"
 #include "support/NoDacOverride.h"
 
-#include <QDirIterator>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -24,12 +23,7 @@ protected:
             ReadAll(qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/core/backup_rebuild.py"),
             {Folder(), kKey1, kKey2, root});
         EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
-        QMap<QString, QByteArray> stored;
-        for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-            const QString path = it.next();
-            stored.insert(path.mid(root.size()), ReadAll(path));
-        }
-        return stored;
+        return ReadTree(root);
     }
     // A fresh tree for each case of a table, so that no case finds the files
     // of another stored already.

@@ -6,7 +6,6 @@
 #include "MailServiceFixture.h"
 #include "support/NoDacOverride.h"
 
-#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -69,12 +68,7 @@ protected:
         WriteAll(env.Path("book.tar"), archive);
         const ProgramResult tar = RunProgram("tar", {"-xf", env.Path("book.tar"), "-C", folder});
         EXPECT_EQ(tar.exitCode, 0) << tar.err.toStdString();
-        QMap<QString, QByteArray> entries;
-        for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-            const QString path = it.next();
-            entries.insert(path.mid(folder.size()), ReadAll(path));
-        }
-        return entries;
+        return ReadTree(folder);
     }
 
     // The address book's files as they are now, by bare name.

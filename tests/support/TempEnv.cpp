@@ -1,6 +1,7 @@
 #include "support/TempEnv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <cstdlib>
@@ -46,6 +47,16 @@ QByteArray ReadAll(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QMap<QString, QByteArray> ReadTree(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        files.insert(path.mid(folder.size()), ReadAll(path));
+    }
+    return files;
 }
 
 void WriteAll(const QString& path, const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -32,6 +33,8 @@ protected:
 // Reads and writes whole files in tests.
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
+// Every file below `folder`, by what follows `folder` in its path.
+QMap<QString, QByteArray> ReadTree(const QString& folder);
 
 // Links a program or library of the build into the test's program folder.
 inline void LinkIntoProgramFolder(const TempEnv& env, const QString& name)
