@@ -12,6 +12,8 @@
 #   xvfb_click <x> <y>      clicks at window coordinates
 #   xvfb_capture <name>     captures the screen into the scenario's folder
 #                           (and SOLVANTA_SCREENSHOT_DIR when set)
+#   box_window, box_click   a box of the program (a window centred on the
+#                           main one), clicks at its coordinates
 #   xvfb_quit               sends 3026 and waits for the program's end
 set -euo pipefail
 XVFB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
@@ -102,6 +104,28 @@ xvfb_capture() {
     cp "$XVFB_DIR/$1.png" "$SOLVANTA_SCREENSHOT_DIR/xvfb-$1.png"
   fi
 }
+
+# A box of the program's look: a window of its own, centred on the main one.
+box_window() {
+  local w X Y WIDTH HEIGHT SCREEN main_x main_y program
+  program=$(pgrep -P "$XVFB_PID" -x Solvanta) || return 0
+  eval "$(xdotool getwindowgeometry --shell "$XVFB_WINDOW")"
+  main_x=$((2 * X + WIDTH))
+  main_y=$((2 * Y + HEIGHT))
+  for w in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
+    [ "$w" != "$XVFB_WINDOW" ] || continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ $((2 * X + WIDTH - main_x)) -ge -2 ] && [ $((2 * X + WIDTH - main_x)) -le 2 ] &&
+      [ $((2 * Y + HEIGHT - main_y)) -ge -2 ] && [ $((2 * Y + HEIGHT - main_y)) -le 2 ]; then
+      echo "$w"
+      return
+    fi
+  done
+}
+box_shown() { [ -n "$(box_window)" ]; }
+box_gone() { [ -z "$(box_window)" ]; }
+# Clicks at coordinates of the box.
+box_click() { xdotool mousemove --window "$(box_window)" "$1" "$2" click 1; }
 
 # The quit message: 3026 as four big-endian bytes on the window's socket.
 xvfb_quit() {

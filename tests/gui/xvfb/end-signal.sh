@@ -36,26 +36,6 @@ gui_store() {
   keys=$(sed -nE 's/^#define SOLVANTA_BUFFER_KEY[12] "(.*)"$/\1/p' "$build/generated/solvanta_build_settings.h" | tr -d '\n')
   tail -c +9 "$data/config.cfg" | openssl enc -d -des-ede-ecb -K "$keys" -nopad
 }
-# A box of the program's look: a window of its own, centred on the main one.
-box_window() {
-  local w X Y WIDTH HEIGHT SCREEN main_x main_y
-  eval "$(xdotool getwindowgeometry --shell "$XVFB_WINDOW")"
-  main_x=$((2 * X + WIDTH))
-  main_y=$((2 * Y + HEIGHT))
-  for w in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
-    [ "$w" != "$XVFB_WINDOW" ] || continue
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ $((2 * X + WIDTH - main_x)) -ge -2 ] && [ $((2 * X + WIDTH - main_x)) -le 2 ] &&
-      [ $((2 * Y + HEIGHT - main_y)) -ge -2 ] && [ $((2 * Y + HEIGHT - main_y)) -le 2 ]; then
-      echo "$w"
-      return
-    fi
-  done
-}
-box_shown() { [ -n "$(box_window)" ]; }
-box_gone() { [ -z "$(box_window)" ]; }
-# Clicks at coordinates of the box.
-box_click() { xdotool mousemove --window "$(box_window)" "$1" "$2" click 1; }
 # The results of the stand-in's journals, oldest first.
 journal_results() {
   local account=$SOLVANTA_DEMO_DIR/accounts/DEMO0001/journals
