@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 std::atomic<I_RJReportManager*> g_logger{nullptr};
@@ -65,4 +66,14 @@ QString MaskSecretReply(const QString& reply)
             return QStringLiteral("***");
     }
     return reply;
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString SystemReasonTail(int error)
+{
+    return QStringLiteral(" (") + SystemReason(error) + QLatin1Char(')');
 }

@@ -13,6 +13,11 @@ I_RJReportManager* ProcessLogger();
 bool LogEnabled(int level);
 void LogText(int level, const QString& text);
 
+// The system's words for an errno value ("Permission denied"), and the same
+// as a log line ends with them (" (Permission denied)").
+QString SystemReason(int error);
+QString SystemReasonTail(int error);
+
 // The value as a log line may show it: "***" for passwords, pass phrases,
 // cipher keys and session identifiers, the value itself for anything else.
 QString MaskSecret(const QString& key, const QString& value);

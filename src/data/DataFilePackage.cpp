@@ -8,7 +8,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -30,7 +29,7 @@ plat::UniqueFd C_RJDataFile::OpenSource() const
                        + m_info->path);
     else if (!source)
         LogText(1, QStringLiteral("-Error-C_RJDataFile::Save() > Impossible d'ouvrir ") + m_info->path
-                       + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
+                       + SystemReasonTail(error));
     return source;
 }
 

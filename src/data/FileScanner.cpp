@@ -17,7 +17,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 I_RJConvertedSize::~I_RJConvertedSize() = default;
@@ -362,7 +361,7 @@ void C_RJFileScanner::FailUnexamined(const QByteArray& path, int error)
     }
     const QString text = QString::fromUtf8(path);
     LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > Impossible d'examiner ") + text
-                   + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
+                   + SystemReasonTail(error));
     m_skipped->Add(text);
 }
 

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -24,8 +23,6 @@ constexpr size_t kReadChunk = 1 << 16;
 constexpr size_t kWriteChunk = 1 << 18;
 
 QByteArray fileName(const QString& path) { return QFile::encodeName(path); }
-
-QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // A '|' followed by another '|' is a literal '|' inside a field.
 inline bool isSeparator(const uchar* p, const uchar* end) { return *p == '|' && !(p + 1 < end && p[1] == '|'); }
@@ -189,7 +186,7 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
     RemoveFile(indexName);
     const int in = ::open(fileName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        reason = path + QStringLiteral(" : ") + systemReason();
+        reason = path + QStringLiteral(" : ") + SystemReason(errno);
         return false;
     }
     const int copy = ::open(fileName(copyName).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -207,7 +204,7 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
         return false;
     };
     if (copy < 0 || index < 0)
-        return fail(systemReason());
+        return fail(SystemReason(errno));
 
     std::unique_ptr<char[]> input(new char[kReadChunk]);
     std::vector<char> out, records, piece;
@@ -250,7 +247,7 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return fail(systemReason());
+            return fail(SystemReason(errno));
         if (got == 0)
             break;
         for (ssize_t i = 0; i < got; ++i) {
@@ -268,20 +265,20 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
             }
         }
         if (!flushOut(false))
-            return fail(systemReason());
+            return fail(SystemReason(errno));
     }
     if (pieceRead > 0 && !endPiece())
         return fail(QStringLiteral("taille"));
     if (!flushOut(true))
-        return fail(systemReason());
+        return fail(SystemReason(errno));
 
     ::close(in);
     ::close(copy);
     if (::rename(fileName(copyName).constData(), fileName(path).constData()) != 0)
-        return fail(systemReason());
+        return fail(SystemReason(errno));
     const int data = ::open(fileName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (data < 0) {
-        reason = systemReason();
+        reason = SystemReason(errno);
         ::close(index);
         return false;
     }

@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +15,7 @@ namespace {
 
 void LogError(const QString& text)
 {
-    LogText(1, QStringLiteral("-Error-") + text + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
-                   QLatin1Char(')'));
+    LogText(1, QStringLiteral("-Error-") + text + SystemReasonTail(errno));
 }
 
 QByteArray TemporaryName()

@@ -87,8 +87,6 @@ void getRecord(const char* p, quint32& offset, quint32& length)
     length = quint32(u[4]) | quint32(u[5]) << 8;
 }
 
-QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 void logError(const QString& text) { LogText(1, QStringLiteral("-Error-") + text); }
 
 QString decode(const char* data, int size) { return QString::fromUtf8(data, int(qstrnlen(data, uint(size)))); }
@@ -186,7 +184,7 @@ StringFile::~StringFile()
         const quint64 at = quint64(m_count) * kRecord;
         if (!writeAt(m_index, trailer, 4, at) || ::ftruncate(m_index, off_t(at + 4)) != 0)
             logError(QStringLiteral("Erreur StringFile fermeture de ") + indexName + QStringLiteral(" (")
-                     + systemReason() + QLatin1Char(')'));
+                     + SystemReason(errno) + QLatin1Char(')'));
     }
     CloseFiles();
 }
@@ -293,7 +291,7 @@ bool StringFile::FlushPending()
         ok = writeAt(m_index, m_pendingIndex.constData(), size_t(m_pendingIndex.size()),
                      quint64(m_flushedCount) * kRecord);
     if (!ok) {
-        logError(QStringLiteral("Erreur StringFile.Add(") + m_name + QStringLiteral(") (") + systemReason()
+        logError(QStringLiteral("Erreur StringFile.Add(") + m_name + QStringLiteral(") (") + SystemReason(errno)
                  + QLatin1Char(')'));
         m_count = m_flushedCount;
         m_dataEnd = dataAt;
@@ -341,7 +339,7 @@ bool StringFile::ReadRecord(quint32 index, quint32& offset, quint32& length)
         MapFiles();
     char rec[kRecord];
     if (!readAt(m_index, rec, kRecord, at)) {
-        logError(QStringLiteral("Erreur StringFile._Get (") + systemReason() + QLatin1Char(')'));
+        logError(QStringLiteral("Erreur StringFile._Get (") + SystemReason(errno) + QLatin1Char(')'));
         return false;
     }
     getRecord(rec, offset, length);
@@ -433,7 +431,7 @@ void StringFile::Swap(quint32 a, quint32 b)
     if (!ReadRecord(a, offA, lenA) || !ReadRecord(b, offB, lenB))
         return;
     if (!WriteRecord(b, offA, lenA) || !WriteRecord(a, offB, lenB))
-        logError(QStringLiteral("Erreur StringFile.Swap (") + systemReason() + QLatin1Char(')'));
+        logError(QStringLiteral("Erreur StringFile.Swap (") + SystemReason(errno) + QLatin1Char(')'));
 }
 
 void StringFile::InsertAt(quint32 index, const QString& text)
@@ -496,7 +494,7 @@ void StringFile::Sort(bool caseSensitive)
         for (quint32 k = 0; k < n; ++k)
             putRecord(chunk.data() + k * kRecord, SlotOffset(m_sort[at + k]), SlotLength(m_sort[at + k]));
         if (!writeAt(m_index, chunk.constData(), size_t(n) * kRecord, quint64(at) * kRecord)) {
-            logError(QStringLiteral("Erreur durant le tri StringFile (") + systemReason() + QLatin1Char(')'));
+            logError(QStringLiteral("Erreur durant le tri StringFile (") + SystemReason(errno) + QLatin1Char(')'));
             break;
         }
     }

@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <sys/stat.h>
 
@@ -25,11 +24,6 @@ const QString kNickNames = QStringLiteral("NickName/");
 void LogError(const QString& text)
 {
     LogText(1, QStringLiteral("-Error-") + text);
-}
-
-QString ErrorText(int error)
-{
-    return QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')');
 }
 
 // Replaces `to` in one step, so a failure leaves the old file.
@@ -51,7 +45,7 @@ bool SeeFile(const QString& path, C_RJSeenFiles& files)
     const int error = errno;
     if (error == ENOENT)
         return true;
-    LogError(QStringLiteral("Impossible d'examiner ") + path + ErrorText(error));
+    LogError(QStringLiteral("Impossible d'examiner ") + path + SystemReasonTail(error));
     return false;
 }
 
@@ -74,7 +68,7 @@ bool C_RJEudora::SeeAddressBook(const QString& baseDir, C_RJSeenFiles& files)
     // be listed may hold some.
     const int error = lister.OpenError() ? lister.OpenError() : lister.Error();
     if (error != 0 && error != ENOENT && error != ENOTDIR) {
-        LogError(QStringLiteral("Impossible de lire le dossier ") + nickNames + ErrorText(error));
+        LogError(QStringLiteral("Impossible de lire le dossier ") + nickNames + SystemReasonTail(error));
         return false;
     }
     for (const QString& name : names)
@@ -115,7 +109,8 @@ bool C_RJEudora::SaveEudoraAddressBook(const QString& archive, const C_RJSeenFil
             const int error = errno;
             LogError(error == ESTALE
                          ? failure + QStringLiteral(" > Fichier remplace depuis l'analyse : ") + file.path
-                         : failure + QStringLiteral(", impossible de copier ") + file.path + ErrorText(error));
+                         : failure + QStringLiteral(", impossible de copier ") + file.path
+                               + SystemReasonTail(error));
             return false;
         }
     }

@@ -256,7 +256,7 @@ bool C_RJEudoraMime::WritePart(QIODevice& out, const QString& path, bool embedde
     // Only the regular files the scan saw: a FIFO or a device named by the
     // sender would hang. One missing then or removed since is left out.
     const plat::FileIdentity seen = m_seen.Of(path);
-    if (seen.inode == 0) {
+    if (!seen.Known()) {
         if (QFileInfo::exists(path))
             LogText(2, QStringLiteral("C_RJEudoraMime::WritePart() > not attached: ") + path);
         return true;
@@ -269,8 +269,7 @@ bool C_RJEudoraMime::WritePart(QIODevice& out, const QString& path, bool embedde
         const QString failure = QStringLiteral("-Error-Impossible de sauver le message Eudora");
         LogText(1, error == ESTALE
                        ? failure + QStringLiteral(" > Fichier remplace depuis l'analyse : ") + path
-                       : failure + QStringLiteral(", impossible de lire ") + path + QStringLiteral(" (")
-                             + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
+                       : failure + QStringLiteral(", impossible de lire ") + path + SystemReasonTail(error));
         return false;
     }
     const QString name = FileNameOf(path);

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 
 #include <sys/stat.h>
 
@@ -124,8 +123,7 @@ bool C_RJMailScan::IsMailboxFile(const QString& path, S_RJMailboxSeen& seen)
         return S_ISREG(st.st_mode); // a FIFO would hang the open
     const int error = errno;
     if (error != ENOENT) {
-        LogText(1, QStringLiteral("-Error-Impossible d'examiner ") + path + QStringLiteral(" (")
-                       + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
+        LogText(1, QStringLiteral("-Error-Impossible d'examiner ") + path + SystemReasonTail(error));
         seen.unreadable = true;
     }
     return false;

@@ -8,7 +8,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,11 +19,6 @@ namespace {
 constexpr quint64 kMaxListing = quint64(1) << 32;   // offsets are 32-bit
 constexpr size_t kReadChunk = 1 << 16;
 constexpr size_t kRecordsChunk = 6 * 8192;
-
-QString SystemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 // Closes the descriptor when it goes out of scope, unless released.
 struct S_Fd {
@@ -62,7 +56,7 @@ bool C_RJVaultFile::Index(const QString& path, QString& reason)
     S_Fd data{::open(name.constData(), O_RDWR | O_CLOEXEC)};
     struct stat st {};
     if (data.fd < 0 || ::fstat(data.fd, &st) != 0) {
-        reason = path + QStringLiteral(" : ") + SystemReason();
+        reason = path + QStringLiteral(" : ") + SystemReason(errno);
         return false;
     }
     const quint64 size = quint64(st.st_size);
@@ -73,7 +67,7 @@ bool C_RJVaultFile::Index(const QString& path, QString& reason)
     ::unlink(indexName.constData());
     S_Fd index{::open(indexName.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
     if (index.fd < 0) {
-        reason = SystemReason();
+        reason = SystemReason(errno);
         return false;
     }
 
@@ -99,7 +93,7 @@ bool C_RJVaultFile::Index(const QString& path, QString& reason)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            reason = got < 0 ? SystemReason() : QStringLiteral("fin de fichier");
+            reason = got < 0 ? SystemReason(errno) : QStringLiteral("fin de fichier");
             return false;
         }
         at += quint64(got);
@@ -109,13 +103,13 @@ bool C_RJVaultFile::Index(const QString& path, QString& reason)
             ++pieceBytes;
             pieceLength += nul ? 0 : 1;
             if ((c == '\n' || pieceBytes == quint32(kPieceBytes)) && !endPiece()) {
-                reason = SystemReason();
+                reason = SystemReason(errno);
                 return false;
             }
         }
     }
     if ((pieceBytes > 0 && !endPiece()) || !plat::WriteAll(index.fd, records.data(), records.size())) {
-        reason = SystemReason();
+        reason = SystemReason(errno);
         return false;
     }
     Attach(data.Release(), index.Release(), count, size);

@@ -29,7 +29,7 @@ UniqueFd OpenSeenFile(const QByteArray& path, int flags, const FileIdentity& see
     struct stat st;
     if (::fstat(fd.Get(), &st) != 0)
         return UniqueFd();
-    if (seen.inode == 0 || FileIdentity::Of(st) != seen) {
+    if (!seen.Known() || FileIdentity::Of(st) != seen) {
         fd = UniqueFd();
         errno = ESTALE;
     }

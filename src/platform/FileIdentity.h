@@ -22,6 +22,7 @@ struct FileIdentity {
     static FileIdentity Of(const struct stat& st) { return {quint64(st.st_dev), quint64(st.st_ino)}; }
     bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+    bool Known() const { return inode != 0; }
 
     // "device:inode" in decimal, as records carry it; any other text reads
     // as the unknown identity.
