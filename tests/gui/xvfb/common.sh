@@ -12,6 +12,7 @@
 #   xvfb_click <x> <y>      clicks at window coordinates
 #   xvfb_capture <name>     captures the screen into the scenario's folder
 #                           (and SOLVANTA_SCREENSHOT_DIR when set)
+#   xvfb_other_windows      the program's shown windows besides the main one
 #   box_window, box_click   a box of the program (a window centred on the
 #                           main one), clicks at its coordinates
 #   xvfb_quit               sends 3026 and waits for the program's end
@@ -105,15 +106,22 @@ xvfb_capture() {
   fi
 }
 
+# The program's shown windows besides the main one: boxes, open lists.
+xvfb_other_windows() {
+  local w program
+  program=$(pgrep -P "$XVFB_PID" -x Solvanta) || return 0
+  for w in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
+    [ "$w" = "$XVFB_WINDOW" ] || echo "$w"
+  done
+}
+
 # A box of the program's look: a window of its own, centred on the main one.
 box_window() {
-  local w X Y WIDTH HEIGHT SCREEN main_x main_y program
-  program=$(pgrep -P "$XVFB_PID" -x Solvanta) || return 0
+  local w X Y WIDTH HEIGHT SCREEN main_x main_y
   eval "$(xdotool getwindowgeometry --shell "$XVFB_WINDOW")"
   main_x=$((2 * X + WIDTH))
   main_y=$((2 * Y + HEIGHT))
-  for w in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
-    [ "$w" != "$XVFB_WINDOW" ] || continue
+  for w in $(xvfb_other_windows); do
     eval "$(xdotool getwindowgeometry --shell "$w")"
     if [ $((2 * X + WIDTH - main_x)) -ge -2 ] && [ $((2 * X + WIDTH - main_x)) -le 2 ] &&
       [ $((2 * Y + HEIGHT - main_y)) -ge -2 ] && [ $((2 * Y + HEIGHT - main_y)) -le 2 ]; then

@@ -29,9 +29,16 @@ capture_count() {
 xvfb_click 80 132
 sleep 1
 capture_count config-versions
-# The list's first entry, 1, then "Valider" (201, 408, 80 x 21).
+# The list opens in a window of its own below the field; its first entry, 1,
+# is picked once it is shown (keys sent earlier would reach the closed list,
+# and the open one would then take the click meant for "Valider").
+list_shown() { [ -n "$(xvfb_other_windows)" ]; }
+list_gone() { [ -z "$(xvfb_other_windows)" ]; }
 xvfb_click 520 209
-xdotool key Home Return
+xvfb_until list_shown
+xdotool mousemove --window "$(xvfb_other_windows | head -n 1)" 20 6 click 1
+xvfb_until list_gone
+# "Valider" (201, 408, 80 x 21).
 xvfb_click 501 505
 xvfb_wait_log "C_Behavior_Config::versionClicked()"
 xvfb_until box_shown
