@@ -183,8 +183,7 @@ StringFile::~StringFile()
             trailer[k] = char(m_count >> (8 * k));
         const quint64 at = quint64(m_count) * kRecord;
         if (!writeAt(m_index, trailer, 4, at) || ::ftruncate(m_index, off_t(at + 4)) != 0)
-            logError(QStringLiteral("Erreur StringFile fermeture de ") + indexName + QStringLiteral(" (")
-                     + SystemReason(errno) + QLatin1Char(')'));
+            logError(QStringLiteral("Erreur StringFile fermeture de ") + indexName + SystemReasonTail(errno));
     }
     CloseFiles();
 }
@@ -291,8 +290,7 @@ bool StringFile::FlushPending()
         ok = writeAt(m_index, m_pendingIndex.constData(), size_t(m_pendingIndex.size()),
                      quint64(m_flushedCount) * kRecord);
     if (!ok) {
-        logError(QStringLiteral("Erreur StringFile.Add(") + m_name + QStringLiteral(") (") + SystemReason(errno)
-                 + QLatin1Char(')'));
+        logError(QStringLiteral("Erreur StringFile.Add(") + m_name + QLatin1Char(')') + SystemReasonTail(errno));
         m_count = m_flushedCount;
         m_dataEnd = dataAt;
     }
@@ -339,7 +337,7 @@ bool StringFile::ReadRecord(quint32 index, quint32& offset, quint32& length)
         MapFiles();
     char rec[kRecord];
     if (!readAt(m_index, rec, kRecord, at)) {
-        logError(QStringLiteral("Erreur StringFile._Get (") + SystemReason(errno) + QLatin1Char(')'));
+        logError(QStringLiteral("Erreur StringFile._Get") + SystemReasonTail(errno));
         return false;
     }
     getRecord(rec, offset, length);
@@ -431,7 +429,7 @@ void StringFile::Swap(quint32 a, quint32 b)
     if (!ReadRecord(a, offA, lenA) || !ReadRecord(b, offB, lenB))
         return;
     if (!WriteRecord(b, offA, lenA) || !WriteRecord(a, offB, lenB))
-        logError(QStringLiteral("Erreur StringFile.Swap (") + SystemReason(errno) + QLatin1Char(')'));
+        logError(QStringLiteral("Erreur StringFile.Swap") + SystemReasonTail(errno));
 }
 
 void StringFile::InsertAt(quint32 index, const QString& text)
@@ -494,7 +492,7 @@ void StringFile::Sort(bool caseSensitive)
         for (quint32 k = 0; k < n; ++k)
             putRecord(chunk.data() + k * kRecord, SlotOffset(m_sort[at + k]), SlotLength(m_sort[at + k]));
         if (!writeAt(m_index, chunk.constData(), size_t(n) * kRecord, quint64(at) * kRecord)) {
-            logError(QStringLiteral("Erreur durant le tri StringFile (") + SystemReason(errno) + QLatin1Char(')'));
+            logError(QStringLiteral("Erreur durant le tri StringFile") + SystemReasonTail(errno));
             break;
         }
     }

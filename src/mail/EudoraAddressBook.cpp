@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include <sys/stat.h>
-
 namespace {
 
 const QString kToc = QStringLiteral("NNdbase.toc");
@@ -36,17 +34,11 @@ bool MoveOver(const QString& from, const QString& to)
 // something is there that cannot be looked at.
 bool SeeFile(const QString& path, C_RJSeenFiles& files)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        if (S_ISREG(st.st_mode))
-            files.Add(path, plat::FileIdentity::Of(st));
-        return true;
-    }
-    const int error = errno;
-    if (error == ENOENT)
-        return true;
-    LogError(QStringLiteral("Impossible d'examiner ") + path + SystemReasonTail(error));
-    return false;
+    plat::FileIdentity identity;
+    bool unexaminable = false;
+    if (SeeRegularFile(path, identity, unexaminable))
+        files.Add(path, identity);
+    return !unexaminable;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "mail/DataMail.h"
 #include "mail/Eudora.h"
 #include "mail/MailCodes.h"
+#include "mail/SeenFiles.h"
 
 void C_RJEudoraScan::ScanAddressBook(int i)
 {
@@ -73,7 +74,8 @@ bool C_RJEudoraScan::ListMessages(const QString& folderPath, const QString& list
     S_RJMailboxSeen& into = seen ? *seen : unused;
     C_RJEudora eudora;
     const QString mailboxPath = eudora.EudoraFolderToMBOXFile(folderPath, false);
-    if (!mailboxPath.endsWith(QLatin1String(".mbx")) || !IsMailboxFile(mailboxPath, into))
+    if (!mailboxPath.endsWith(QLatin1String(".mbx"))
+        || !SeeRegularFile(mailboxPath, into.identity, into.unreadable))
         return false;
     C_RJEudoraMailbox mailbox(mailboxPath, eudora.GetBaseDir(), m_fileSizes);
     if (!mailbox.Open()) {

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -114,19 +113,6 @@ void C_RJMailScan::Scan()
 void C_RJMailScan::AddRecord(const C_RJDataMailInfo& record)
 {
     m_container->Add(&record);
-}
-
-bool C_RJMailScan::IsMailboxFile(const QString& path, S_RJMailboxSeen& seen)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return S_ISREG(st.st_mode); // a FIFO would hang the open
-    const int error = errno;
-    if (error != ENOENT) {
-        LogText(1, QStringLiteral("-Error-Impossible d'examiner ") + path + SystemReasonTail(error));
-        seen.unreadable = true;
-    }
-    return false;
 }
 
 void C_RJMailScan::FailEntry(int i)

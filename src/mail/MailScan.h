@@ -67,9 +67,6 @@ protected:
     void AddRecord(const C_RJDataMailInfo& record);
     // Entry i is there but could not be read: a failed entry of the selection.
     void FailEntry(int i);
-    // Whether a regular file is at `path`; one that cannot be looked at for
-    // another reason than being gone is marked unreadable in `seen` (logged).
-    static bool IsMailboxFile(const QString& path, S_RJMailboxSeen& seen);
     // The address book's record with the size and last change of `file`
     // (0 and the epoch when it is missing).
     static C_RJDataMailInfo AddressBookRecord(int code, const QString& file);

@@ -1,6 +1,13 @@
 #include "mail/SeenFiles.h"
 
+#include "base/Log.h"
+
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 const C_RJSeenFiles::Entry* C_RJSeenFiles::Find(const QString& path) const
 {
@@ -35,4 +42,21 @@ C_RJSeenFiles C_RJSeenFiles::FromFields(const QStringList& fields)
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
         files.Add(fields[i], plat::FileIdentity::FromText(fields[i + 1]));
     return files;
+}
+
+bool SeeRegularFile(const QString& path, plat::FileIdentity& identity, bool& unexaminable)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return false;
+        identity = plat::FileIdentity::Of(st);
+        return true;
+    }
+    const int error = errno;
+    if (error != ENOENT) {
+        LogText(1, QStringLiteral("-Error-Impossible d'examiner ") + path + SystemReasonTail(error));
+        unexaminable = true;
+    }
+    return false;
 }

@@ -32,3 +32,9 @@ private:
 
     QList<Entry> m_entries;
 };
+
+// Looks at the file at `path` for a save to read later: true, with its
+// identity, when it is a regular file (a FIFO or a device would hang the
+// read); false when it is missing or something else. Something there that
+// cannot be looked at sets `unexaminable` and is logged.
+bool SeeRegularFile(const QString& path, plat::FileIdentity& identity, bool& unexaminable);

@@ -8,6 +8,7 @@
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/MailCodes.h"
+#include "mail/SeenFiles.h"
 #include "mail/Thunderbird.h"
 #include "mail/ThunderbirdFolderList.h"
 #include "mail/ThunderbirdMailbox.h"
@@ -94,7 +95,7 @@ bool C_RJThunderbirdScan::ListMessages(QString& folderPath, QString& listPath, S
     S_RJMailboxSeen unused;
     S_RJMailboxSeen& into = seen ? *seen : unused;
     const QString mailbox = C_RJThunderbird().GetMboxFile(folderPath, false);
-    if (!IsMailboxFile(mailbox, into))
+    if (!SeeRegularFile(mailbox, into.identity, into.unreadable))
         return false;
     QMutexLocker lock(&g_listMutex);
     return ListMailbox(folderPath, mailbox, listPath, into);
