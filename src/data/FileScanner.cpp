@@ -46,12 +46,19 @@ QString NormaliseFolder(const QString& path)
     return folder;
 }
 
-// The text after the last '.' of a name; null without a '.'.
-QString ExtensionOf(const char* name, size_t length)
+// Extensions match whatever their letter case: a rule for "jpg" takes the
+// "IMG_0001.JPG" of a camera too. Both sides are compared case-folded.
+QString FoldedExtension(const QString& extension)
+{
+    return extension.toCaseFolded();
+}
+
+// The text after the last '.' of a name, case-folded; null without a '.'.
+QString FoldedExtensionOf(const char* name, size_t length)
 {
     for (size_t i = length; i-- > 0;) {
         if (name[i] == '.')
-            return QString::fromUtf8(name + i + 1, qsizetype(length - i - 1));
+            return FoldedExtension(QString::fromUtf8(name + i + 1, qsizetype(length - i - 1)));
     }
     return QString();
 }
@@ -160,9 +167,9 @@ void C_RJFileScanner::AddFolder(const QString& path)
 void C_RJFileScanner::AddFilter(const FilterLine& filter)
 {
     for (const QString& extension : filter.excluded)
-        m_excludedExtensions.insert(extension);
+        m_excludedExtensions.insert(FoldedExtension(extension));
     for (const QString& extension : filter.included)
-        m_includedExtensions.insert(extension);
+        m_includedExtensions.insert(FoldedExtension(extension));
 }
 
 bool C_RJFileScanner::IsExcluded(const QString& path) const
@@ -207,7 +214,8 @@ void C_RJFileScanner::ScanSelectedFile(const QString& path)
     const QByteArray bytes = QFile::encodeName(path);
     const qsizetype slash = bytes.lastIndexOf('/');
     const QByteArray name = bytes.mid(slash + 1);
-    if (m_excludedExtensions.contains(ExtensionOf(name.constData(), size_t(name.size()))) || IsExcluded(path))
+    if (m_excludedExtensions.contains(FoldedExtensionOf(name.constData(), size_t(name.size())))
+        || IsExcluded(path))
         return;
     struct stat st;
     // A selected file is taken through a link, when it leads to a regular file.
@@ -229,7 +237,7 @@ void C_RJFileScanner::ScanDossier(const QString& folder, bool selected)
 {
     QByteArray bytes = QFile::encodeName(folder);
     plat::DirLister lister(bytes);
-    Walk(lister, bytes, folder, selected);
+    Walk(lister, bytes, folder, selected, true);
 }
 
 bool C_RJFileScanner::EntersMount(const QString& folderWithSlash) const
@@ -243,7 +251,8 @@ bool C_RJFileScanner::EntersMount(const QString& folderWithSlash) const
 
 // Sub-folders are opened relative to their parent's listing, so that folders
 // and files deeper than a path the system takes in one call are reached.
-void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, const QString& folder, bool selected)
+void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, const QString& folder, bool selected,
+                           bool carriable)
 {
     if (IsCancelled())
         return;
@@ -267,7 +276,7 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
         folderBytes.append(entry.name, qsizetype(entry.length));
         // Whether a file of this name is taken here.
         const auto takes = [&] {
-            const QString extension = ExtensionOf(entry.name, entry.length);
+            const QString extension = FoldedExtensionOf(entry.name, entry.length);
             return (selected && !m_excludedExtensions.contains(extension))
                    || m_includedExtensions.contains(extension);
         };
@@ -289,15 +298,23 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
         // Links, FIFOs, sockets and devices are never taken nor followed.
         if (type != plat::DirLister::kFolder && type != plat::DirLister::kRegular)
             continue;
-        if (!IsCarriableName(entry.name, entry.length)) {
-            SkipName(folderBytes);
-            continue;
-        }
+        const bool nameCarriable = IsCarriableName(entry.name, entry.length);
         if (type == plat::DirLister::kFolder) {
             const QString path = folder + QString::fromUtf8(entry.name, qsizetype(entry.length));
             const QString sub = path + kSlash;
             if (m_exclusions.contains(sub) || !EntersMount(sub))
                 continue;
+            if (!nameCarriable) {
+                // Inside the selection the whole sub-tree is a failed item.
+                // Outside it (a drive walked for an extension) only the files
+                // that the extension takes there are: their paths cannot be
+                // carried.
+                if (selected) {
+                    SkipName(folderBytes);
+                    continue;
+                }
+                PassOverName(folderBytes);
+            }
             if (!IsCounting() && HasReceiver()) {
                 StartProgress(CMD_PROGRESS_DIR).AddQString(path);
                 SendProgress();
@@ -305,15 +322,22 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
             if (m_recurse) {
                 folderBytes.append('/');
                 plat::DirLister subLister(lister, entry.name, folderBytes);
-                Walk(subLister, folderBytes, sub, selected);
+                Walk(subLister, folderBytes, sub, selected, carriable && nameCarriable);
             }
             continue;
         }
-        if (!takes())
+        if (!takes()) {
+            if (!nameCarriable)
+                PassOverName(folderBytes);
             continue;
+        }
         const QString path = folder + QString::fromUtf8(entry.name, qsizetype(entry.length));
         if (IsExcluded(path))
             continue;
+        if (!carriable || !nameCarriable) {
+            SkipName(folderBytes);
+            continue;
+        }
         if (!haveStat && !lister.StatEntry(entry.name, st)) {
             // Listed but not examined (a folder without search permission):
             // a failed item of the selection, unless it was removed since.
@@ -370,4 +394,11 @@ void C_RJFileScanner::SkipName(const QByteArray& path)
     const QString safe = CarriableText(path);
     LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > Nom non pris en charge : ") + safe);
     m_skipped->Add(safe);
+}
+
+void C_RJFileScanner::PassOverName(const QByteArray& path)
+{
+    if (LogEnabled(2))
+        LogText(2, QStringLiteral("C_RJFileScanner::ScanDossier() > Nom non pris en charge, ignoré : ")
+                       + CarriableText(path));
 }

@@ -23,12 +23,14 @@ class DirLister;
 // files to back up (C_RJDataFileContainer), with their count and total size.
 //
 // Drives are mount points. A walk enters a mount only when it is an allowed
-// drive, never follows a link, and takes only regular files. Names that the
-// '|'- and line-based records cannot carry, and what the selection holds but
-// the scan cannot read (folders that cannot be listed or whose listing breaks
-// off, entries whose status cannot be read), are skipped, logged and listed
-// in GetSkipped(). Mail lines of the selection file are left to the mail
-// scanners.
+// drive, never follows a link, and takes only regular files. Extensions match
+// whatever their letter case. Files that would be taken but whose paths the
+// '|'- and line-based records cannot carry, folders of such names inside the
+// selection, and what the selection holds but the scan cannot read (folders
+// that cannot be listed or whose listing breaks off, entries whose status
+// cannot be read), are skipped, logged and listed in GetSkipped(); other such
+// names are passed over with a note in the log. Mail lines of the selection
+// file are left to the mail scanners.
 class C_RJFileScanner : public C_RJToolScan, public I_RJConvertedSize {
 public:
     C_RJFileScanner();
@@ -63,10 +65,14 @@ private:
     void ReadFilters(const QString& path);
     void AddSelectionLine(const QString& line);
     void ScanSelectedFile(const QString& path);
-    void Walk(plat::DirLister& lister, QByteArray& folderBytes, const QString& folder, bool selected);
+    // carriable: the records can carry the folder's path.
+    void Walk(plat::DirLister& lister, QByteArray& folderBytes, const QString& folder, bool selected,
+              bool carriable);
     bool EntersMount(const QString& folderWithSlash) const;
     // Counts a file that is taken, and lists it outside counting mode.
     void TakeFile(const QString& path, const struct stat& st, bool walking);
+    // A name the records cannot carry, of nothing the scan takes.
+    void PassOverName(const QByteArray& path);
     void SkipName(const QByteArray& path);
     // A file or folder of the selection whose status could not be read
     // (errno `error`): logged and listed in GetSkipped().
@@ -77,8 +83,8 @@ private:
     QSet<QString> m_exclusions;
     QSet<QString> m_included;
     QStringList m_includedOrder;    // the included folders in the selection's order
-    QSet<QString> m_excludedExtensions;
-    QSet<QString> m_includedExtensions;
+    QSet<QString> m_excludedExtensions; // case-folded
+    QSet<QString> m_includedExtensions; // case-folded
     QStringList m_selectedFiles;
     bool m_recurse = true;
     bool m_keepEmpty = false;

@@ -1,8 +1,9 @@
 // What a backup takes of the selection, against the service stand-in: a
 // selected file that cannot be examined is a failed item, never a silent gap,
-// and a path that leads elsewhere between the scan and the read stores
-// nothing of what it leads to. What the service holds is rebuilt with outside
-// tools (openssl, gzip, GNU tar).
+// a path that leads elsewhere between the scan and the read stores nothing
+// of what it leads to, and extension rules take or leave out a file whatever
+// the letter case of its extension. What the service holds is rebuilt with
+// outside tools (openssl, gzip, GNU tar).
 #include "BackupFixture.h"
 #include "support/NoDacOverride.h"
 
@@ -188,6 +189,73 @@ TEST_F(BackupSelectionTest, APathThatLeadsElsewhereSinceTheScanStoresNothingOfWh
         EXPECT_EQ(stored.value(chosen + "ok.txt"), Text(100, 1));
         if (!c.fails)
             EXPECT_EQ(stored.value(chosen + "sub/victim.txt"), Text(4000, 2));
+    }
+}
+
+// The filter file's extensions match whatever their letter case, and a name
+// the listing cannot carry fails the run only where a file would be taken: a
+// system's unit file named with a backslash, neither selected nor of an
+// included extension, is passed over.
+TEST_F(BackupSelectionTest, ExtensionRulesMatchAnyLetterCaseAndUncarriableNamesFailOnlyWhatIsTaken)
+{
+    struct Case {
+        const char* name;
+        QStringList files; // relative to the tree; "sel/" is selected, "other/" is not
+        QStringList filters;
+        const char* endWord;
+        QStringList stored; // relative to the tree
+        QStringList failed; // the journal's "7|" lines, relative to the tree
+    } cases[] = {
+        {"a selected folder, .tmp excluded",
+         {"sel/a.tmp", "sel/B.TMP", "sel/e.Tmp", "sel/c.tmp.txt"},
+         {"2Fichiers temporaires|2.tmp"},
+         "BACKUP_END",
+         {"sel/c.tmp.txt"},
+         {}},
+        {".pdf included everywhere, a unit file named with a backslash elsewhere",
+         {"sel/keep.txt", "other/x.pdf", "other/Y.PDF", "other/w.Pdf", "other/notes.txt",
+          "units/dev-disk-by\\x2dlabel.service"},
+         {"1Documents PDF|1.pdf"},
+         "BACKUP_END",
+         {"other/Y.PDF", "other/w.Pdf", "other/x.pdf", "sel/keep.txt"},
+         {}},
+        {"a pdf named with a backslash in an unselected folder",
+         {"sel/keep.txt", "other/x.pdf", "other/re\\port.pdf"},
+         {"1Documents PDF|1.pdf"},
+         "BACKUP_ERROR_END&error_code=1&error_str=",
+         {"other/x.pdf", "sel/keep.txt"},
+         {"other/re?port.pdf"}},
+    };
+    int action = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewTree(action);
+        for (int k = 0; k < c.files.size(); ++k)
+            Put(c.files[k], Text(200 + k, k));
+        SelectLines({tree + "sel/"});
+        QByteArray filter("RJ\x01\x01");
+        for (const QString& line : c.filters)
+            filter += line.toUtf8() + "\n";
+        WriteAll(Data() + "filtre.txt", filter);
+
+        Backup();
+        ++action;
+        EXPECT_EQ(EndWord(), QString::fromLatin1(c.endWord));
+        QStringList failed;
+        for (const QString& line : ItemLines(action).filter(QRegularExpression("^7\\|")))
+            failed << line.mid(QStringLiteral("7|0|0|").size() + tree.size());
+        EXPECT_EQ(failed, c.failed);
+        const QMap<QString, QByteArray> stored = Stored();
+        QStringList names;
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            if (!it.key().startsWith(tree))
+                continue;
+            const QString name = it.key().mid(tree.size());
+            names << name;
+            EXPECT_EQ(it.value(), Text(200 + int(c.files.indexOf(name)), int(c.files.indexOf(name))))
+                << name.toStdString();
+        }
+        EXPECT_EQ(names, c.stored);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/CommandReceive.h"
 #include "data/DataFile.h"
+#include "data/RecordNames.h"
 #include "data/StringFile.h"
 #include "platform/DirLister.h"
 
@@ -188,6 +189,57 @@ TEST_F(FileScannerTest, ListsWhatFindGivesAndSkipsTheNamesRecordsCannotCarry)
     EXPECT_EQ(receiver.reports.back().count, scanner.GetCount());
 }
 
+// A name the records cannot carry fails the scan only where a file would be
+// taken (by the selection or an included extension; a folder only inside the
+// selection), also below a folder of such a name outside the selection. Other
+// such names are passed over with a level-2 note.
+TEST_F(FileScannerTest, NamesRecordsCannotCarryFailOnlyWhereAFileWouldBeTaken)
+{
+    MakeTree(7, 2);
+    ScopedMountsText mounts(TreeMounts());
+    const QString passed = QStringLiteral("C_RJFileScanner::ScanDossier() > Nom non pris en charge, ignoré : ");
+    struct Case {
+        const char* name;
+        QStringList selection;
+        QStringList filters;
+        QStringList skipped;
+        QStringList passedOver;
+    } cases[] = {
+        {"a folder selected, the drive walked for .jpg",
+         {"0|0|" + D + "/d0/"},
+         {"1Images|1.jpg"},
+         {D + "/back?slash.jpg", D + "/bad??dir/inside.jpg"},
+         {D + "/bad?.txt", D + "/bad??dir", D + "/cr?name.txt", D + "/line?feed.txt", D + "/odd?dir",
+          D + "/pipe?name.txt", D + "/sur???.txt"}},
+        {"the whole tree selected, .txt excluded",
+         {"0|0|" + D + "/"},
+         {"2Texte|2.txt"},
+         {D + "/back?slash.jpg", D + "/bad??dir", D + "/odd?dir"},
+         {D + "/bad?.txt", D + "/cr?name.txt", D + "/line?feed.txt", D + "/pipe?name.txt", D + "/sur???.txt"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = log.Entries().size();
+        C_RJFileScanner scanner;
+        Scan(scanner, c.selection, c.filters);
+        c.skipped.sort();
+        EXPECT_EQ(Skipped(scanner), c.skipped);
+        QStringList notes;
+        const auto entries = log.Entries();
+        for (size_t i = before; i < entries.size(); ++i) {
+            if (entries[i].second.startsWith(passed)) {
+                EXPECT_EQ(entries[i].first, 2);
+                notes << entries[i].second.mid(passed.size());
+            }
+        }
+        notes.sort();
+        c.passedOver.sort();
+        EXPECT_EQ(notes, c.passedOver);
+        for (const QString& line : Listed(scanner))
+            EXPECT_TRUE(IsCarriableName(line.toUtf8())) << line.toStdString();
+    }
+}
+
 TEST_F(FileScannerTest, CountingModeSendsTotalsAndListsNothing)
 {
     MakeTree(20, 40);
@@ -251,21 +303,85 @@ TEST_F(FileScannerTest, ExclusionsFiltersAndEmptyFiles)
                    "0|0|" + singleTxt, "0|0|" + singleTmp},
          {"-filtres persos-", "1Images|1.jpg|2.tmp", "0Docs|0.doc"});
 
-    // .jpg on the whole drive, .tmp nowhere (not even selected), .JPG by neither
-    // rule; the selected folders less their exclusions; empty files kept.
+    // .jpg in any letter case on the whole drive, .tmp nowhere (not even
+    // selected); the selected folders less their exclusions; empty files kept.
     const QStringList expected = Filter(Oracle({D + "/d1/s1", excludedFile}), [&](const QString& p) {
         if (p.endsWith(".tmp"))
             return false;
-        return p.endsWith(".jpg") || p == singleTxt || p.startsWith(D + "/d0/") || p.startsWith(D + "/d1/");
+        return p.endsWith(".jpg", Qt::CaseInsensitive) || p == singleTxt || p.startsWith(D + "/d0/")
+               || p.startsWith(D + "/d1/");
     });
     const QStringList listed = Listed(scanner);
     EXPECT_EQ(Joined(listed), Joined(expected));
     EXPECT_EQ(listed.filter(D + "/d1/empty.jpg\t0\t").size(), 1);
     EXPECT_EQ(listed.filter(singleTxt + "\t").size(), 1);
-    EXPECT_EQ(listed.filter(upperJpg + "\t").size(), 0);
+    EXPECT_EQ(listed.filter(upperJpg + "\t").size(), 1);
     EXPECT_EQ(listed.filter(excludedFile + "\t").size(), 0);
     EXPECT_EQ(listed.filter(D + "/d1/s1/").size(), 0);
     EXPECT_GT(listed.filter(D + "/d5/").size(), 0);   // .jpg outside the selected folders
+}
+
+// Extensions match whatever their letter case (Unicode case folding), in the
+// backup's listing and in the size calculation's count alike.
+TEST_F(FileScannerTest, ExtensionsMatchWhateverTheirLetterCase)
+{
+    ScopedMountsText mounts(TreeMounts());
+    // Where each file is taken under each filter file: "S" in the selected
+    // folder only, "SU" in the unselected folder too, "-" in neither.
+    const struct {
+        QString name;
+        const char* taken[3];
+    } rows[] = {
+        {"a.tmp", {"-", "S", "-"}},          {"B.TMP", {"-", "S", "-"}},     {"e.Tmp", {"-", "S", "-"}},
+        {"c.tmp.txt", {"S", "S", "S"}},      {"d.TMP.bak", {"S", "S", "S"}}, {"g.GZ", {"-", "S", "S"}},
+        {"archive.tar.gz", {"-", "S", "S"}}, {"noext", {"S", "S", "S"}},     {".hidden", {"S", "S", "S"}},
+        {"x.pdf", {"S", "SU", "SU"}},        {"Y.PDF", {"S", "SU", "SU"}},   {"w.Pdf", {"S", "SU", "SU"}},
+        {"photo.JPG", {"S", "SU", "S"}},     {"été.ÉPS", {"S", "SU", "S"}},
+    };
+    const QStringList filters[3] = {
+        // .tmp and .gz excluded, as the window writes them
+        {"2Fichiers temporaires|2.tmp", "-filtres persos-", "2gz|2.gz"},
+        // .pdf, .jpg and .éps included everywhere
+        {"1Documents PDF|1.pdf", "1Images|1.jpg|0.png", "-filtres persos-", "1éps|1.éps"},
+        // a line written by hand in upper case
+        {"1DOCS|1.PDF|2.TMP"},
+    };
+    int size = 1;
+    for (const auto& row : rows) {
+        WriteAll(D + "/sel/" + row.name, QByteArray(size++, 's'));
+        WriteAll(D + "/other/" + row.name, QByteArray(size++, 'u'));
+    }
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(filters[k].join(" / ").toStdString());
+        QStringList expected;
+        quint64 total = 0;
+        for (const auto& row : rows) {
+            for (const QString& folder : {QStringLiteral("sel"), QStringLiteral("other")}) {
+                if (!QString::fromLatin1(row.taken[k]).contains(folder == "sel" ? 'S' : 'U'))
+                    continue;
+                expected << D + "/" + folder + "/" + row.name;
+                total += quint64(QFileInfo(expected.last()).size());
+            }
+        }
+        expected.sort();
+        const QString selection = WriteTagged(QStringLiteral("dossiers.txt"), {"0|0|" + D + "/sel/"});
+        const QString filter = WriteTagged(QStringLiteral("filtre.txt"), filters[k]);
+
+        C_RJFileScanner backup;
+        backup.Init(selection, filter, QString(), true, nullptr);
+        backup.Scan();
+        QStringList listed = Listed(backup);
+        for (QString& line : listed)
+            line = line.section('\t', 0, 0);
+        EXPECT_EQ(Joined(listed), Joined(expected));
+
+        C_RJFileScanner calculation;
+        calculation.Init(selection, filter, QString(), true, nullptr);
+        calculation.ScanWithProgress();
+        EXPECT_EQ(calculation.GetCount(), quint32(expected.size()));
+        EXPECT_EQ(calculation.GetTotal(), total);
+        EXPECT_EQ(backup.GetTotal(), total);
+    }
 }
 
 TEST_F(FileScannerTest, MountsOfOtherKindsAreNotEnteredAndEachRootIsWalkedOnce)
@@ -286,7 +402,7 @@ TEST_F(FileScannerTest, MountsOfOtherKindsAreNotEnteredAndEachRootIsWalkedOnce)
         Scan(scanner, selection, {"1Images|1.jpg"}, QStringLiteral("4"));
         const QStringList listed = Listed(scanner);
         EXPECT_EQ(Joined(listed), Joined(Filter(Oracle({D + "/tmp", D + "/d4"}), [&](const QString& p) {
-                      return !p.startsWith(D + "/d5/") || p.endsWith(".jpg");
+                      return !p.startsWith(D + "/d5/") || p.endsWith(".jpg", Qt::CaseInsensitive);
                   })));
         EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), listed.size());
     }
@@ -354,7 +470,8 @@ TEST_F(FileScannerTest, UnreadableSelectionLeavesTheFiltersOnly)
 {
     MakeTree(7, 6);
     ScopedMountsText mounts(TreeMounts());
-    const QStringList jpgs = Filter(Oracle(), [](const QString& p) { return p.endsWith(".jpg"); });
+    const QStringList jpgs = Filter(Oracle(),
+                                    [](const QString& p) { return p.endsWith(".jpg", Qt::CaseInsensitive); });
     const QString filters = WriteTagged(QStringLiteral("filtre.txt"), {"1Images|1.jpg"});
     const QStringList lines{"0|0|" + D + "/"};
     struct Case {
