@@ -1,8 +1,8 @@
 #include "InstallFiles.h"
 
-#include "InstallerConfig.h"
+#include "base/UpdateFileName.h"
+#include "data/ToolCRC.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -49,62 +49,57 @@ void SyncFolder(const QString& folder)
     }
 }
 
-bool IsSetupName(const QString& name)
-{
-    return name.startsWith(QLatin1String("setup")) && name.endsWith(QLatin1String(".exe"));
-}
-
 } // namespace
 
-C_InstallFiles::C_InstallFiles(const QString& sourceFolder, const QString& programFolder, Log log)
-    : m_source(sourceFolder), m_program(programFolder), m_log(std::move(log))
+C_InstallFiles::C_InstallFiles(const QString& sourceFolder, const QString& programFolder,
+                               QList<S_RJInstallEntry> files, Log log)
+    : m_source(sourceFolder), m_program(programFolder), m_files(std::move(files)), m_log(std::move(log))
 {
 }
 
-QStringList C_InstallFiles::Candidates() const
+bool C_InstallFiles::Fail(const QString& text)
 {
-    QStringList names;
-    const QStringList entries =
-        QDir(m_source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : entries) {
-        struct stat st;
-        if (::lstat(Native(m_source + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            m_log("skipped (not a regular file): " + name);
-            continue;
-        }
-        if (!IsBareFileName(name) || name.startsWith(QLatin1Char('.'))) {
-            m_log("skipped (name): " + name);
-            continue;
-        }
-        if (IsSetupName(name))
-            continue;   // run by the update itself, never installed
-        names << name;
-    }
-    return names;
+    m_log(text);
+    if (m_reason.isEmpty())
+        m_reason = text;
+    return false;
 }
 
 // A full copy beside the target, with the replaced file's mode (a new file is
-// a program: 0700), flushed to disk before anything is renamed.
-bool C_InstallFiles::Stage(const QString& name)
+// a program: 0700), flushed to disk before anything is renamed. The CRC is
+// taken on the very bytes that are written, so what goes in is what the
+// updater checked.
+bool C_InstallFiles::Stage(const S_RJInstallEntry& file)
 {
-    QFile source(m_source + name);
-    if (!source.open(QIODevice::ReadOnly)) {
-        m_log("cannot read " + source.fileName());
-        return false;
+    if (!IsUpdateBareName(file.name) || IsSetupFileName(file.name))
+        return Fail("refused name: " + file.name);
+    const int in = ::open(Native(m_source + file.name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (in >= 0)
+            ::close(in);
+        return Fail("not a regular file: " + m_source + file.name);
+    }
+    QFile source;
+    if (!source.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(in);
+        return Fail("cannot read " + m_source + file.name);
     }
     const QByteArray bytes = source.readAll();
-    struct stat st;
-    const QString target = m_program + name;
+    if (source.error() != QFileDevice::NoError)
+        return Fail("cannot read " + m_source + file.name);
+    if (C_RJToolCRC().CRC(bytes, false) != file.crc)
+        return Fail("bad CRC (" + m_source + file.name + ")");
+    const QString target = m_program + file.name;
     const mode_t mode = ::lstat(Native(target).constData(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777)
                                                                                             : 0700;
     const int fd = ::open(Native(target + kNewSuffix).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     const bool ok = fd >= 0 && ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    if (!ok)
-        m_log("cannot write " + target + kNewSuffix + " : " + ErrorText());
+    const QString error = ok ? QString() : ErrorText();
     if (fd >= 0)
         ::close(fd);
-    return ok;
+    return ok || Fail("cannot write " + target + kNewSuffix + " : " + error);
 }
 
 bool C_InstallFiles::SwapIn(const QString& name, QList<Swap>& done)
@@ -114,24 +109,21 @@ bool C_InstallFiles::SwapIn(const QString& name, QList<Swap>& done)
     Swap swap{name, false};
     if (::lstat(target.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            m_log("target is not a regular file: " + m_program + name);
-            return false;
+            return Fail("target is not a regular file: " + m_program + name);
         }
         if (::rename(target.constData(), Native(m_program + name + kOldSuffix).constData()) != 0) {
-            m_log("cannot keep " + m_program + name + " : " + ErrorText());
-            return false;
+            return Fail("cannot keep " + m_program + name + " : " + ErrorText());
         }
         swap.replaced = true;
     }
     done << swap;
     if (::rename(Native(m_program + name + kNewSuffix).constData(), target.constData()) != 0) {
-        m_log("cannot rename into " + m_program + name + " : " + ErrorText());
-        return false;
+        return Fail("cannot rename into " + m_program + name + " : " + ErrorText());
     }
     return true;
 }
 
-void C_InstallFiles::Restore(const QList<Swap>& done, const QStringList& names)
+void C_InstallFiles::Restore(const QList<Swap>& done)
 {
     for (auto it = done.crbegin(); it != done.crend(); ++it) {
         const QByteArray target = Native(m_program + it->name);
@@ -140,21 +132,20 @@ void C_InstallFiles::Restore(const QList<Swap>& done, const QStringList& names)
         else
             ::unlink(target.constData());
     }
-    for (const QString& name : names)
-        ::unlink(Native(m_program + name + kNewSuffix).constData());
+    for (const S_RJInstallEntry& file : m_files)
+        ::unlink(Native(m_program + file.name + kNewSuffix).constData());
 }
 
 bool C_InstallFiles::Apply()
 {
-    const QStringList names = Candidates();
     bool ok = true;
-    for (const QString& name : names)
-        ok = ok && Stage(name);
+    for (const S_RJInstallEntry& file : m_files)
+        ok = ok && Stage(file);
     QList<Swap> done;
-    for (const QString& name : names)
-        ok = ok && SwapIn(name, done);
+    for (const S_RJInstallEntry& file : m_files)
+        ok = ok && SwapIn(file.name, done);
     if (!ok) {
-        Restore(done, names);
+        Restore(done);
         SyncFolder(m_program);
         m_log(QStringLiteral("update not applied; the program folder is as before"));
         return false;
@@ -162,10 +153,8 @@ bool C_InstallFiles::Apply()
     for (const Swap& swap : done) {
         if (swap.replaced)
             ::unlink(Native(m_program + swap.name + kOldSuffix).constData());
-        ::unlink(Native(m_source + swap.name).constData());
         m_log("applied " + swap.name);
     }
     SyncFolder(m_program);
-    SyncFolder(m_source);
     return true;
 }

@@ -1,13 +1,19 @@
 // RJInstaller stand-in: applies a downloaded update as "installer.cfg" says,
 // then starts the program again. It lives in the program folder's
 // "Installer/" and writes its log lines to the program folder's "InstallLog.log".
+// It applies the files the updater named in "InstallFiles.lst", then empties
+// "InstallFiles/" and leaves its outcome in "InstallResult.txt" for the
+// program's next start.
 // Exit codes: 0 done, 1 files not applied, 2 bad instructions, 3 the program
 // did not end in time, 4 the program could not be started.
 #include "InstallFiles.h"
 #include "InstallerConfig.h"
 
 #include "app/RunProgram.h"
+#include "base/InstallHandoff.h"
 #include "base/ReportFile.h"
+#include "base/Utils.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/Launcher.h"
@@ -17,12 +23,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int kDefaultWaitSeconds = 120;
 constexpr int kPollMs = 200;
+
+using Log = std::function<void(const QString&)>;
 
 int WaitSeconds()
 {
@@ -47,6 +56,23 @@ std::unique_ptr<plat::InstanceLock> WaitForProgramEnd()
     }
 }
 
+// Applies what the list names; anything else in the folder never is.
+S_RJInstallResult ApplyListedFiles(const QString& installer, const QString& program, const Log& log)
+{
+    QFile listFile(installer + kInstallListFile);
+    std::optional<QList<S_RJInstallEntry>> files;
+    if (listFile.open(QIODevice::ReadOnly))
+        files = ParseInstallList(listFile.readAll());
+    if (!files) {
+        const QString reason = "no valid list of files in " + listFile.fileName();
+        log("-Error-" + reason);
+        return {false, reason};
+    }
+    C_InstallFiles apply(installer + QStringLiteral("InstallFiles/"), program, *files, log);
+    const bool applied = apply.Apply();
+    return {applied, apply.Reason()};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,7 +83,7 @@ int main(int argc, char** argv)
     parent.cdUp();
     const QString program = parent.absolutePath() + QLatin1Char('/');
     C_RJReportFile logFile(program + QStringLiteral("InstallLog.log"), 4, false);
-    const auto log = [&logFile](const QString& text) { logFile.Write("RJInstaller > " + text); };
+    const Log log = [&logFile](const QString& text) { logFile.Write("RJInstaller > " + text); };
 
     QFile cfgFile(installer + QStringLiteral("installer.cfg"));
     std::optional<S_InstallerConfig> config;
@@ -73,7 +99,12 @@ int main(int argc, char** argv)
         log(QStringLiteral("-Error-the program did not end in time; nothing changed"));
         return 3;
     }
-    const bool applied = C_InstallFiles(installer + QStringLiteral("InstallFiles/"), program, log).Apply();
+    const S_RJInstallResult result = ApplyListedFiles(installer, program, log);
+    // Applied or rolled back, nothing of this update waits for a later run.
+    RemoveTree(installer + QStringLiteral("InstallFiles/"));
+    RemoveFile(installer + kInstallListFile);
+    if (!plat::WriteFileAtomically(installer + kInstallResultFile, FormatInstallResult(result)))
+        log("-Error-cannot write " + installer + kInstallResultFile);
     lock.reset();
 
     const QString restart = program + config->ProgramToStart();
@@ -82,5 +113,5 @@ int main(int argc, char** argv)
         return 4;
     }
     log("started " + restart);
-    return applied ? 0 : 1;
+    return result.applied ? 0 : 1;
 }

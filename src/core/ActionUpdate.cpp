@@ -25,6 +25,7 @@ public:
 
     void UpdateBegin(bool& proceed) override { m_owner.UpdateBegin(proceed); }
     void UpdateEnd(bool updated, bool& flag) override { m_owner.UpdateEnd(updated, flag); }
+    void InstallFailed() override { m_owner.InstallFailed(); }
 
 private:
     C_RJActionUpdate& m_owner;
@@ -83,4 +84,9 @@ void C_RJActionUpdate::UpdateEnd(bool updated, bool&)
     else if (m_allowed)
         SendAnswerUInt32(CMD_NOTICE, kNoticeUpdateFailed);
     SendAnswerBool(CMD_UPDATE_RESULT, updated);
+}
+
+void C_RJActionUpdate::InstallFailed()
+{
+    SendAnswerUInt32(CMD_NOTICE, kNoticeUpdateFailed);
 }

@@ -25,6 +25,8 @@ public:
     // The checker's callbacks.
     void UpdateBegin(bool& proceed);
     void UpdateEnd(bool updated, bool& flag);
+    // The installer program rolled the last update back: told as a failed update.
+    void InstallFailed();
 
 protected:
     int Action() override;

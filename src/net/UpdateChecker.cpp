@@ -2,6 +2,7 @@
 
 #include "base/ConfigFile.h"
 #include "base/IAppCenter.h"
+#include "base/InstallHandoff.h"
 #include "base/Log.h"
 #include "base/Utils.h"
 #include "net/FormValue.h"
@@ -26,6 +27,7 @@ constexpr int kSleepStepMs = 250;        // the periodic wait looks at the stop 
 constexpr int kStopWaitMs = 15000;
 constexpr int kDownloadAttempts = 3;
 constexpr int kCopyAttempts = 2;
+constexpr qint64 kMaxResultBytes = 4096;
 
 // An empty file only this user can read, for the download to fill.
 bool CreatePrivateFile(const QString& path)
@@ -59,11 +61,6 @@ bool CopyExecutable(const QString& source, const QString& target)
             return true;
     }
     return false;
-}
-
-bool IsSetupName(const QString& name)
-{
-    return name.startsWith(QLatin1String("setup")) && name.endsWith(QLatin1String(".exe"));
 }
 
 // A fresh folder of this user's own (0700) under the temporary folder.
@@ -187,6 +184,7 @@ bool C_RJUpgrade::Update()
 
     if (Stopping() || (!m_initialised && !Init()))
         return false;
+    ReadInstallResult();
     bool proceed = CheckUpdate();
     if (Stopping())
         return false;
@@ -287,6 +285,8 @@ bool C_RJUpgrade::isnewversion(const QString& name, const QString& crc)
 bool C_RJUpgrade::InternalUpdate()
 {
     LogText(2, QStringLiteral("C_RJUpgrade::InternalUpdate()"));
+    // Every attempt starts empty: nothing of an earlier one is handed on unchecked.
+    DiscardWork();
     const QString work = WorkFolder();
     if (!MakePrivateFolder(work)) {
         LogText(1, "-Error-C_RJUpgrade::InternalUpdate() > cannot create " + work);
@@ -302,18 +302,66 @@ bool C_RJUpgrade::InternalUpdate()
             failed = true;
             break;
         }
-        if (!fetched) {
-            failed = true;
-            continue;
-        }
-        if (IsInstallerFileName(file.name) && !failed)
-            failed = !PutInstaller(file.name, target);
-        if (IsSetupName(file.name) && !failed)
-            failed = !StartSetup(file.name, target);
+        failed = failed || !fetched;
     }
+    // Nothing is put in place or started before every file passed its check.
+    failed = failed || Stopping() || !PutInPlace();
     if (failed)
-        RemoveTree(work);
+        DiscardWork();
     return !failed;
+}
+
+void C_RJUpgrade::DiscardWork()
+{
+    RemoveTree(WorkFolder());
+    RemoveFile(GetAppCenter()->GetInstallerPath() + kInstallListFile);
+}
+
+// Installer files are copied by the updater, the other files are named to
+// the installer program with the CRC they were checked against, and a setup
+// starts last: it ends the program.
+bool C_RJUpgrade::PutInPlace()
+{
+    const QString work = WorkFolder();
+    QList<S_RJInstallEntry> handed;
+    QStringList setups;
+    for (const S_RJUpdateFile& file : m_table.Files()) {
+        if (IsInstallerFileName(file.name)) {
+            if (!PutInstaller(file.name, work + file.name))
+                return false;
+        } else if (IsSetupFileName(file.name)) {
+            setups << file.name;
+        } else {
+            handed.append({file.name, file.crc});
+        }
+    }
+    const QString list = GetAppCenter()->GetInstallerPath() + kInstallListFile;
+    if (!plat::WriteFileAtomically(list, FormatInstallList(handed))) {
+        LogText(1, "-Error-C_RJUpgrade::InternalUpdate() > cannot write " + list);
+        return false;
+    }
+    for (const QString& name : setups) {
+        if (!StartSetup(name, work + name))
+            return false;
+    }
+    return true;
+}
+
+// The installer leaves its outcome for the program's next start; a failed
+// install is told like any failed update.
+void C_RJUpgrade::ReadInstallResult()
+{
+    const QString path = GetAppCenter()->GetInstallerPath() + kInstallResultFile;
+    if (!FileExists(path))
+        return;
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kMaxResultBytes) : QByteArray();
+    RemoveFile(path);
+    const S_RJInstallResult result = ParseInstallResult(bytes);
+    if (result.applied)
+        return;
+    LogText(1, "-Error-C_RJUpgrade::Update() > the installer did not install the update : " + result.reason);
+    InstallFailed();
 }
 
 bool C_RJUpgrade::FetchFile(const S_RJUpdateFile& file, const QString& target)

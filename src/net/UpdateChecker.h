@@ -37,6 +37,9 @@ public:
     virtual void UpdateBegin(bool& proceed) = 0;
     // After an update, or after a check that found nothing or was refused.
     virtual void UpdateEnd(bool updated, bool& flag) = 0;
+    // The installer program could not put the last handed-over update in
+    // place (read at the first update after it ran; already logged).
+    virtual void InstallFailed() = 0;
 
     // On: a check every `minutes` on the updater's own thread, the first one
     // a full period from now. Off: stops the thread and any running update,
@@ -48,7 +51,9 @@ public:
     // True when files are to be installed.
     bool CheckUpdate();
     bool isnewversion(const QString& name, const QString& crc);
-    // Fetches and installs the files of the last check.
+    // Fetches and checks every file of the last check into an empty work
+    // folder, then puts installer files in place, names the others to the
+    // installer program and starts a setup. A failed file leaves nothing.
     bool InternalUpdate();
 
 protected:
@@ -63,6 +68,9 @@ private:
     QString InstalledPath(const QString& name) const;
     // Download, gunzip and CRC check of one file into `target`.
     bool FetchFile(const S_RJUpdateFile& file, const QString& target);
+    bool PutInPlace();
+    void DiscardWork();
+    void ReadInstallResult();
     bool PutInstaller(const QString& name, const QString& target);
     bool StartSetup(const QString& name, const QString& target);
 

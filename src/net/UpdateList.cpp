@@ -11,19 +11,6 @@
 
 namespace {
 
-const QLatin1String kInstallerFolder("Installer/");
-
-bool HasControl(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
-}
-
-bool IsBareName(QStringView name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !HasControl(name);
-}
-
 void ApplySetting(const QString& key, const QString& value, C_RJConfigFile& store)
 {
     if (!store.Contains(key))
@@ -50,22 +37,6 @@ void C_RJUpdateTable::Put(const QString& name, const QString& crc, const QString
         }
     }
     m_files.push_back({name, crc, url});
-}
-
-bool IsInstallerFileName(const QString& name)
-{
-    return name.startsWith(kInstallerFolder, Qt::CaseInsensitive);
-}
-
-QString UpdateBareName(const QString& name)
-{
-    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-bool IsUpdateFileName(const QString& name)
-{
-    const QStringView bare = IsInstallerFileName(name) ? QStringView(name).mid(kInstallerFolder.size()) : name;
-    return IsBareName(bare) && !name.contains(QLatin1String("..")) && !name.contains(QLatin1Char(':'));
 }
 
 bool IsUpdateAddress(const QString& address, const QString& updateUrl)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/UpdateFileName.h"
+
 #include <QString>
 
 #include <functional>
@@ -47,13 +49,6 @@ struct S_RJUpdateListOutcome {
 S_RJUpdateListOutcome ReadUpdateList(const QString& reply, C_RJConfigFile& store,
                                      const S_RJUpdateListContext& context);
 
-// A name the updater may write: a bare name, or "Installer/" (any case)
-// followed by one; no "..", '\', ':' or control character anywhere.
-bool IsUpdateFileName(const QString& name);
 // An address the updater may fetch: "https://", no user part, and the same
 // host and port as the update address.
 bool IsUpdateAddress(const QString& address, const QString& updateUrl);
-// True for a name under "Installer/", whatever the case of that folder part.
-bool IsInstallerFileName(const QString& name);
-// The name without its folder part.
-QString UpdateBareName(const QString& name);

@@ -4,10 +4,12 @@
 
 #include "base/Command.h"
 #include "base/CommandIds.h"
+#include "base/InstallHandoff.h"
 #include "core/ActionUpdate.h"
 #include "core/Scheduler.h"
 #include "support/NoEngineParts.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 
@@ -85,6 +87,24 @@ TEST_F(ActionUpdateTest, LetsAnUpdateThroughOnlyWhenNoRunWouldBeDisturbed)
     action.CheckNow();
     EXPECT_EQ(scheduler.Sent(), QStringList({"13 37", "13 38", "27 1"}));
     EXPECT_EQ(ReadAll(Work() + "Solvanta"), "new program");
+}
+
+TEST_F(ActionUpdateTest, AnUpdateTheInstallerRolledBackIsToldAtTheNextCheck)
+{
+    C_RJActionUpdate action;
+    action.InitChecker();
+    WriteAll(Installer() + kInstallResultFile, FormatInstallResult({false, "cannot rename into /p/Solvanta"}));
+    action.CheckNow();
+    // Told as a failed update, before the check's own result.
+    EXPECT_EQ(scheduler.Sent(), QStringList({"13 36", "27 0"}));
+    EXPECT_TRUE(CoreLog().contains("-Error-C_RJUpgrade::Update() > the installer did not install the update : "
+                                   "cannot rename into /p/Solvanta"));
+    // Told once; an applied update is not told again.
+    action.CheckNow();
+    WriteAll(Installer() + kInstallResultFile, FormatInstallResult({true, QString()}));
+    action.CheckNow();
+    EXPECT_EQ(scheduler.Sent(), QStringList({"27 0", "27 0"}));
+    EXPECT_FALSE(QFileInfo::exists(Installer() + kInstallResultFile));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The installer stand-in as a real program: it reads its instructions, waits
 // for the program's instance lock (held here by util-linux flock), applies the
-// files all or none and starts the program again.
+// files it was handed all or none, leaves nothing of them behind, writes its
+// outcome and starts the program again.
 #include "UpdateFixture.h"
 
+#include "base/InstallHandoff.h"
 #include "platform/Folders.h"
 #include "support/Process.h"
 #include "support/TempEnv.h"
@@ -10,11 +12,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +41,24 @@ protected:
 
     void WriteCfg(const QByteArray& line) { WriteAll(installer + "installer.cfg", line); }
 
+    // Puts a file into the installer's folder and names it in the list, with its CRC.
+    void Hand(const QString& name, const QByteArray& bytes)
+    {
+        WriteAll(source + name, bytes);
+        handed.append({name, CrcText(bytes)});
+        WriteAll(installer + kInstallListFile, FormatInstallList(handed));
+    }
+
+    S_RJInstallResult Result() const { return ParseInstallResult(ReadAll(installer + kInstallResultFile)); }
+
+    // Nothing of the update is left for a later run.
+    void ExpectNothingLeftOver() const
+    {
+        EXPECT_FALSE(QFileInfo::exists(source));
+        EXPECT_FALSE(QFileInfo::exists(installer + kInstallListFile));
+        EXPECT_TRUE(QDir(program).entryList({"*.rjinst-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
+
     int Run()
     {
         return RunProgram(installer + "RJInstaller", {}).exitCode;
@@ -53,15 +76,16 @@ protected:
     }
 
     // Every file under the program folder with its kind, mode and bytes, but the
-    // installer's log and the markers of started programs.
-    QMap<QString, QString> Snapshot() const
+    // installer's log and the markers of started programs; with `targetsOnly`
+    // also but the Installer folder.
+    QMap<QString, QString> Snapshot(bool targetsOnly = false) const
     {
         QMap<QString, QString> files;
-        const QStringList lines = QString::fromUtf8(
-            RunProgram("find", {program, "-not", "-name", "InstallLog.log", "-not", "-name", "started-*", "-printf",
-                                "%P %y %m %s\n"})
-                .out)
-                                      .split('\n', Qt::SkipEmptyParts);
+        QStringList find{program};
+        if (targetsOnly)
+            find.append({"-not", "-path", installer.chopped(1) + "*"});
+        find.append({"-not", "-name", "InstallLog.log", "-not", "-name", "started-*", "-printf", "%P %y %m %s\n"});
+        const QStringList lines = QString::fromUtf8(RunProgram("find", find).out).split('\n', Qt::SkipEmptyParts);
         for (const QString& line : lines)
             files[line.section(' ', 0, 0)] = line.section(' ', 1) + " " + QString::fromLatin1(ReadAll(program + line.section(' ', 0, 0)).toHex());
         return files;
@@ -72,6 +96,7 @@ protected:
     QString program;
     QString installer;
     QString source;
+    QList<S_RJInstallEntry> handed;
 };
 
 TEST_F(RJInstallerTest, BadInstructionsTouchNothing)
@@ -107,7 +132,7 @@ TEST_F(RJInstallerTest, BadInstructionsTouchNothing)
 
 TEST_F(RJInstallerTest, WaitsForTheProgramToEnd)
 {
-    WriteAll(source + "data.bin", "new data");
+    Hand("data.bin", "new data");
     QProcess holder;
     HoldLock(holder, 3);
     QElapsedTimer timer;
@@ -121,7 +146,7 @@ TEST_F(RJInstallerTest, WaitsForTheProgramToEnd)
 TEST_F(RJInstallerTest, GivesUpWhenTheProgramDoesNotEnd)
 {
     qputenv("RJINSTALLER_WAIT_SECONDS", "2");
-    WriteAll(source + "data.bin", "new data");
+    Hand("data.bin", "new data");
     QProcess holder;
     HoldLock(holder, 60);   // killed below; long enough for a slow installer start
     const auto before = Snapshot();
@@ -132,32 +157,30 @@ TEST_F(RJInstallerTest, GivesUpWhenTheProgramDoesNotEnd)
     holder.waitForFinished();
 }
 
-TEST_F(RJInstallerTest, AppliesTheRegularFilesAndStartsTheProgram)
+TEST_F(RJInstallerTest, AppliesTheHandedFilesAndStartsTheProgram)
 {
     WriteAll(program + "Solvanta", kOldProgram);
     WriteAll(program + "lib.so", "old library");
     QFile::setPermissions(program + "lib.so", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    QFile::copy(UpdateFixtureFile("new-program.sh"), source + "Solvanta");
-    WriteAll(source + "lib.so", "new library, longer than the old one");
-    WriteAll(source + "added.dat", "added");
+    Hand("Solvanta", ReadAll(UpdateFixtureFile("new-program.sh")));
+    Hand("lib.so", "new library, longer than the old one");
+    Hand("added.dat", "added");
+    // Not named by the update: never applied.
+    WriteAll(source + "stale.dat", "stale");
     WriteAll(source + "setup_x.exe", "a setup");
     WriteAll(source + "folder/inner", "inner");
     QFile::link(source + "added.dat", source + "link");
 
     EXPECT_EQ(Run(), 0);
-    for (const char* name : {"Solvanta", "lib.so", "added.dat"})
-        EXPECT_FALSE(QFileInfo::exists(source + name)) << name;
     EXPECT_EQ(RunProgram("cmp", {UpdateFixtureFile("new-program.sh"), program + "Solvanta"}).exitCode, 0);
     EXPECT_EQ(ReadAll(program + "lib.so"), "new library, longer than the old one");
     EXPECT_EQ(ReadAll(program + "added.dat"), "added");
     EXPECT_EQ(ModeOf(program + "lib.so"), "640");
     EXPECT_EQ(ModeOf(program + "added.dat"), "700");
-    // Links, folders and setup programs stay where they are.
-    EXPECT_EQ(QDir(source).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-              QStringList({"folder", "link", "setup_x.exe"}));
-    for (const char* name : {"setup_x.exe", "folder", "link", "inner"})
+    for (const char* name : {"stale.dat", "setup_x.exe", "folder", "link", "inner"})
         EXPECT_FALSE(QFileInfo::exists(program + name)) << name;
-    EXPECT_TRUE(QDir(program).entryList({"*.rjinst-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    ExpectNothingLeftOver();
+    EXPECT_TRUE(Result().applied);
 
     // The new program was started in the program folder.
     const auto marker = WaitForStartMarker(Started("Solvanta"));
@@ -169,15 +192,64 @@ TEST_F(RJInstallerTest, AFailedFileLeavesEveryTargetAsItWas)
 {
     WriteAll(program + "b.dat", "old b");
     WriteAll(program + "zdir/keep", "kept");
-    WriteAll(source + "a.dat", "new a");
-    WriteAll(source + "b.dat", "new b");
-    WriteAll(source + "zdir", "a file where a folder is");
-    const auto before = Snapshot();
-    EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(QDir(source).entryList(QDir::Files), QStringList({"a.dat", "b.dat", "zdir"}));
-    // The old program is started again all the same.
-    EXPECT_EQ(WaitForStartMarker(Started("Solvanta")).value("argc"), "0");
+    WriteAll(program + "link.dat", "old link");
+    struct Case {
+        const char* what;
+        std::function<void()> hand;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a file where a folder is",
+         [this] {
+             Hand("a.dat", "new a");
+             Hand("b.dat", "new b");
+             Hand("zdir", "a file where a folder is");
+         },
+         "target is not a regular file: " + program + "zdir"},
+        {"a file changed after its check",
+         [this] {
+             Hand("a.dat", "new a");
+             Hand("b.dat", "new b");
+             WriteAll(source + "b.dat", "new c");
+         },
+         "bad CRC (" + source + "b.dat)"},
+        {"a named file missing",
+         [this] {
+             Hand("a.dat", "new a");
+             QFile::remove(source + "a.dat");
+         },
+         "not a regular file: " + source + "a.dat"},
+        {"a named link",
+         [this] {
+             Hand("a.dat", "new a");
+             Hand("link.dat", "new a");
+             QFile::remove(source + "link.dat");
+             QFile::link(source + "a.dat", source + "link.dat");
+         },
+         "not a regular file: " + source + "link.dat"},
+        {"no list", [this] { WriteAll(source + "b.dat", "new b"); },
+         "no valid list of files in " + installer + kInstallListFile},
+        {"a damaged list",
+         [this] {
+             Hand("b.dat", "new b");
+             WriteAll(installer + kInstallListFile, "$00000000 b.dat");
+         },
+         "no valid list of files in " + installer + kInstallListFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handed.clear();
+        QFile::remove(Started("Solvanta"));
+        c.hand();
+        const auto before = Snapshot(true);
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(Snapshot(true), before);
+        ExpectNothingLeftOver();
+        EXPECT_FALSE(Result().applied);
+        EXPECT_EQ(Result().reason, c.reason);
+        // The old program is started again all the same.
+        EXPECT_EQ(WaitForStartMarker(Started("Solvanta")).value("argc"), "0");
+    }
 }
 
 TEST_F(RJInstallerTest, StartsTheProgramTheInstructionsName)
@@ -197,6 +269,7 @@ TEST_F(RJInstallerTest, StartsTheProgramTheInstructionsName)
         SCOPED_TRACE(c.line.toStdString());
         QFile::remove(Started("Other"));
         WriteCfg(c.line);
+        WriteAll(installer + kInstallListFile, ""); // an update of nothing
         EXPECT_EQ(Run(), c.exitCode);
         if (c.started) {
             EXPECT_EQ(WaitForStartMarker(Started(c.started)).value("argc"), "0");

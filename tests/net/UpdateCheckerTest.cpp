@@ -3,6 +3,7 @@
 // an update, and the periodic thread in virtual time.
 #include "UpdateFixture.h"
 
+#include "base/InstallHandoff.h"
 #include "platform/Launcher.h"
 #include "support/FakeClock.h"
 #include "support/Process.h"
@@ -14,8 +15,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include <zlib.h>
-
 #include <thread>
 
 namespace {
@@ -23,12 +22,6 @@ namespace {
 using UpdateCheck = UpdateFixture;
 using UpdateInstall = UpdateFixture;
 using UpdateRun = UpdateFixture;
-
-QString CrcText(const QByteArray& bytes)
-{
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()));
-    return QStringLiteral("$%1").arg(qulonglong(crc), 8, 16, QLatin1Char('0')).toUpper();
-}
 
 bool WaitFor(const std::function<bool()>& done, int ms = 20000)
 {
@@ -202,6 +195,10 @@ TEST_F(UpdateInstall, GoodFilesLandInThePrivateWorkFolder)
     EXPECT_EQ(fetched, QStringList({"Solvanta", "readme.txt"}));
     EXPECT_EQ(ModeOf(Work()), "700");
     EXPECT_EQ(ModeOf(Work() + "Solvanta"), "600");
+    // The installer is handed exactly these, with the CRC they were checked against.
+    EXPECT_EQ(ReadAll(Installer() + kInstallListFile),
+              QByteArray::fromStdString(service().update().Crc("Solvanta") + " Solvanta\n"
+                                        + service().update().Crc("readme.txt") + " readme.txt\n"));
     // Fetched copies count as up to date.
     EXPECT_FALSE(Upgrade().CheckUpdate());
 }
@@ -303,6 +300,61 @@ TEST_F(UpdateInstall, ASetupThatCannotStartFailsTheInstall)
     EXPECT_TRUE(CoreLog().contains(QStringLiteral("-Error-C_RJUpgrade::InternalUpdate() Can't launch the setup")));
     EXPECT_TRUE(ExitRequests().isEmpty());
     EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1"}));
+}
+
+// The start of a setup ends the program: it comes only after every file was
+// checked, and only when the setup really started.
+TEST_F(UpdateInstall, NoSetupStartsUnlessEveryFileIsCheckedAndTheSetupCanRunHere)
+{
+    // Stands for the system's start of a setup program that would take over.
+    class Recording : public plat::Launcher {
+    public:
+        bool Start(const QString& program, const QStringList&, const QString&) override
+        {
+            started << QFileInfo(program).fileName();
+            return true;
+        }
+        QStringList started;
+    };
+    struct Case {
+        const char* what;
+        QByteArray setup;
+        bool badProgramCrc;
+        bool recorded; // through the recording launcher, else the system's
+        const char* logged;
+    };
+    const QByteArray windowsProgram = QByteArray("MZ\x90\x00\x03\x00\x00\x00", 8) + QByteArray(200, '\0');
+    const Case cases[] = {
+        {"a file after the setup fails its check", "a setup", true, true,
+         "-Error-C_RJUpgrade::InternalUpdate() > bad CRC ("},
+        {"a setup that cannot run on this system", windowsProgram, false, false,
+         "-Error-C_RJUpgrade::InternalUpdate() Can't launch the setup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service().update().Clear();
+        QFile::remove(Program() + "Log/Core.log");
+        Offer("setup_new.exe", c.setup);
+        Offer("Solvanta", "new program");
+        if (c.badProgramCrc) {
+            service().update().Raw(
+                "setup_new.exe=" + service().update().Crc("setup_new.exe")
+                + "={base}/updates/setup_new.exe.gz\nSolvanta=$12345678={base}/updates/Solvanta.gz\n");
+        }
+        Recording recording;
+        if (c.recorded)
+            plat::SetLauncher(&recording);
+        RecordingUpgrade upgrade;
+        EXPECT_FALSE(upgrade.Update());
+        plat::SetLauncher(nullptr);
+        EXPECT_TRUE(recording.started.isEmpty());
+        EXPECT_TRUE(ExitRequests().isEmpty());
+        EXPECT_EQ(upgrade.Calls(), QStringList({"begin 1"}));
+        EXPECT_TRUE(CoreLog().contains(QLatin1String(c.logged))) << CoreLog().toStdString();
+        EXPECT_TRUE(CoreLog().contains(QStringLiteral("-Error-C_RJUpgrade::Update() > Cannot Update !")));
+        EXPECT_FALSE(QFileInfo::exists(Work()));
+        EXPECT_FALSE(QFileInfo::exists(Installer() + kInstallListFile));
+    }
 }
 
 TEST_F(UpdateRun, CallbacksFollowTheOutcome)

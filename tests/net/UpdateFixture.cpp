@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <zlib.h>
+
 void RecordingUpgrade::UpdateBegin(bool& proceed)
 {
     QMutexLocker lock(&m_mutex);
@@ -23,6 +25,12 @@ void RecordingUpgrade::UpdateEnd(bool updated, bool& flag)
     QMutexLocker lock(&m_mutex);
     m_calls << QStringLiteral("end %1").arg(int(updated));
     EXPECT_FALSE(flag);
+}
+
+void RecordingUpgrade::InstallFailed()
+{
+    QMutexLocker lock(&m_mutex);
+    m_calls << QStringLiteral("install failed");
 }
 
 QStringList RecordingUpgrade::Calls() const
@@ -120,6 +128,12 @@ QMultiMap<QString, QString> WaitForStartMarker(const QString& path)
     return values;
 }
 
+QString CrcText(const QByteArray& bytes)
+{
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                            uInt(bytes.size()));
+    return QStringLiteral("$%1").arg(qulonglong(crc), 8, 16, QLatin1Char('0')).toUpper();
+}
 
 QString ModeOf(const QString& path)
 {

@@ -13,13 +13,15 @@
 #include <atomic>
 #include <memory>
 
-// An updater that records its callbacks ("begin 1", "end 0") and may refuse.
+// An updater that records its callbacks ("begin 1", "end 0", "install failed")
+// and may refuse.
 class RecordingUpgrade : public C_RJUpgrade {
 public:
     ~RecordingUpgrade() override { SetAutoUpdate(false, 0); }
 
     void UpdateBegin(bool& proceed) override;
     void UpdateEnd(bool updated, bool& flag) override;
+    void InstallFailed() override;
 
     QStringList Calls() const;
     QDateTime FirstBeginTime() const;
@@ -63,5 +65,7 @@ QString UpdateFixtureFile(const QString& name);
 // Waits up to 20 s for the marker a fixture program writes when it starts:
 // key=value lines ("cwd", "home", "argc", "arg" repeated).
 QMultiMap<QString, QString> WaitForStartMarker(const QString& path);
+// "$" and the eight upper-case hex digits of zlib's CRC-32 of the bytes.
+QString CrcText(const QByteArray& bytes);
 // The permission bits as `stat -c %a` shows them.
 QString ModeOf(const QString& path);

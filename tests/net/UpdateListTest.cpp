@@ -132,6 +132,8 @@ TEST_F(UpdateListTest, EntriesBreakingTheNameOrAddressRulesAreRefused)
         {"a\\b", kFileBase + "x.gz", false},
         {"c:x", kFileBase + "x.gz", false},
         {".", kFileBase + "x.gz", false},
+        {".hidden", kFileBase + "x.gz", false},
+        {"Installer/.hidden", kFileBase + "x.gz", false},
         {"", kFileBase + "x.gz", false},
         {QStringLiteral("a\tb"), kFileBase + "x.gz", false},
     };
