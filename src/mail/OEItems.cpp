@@ -28,7 +28,7 @@ bool C_RJDataMailOEStore::Exists(const QString& destination)
 {
     const bool ownFolder = destination.isEmpty();
     const QString folder = destination + RelativeFolder();
-    const auto write = [this, &folder](const QString& listPath) {
+    const auto write = [&folder](const QString& listPath) {
         bool listed = false;
         const qint32 folderId = C_RJOutlookExpress().GetFolderId(folder, &listed);
         if (folderId < 0) {
