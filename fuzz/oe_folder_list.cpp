@@ -4,6 +4,7 @@
 
 #include "FuzzFiles.h"
 #include "data/StringFile.h"
+#include "mail/MailFolderPaths.h"
 
 #include <QByteArray>
 
@@ -29,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     C_RJOutlookExpress::FindFolderId(list, segments);
     for (const QString& segment : segments)
         C_RJOutlookExpress::FindSubFolderId(list, qint32(segment.size()) - 1, segment);
+    C_RJMailFolderPaths(list).HasUnnameable(QString::fromLatin1(lines[0]));
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "core/RestoreProgress.h"
 #include "data/Data.h"
 #include "data/DataLVFormat.h"
+#include "data/RestoreRun.h"
 #include "data/StringFile.h"
 #include "platform/Clock.h"
 
@@ -210,6 +211,8 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
         return 2;
     }
     SendAnswerUInt32(CMD_RUNNING, kRunning);
+    // What the mail folders already hold is what they held before this run.
+    const C_RJRestoreRun run;
 
     C_RJJournal journal(center.GetTmpPath(), true);
     journal.AddStart();

@@ -6,6 +6,7 @@
 #include "data/RJBackVaultFile.h"
 #include "mail/DataMail.h"
 #include "mail/MailCodes.h"
+#include "mail/MailFolderPaths.h"
 #include "mail/OutlookAccess.h"
 
 namespace {
@@ -77,9 +78,21 @@ void C_RJOutlookScan::ScanFolder(int i)
             SendProgress();
         }
     }
-    if (!whole)
+    // The library lists a folder it cannot find as empty.
+    if (!whole || (list.GetCount() == 0 && HasUnnameable(i)))
         FailEntry(i);
     SendTotals(CMD_PROGRESS_MAILCOUNT);
+}
+
+bool C_RJOutlookScan::HasUnnameable(int i)
+{
+    const QString listPath = WorkListPath(QStringLiteral("outfolders"));
+    if (!OutlookAccess().GetFolderList(listPath)) {
+        RemoveFile(listPath);
+        return false;
+    }
+    RJBackVaultFile list(listPath, true);
+    return C_RJMailFolderPaths(list).HasUnnameable(GetNames()[i]);
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,8 @@ protected:
 private:
     // False when a message was skipped or a store error ended the walk.
     bool ListFolder(plat::OEStoreFolder& folder, qint32 folderId, StringFile& list);
+    // Whether entry i names a folder of the store that no lookup can find.
+    bool HasUnnameable(int i);
 };
 
 class C_RJOutlookScan : public C_RJMailScan {
@@ -50,6 +52,10 @@ protected:
     void ScanAddressBook(int) override;
     // The folder's message list from the Outlook library, one record per line.
     void ScanFolder(int i) override;
+
+private:
+    // Whether entry i names a folder of Outlook that no lookup can find.
+    bool HasUnnameable(int i);
 };
 
 class C_RJThunderbirdScan : public C_RJMailScan {

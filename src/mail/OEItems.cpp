@@ -3,7 +3,7 @@
 
 #include "base/Utils.h"
 #include "data/StringFile.h"
-#include "mail/MailScan.h"
+#include "mail/HeldMessages.h"
 #include "mail/MailScanners.h"
 #include "mail/OutlookExpress.h"
 
@@ -27,13 +27,22 @@ bool C_RJDataMailOEStore::Save(const QString& destination)
 bool C_RJDataMailOEStore::Exists(const QString& destination)
 {
     const bool ownFolder = destination.isEmpty();
-    const qint32 folderId = C_RJOutlookExpress().GetFolderId(destination + RelativeFolder());
-    if (folderId < 0)
-        return false;
-    const QString listPath = C_RJMailScan::WorkListPath(m_listBase);
-    const bool listed = C_RJOEScan().ListMessages(folderId, listPath, true);
-    StringFile list(listPath, false, true);   // removed at close, also after a failed listing
-    return listed && ListHolds(list, *m_info, ownFolder);
+    const QString folder = destination + RelativeFolder();
+    const auto write = [&folder](const QString& listPath) {
+        bool listed = false;
+        const qint32 folderId = C_RJOutlookExpress().GetFolderId(folder, &listed);
+        if (folderId < 0) {
+            // A folder the store does not have holds nothing.
+            StringFile empty(listPath, true, false);
+            return listed;
+        }
+        return C_RJOEScan().ListMessages(folderId, listPath, true);
+    };
+    const auto read = [this, ownFolder](const QString& listPath) {
+        StringFile list(listPath, false, false);
+        return ListHolds(list, *m_info, ownFolder);
+    };
+    return C_RJHeldMessages::Read(m_listBase + QLatin1Char('|') + folder, m_listBase, write, read);
 }
 
 QString C_RJDataMailOEStore::Restore(const QString& file, const QString& destination, bool preview)

@@ -6,6 +6,7 @@
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/MailCodes.h"
+#include "mail/MailFolderPaths.h"
 #include "mail/OEMessageLine.h"
 #include "mail/OutlookExpress.h"
 #include "platform/OEStore.h"
@@ -29,8 +30,8 @@ void C_RJOEScan::ScanFolder(int i)
     const qint32 folderId = C_RJOutlookExpress().GetFolderId(GetNames()[i], &storeListed);
     if (folderId < 0) {
         // A folder the store no longer has is gone; one the store could not
-        // be asked about is not.
-        if (!storeListed)
+        // be asked about, or has under a name no path can tell, is not.
+        if (!storeListed || HasUnnameable(i))
             FailEntry(i);
         return;
     }
@@ -49,6 +50,14 @@ void C_RJOEScan::ScanFolder(int i)
     if (!whole)
         FailEntry(i);
     SendTotals(CMD_PROGRESS_MAILCOUNT);
+}
+
+bool C_RJOEScan::HasUnnameable(int i)
+{
+    const QString listPath = WorkListPath(QStringLiteral("tmpoefl"));
+    const bool listed = C_RJOutlookExpress().GetFolderList(listPath);
+    StringFile list(listPath, false, true);
+    return listed && C_RJMailFolderPaths(list).HasUnnameable(GetFolders()[i]);
 }
 
 bool C_RJOEScan::ListMessages(qint32 folderId, const QString& listPath, bool useAgent, bool* whole)

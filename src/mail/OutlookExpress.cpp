@@ -125,14 +125,20 @@ qint32 C_RJOutlookExpress::FindFolderId(StringFile& list, const QStringList& seg
 
 qint32 C_RJOutlookExpress::FindSubFolderId(StringFile& list, qint32 parent, const QString& name)
 {
+    // Two folders may differ only by case: each is found by its own name.
     const QString parentText = QString::number(parent);
     const QString wanted = name.toLower();
+    qint32 other = -1;
     for (quint32 i = 0; i < list.GetCount(); ++i) {
         const QStringList fields = SplitEscaped(list.Get(i), QLatin1Char('|'));
-        if (fields.size() >= 3 && fields[2] == parentText && fields[1].toLower() == wanted)
+        if (fields.size() < 3 || fields[2] != parentText)
+            continue;
+        if (fields[1] == name)
             return qint32(StringToInt64(fields[0]));
+        if (other < 0 && fields[1].toLower() == wanted)
+            other = qint32(StringToInt64(fields[0]));
     }
-    return -1;
+    return other;
 }
 
 qint32 C_RJOutlookExpress::CreateFolder(const QString& path)
@@ -153,7 +159,7 @@ qint32 C_RJOutlookExpress::CreateFolder(const QString& path)
 qint32 C_RJOutlookExpress::CreateFolders(const QStringList& segments)
 {
     // A single name is made below the root as it stands; a longer path keeps
-    // the folders that a walk without regard to case finds.
+    // the folders that the lookup's walk finds.
     qint32 parent = 0;
     qsizetype next = 0;
     if (segments.size() > 1) {

@@ -27,12 +27,14 @@ public:
 
     // The folder of a path such as "Inbox/Sub" ('\' as '/', empty segments
     // skipped): the first segment matched exactly below the root, the others
-    // without regard to case. -1 when there is none; `listed`, when given,
-    // tells whether the store's folders could be listed at all.
+    // by their exact name or, when none has it, without regard to case. -1
+    // when there is none; `listed`, when given, tells whether the store's
+    // folders could be listed at all.
     qint32 GetFolderId(const QString& path, bool* listed = nullptr);
     // The same lookup over a folder list.
     static qint32 FindFolderId(StringFile& list, const QStringList& segments);
-    // The first folder of the list below `parent` named `name` (any case); -1.
+    // The first folder of the list below `parent` named exactly `name`, else
+    // the first named so in another case; -1.
     static qint32 FindSubFolderId(StringFile& list, qint32 parent, const QString& name);
     // The path's segments as the lookups take them.
     static QStringList PathSegments(const QString& path);

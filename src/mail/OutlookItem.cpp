@@ -4,8 +4,8 @@
 #include "base/Translator.h"
 #include "base/Utils.h"
 #include "data/RJBackVaultFile.h"
+#include "mail/HeldMessages.h"
 #include "mail/OutlookAccess.h"
-#include "mail/OutlookLists.h"
 
 bool C_RJDataMailOutlook::Save(const QString& destination)
 {
@@ -14,12 +14,15 @@ bool C_RJDataMailOutlook::Save(const QString& destination)
 
 bool C_RJDataMailOutlook::Exists(const QString& destination)
 {
-    const QString folder = destination.isEmpty() ? m_info->folder : destination;
-    const QString listPath = C_RJOutlookFolderLists::Current(QLatin1Char('/') + folder);
-    if (listPath.isEmpty())
-        return false;
-    RJBackVaultFile list(listPath);
-    return ListHolds(list, *m_info, true);
+    const QString folder = QLatin1Char('/') + (destination.isEmpty() ? m_info->folder : destination);
+    const auto write = [&folder](const QString& listPath) {
+        return OutlookAccess().GetMessageList(folder, listPath);
+    };
+    const auto read = [this](const QString& listPath) {
+        RJBackVaultFile list(listPath);
+        return ListHolds(list, *m_info, true);
+    };
+    return C_RJHeldMessages::Read(folder, QStringLiteral("oml"), write, read);
 }
 
 QString C_RJDataMailOutlook::Restore(const QString& file, const QString& destination, bool preview)
@@ -35,8 +38,5 @@ QString C_RJDataMailOutlook::Restore(const QString& file, const QString& destina
         folder = store + QLatin1Char('/') + folder;
     folder.replace(QStringLiteral("//"), QStringLiteral("/"));
     folder.prepend(QLatin1Char('/'));
-    if (!OutlookAccess().RestoreMessage(file, folder))
-        return QString();
-    C_RJOutlookFolderLists::AddRestored(folder, *m_info);
-    return QStringLiteral("ok");
+    return OutlookAccess().RestoreMessage(file, folder) ? QStringLiteral("ok") : QString();
 }

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         MailServiceTest::SetUp();
-        manifest = SeedOutlookStore(env);
+        manifest = SeedOutlookStore(env, {"--odd"});
         LinkIntoProgramFolder(env, "libRJOutlook.so");
         for (const QJsonValue& f : manifest["folders"].toArray())
             if (f["path"].toString() + '/' == kInbox)
@@ -65,6 +65,43 @@ protected:
     QString ItemPath(int folder, int32_t id, const char* extension)
     {
         return QString::fromStdString(outlookmodel::ItemFile(folder, id, extension));
+    }
+
+    int FolderOf(const QString& path)
+    {
+        for (const QJsonValue& f : manifest["folders"].toArray())
+            if (f["path"].toString() == path)
+                return f["id"].toInt();
+        return 0;
+    }
+    // The message files of a folder as the generator wrote them.
+    QList<QByteArray> Originals(int folder)
+    {
+        QList<QByteArray> files;
+        for (const QJsonValue& m : manifest["messages"].toArray())
+            if (m["folder"].toInt() == folder)
+                files << ReadAll(m["path"].toString());
+        return files;
+    }
+    // The message files the folder holds now, in its order.
+    QList<QByteArray> Held(int folder)
+    {
+        QList<QByteArray> files;
+        for (int32_t id : Ids(folder))
+            files << ReadAll(ItemPath(folder, id, ".eml"));
+        return files;
+    }
+    void Select(const QStringList& folders)
+    {
+        QByteArray text("RJ\x01\x01");
+        for (const QString& folder : folders)
+            text += "1|7|Dossiers personnels/" + folder.toUtf8() + "\n";
+        WriteAll(Data() + "dossiers.txt", text);
+    }
+    static QList<QByteArray> Sorted(QList<QByteArray> list)
+    {
+        std::sort(list.begin(), list.end());
+        return list;
     }
 
     QJsonObject manifest;
@@ -165,6 +202,64 @@ TEST_F(OutlookServiceTest, FolderAndContactsGoToTheServiceAndComeBack)
     }
     ASSERT_NE(folder, 0) << "no folder " << path.join('/').toStdString();
     EXPECT_EQ(Ids(folder).size(), 6u);
+}
+
+// Two messages alike but for their bodies both go up and both come back
+// into their emptied folder; folders whose names differ only by case each
+// store and restore their own message. A second restore finds them all.
+TEST_F(OutlookServiceTest, TwinsAndFoldersThatDifferOnlyByCaseEachComeBack)
+{
+    Select({"Amis/", "AMIS/", "Jumeaux/"});
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    const QStringList lines = MailLines();
+    ASSERT_EQ(lines.size(), 4) << ReadAll(Folder() + "listing.txt").toStdString();
+    Rebuild();
+    QMap<QString, QList<QByteArray>> stored; // by folder and subject
+    for (const QString& line : lines)
+        stored[line.section('|', 2, 2) + line.section('|', 4, 4)] << Plain(line);
+    const int amis = FolderOf("Dossiers personnels/Amis"), upper = FolderOf("Dossiers personnels/AMIS"),
+              twins = FolderOf("Dossiers personnels/Jumeaux");
+    ASSERT_EQ(Originals(twins).size(), 2);
+    EXPECT_EQ(stored.value("Dossiers personnels/Amis/pour Amis"), Originals(amis));
+    EXPECT_EQ(stored.value("Dossiers personnels/AMIS/pour AMIS"), Originals(upper));
+    EXPECT_EQ(Sorted(stored.value("Dossiers personnels/Jumeaux/jumeau")), Sorted(Originals(twins)));
+
+    for (int folder : {amis, upper, twins})
+        Empty(folder);
+    service().log().Clear();
+    Restore("", lines);
+    EXPECT_EQ(EndWord(), "RESTORE_END");
+    EXPECT_EQ(CoreLog().count(" existant."), 0) << CoreLog().toStdString();
+    EXPECT_EQ(Held(amis), Originals(amis));
+    EXPECT_EQ(Held(upper), Originals(upper));
+    EXPECT_EQ(Sorted(Held(twins)), Sorted(Originals(twins)));
+
+    Restore("", lines);
+    EXPECT_EQ(CoreLog().count(" existant."), 4);
+    EXPECT_EQ(Ids(twins).size(), 2u);
+    EXPECT_EQ(Ids(amis).size(), 1u);
+    EXPECT_EQ(Ids(upper).size(), 1u);
+}
+
+// A folder whose name holds '/' cannot be looked up by the selection's path:
+// it is a failed entry of the run, while a folder removed since the
+// selection is no error.
+TEST_F(OutlookServiceTest, AFolderNamedWithASlashFailsAndAFolderGoneSinceIsNoError)
+{
+    const QString slash = QString::fromUtf8("Bo\u00eete de r\u00e9ception/x/y/");
+    Select({slash, "Parti/", "Amis/"});
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+    const QStringList journal = LastJournal();
+    EXPECT_EQ(journal.filter(QRegularExpression("^7\\|")), QStringList({"7|1|7|Dossiers personnels/" + slash}))
+        << journal.join('\n').toStdString();
+    EXPECT_TRUE(
+        CoreLog().contains("-Error-C_RJOutlookScan::Scan() > Dossier illisible : 7|Dossiers personnels/" + slash))
+        << CoreLog().toStdString();
+    const QStringList lines = MailLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("1|7|Dossiers personnels/Amis/|")) << lines[0].toStdString();
 }
 
 } // namespace

@@ -55,6 +55,11 @@ TEST_F(OEFoldersTest, FolderIdsOfPaths)
     };
     for (const auto& [path, id] : cases)
         EXPECT_EQ(C_RJOutlookExpress().GetFolderId(path), id) << path.toStdString();
+    // Below the first level a name is found exactly first, then in any case.
+    WriteAll(Store() + "folders.txt", ReadAll(Store() + "folders.txt") + "20\t1\tamis\n21\t1\tAmis\n");
+    const std::pair<QString, int> caseTwins[] = {{"Inbox/Amis", 21}, {"Inbox/amis", 20}, {"Inbox/AMIS", 20}};
+    for (const auto& [path, id] : caseTwins)
+        EXPECT_EQ(C_RJOutlookExpress().GetFolderId(path), id) << path.toStdString();
     EXPECT_TRUE(QDir(StringFile::TempFolder()).entryList(QDir::Files).isEmpty()) << "work lists are removed";
 }
 

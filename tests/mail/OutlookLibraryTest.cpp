@@ -14,13 +14,13 @@
 #include "base/ConfigFile.h"
 #include "base/Log.h"
 #include "base/Shortcuts.h"
+#include "data/RestoreRun.h"
+#include "data/StringFile.h"
 #include "platform/OutlookModel.h"
-#include "support/FakeClock.h"
 #include "support/RecordingSink.h"
 
 #include <solvanta_build_settings.h>
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
@@ -320,12 +320,13 @@ TEST_F(OutlookLibraryTest, TheContactsAreRecordedWhenChangedAndSaved)
     EXPECT_FALSE(scanRecords()) << "still empty";
 }
 
-TEST_F(OutlookLibraryTest, EachFolderHasItsOwnListAndListingTime)
+// A restore's checks see each folder as the run first listed it, each
+// folder with its own list: a message written into it meanwhile counts only
+// from the next run on, and the run's lists go when it ends.
+TEST_F(OutlookLibraryTest, DuringARestoreEachFolderIsSeenAsItWasBeforeTheRun)
 {
     LinkLibrary();
-    FakeClock clock;
     const QString eml = env.Path("m.eml");
-    // "ab" and "ba" have equal character sums.
     for (const QString& folder : {QStringLiteral("ab"), QStringLiteral("ba")}) {
         WriteAll(eml, "From: x@example.org\r\nSubject: seul dans " + folder.toUtf8()
                           + "\r\nDate: Mon, 05 Jan 2026 10:00:00 +0000\r\n\r\ncorps\r\n");
@@ -335,32 +336,25 @@ TEST_F(OutlookLibraryTest, EachFolderHasItsOwnListAndListingTime)
     const QString ba = "Dossiers personnels/ba/";
     auto inAb = ListedItem(ab, MessageLines(ab)[0]);
     auto inBa = ListedItem(ba, MessageLines(ba)[0]);
-
-    EXPECT_TRUE(inAb->Exists(""));
-    const auto listOf = [](const QString& folder) {
-        return GetTmpPath() + "oml"
-               + QCryptographicHash::hash(('/' + folder).toUtf8(), QCryptographicHash::Sha1).toHex();
-    };
-    EXPECT_TRUE(QFile::exists(listOf(ab)));
-    EXPECT_FALSE(QFile::exists(listOf(ba)));
-    clock.Advance(200 * 1000);
-    EXPECT_TRUE(inBa->Exists(""));
-    EXPECT_FALSE(inBa->Exists(ab)) << "the same subject in another folder";
-    EXPECT_FALSE(inAb->Exists(ba));
-    EXPECT_TRUE(QFile::exists(listOf(ba)));
-
-    // A message that comes later shows once its folder's list is older than 300 s.
-    WriteAll(eml, "From: y@example.org\r\nSubject: tardif\r\nDate: Mon, 05 Jan 2026 11:00:00 +0000\r\n\r\nx\r\n");
-    ASSERT_TRUE(outlook.RestoreMessage(eml, "/Dossiers personnels/ab"));
-    ASSERT_TRUE(outlook.RestoreMessage(eml, "/Dossiers personnels/ba"));
-    auto lateAb = ListedItem(ab, MessageLines(ab)[1]);
-    auto lateBa = ListedItem(ba, MessageLines(ba)[1]);
-    EXPECT_FALSE(lateAb->Exists(""));
-    clock.Advance(101 * 1000); // ab listed 301 s ago, ba 101 s ago
-    EXPECT_TRUE(lateAb->Exists(""));
-    EXPECT_FALSE(lateBa->Exists("")) << "ba's list keeps its own time";
-    clock.Advance(200 * 1000);
-    EXPECT_TRUE(lateBa->Exists(""));
+    const auto lists = [] { return QDir(StringFile::TempFolder()).entryList({"oml*"}, QDir::Files); };
+    std::unique_ptr<C_RJDataMail> late;
+    {
+        const C_RJRestoreRun run;
+        EXPECT_TRUE(inAb->Exists(""));
+        EXPECT_TRUE(inBa->Exists(""));
+        EXPECT_FALSE(inBa->Exists(ab)) << "the same subject in another folder";
+        EXPECT_FALSE(inAb->Exists(ba));
+        WriteAll(eml,
+                 "From: y@example.org\r\nSubject: tardif\r\nDate: Mon, 05 Jan 2026 11:00:00 +0000\r\n\r\nx\r\n");
+        ASSERT_TRUE(outlook.RestoreMessage(eml, "/Dossiers personnels/ab"));
+        late = ListedItem(ab, MessageLines(ab)[1]);
+        EXPECT_FALSE(late->Exists("")) << "written during the run";
+        EXPECT_FALSE(lists().isEmpty());
+    }
+    EXPECT_EQ(lists(), QStringList()) << "the run's lists went with it";
+    EXPECT_TRUE(late->Exists("")) << "outside a run, as the folder is now";
+    const C_RJRestoreRun next;
+    EXPECT_TRUE(late->Exists(""));
 }
 
 TEST_F(OutlookLibraryTest, RestoresGoBelowTheFirstStore)

@@ -14,6 +14,7 @@
 #include "gui/kit/IconCache.h"
 #include "gui/trees/FolderEntries.h"
 #include "mail/Eudora.h"
+#include "mail/MailFolderPaths.h"
 #include "mail/Mailers.h"
 #include "mail/OutlookAccess.h"
 #include "mail/OutlookExpress.h"
@@ -351,6 +352,7 @@ void C_RJBackTree::AddMailFolders(const QString& clientKey, const QStringList& l
 {
     const bool thunderbird = clientKey == QLatin1String("8|");
     QHash<qint64, QString> paths;
+    QSet<qint64> unselectable; // no selection line can name them
     for (const QString& line : lines) {
         const QStringList fields = SplitEscaped(line, QLatin1Char('|'));
         const qint64 id = StringToInt64(fields.value(0));
@@ -360,18 +362,29 @@ void C_RJBackTree::AddMailFolders(const QString& clientKey, const QStringList& l
                 LogText(3, QStringLiteral("C_RJBackTree::OnExpanded() > Dossier non pris en charge : ") + fields.value(0));
                 continue;
             }
-            const auto parent = paths.constFind(StringToInt64(fields.value(2)));
-            paths.insert(id, (parent != paths.constEnd() ? *parent : QString()) + name + QLatin1Char('/'));
+            const qint64 parentId = StringToInt64(fields.value(2));
+            const auto parent = paths.constFind(parentId);
+            paths.insert(id, (parent != paths.constEnd() ? *parent : QString())
+                                 + C_RJMailFolderPaths::PathName(name) + QLatin1Char('/'));
+            if (!C_RJMailFolderPaths::IsNameable(name) || unselectable.contains(parentId))
+                unselectable.insert(id);
         }
         const auto path = paths.constFind(id);
-        if (path != paths.constEnd())
-            ApplySelectionLine(QLatin1Char('-') + clientKey + *path, true, true);
+        if (path == paths.constEnd())
+            continue;
+        C_RJDataTreeItem* row = ApplySelectionLine(QLatin1Char('-') + clientKey + *path, true, true);
+        if (row && unselectable.contains(id))
+            row->SetUnselectable();
     }
 }
 
 void C_RJBackTree::onChecked(C_RJTreeItem4State* checked, int newState, bool& ok)
 {
     auto* item = static_cast<C_RJDataTreeItem*>(checked);
+    if (item->state == C_RJTreeItem4State::kStop) {
+        ok = false; // a row that cannot be chosen
+        return;
+    }
     if (askWholeRoot && item->registered && newState == 1) {
         const QString key = KeyOf(item);
         if (key != kFavouritesKey && key != kCookiesKey && !AskWholeRoot(item))

@@ -87,8 +87,8 @@ public:
     // Resets the selection and applies the file (or an older file, converted).
     void RestoreSelection(const QString& file);
     // Applies one entry; a mail entry has lost its leading "1|". noState only
-    // creates the rows of a folder entry.
-    void ApplySelectionLine(const QString& line, bool mail, bool noState);
+    // creates the rows of a folder entry. The row of a folder entry, else null.
+    C_RJDataTreeItem* ApplySelectionLine(const QString& line, bool mail, bool noState);
     // The lines (each ending "\n") of a subtree whose parent is in state parentState.
     QStringList CollectSelection(C_RJDataTreeItem* row, int parentState) const;
 

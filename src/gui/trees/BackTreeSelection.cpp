@@ -171,31 +171,31 @@ C_RJDataTreeItem* C_RJBackTree::RowOfLocalEntry(const QString& root, QString& re
     return best;
 }
 
-void C_RJBackTree::ApplySelectionLine(const QString& line, bool mail, bool noState)
+C_RJDataTreeItem* C_RJBackTree::ApplySelectionLine(const QString& line, bool mail, bool noState)
 {
     if (line.startsWith(QLatin1String("8|")) && line != QLatin1String("8|")
         && !line.contains(QStringLiteral("8|") + RJT::tr("Carnet d'adresses"))) {
         QString folderPath = line.mid(2);   // the lookup normalises its argument
         if (C_RJThunderbird().GetMboxFile(folderPath, false).isEmpty())
-            return;
+            return nullptr;
     }
     const bool exclusion = line.startsWith(QLatin1Char('-'));
     const QString path = exclusion ? line.mid(1) : line;
     const QString decoded = mail ? QString() : DecodePathAlias(path);
     if (path.size() <= 1)
-        return;
+        return nullptr;
     const QString root = path.left(mail ? 2 : 4);
     QString rest = path.mid(root.size());
     C_RJDataTreeItem* row = mail ? FindItemByKey(root) : RowOfLocalEntry(root, rest);
     if (!row)
-        return;
+        return nullptr;
     const QStringList parts = SplitEscaped(rest, QLatin1Char('/'));
 
     for (int i = 0; i + 1 < parts.size(); ++i) {
         const QString& part = parts[i];
         // An empty name would make a row no disk or client has.
         if (part.isEmpty())
-            return;
+            return nullptr;
         C_RJDataTreeItem* next = nullptr;
         for (int c = 0; c < row->childCount() && !next; ++c) {
             C_RJDataTreeItem* child = row->Child(c);
@@ -229,7 +229,7 @@ void C_RJBackTree::ApplySelectionLine(const QString& line, bool mail, bool noSta
         }
         if (!mail && !DirExists(decoded))
             row->SetGreyed();
-        return;
+        return row;
     }
 
     const int wanted = exclusion ? 0 : 1;
@@ -238,7 +238,7 @@ void C_RJBackTree::ApplySelectionLine(const QString& line, bool mail, bool noSta
         if (!child->IsPlaceholder() && child->text(0) == last) {
             child->SetState(wanted);
             UpdateParentState(child, wanted);
-            return;
+            return nullptr;
         }
     }
     auto* file = new C_RJBackTreeItem;
@@ -254,4 +254,5 @@ void C_RJBackTree::ApplySelectionLine(const QString& line, bool mail, bool noSta
         file->SetGreyed();
     }
     row->AddChild(file);
+    return nullptr;
 }

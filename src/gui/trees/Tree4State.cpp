@@ -16,6 +16,13 @@ void C_RJTreeItem4State::ResetState(int value)
     SetState(value);
 }
 
+void C_RJTreeItem4State::SetUnselectable()
+{
+    // An empty check state shows no box and takes no click.
+    QTreeWidgetItem::setData(0, Qt::CheckStateRole, QVariant());
+    SetState(kStop);
+}
+
 void C_RJTreeItem4State::AddChild(C_RJTreeItem4State* child)
 {
     if (child->state >= 0 || state >= 0)

@@ -17,6 +17,9 @@ public:
     void SetState(int value);
     // For a row not yet in a tree: clears `greyed`; a state >= 0 gets a Qt check box.
     void ResetState(int value);
+    // No check box, and no toggle reaches the row or goes below it (state
+    // kStop): what it stands for cannot be chosen.
+    void SetUnselectable();
     // Appends the child; a child in state -1 under a row with a box takes the
     // row's state modulo 2, any other climbs through UpdateParentState.
     void AddChild(C_RJTreeItem4State* child);

@@ -3,6 +3,7 @@
 
 #include "base/PathAliases.h"
 #include "base/Shortcuts.h"
+#include "base/Utils.h"
 #include "mail/MailScanners.h"
 #include "mail/OEStoreSeed.h"
 #include "mail/OutlookAccess.h"
@@ -30,7 +31,7 @@ public:
     bool GetFolderList(const QString& listFile) override
     {
         ++folderLists;
-        WriteAll(listFile, "1|Dossiers personnels|0\r\n2|Inbox|1\r\n3|Sent|1\r\n");
+        WriteAll(listFile, folders);
         return true;
     }
     bool GetMessageList(const QString&, const QString&) override { return false; }
@@ -41,6 +42,7 @@ public:
     bool ContactsChanged() override { return false; }
 
     int folderLists = 0;
+    QByteArray folders = "1|Dossiers personnels|0\r\n2|Inbox|1\r\n3|Sent|1\r\n";
 };
 
 class BackTreeTest : public TreeHostTest {};
@@ -261,6 +263,52 @@ TEST_F(BackTreeTest, UnexpandedOutlookIsListedOnceBeforeItIsSelected)
     scanner.Init(Selection());
     EXPECT_TRUE(scanner.GetNames().contains("Carnet d'adresses")) << scanner.GetNames().join('|').toStdString();
     EXPECT_TRUE(scanner.GetNames().contains("Dossiers personnels/Inbox/")) << scanner.GetNames().join('|').toStdString();
+}
+
+// A folder whose name holds '/' cannot be named by a selection line: it shows
+// as one row without a check box, as does every folder below it, and a
+// selected client leaves them out.
+TEST_F(BackTreeTest, FolderNamedWithASlashShowsAsOneRowThatCannotBeChosen)
+{
+    SeedMailClients({"Outlook Express", "Microsoft Outlook"});
+    SeedOEStore(env, {"--odd"});
+    FakeOutlook outlook;
+    outlook.folders = "1|Dossiers personnels|0\r\n2|Inbox|1\r\n3|x/y|2\r\n4|z|3\r\n";
+    Populate("", "67");
+    box.answer = 0;
+    const struct {
+        QString client;
+        QStringList refused; // the refused rows, the path down to each
+        QStringList phantom; // a row the name's halves would make
+        QString kept;        // a line of the saved selection
+    } cases[] = {
+        {"Outlook Express", {"Dossiers locaux/a//b"}, {"Dossiers locaux", "a"}, "1|6|Dossiers locaux/Perso/AMIS/"},
+        {"Outlook",
+         {"Dossiers personnels/Inbox/x//y", "Dossiers personnels/Inbox/x//y/z"},
+         {"Dossiers personnels", "Inbox", "x"},
+         "1|7|Dossiers personnels/Inbox/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client.toStdString());
+        C_RJBackTreeItem* client = Row("Messagerie/" + c.client);
+        ASSERT_TRUE(client);
+        Toggle(client);
+        ASSERT_EQ(client->state, 1);
+        for (const QString& path : c.refused) {
+            auto* row = static_cast<C_RJBackTreeItem*>(RowBelow(client, SplitEscaped(path, '/')));
+            ASSERT_TRUE(row) << path.toStdString();
+            EXPECT_EQ(row->state, C_RJTreeItem4State::kStop);
+            EXPECT_FALSE(row->data(0, Qt::CheckStateRole).isValid()) << "no check box";
+            Toggle(row);
+            EXPECT_EQ(row->state, C_RJTreeItem4State::kStop);
+        }
+        EXPECT_EQ(RowBelow(client, c.phantom), nullptr);
+        ASSERT_TRUE(tree->SaveSelection(Selection(), false));
+        const QString saved = QString::fromUtf8(ReadAll(Selection()));
+        EXPECT_TRUE(saved.contains('\n' + c.kept + '\n')) << saved.toStdString();
+        EXPECT_FALSE(saved.contains("a/b") || saved.contains("x/y") || saved.contains("x//y"))
+            << saved.toStdString();
+    }
 }
 
 // A folder not listed yet shows that it opens; once listed, its mark follows
