@@ -136,6 +136,43 @@ TEST_F(FullRoadTest, BackedUpTreeComesBackUnderAnotherFolderAndInItsPlace)
     EXPECT_EQ(ReadAll(tree + "skip/secret.txt"), QByteArray("not to be sent"));
 }
 
+// The version count the program sends holds at the service: a file changed
+// before each of five backups keeps its last three stored versions, a file
+// never changed its one, and the newest comes back byte for byte.
+TEST_F(FullRoadTest, AFileChangedAtEachOfFiveBackupsKeepsItsLastVersionsUpToTheCount)
+{
+    C_RJCommand count(CMD_SEND_CONFIG);
+    count.AddQString("&numversions=3");
+    RunCommand(count);
+    ASSERT_EQ(svc::ReadSettings(account).at("numversions"), "3");
+    Put("same.txt", Text(1000, 1));
+    Select();
+    QByteArray newest;
+    for (int k = 1; k <= 5; ++k) {
+        newest = Random(4000 + 4 * k, quint32(k));
+        Put("changed.bin", newest, qPrintable(QStringLiteral("2026-01-0%1 10:00:00").arg(k)));
+        Backup();
+        ASSERT_EQ(EndWord(), "BACKUP_END");
+    }
+
+    RequestListing();
+    StringFile listing(Data() + "listvault", false, false);
+    QStringList dates, unchanged;
+    for (quint32 i = 0; i < listing.GetCount(); ++i) {
+        const QString line = listing.Get(i);
+        (line.section('|', 2, 2) == tree + "changed.bin" ? dates : unchanged) << line.section('|', 9, 9);
+    }
+    dates.sort();
+    EXPECT_EQ(dates, QStringList({"2026-01-03 10:00:00", "2026-01-04 10:00:00", "2026-01-05 10:00:00"}));
+    EXPECT_EQ(unchanged.size(), 1);
+    EXPECT_EQ(QDir(Folder() + "store").entryList({"*.enc"}).size(), 4);
+
+    const QString other = env.Path("R");
+    Restore(false, other + "/", {NewestLines().value(tree + "changed.bin")});
+    EXPECT_EQ(gui.Sent().last(), "14[25]");
+    EXPECT_EQ(ReadAll(other + tree + "changed.bin"), newest);
+}
+
 // Trees as users have them: names of the longest lengths, a path deeper than
 // 4096 bytes, private, shared and executable files, and plain files named
 // like an address book. All come back whole with their modes and times, under

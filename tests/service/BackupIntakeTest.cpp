@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -239,6 +240,62 @@ TEST_F(BackupIntakeTest, WordsHandOutActionsCheckTheQuotaAndCloseTheJournal)
     // In the form the client's catch-up reads.
     EXPECT_TRUE(QDateTime::fromString(QString::fromStdString(settings.at("last_backup")), "dd/MM/yy HH:mm").isValid())
         << settings.at("last_backup");
+}
+
+// Any end of a backup keeps each file's last stored versions up to the
+// account's count and removes the older ones from the store and the listing;
+// other files and mail messages keep theirs, and so does everything of an
+// account without a count.
+TEST_F(BackupIntakeTest, BackupEndsKeepTheLastStoredVersionsOfEachFileUpToTheCount)
+{
+    int next = 0;
+    const auto store = [&](const QString& fname) {
+        const QString j = QString::number(next++);
+        MakeItem(j, "version " + j.toUtf8(), fname);
+        ASSERT_EQ(Upload(j, j), "200");
+    };
+    const auto kept = [&] {
+        QStringList references;
+        for (const QByteArray& line : Listing().split('\n')) {
+            // A mail line keeps its reference further on.
+            const int field = line.startsWith("1|") ? 8 : 3;
+            if (!line.isEmpty())
+                references << QString::fromUtf8(line).section('|', field, field);
+        }
+        const QDir folder(Q(m_account.folder + "store"));
+        EXPECT_EQ(folder.entryList({"*.enc"}, QDir::Files, QDir::Name),
+                  QStringList(references).replaceInStrings(QRegularExpression("$"), ".enc"));
+        return references.join(' ');
+    };
+    const auto end = [&](const char* count, const char* words) {
+        auto settings = svc::ReadSettings(m_account);
+        settings["numversions"] = count;
+        ASSERT_TRUE(svc::WriteSettings(m_account, settings));
+        EXPECT_EQ(Script(std::string("commande=") + words + "&action=1"), "result=1\n");
+    };
+
+    for (const char* path : {"/a", "/a", "/a", "/b"})
+        store(path);
+    end("", "BACKUP_END");
+    EXPECT_EQ(kept(), "r1 r2 r3 r4");
+    end("2", "BACKUP_USER_CANCEL");
+    EXPECT_EQ(kept(), "r2 r3 r4");
+
+    auto mail = std::make_unique<C_RJDataMailInfo>();
+    mail->code = 8;
+    mail->folder = "Inbox";
+    mail->subject = "Hello";
+    mail->sender = "a@b.org";
+    mail->size = "1234";
+    mail->date = "2008-06-03 14:05:09";
+    const auto message = NewMailItem(std::move(mail));
+    for (int k = 0; k < 2; ++k) {
+        MakeMailItem("90", "mail", *message);
+        ASSERT_EQ(Upload("90", "90"), "200");
+    }
+    store("/a");
+    end("1", "BACKUP_ERROR_END&error_code=1&error_str=");
+    EXPECT_EQ(kept(), "r4 r5 r6 r7");
 }
 
 // The demo's new account has no backup until one ends, and its space in use

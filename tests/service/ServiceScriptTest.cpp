@@ -239,10 +239,14 @@ TEST_F(EndpointTest, DemoAccountGetsItsKeysAndSettings)
     for (const std::string line :
          {"\nusedsize=0\n", "\ncron_getconfig=180\n", "\nmaxsize=", "\nversioning=1\n", "\nnovault=1\n",
           "\nrapport=1,1,1,1\n", "\ncron_schedule=n,n,n,n,n,n,n\n", "\ncron_shutdown=0,0,0,0,0,0,0\n",
-          "\ncron_retry=1,1,1,1,1,1,1\n", "\nlast_backup=\n", "\ncron_config=\n"})
+          "\ncron_retry=1,1,1,1,1,1,1\n", "\nlast_backup=\n", "\ncron_config=\n", "\nnumversions=3\n"})
         EXPECT_NE(reply.find(line), std::string::npos) << line;
     EXPECT_NE(reply.find("url_stats=" + service().BaseUrl() + "/cgi/stats.cgi\n"), std::string::npos);
     EXPECT_NE(reply.find("url_homenews=" + service().BaseUrl() + "/news/index.html\n"), std::string::npos);
+    // A count the user set stays at the next start.
+    Script("commande=SEND_CONFIG&numversions=5", "DEMO0001");
+    svc::SetUpDemo(ServiceDir());
+    EXPECT_NE(Script("commande=GET_CONFIG", "DEMO0001").find("\nnumversions=5\n"), std::string::npos);
 }
 
 // Thunderbird is allowed at every start; Outlook at each start that asks for

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Schedule.h"
 #include "ServiceStandIn.h"
+#include "StoredItems.h"
 #include "routes.h"
 #include "routes_logs.h"
 #include "routes_script.h"
@@ -238,6 +239,13 @@ void EndOf(ScriptRequest& request, const std::string& result)
     auto settings = ReadSettings(account);
     settings["last_backup"] = request.ClientNow().toString(QStringLiteral("dd/MM/yy HH:mm")).toStdString();
     WriteSettings(account, settings);
+    // The versions beyond the account's count go once the backup is over; an
+    // account without a count keeps them all.
+    const int count = QString::fromStdString(settings["numversions"]).toInt();
+    if (count > 0) {
+        std::lock_guard<std::mutex> lock(AccountMutex());
+        KeepNewestVersions(account, size_t(count));
+    }
 }
 
 void End(ScriptRequest& request, ScriptReply&)

@@ -4,11 +4,11 @@
 // listing is then handed out only with that password.
 #include "Files.h"
 #include "ServiceStandIn.h"
+#include "StoredItems.h"
 #include "routes.h"
 #include "routes_script.h"
 #include "routes_transfer.h"
 
-#include <cstdio>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -52,19 +52,6 @@ bool IsStoredReference(const std::string& reference)
     return std::regex_match(reference, pattern);
 }
 
-// Field 3 of a listing line (file lines; mail lines keep theirs in field 8).
-std::string ReferenceOf(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, '|'))
-        fields.push_back(field);
-    if (fields.size() > 8 && fields[0] == "1")
-        return fields[8];
-    return fields.size() > 3 ? fields[3] : std::string();
-}
-
 int TakeDeleteJob(ServiceStandIn&, const Account& account, const std::string& storedPath, const std::smatch&)
 {
     std::string packed, plain;
@@ -78,18 +65,7 @@ int TakeDeleteJob(ServiceStandIn&, const Account& account, const std::string& st
             gone.insert(reference);
 
     std::lock_guard<std::mutex> lock(AccountMutex());
-    for (const std::string& r : gone) {
-        std::remove((account.folder + "store/" + r + ".enc").c_str());
-        std::remove((account.folder + "store/" + r + ".desc").c_str());
-    }
-    std::string listing, kept;
-    ReadFile(account.folder + "listing.txt", listing);
-    std::istringstream in(listing);
-    std::string line;
-    while (std::getline(in, line))
-        if (!gone.count(ReferenceOf(line)))
-            kept += line + "\n";
-    return WriteFileAtomic(account.folder + "listing.txt", kept) ? 200 : 500;
+    return ForgetItems(account, gone) ? 200 : 500;
 }
 
 } // namespace

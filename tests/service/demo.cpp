@@ -46,6 +46,8 @@ void SetUpDemo(const std::string& dir, bool outlook)
         return;
     auto settings = ReadSettings(*account);
     settings["allowed_mailers"] = outlook ? "78" : "8";
+    // The program's own default count, kept once the user sets another.
+    settings.emplace("numversions", "3");
     WriteSettings(*account, settings);
 }
 
