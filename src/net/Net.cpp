@@ -295,7 +295,8 @@ S_Form BuildForm(S_Transfer& t, const QMap<QString, QString>* texts, const QMap<
 
 // The transfer result, logged with the time since `start`: a cancel stays a
 // cancel even when it ended the transfer through its shut sockets, and an HTTP
-// status of 400 or more is a failure.
+// status outside 2xx is a failure (a redirect is not followed, so its request
+// never reached the script that would have taken it).
 int TransferResult(CURL* h, CURLcode code, bool cancelled, const char* errorText, qint64 start)
 {
     const QString elapsed = QStringLiteral("dt=%1ms").arg(plat::MonotonicMs() - start);
@@ -311,7 +312,7 @@ int TransferResult(CURL* h, CURLcode code, bool cancelled, const char* errorText
     LogText(2, "C_RJNet::RequestForm() > result HTTP = CURLE_OK : " + elapsed);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400 && result == NET_OK) {
+    if (result == NET_OK && C_RJNet::ResultOfHttpStatus(status) != NET_OK) {
         LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > HTTP status %1 : ").arg(status) + elapsed);
         result = NET_ERROR;
     }
@@ -537,6 +538,11 @@ QString C_RJNet::CurlCodeText(int code)
     if (code < 1 || code > 67)
         return QString();
     return QStringLiteral("result = ") + QLatin1String(kCurlCodeNames[code]);
+}
+
+int C_RJNet::ResultOfHttpStatus(long status)
+{
+    return status >= 200 && status <= 299 ? NET_OK : NET_ERROR;
 }
 
 int C_RJNet::ProgressCallback(void* self, long long, long long dlNow, long long ulTotal, long long ulNow)

@@ -93,6 +93,8 @@ public:
     // The transfer result and the log text of a libcurl code.
     static int ResultOfCurlCode(int code);
     static QString CurlCodeText(int code);
+    // The transfer result of a final HTTP status: only a 2xx one is a success.
+    static int ResultOfHttpStatus(long status);
 
 private:
     // Where a download goes: a file, or bytes in memory up to a limit.

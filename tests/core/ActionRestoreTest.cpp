@@ -588,6 +588,32 @@ TEST_F(RestoreTest, OldItemsNeedTheOutsideLibrary)
     EXPECT_EQ(RunProgram("cmp", {old, root + old.mid(1)}).exitCode, 0);
 }
 
+// A download answered with a redirect fails like any other (three tries, the
+// download's error line) and leaves nothing under the item's name; the other
+// entries come back.
+TEST_F(RestoreTest, RedirectedDownloadFailsAndLeavesNoFile)
+{
+    const QString root = env.Path("R/");
+    OneLane();
+    service().faults().Add({svc::Fault::Kind::Status, "/cgi/download.cgi", 3, 302});
+    RecordingLogger log(2);
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(true, root, list));
+    EXPECT_EQ(gui.Texts().last(), "14[24]");
+    EXPECT_FALSE(QFileInfo::exists(root + paths[0].mid(1)));
+    for (int i = 1; i < paths.size(); ++i)
+        EXPECT_EQ(ReadAll(root + paths[i].mid(1)), ReadAll(paths[i])) << i;
+    const QDir backup(GetAppCenter()->GetBackupPath());
+    EXPECT_TRUE(backup.entryList(QDir::Files).isEmpty()) << backup.entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_TRUE(
+        log.Has("-Error-C_RJActionRestore::restore_file() > Erreur lors du telechargement de " + paths[0]));
+    EXPECT_FALSE(log.Has("Fichier reçu endommagé"));
+    QString journal;
+    JournalKeys(&journal);
+    EXPECT_TRUE(journal.contains("\n6|0|0|" + paths[0] + "\n")) << journal.toStdString();
+    EXPECT_EQ(Downloads(), paths.size() - 1 + 3);
+}
+
 // A late success is followed by a pause: one second after the second try,
 // two after the third.
 TEST_F(RestoreTest, LateSuccessPausesBeforeTheNextEntry)

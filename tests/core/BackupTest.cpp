@@ -191,6 +191,15 @@ QStringList ItemLines(BackupTest& t, int action)
     return t.SentJournal(action).filter(QRegularExpression("^[127]\\|"));
 }
 
+// Faults written as in the stand-in's fault file.
+void AddFaultLines(BackupTest& t, const std::string& lines)
+{
+    const svc::FaultFile file = svc::ParseFaultFile(lines);
+    ASSERT_TRUE(file.errors.empty());
+    for (const svc::Fault& f : file.faults)
+        t.service().faults().Add(f);
+}
+
 const FaultCase kFaults[] = {
     {"RequestRefused", [](BackupTest& t) { t.service().script().Refuse("BACKUP_REQUEST_GO", 1, "non"); },
      "BACKUP_REQUEST_GO&type_backup=20", "",
@@ -240,6 +249,30 @@ const FaultCase kFaults[] = {
          EXPECT_TRUE(journal.contains("1|" + t.Key("a-big")));
          EXPECT_TRUE(journal.contains(QStringLiteral("TAILLE|%1").arg(3 * 1048576)));
          EXPECT_TRUE(journal.contains("NB_FICHIER|1"));
+     },
+     nullptr},
+    {"AloneItemRedirected", [](BackupTest& t) { AddFaultLines(t, "status /cgi/uploadv4.cgi code=302 count=1\n"); },
+     "BACKUP_ERROR_END&error_code=1&error_str=", "13[22]",
+     [](BackupTest& t) {
+         const QStringList lines = ItemLines(t, 1);
+         EXPECT_TRUE(lines.contains("7|" + t.Key("a-big")));
+         EXPECT_EQ(lines.filter(QRegularExpression("^1\\|")).size(), 3);
+         EXPECT_EQ(t.CoreLog().count("Echec de l'envoi de "), 1);
+         EXPECT_FALSE(ReadAll(t.Folder() + "listing.txt").contains("a-big"));
+         EXPECT_EQ(t.Uploads().size(), 3) << "the redirect was followed";
+     },
+     nullptr},
+    {"BothUploadsRedirected",
+     [](BackupTest& t) { AddFaultLines(t, "status /cgi/uploadv4.cgi code=307 count=2\n"); },
+     "BACKUP_ERROR_END&error_code=1&error_str=", "13[22]",
+     [](BackupTest& t) {
+         const QStringList journal = t.SentJournal(1);
+         EXPECT_EQ(journal.filter(QRegularExpression("^[127]\\|")).size(), 4);
+         EXPECT_EQ(journal.filter(QRegularExpression("^7\\|")).size(), 4);
+         EXPECT_TRUE(journal.contains("NB_FICHIER|0"));
+         EXPECT_EQ(t.CoreLog().count("Echec de l'envoi de "), 2);
+         EXPECT_FALSE(ReadAll(t.Folder() + "listing.txt").contains(t.tree.toUtf8()));
+         EXPECT_EQ(t.Uploads().size(), 3) << "a redirect was followed";
      },
      nullptr},
     {"CutDuringTheBigUpload",
@@ -310,7 +343,7 @@ const FaultCase kFaults[] = {
          QFile::remove(t.tree + "bad|pipe");
          QFile::remove(t.tree + "bad\nline");
      },
-     "BACKUP_ERROR_END&error_code=5&error_str="},   // everything else was stored
+     "BACKUP_ERROR_END&error_code=5&error_str="}, // everything else was stored
 };
 
 class BackupFaultTest : public BackupTest, public ::testing::WithParamInterface<FaultCase> {};

@@ -59,6 +59,14 @@ TEST(NetCodes, ResultsAndTextsByLibcurlCode)
     }
 }
 
+TEST(NetCodes, OnlyATwoHundredStatusIsASuccess)
+{
+    for (long status : {200, 201, 204, 299})
+        EXPECT_EQ(C_RJNet::ResultOfHttpStatus(status), 0) << status;
+    for (long status : {100, 101, 199, 300, 301, 302, 303, 304, 307, 308, 404, 500, 0, -1, 600, 999})
+        EXPECT_EQ(C_RJNet::ResultOfHttpStatus(status), 1) << status;
+}
+
 TEST_F(NetTest, ShortUrlTouchesNeitherNetworkNorDestination)
 {
     QString reply = "old";
@@ -126,6 +134,36 @@ TEST_F(NetTest, HttpErrorStatusFailsAndKeepsThePage)
     service().faults().Add({Fault::Kind::Status, "/blob", 1, 404});
     EXPECT_EQ(Get("/blob/10", nullptr, env.Path("page.html")), 1);
     EXPECT_TRUE(ReadAll(env.Path("page.html")).contains("Error 404"));
+}
+
+// Every answer outside 2xx fails with the status line, whoever asks. A
+// redirect is not followed: the stand-in's names the same address, which
+// would answer once the fault is used up. A libcurl error on such an answer
+// keeps its own result.
+TEST_F(NetTest, EveryStatusOutsideTwoHundredFailsWithItsLine)
+{
+    const struct {
+        int status;
+        int result;
+        qint64 byteLimit = 0; // above 0: read into memory up to that many bytes
+    } cases[] = {
+        {200, 0}, {201, 0}, {204, 0}, {301, 1}, {302, 1},     {303, 1},
+        {307, 1}, {308, 1}, {404, 1}, {500, 1}, {302, 5, 10}, {500, 5, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << " into " << c.byteLimit);
+        RecordingLogger log(2);
+        const size_t before = service().log().Count();
+        service().faults().Add({Fault::Kind::Status, "/echo", 1, c.status});
+        QByteArray bytes;
+        EXPECT_EQ(c.byteLimit ? net.RequestBytes(QUrl("/echo"), {}, bytes, c.byteLimit) : Get("/echo"), c.result);
+        EXPECT_EQ(service().log().Count(), before + 1);
+        const bool statusLine = c.result == 1;
+        EXPECT_EQ(log.Has(QString("-Error-C_RJNet::RequestForm() > HTTP status %1 : dt=").arg(c.status)),
+                  statusLine);
+        EXPECT_EQ(log.Has("-Error-result = CURLE_WRITE_ERROR : dt="), c.result == 5);
+    }
+    EXPECT_TRUE(service().faults().Empty());
 }
 
 TEST_F(NetTest, CutDownloadFailsAndKeepsWhatArrived)

@@ -47,7 +47,7 @@ private:
 };
 
 // The fault file of the executable, one switch a line ('#' starts a comment):
-//   status PREFIX [code=500] [count=N]
+//   status PREFIX [code=500] [count=N]   (a 3xx names the request's path as Location)
 //   cut    PREFIX [after=BYTES] [side=reply|request] [count=N]
 //   stall  PREFIX [after=BYTES] [ms=MS] [side=reply|request] [count=N]
 //   close  PREFIX [count=N]

@@ -71,6 +71,9 @@ void SetStatusPage(httplib::Response& res, int status)
 {
     const std::string code = std::to_string(status);
     res.status = status;
+    // These answers have no body: a client would read one as its next answer.
+    if (status / 100 == 1 || status == 204 || status == 304)
+        return;
     res.set_content("<html><head><title>" + code + "</title></head><body><h1>Error " + code +
                         "</h1></body></html>\n",
                     "text/html");
@@ -439,6 +442,10 @@ void ServiceStandIn::Answer(Call& call, httplib::Response& res, const std::optio
 {
     if (fault && fault->kind == Fault::Kind::Status) {
         SetStatusPage(res, fault->status);
+        // A redirect names the same address: a client that followed it would
+        // be served once the fault is used up.
+        if (fault->status / 100 == 3)
+            res.set_header("Location", call.req.path);
         return;
     }
     if (!IdentifyPeer(m_options.dir, call.record.peerCn).allowed) {
