@@ -205,7 +205,7 @@ TEST_F(AdvancedControllerTest, KnownApplicationsSaveAndCancel)
 }
 
 // What the window saves is what the backup's scan takes: every ".jpg" of the
-// allowed drive (not ".JPG"), no ".tmp" even in a selected folder.
+// allowed drive, ".JPG" included, no ".tmp" even in a selected folder.
 TEST_F(AdvancedControllerTest, TheScanTakesWhatTheWindowSaved)
 {
     const QString d = env.Path("drive");
@@ -234,9 +234,9 @@ TEST_F(AdvancedControllerTest, TheScanTakesWhatTheWindowSaved)
         EXPECT_EQ(0, found.exitCode);
         return quint32(found.out.count('\n'));
     };
-    const quint32 jpg = count({d, "-type", "f", "-name", "*.jpg"});
-    const quint32 others = count({d + "/sel", "-type", "f", "!", "-name", "*.jpg", "!", "-name", "*.tmp"});
-    EXPECT_EQ(3u, jpg);
+    const quint32 jpg = count({d, "-type", "f", "-iname", "*.jpg"});
+    const quint32 others = count({d + "/sel", "-type", "f", "!", "-iname", "*.jpg", "!", "-iname", "*.tmp"});
+    EXPECT_EQ(4u, jpg);
     EXPECT_EQ(jpg + others, scanner.GetCount());
 
     C_RJFileScanner listing;
