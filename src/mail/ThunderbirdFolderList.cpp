@@ -14,6 +14,12 @@ QString JoinListFields(const QStringList& fields)
     return escaped.join(QLatin1Char('|'));
 }
 
+bool ListCarriesName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('|')) && !name.contains(QLatin1Char('\n'))
+           && !name.contains(QLatin1Char('\r'));
+}
+
 bool FindInFolderList(StringFile& list, const QString& folderPath, QString& mailbox)
 {
     QHash<qint64, QString> paths;   // folder path by line id

@@ -7,6 +7,7 @@
 #include "base/Utils.h"
 #include "data/StringFile.h"
 #include "mail/ThunderbirdFolderList.h"
+#include "mail/ThunderbirdNames.h"
 #include "mail/ThunderbirdProfile.h"
 #include "platform/Clock.h"
 #include "platform/SpecialFolders.h"
@@ -117,10 +118,11 @@ bool C_RJThunderbird::BuildFolderList(const QString& listPath)
         StringFile list(building, true, false);
         qint64 counter = 1;
         for (const S_RJThunderbirdAccount& account : accounts) {
-            // No folder path can name it, and an empty field would not survive
-            // the list's escaping.
-            if (account.name.isEmpty()) {
-                LogText(2, QStringLiteral("C_RJThunderbird::GetFolderList() > Compte sans nom ignore : ") + account.key);
+            // No folder path can name it.
+            if (!ListCarriesName(account.name)) {
+                LogText(2,
+                        QStringLiteral("C_RJThunderbird::GetFolderList() > Compte sans nom utilisable ignore : ")
+                            + account.key);
                 continue;
             }
             list.Add(JoinListFields({QString::number(counter), account.name, QStringLiteral("0"), account.directory}));
@@ -146,7 +148,18 @@ void C_RJThunderbird::ListFolderTree(const QString& directory, qint64& counter, 
     const QDir dir(directory);
     // Every mailbox gets its ".sbd" folder, also when it has no sub-folders.
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
-        if (!name.contains(QLatin1Char('.')) && !QFileInfo::exists(directory + name + QStringLiteral(".sbd")))
+        if (!IsMailFolderFile(name))
+            continue;
+        if (!ListCarriesName(name)) {
+            // Left out with all below it: no line of the list or the selection
+            // could name it without naming another folder.
+            LogText(1, QStringLiteral("-Error-C_RJThunderbird::GetFolderList() > Dossier non pris en charge : ")
+                           + QString(directory + name)
+                                 .replace(QLatin1Char('\n'), QLatin1Char('?'))
+                                 .replace(QLatin1Char('\r'), QLatin1Char('?')));
+            continue;
+        }
+        if (!QFileInfo::exists(directory + name + QStringLiteral(".sbd")))
             MkPath(directory + name + QStringLiteral(".sbd"));
     }
     const QStringList subFolders = dir.entryList({QStringLiteral("*.sbd")},
@@ -154,7 +167,7 @@ void C_RJThunderbird::ListFolderTree(const QString& directory, qint64& counter, 
                                                  QDir::Unsorted);
     for (const QString& sbd : subFolders) {
         const QString name = sbd.chopped(4);
-        if (!FileExists(directory + name))
+        if (!IsMailFolderFile(name) || !ListCarriesName(name) || !FileExists(directory + name))
             continue;   // a ".sbd" without its mailbox: skipped with all below it
         ++counter;
         list.Add(JoinListFields({QString::number(counter), name, QString::number(parent), directory + name}));

@@ -56,8 +56,17 @@ QString WindowMessages::SocketPath(const QString& title)
 bool WindowMessages::Listen(const QString& title, Handler handler)
 {
     const QString path = SocketPath(title);
-    if (path.isEmpty() || !fitsSocketAddress(QFile::encodeName(path)))
+    if (path.isEmpty())
         return false;
+    if (!fitsSocketAddress(QFile::encodeName(path))) {
+        if (LogOn(1))
+            Log(1,
+                QStringLiteral("-Error-WindowMessages::Listen() > Cannot listen on %1: the path is longer than a "
+                               "socket address holds (%2 bytes)")
+                    .arg(path)
+                    .arg(sizeof(sockaddr_un{}.sun_path) - 1));
+        return false;
+    }
     delete m_server;
     m_server = new QLocalServer(this);
     QLocalServer::removeServer(path);

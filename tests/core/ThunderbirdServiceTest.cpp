@@ -4,6 +4,8 @@
 // read back by Python's mailbox module.
 #include "MailServiceFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,11 +19,11 @@ protected:
         MailServiceTest::SetUp();
 
         const QString tb = env.UserHome() + ".thunderbird/";
-        const ProgramResult gen = RunProgram(PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") +
-                                                                   "/tests/fixtures/mail/mailgen.py",
-                                                               "thunderbird", "--out", tb});
+        const ProgramResult gen = RunProgram(
+            PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py",
+                              "thunderbird", "--dotted", "--out", tb});
         ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
-        const QJsonObject manifest = QJsonDocument::fromJson(ReadAll(tb + "manifest.json")).object();
+        manifest = QJsonDocument::fromJson(ReadAll(tb + "manifest.json")).object();
         local = manifest["local"].toString();
         addressBook = manifest["profile"].toString() + "/abook.mab";
         inbox = local + "Inbox";
@@ -54,6 +56,19 @@ protected:
         return QString::fromUtf8(r.out);
     }
 
+    // The manifest's slices of a mailbox, in file order.
+    QList<QByteArray> SlicesOf(const QString& mailbox) const
+    {
+        QList<QByteArray> found;
+        for (const QJsonValue& m : manifest["messages"].toArray()) {
+            const QJsonObject message = m.toObject();
+            if (message["mailbox"].toString() == mailbox)
+                found << Slice(mailbox, message["offset"].toInteger(), message["size"].toInteger());
+        }
+        return found;
+    }
+
+    QJsonObject manifest;
     QString local, inbox, addressBook, lastSubject;
     QList<QByteArray> slices;
 };
@@ -108,6 +123,72 @@ TEST_F(ThunderbirdServiceTest, FoldersAndAddressBookGoToTheServiceOnceAndComeBac
         created += parts[i] + (i + 1 < parts.size() ? ".sbd/" : "");
     EXPECT_EQ(ReadAll(created), stored[0] + "\n" + stored[1]);
     EXPECT_EQ(MailboxSummary(created), "2 " + lastSubject);
+}
+
+TEST_F(ThunderbirdServiceTest, AFolderWithDotsInItsNameIsStoredAndComesBackUnderItsName)
+{
+    // As the tree writes the local folders ticked whole.
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|8|Local Folders/\n1|8|Local Folders/Factures.2024/\n"
+                                      "1|8|Local Folders/Projet v2.1/\n1|8|Local Folders/Projet v2.1/Notes/\n");
+    const QString invoices = local + "Factures.2024";
+    const QList<QByteArray> invoiceSlices = SlicesOf(invoices);
+    ASSERT_EQ(invoiceSlices.size(), 2);
+
+    Backup();
+    const QStringList lines = MailLines();
+    Rebuild();
+    QStringList invoiceLines;
+    QList<QByteArray> stored;
+    QStringList folders;
+    for (const QString& line : lines) {
+        folders << line.section('|', 2, 2).section('/', 0, -2);
+        if (line.startsWith("1|8|Local Folders/Factures.2024/|")) {
+            invoiceLines << line;
+            stored << Plain(line);
+        }
+    }
+    EXPECT_EQ(stored, invoiceSlices) << ReadAll(Folder() + "listing.txt").toStdString();
+    folders.removeDuplicates();
+    folders.sort();
+    EXPECT_EQ(folders, QStringList({"Local Folders/Factures.2024", "Local Folders/Projet v2.1",
+                                    "Local Folders/Projet v2.1/Notes"}));
+    EXPECT_TRUE(SentJournal(1).contains("NB_EMAILS|4")) << SentJournal(1).join('\n').toStdString();
+
+    // Unchanged: nothing but the journal goes; a message added to the folder
+    // goes alone.
+    Backup();
+    for (const QString& upload : Uploads())
+        EXPECT_TRUE(upload.startsWith("up jnl.")) << upload.toStdString();
+    const QByteArray added = "From - Wed Mar 06 10:00:00 2024\nX-Mozilla-Status: 0001\nFrom: shop@example.org\n"
+                             "Subject: facture 3\n\nmontant\n";
+    WriteAll(invoices, ReadAll(invoices) + added);
+    Backup();
+    QStringList newLines = MailLines();
+    for (const QString& line : lines)
+        newLines.removeOne(line);
+    ASSERT_EQ(newLines.size(), 1) << newLines.join("").toStdString();
+    EXPECT_TRUE(newLines[0].startsWith("1|8|Local Folders/Factures.2024/|")) << newLines[0].toStdString();
+    EXPECT_EQ(newLines[0].section('|', 4, 4), "facture 3");
+
+    // Into another folder: a mailbox named after its last part, read back by
+    // Python's mailbox module.
+    const QString target = env.Path("Autre/Factures.2024/");
+    Restore(target, invoiceLines);
+    QString created = local;
+    const QStringList parts = target.mid(1).chopped(1).split('/');
+    for (int i = 0; i < parts.size(); ++i)
+        created += parts[i] + (i + 1 < parts.size() ? ".sbd/" : "");
+    ASSERT_TRUE(created.endsWith("/Autre.sbd/Factures.2024")) << created.toStdString();
+    EXPECT_EQ(ReadAll(created), stored[0] + "\n" + stored[1]);
+    EXPECT_EQ(MailboxSummary(created), "2 facture 2");
+    EXPECT_TRUE(QFileInfo(created + ".sbd").isDir());
+
+    // Back into its own place after the folder was lost: made again.
+    QFile::remove(invoices);
+    QDir(invoices + ".sbd").removeRecursively();
+    Restore("", invoiceLines);
+    EXPECT_EQ(ReadAll(invoices), stored[0] + "\n" + stored[1]);
 }
 
 } // namespace

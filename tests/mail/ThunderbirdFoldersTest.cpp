@@ -1,4 +1,5 @@
 #include "mail/Thunderbird.h"
+#include "mail/ThunderbirdNames.h"
 #include "mail/ThunderbirdProfile.h"
 
 #include "ThunderbirdFixture.h"
@@ -104,6 +105,105 @@ TEST_F(ThunderbirdFolders, ListHoldsLocalThenPopAccountsWithTheirFolders)
     EXPECT_FALSE(QFileInfo::exists(Local() + "Inbox.msf.sbd"));
     EXPECT_FALSE(QFileInfo::exists(Local() + "Old.sbd/Child.sbd"));
     EXPECT_FALSE(QFileInfo::exists(Tfl() + ".new"));
+}
+
+TEST(ThunderbirdNames, EveryFileIsAFolderButThunderbirdsOwn)
+{
+    for (const char* name : {"Factures.2024", "Projet v2.1", "example.org", "Inbox", "Archives 2024", "M. Dupont",
+                             "msf", "Notes.sbd.old"})
+        EXPECT_TRUE(IsMailFolderFile(name)) << name;
+    for (const char* name : {"Inbox.msf",
+                             "Factures.2024.msf",
+                             "msgFilterRules.dat",
+                             "popstate.dat",
+                             "filterlog.html",
+                             "junklog.html",
+                             "feeds.json",
+                             "session.json",
+                             ".hidden",
+                             "Inbox~",
+                             "INBOX.MSF",
+                             "MailFilt.Log",
+                             "filters.js",
+                             "feeditems.rdf",
+                             "global-messages-db.sqlite",
+                             "Inbox.snm",
+                             "Inbox.toc",
+                             "mail.htm",
+                             "nstmp.tmp",
+                             "Inbox.mozmsgs",
+                             "Stray.sbd",
+                             ""})
+        EXPECT_FALSE(IsMailFolderFile(name)) << name;
+}
+
+TEST_F(ThunderbirdFolders, DottedFoldersAreListedAndThunderbirdsOwnFilesAreNot)
+{
+    Generate({"--dotted"});
+    const std::vector<ListLine> lines = BuildList();
+    QMap<QString, ListLine> byPath; // "<parent name>/<name>"
+    QMap<qint64, QString> nameOf;
+    for (const ListLine& l : lines) {
+        nameOf[l.id] = l.name;
+        byPath[(l.parent ? nameOf[l.parent] : QString()) + "/" + l.name] = l;
+    }
+    EXPECT_EQ(byPath["Local Folders/Factures.2024"].path, Local() + "Factures.2024");
+    EXPECT_EQ(byPath["Local Folders/Projet v2.1"].path, Local() + "Projet v2.1");
+    EXPECT_EQ(byPath["Projet v2.1/Notes"].path, Local() + "Projet v2.1.sbd/Notes");
+    ASSERT_EQ(lines.size(), 10u); // the 7 of the plain profile and these 3
+    // Like every mailbox, the dotted ones got their ".sbd"; Thunderbird's own
+    // files got none and are not listed.
+    EXPECT_TRUE(QFileInfo(Local() + "Factures.2024.sbd").isDir());
+    EXPECT_TRUE(QFileInfo(Local() + "Projet v2.1.sbd/Notes.sbd").isDir());
+    const QStringList own = QDir(Local()).entryList({"*.msf", "*.dat", "*.html", "*.json", ".hidden", "*~"},
+                                                    QDir::Files | QDir::Hidden);
+    ASSERT_EQ(own.size(), 11); // with the plain profile's Inbox.msf
+    for (const QString& name : own) {
+        EXPECT_FALSE(QFileInfo::exists(Local() + name + ".sbd")) << name.toStdString();
+        EXPECT_FALSE(byPath.contains("Local Folders/" + name)) << name.toStdString();
+    }
+
+    // A folder path that names the dotted folder resolves to its mailbox.
+    QString path = "Local Folders/Factures.2024";
+    EXPECT_EQ(C_RJThunderbird().GetMboxFile(path, false), Local() + "Factures.2024");
+    path = "Local Folders/Projet v2.1/Notes/";
+    EXPECT_EQ(C_RJThunderbird().GetMboxFile(path, false), Local() + "Projet v2.1.sbd/Notes");
+}
+
+TEST_F(ThunderbirdFolders, NamesTheListCannotCarryAreLeftOutWithAllBelowThem)
+{
+    Generate();
+    // A '|' inside a name is carried; one in front would read as an escaped
+    // '|' and give "Inbox" another folder's mailbox; a line break cannot
+    // stand in a selection line.
+    for (const char* name : {"|Inbox", "|Inbox.sbd/Sub", "a\nb", "a\nb.sbd/Inbox", "Re: a|b"}) {
+        QDir().mkpath(QFileInfo(Local() + name).path());
+        WriteAll(Local() + name, "From - Tue Jun 03 14:05:09 2008\nSubject: elsewhere\n\nx\n");
+    }
+    RecordingLogger log;
+    const std::vector<ListLine> lines = BuildList();
+    QStringList names;
+    for (const ListLine& l : lines) {
+        names << l.name;
+        // Each folder line names the mailbox it points to, under an id of its own.
+        EXPECT_TRUE(l.parent == 0 || l.path.endsWith("/" + l.name)) << l.path.toStdString();
+        EXPECT_GT(l.id, 0) << l.name.toStdString();
+    }
+    EXPECT_EQ(names.count("Inbox"), 2) << "the local and the POP3 account's";
+    EXPECT_TRUE(names.contains("Re: a|b"));
+    EXPECT_FALSE(names.contains("Sub"));
+    EXPECT_EQ(lines.size(), 8u);
+    EXPECT_TRUE(
+        log.Has("-Error-C_RJThunderbird::GetFolderList() > Dossier non pris en charge : " + Local() + "|Inbox"));
+    EXPECT_TRUE(
+        log.Has("-Error-C_RJThunderbird::GetFolderList() > Dossier non pris en charge : " + Local() + "a?b"));
+
+    QString path = "Local Folders/Inbox/";
+    EXPECT_EQ(C_RJThunderbird().GetMboxFile(path, false), Local() + "Inbox");
+    path = "Local Folders/Re: a|b/";
+    EXPECT_EQ(C_RJThunderbird().GetMboxFile(path, false), Local() + "Re: a|b");
+    path = "Inbox/";
+    EXPECT_EQ(C_RJThunderbird().GetMboxFile(path, false), "");
 }
 
 TEST_F(ThunderbirdFolders, ListIsReusedForSixtySecondsOfVirtualTime)

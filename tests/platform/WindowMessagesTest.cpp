@@ -5,6 +5,7 @@
 #include "support/TempEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -160,4 +161,23 @@ TEST_F(WindowMessagesTest, ASilentPeerIsDroppedAfterASecond)
     EXPECT_TRUE(closed);
     ::close(fd);
     EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(WindowMessagesTest, ARuntimeFolderTooDeepForASocketAddressIsLogged)
+{
+    // 108 bytes of sun_path hold 107 and the final NUL.
+    const QString deep = env.Root() + QString(120, QLatin1Char('r'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_EQ(::chmod(QFile::encodeName(deep).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+    const QString socket = WindowMessages::SocketPath(kTitle);
+    ASSERT_FALSE(socket.isEmpty());
+
+    LogCapture log;
+    WindowMessages listener;
+    EXPECT_FALSE(listener.Listen(kTitle, handler));
+    EXPECT_EQ(log.Lines(),
+              QStringList(QStringLiteral("1 -Error-WindowMessages::Listen() > Cannot listen on ") + socket
+                          + QStringLiteral(": the path is longer than a socket address holds (107 bytes)")));
+    EXPECT_FALSE(QFile::exists(socket));
 }

@@ -134,6 +134,36 @@ TEST_F(SelectionFileTest, ThunderbirdLineWithoutMailboxIsDropped)
     EXPECT_FALSE(scanner.GetNames().isEmpty());
 }
 
+TEST_F(SelectionFileTest, ThunderbirdFoldersWithDotsAreShownAndTickedWithTheirAccount)
+{
+    SeedMailClients({});
+    const ProgramResult gen = RunProgram(
+        PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py",
+                          "thunderbird", "--dotted", "--out", env.UserHome() + ".thunderbird/"});
+    ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
+    Populate("", "8");
+    tree->expandItem(Row("Messagerie/ThunderBird"));
+    C_RJBackTreeItem* local = Row("Messagerie/ThunderBird/Local Folders");
+    ASSERT_TRUE(local);
+    tree->expandItem(local);
+    EXPECT_EQ(ChildNames(local), (QStringList{"Factures.2024", "Inbox", "Projet v2.1", "Sent", "Trash"}));
+    tree->expandItem(Row("Messagerie/ThunderBird/Local Folders/Projet v2.1"));
+    ASSERT_TRUE(Row("Messagerie/ThunderBird/Local Folders/Projet v2.1/Notes"));
+
+    box.answer = 0;
+    Toggle(local);
+    ASSERT_TRUE(tree->SaveSelection(Selection(), false));
+    const QStringList lines = QString::fromUtf8(Saved().mid(4)).split('\n', Qt::SkipEmptyParts);
+    for (const char* line : {"1|8|Local Folders/Factures.2024/", "1|8|Local Folders/Projet v2.1/",
+                             "1|8|Local Folders/Projet v2.1/Notes/"})
+        EXPECT_TRUE(lines.contains(line)) << line;
+
+    // Read back, the lines tick the same rows.
+    Populate("", "8");
+    ASSERT_TRUE(Row("Messagerie/ThunderBird/Local Folders/Factures.2024"));
+    EXPECT_EQ(Row("Messagerie/ThunderBird/Local Folders/Factures.2024")->state, 1);
+}
+
 TEST_F(SelectionFileTest, EmptyVersionTwoAndKeepModified)
 {
     Populate();

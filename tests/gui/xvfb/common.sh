@@ -2,7 +2,8 @@
 # by the scenario scripts of this folder, which run inside xvfb-run.
 #   xvfb_setup <scenario>   fresh HOME, XDG_*, SOLVANTA_PLATFORM_ROOT,
 #                           SOLVANTA_HOME, demo folder and free port under
-#                           <build>/xvfb/<scenario>/
+#                           <build>/xvfb/<scenario>/, the runtime folder
+#                           under ${TMPDIR:-/tmp} (removed at the end)
 #   xvfb_start [args]       once the X server answers, starts the program
 #                           (xcb): through scripts/run, or
 #                           with XVFB_BUILD set (a test), through
@@ -24,15 +25,27 @@ xvfb_setup() {
   local scenario=$1
   XVFB_DIR=${XVFB_BUILD:-$XVFB_ROOT/build}/xvfb/$scenario
   rm -rf "$XVFB_DIR"
-  mkdir -p "$XVFB_DIR"/{home,config,data,cache,runtime,platform,program,demo}
-  chmod 0700 "$XVFB_DIR/runtime"
+  mkdir -p "$XVFB_DIR"/{home,config,data,cache,platform,program,demo}
+  # The window's message socket lies in the runtime folder, and a socket
+  # address holds 107 bytes: a short temporary folder (private, as mktemp
+  # makes it), whatever the depth of the build folder.
+  xvfb_remove_runtime
+  XVFB_RUNTIME=$(mktemp -d "${TMPDIR:-/tmp}/solvanta-xvfb.XXXXXX")
   export HOME=$XVFB_DIR/home XDG_CONFIG_HOME=$XVFB_DIR/config XDG_DATA_HOME=$XVFB_DIR/data
-  export XDG_CACHE_HOME=$XVFB_DIR/cache XDG_RUNTIME_DIR=$XVFB_DIR/runtime
+  export XDG_CACHE_HOME=$XVFB_DIR/cache XDG_RUNTIME_DIR=$XVFB_RUNTIME
   export SOLVANTA_PLATFORM_ROOT=$XVFB_DIR/platform SOLVANTA_HOME=$XVFB_DIR/program
   export SOLVANTA_DEMO_DIR=$XVFB_DIR/demo
   SOLVANTA_DEMO_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   export SOLVANTA_DEMO_PORT
 }
+
+# The runtime folder of the last xvfb_setup; a script that sets its own EXIT
+# trap calls this from it.
+xvfb_remove_runtime() {
+  [ -z "${XVFB_RUNTIME:-}" ] || rm -rf "$XVFB_RUNTIME"
+  XVFB_RUNTIME=
+}
+trap xvfb_remove_runtime EXIT
 
 xvfb_server_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 

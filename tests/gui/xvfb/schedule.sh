@@ -59,7 +59,7 @@ show_requests() {
   script_requests >&2 || true
   grep -h "^cron_" "$settings" >&2 2>/dev/null || true
 }
-trap show_requests EXIT
+trap 'show_requests; xvfb_remove_runtime' EXIT
 
 xvfb_start
 XVFB_WAIT=300 xvfb_wait_window
