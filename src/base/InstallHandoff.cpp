@@ -19,9 +19,10 @@ constexpr int kCrcLength = 9;
 bool IsCrcText(QStringView text)
 {
     return text.size() == kCrcLength && text.front() == QLatin1Char('$')
-        && std::all_of(text.begin() + 1, text.end(), [](QChar c) {
-               return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-           });
+           && std::all_of(text.begin() + 1, text.end(), [](QChar c) {
+                  return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+              });
 }
 
 QString OneLine(const QString& text)
@@ -54,8 +55,8 @@ std::optional<QList<S_RJInstallEntry>> ParseInstallList(const QByteArray& bytes)
         const QString& line = lines[i];
         const QStringView crc = QStringView(line).left(kCrcLength);
         const QString name = line.mid(kCrcLength + 1);
-        if (!IsCrcText(crc) || line.size() <= kCrcLength || line[kCrcLength] != QLatin1Char(' ') || !IsUpdateBareName(name)
-            || seen.contains(name))
+        if (!IsCrcText(crc) || line.size() <= kCrcLength || line[kCrcLength] != QLatin1Char(' ')
+            || !IsUpdateBareName(name) || seen.contains(name))
             return std::nullopt;
         seen.insert(name);
         entries.append({name, crc.toString()});

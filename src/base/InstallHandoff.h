@@ -30,7 +30,7 @@ std::optional<QList<S_RJInstallEntry>> ParseInstallList(const QByteArray& bytes)
 
 struct S_RJInstallResult {
     bool applied = false;
-    QString reason;     // one line, without control characters
+    QString reason; // one line, without control characters
 };
 
 QByteArray FormatInstallResult(const S_RJInstallResult& result);

@@ -11,10 +11,10 @@ const QLatin1String kInstallerFolder("Installer/");
 bool IsUpdateBareName(QStringView name)
 {
     return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1String(".."))
-        && std::none_of(name.begin(), name.end(), [](QChar c) {
-               return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
-                   || c.category() == QChar::Other_Control;
-           });
+           && std::none_of(name.begin(), name.end(), [](QChar c) {
+                  return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+                         || c.category() == QChar::Other_Control;
+              });
 }
 
 bool IsUpdateFileName(const QString& name)

@@ -44,7 +44,8 @@ protected:
         install.SetAppName(QStringLiteral("Solvanta"));
         install.SetServiceExeName(QStringLiteral("Solvanta"));
         ASSERT_TRUE(install.Install());
-        ASSERT_EQ(WaitForStartMarker(Program() + "started-Solvanta").value("argc"), "0") << InstallLog().toStdString();
+        ASSERT_EQ(WaitForStartMarker(Program() + "started-Solvanta").value("argc"), "0")
+            << InstallLog().toStdString();
     }
 
     QString InstallLog() const { return QString::fromLatin1(ReadAll(Program() + "InstallLog.log")); }

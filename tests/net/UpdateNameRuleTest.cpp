@@ -15,15 +15,15 @@
 namespace {
 
 const QString kUpdateUrl = QStringLiteral("https://127.0.0.1:8443/current_c.cgi");
-const QString kCrc = QStringLiteral("$3610A686");   // CRC-32 of "hello"
+const QString kCrc = QStringLiteral("$3610A686"); // CRC-32 of "hello"
 
 bool UpdaterTakes(const QString& name)
 {
     C_RJConfigFile store;
     C_RJUpdateTable table;
-    const S_RJUpdateListOutcome outcome =
-        ReadUpdateList(name + "=" + kCrc + "=https://127.0.0.1:8443/updates/x.gz", store,
-                       {kUpdateUrl, [](const QString&, const QString&) { return true; }, table});
+    const S_RJUpdateListOutcome outcome = ReadUpdateList(
+        name + "=" + kCrc + "=https://127.0.0.1:8443/updates/x.gz", store,
+        {kUpdateUrl, [](const QString&, const QString&) { return true; }, table});
     return outcome.found && !outcome.refused;
 }
 
@@ -91,10 +91,10 @@ TEST(InstallList, ReadsBackWhatWasWrittenAndRefusesADamagedList)
     EXPECT_EQ(FormatInstallList(files), "$0A1B2C3D Solvanta\n$00000000 lib \xc3\xa9.so\n");
     EXPECT_EQ(ParseInstallList(FormatInstallList(files)), files);
     EXPECT_EQ(ParseInstallList(""), QList<S_RJInstallEntry>());
-    for (const QByteArray& damaged : {QByteArray("$0A1B2C3D Solvanta"), QByteArray("$0a1b2c3d Solvanta\n"),
-                                      QByteArray("0A1B2C3D Solvanta\n"), QByteArray("$0A1B2C3DSolvanta\n"),
-                                      QByteArray("$0A1B2C3D Solvanta\n$0A1B2C3D Solvanta\n"),
-                                      QByteArray("$0A1B2C3D \xff\n")}) {
+    for (const QByteArray& damaged :
+         {QByteArray("$0A1B2C3D Solvanta"), QByteArray("$0a1b2c3d Solvanta\n"), QByteArray("0A1B2C3D Solvanta\n"),
+          QByteArray("$0A1B2C3DSolvanta\n"), QByteArray("$0A1B2C3D Solvanta\n$0A1B2C3D Solvanta\n"),
+          QByteArray("$0A1B2C3D \xff\n")}) {
         SCOPED_TRACE(damaged.toStdString());
         EXPECT_FALSE(ParseInstallList(damaged));
     }
