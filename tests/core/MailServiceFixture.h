@@ -12,6 +12,9 @@
 #include "support/Process.h"
 
 #include <QFile>
+#include <QMap>
+
+#include <algorithm>
 
 class MailServiceTest : public BackupTest {
 protected:
@@ -57,4 +60,20 @@ protected:
     }
     QString PlainPath(const QString& line) { return env.Path("rebuilt/mail/") + line.section('|', 8, 8); }
     QByteArray Plain(const QString& line) { return ReadAll(PlainPath(line)); }
+    // The rebuilt messages of the listing's lines by folder and subject, in a
+    // form that does not depend on the order they were stored in.
+    QMap<QString, QList<QByteArray>> PlainByFolderAndSubject(const QStringList& lines)
+    {
+        QMap<QString, QList<QByteArray>> stored;
+        for (const QString& line : lines)
+            stored[line.section('|', 2, 2) + line.section('|', 4, 4)] << Plain(line);
+        for (QList<QByteArray>& messages : stored)
+            messages = Sorted(messages);
+        return stored;
+    }
+    static QList<QByteArray> Sorted(QList<QByteArray> list)
+    {
+        std::sort(list.begin(), list.end());
+        return list;
+    }
 };

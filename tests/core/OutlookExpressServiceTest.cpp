@@ -46,11 +46,6 @@ protected:
             QFile::remove(dir + name);
         WriteAll(dir + "index.txt", "");
     }
-    static QList<QByteArray> Sorted(QList<QByteArray> list)
-    {
-        std::sort(list.begin(), list.end());
-        return list;
-    }
 
     QString store;
     QMap<int, QList<QByteArray>> originals; // by store folder
@@ -67,12 +62,10 @@ TEST_F(OutlookExpressServiceTest, TwinsAndFoldersThatDifferOnlyByCaseEachComeBac
     const QStringList lines = MailLines();
     ASSERT_EQ(lines.size(), 4) << ReadAll(Folder() + "listing.txt").toStdString();
     Rebuild();
-    QMap<QString, QList<QByteArray>> stored; // by folder and subject
-    for (const QString& line : lines)
-        stored[line.section('|', 2, 2) + line.section('|', 4, 4)] << Plain(line);
+    const QMap<QString, QList<QByteArray>> stored = PlainByFolderAndSubject(lines);
     EXPECT_EQ(stored.value("Dossiers locaux/Perso/Amis/pour Amis"), originals[kAmis]);
     EXPECT_EQ(stored.value("Dossiers locaux/Perso/AMIS/pour AMIS"), originals[kAMIS]);
-    EXPECT_EQ(Sorted(stored.value("Dossiers locaux/Jumeaux/jumeau")), Sorted(originals[kTwins]));
+    EXPECT_EQ(stored.value("Dossiers locaux/Jumeaux/jumeau"), Sorted(originals[kTwins]));
 
     for (int folder : {kAmis, kAMIS, kTwins})
         Empty(folder);

@@ -98,11 +98,6 @@ protected:
             text += "1|7|Dossiers personnels/" + folder.toUtf8() + "\n";
         WriteAll(Data() + "dossiers.txt", text);
     }
-    static QList<QByteArray> Sorted(QList<QByteArray> list)
-    {
-        std::sort(list.begin(), list.end());
-        return list;
-    }
 
     QJsonObject manifest;
     int inbox = 0, contacts = 0;
@@ -215,15 +210,13 @@ TEST_F(OutlookServiceTest, TwinsAndFoldersThatDifferOnlyByCaseEachComeBack)
     const QStringList lines = MailLines();
     ASSERT_EQ(lines.size(), 4) << ReadAll(Folder() + "listing.txt").toStdString();
     Rebuild();
-    QMap<QString, QList<QByteArray>> stored; // by folder and subject
-    for (const QString& line : lines)
-        stored[line.section('|', 2, 2) + line.section('|', 4, 4)] << Plain(line);
+    const QMap<QString, QList<QByteArray>> stored = PlainByFolderAndSubject(lines);
     const int amis = FolderOf("Dossiers personnels/Amis"), upper = FolderOf("Dossiers personnels/AMIS"),
               twins = FolderOf("Dossiers personnels/Jumeaux");
     ASSERT_EQ(Originals(twins).size(), 2);
     EXPECT_EQ(stored.value("Dossiers personnels/Amis/pour Amis"), Originals(amis));
     EXPECT_EQ(stored.value("Dossiers personnels/AMIS/pour AMIS"), Originals(upper));
-    EXPECT_EQ(Sorted(stored.value("Dossiers personnels/Jumeaux/jumeau")), Sorted(Originals(twins)));
+    EXPECT_EQ(stored.value("Dossiers personnels/Jumeaux/jumeau"), Sorted(Originals(twins)));
 
     for (int folder : {amis, upper, twins})
         Empty(folder);

@@ -45,6 +45,17 @@ protected:
         return ReadAll(path).mid(offset, size);
     }
 
+    // The local mailbox a restore into the folder `target` makes: each part of
+    // its path a folder of the one before.
+    QString LocalMailboxOf(const QString& target) const
+    {
+        QString mailbox = local;
+        const QStringList parts = target.mid(1).chopped(1).split('/');
+        for (int i = 0; i < parts.size(); ++i)
+            mailbox += parts[i] + (i + 1 < parts.size() ? ".sbd/" : "");
+        return mailbox;
+    }
+
     // Python's mailbox module: the count and the last message's subject.
     QString MailboxSummary(const QString& path)
     {
@@ -117,10 +128,7 @@ TEST_F(ThunderbirdServiceTest, FoldersAndAddressBookGoToTheServiceOnceAndComeBac
     // Into a chosen folder: it becomes a new local folder.
     const QString target = env.Path("R/");
     Restore(target, messageLines);
-    QString created = local;
-    const QStringList parts = target.mid(1).chopped(1).split('/');
-    for (int i = 0; i < parts.size(); ++i)
-        created += parts[i] + (i + 1 < parts.size() ? ".sbd/" : "");
+    const QString created = LocalMailboxOf(target);
     EXPECT_EQ(ReadAll(created), stored[0] + "\n" + stored[1]);
     EXPECT_EQ(MailboxSummary(created), "2 " + lastSubject);
 }
@@ -175,10 +183,7 @@ TEST_F(ThunderbirdServiceTest, AFolderWithDotsInItsNameIsStoredAndComesBackUnder
     // Python's mailbox module.
     const QString target = env.Path("Autre/Factures.2024/");
     Restore(target, invoiceLines);
-    QString created = local;
-    const QStringList parts = target.mid(1).chopped(1).split('/');
-    for (int i = 0; i < parts.size(); ++i)
-        created += parts[i] + (i + 1 < parts.size() ? ".sbd/" : "");
+    const QString created = LocalMailboxOf(target);
     ASSERT_TRUE(created.endsWith("/Autre.sbd/Factures.2024")) << created.toStdString();
     EXPECT_EQ(ReadAll(created), stored[0] + "\n" + stored[1]);
     EXPECT_EQ(MailboxSummary(created), "2 facture 2");
