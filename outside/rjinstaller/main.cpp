@@ -12,7 +12,6 @@
 #include "app/RunProgram.h"
 #include "base/InstallHandoff.h"
 #include "base/ReportFile.h"
-#include "base/Utils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
@@ -68,9 +67,18 @@ S_RJInstallResult ApplyListedFiles(const QString& installer, const QString& prog
         log("-Error-" + reason);
         return {false, reason};
     }
-    C_InstallFiles apply(installer + QStringLiteral("InstallFiles/"), program, *files, log);
+    C_InstallFiles apply(installer + kInstallFilesFolder, program, *files, log);
     const bool applied = apply.Apply();
     return {applied, apply.Reason()};
+}
+
+// Whatever the outcome, nothing of this update waits for a later run, and the
+// program's next start learns how it ended.
+void EndUpdate(const QString& installer, const S_RJInstallResult& result, const Log& log)
+{
+    DiscardInstallFiles(installer);
+    if (!plat::WriteFileAtomically(installer + kInstallResultFile, FormatInstallResult(result)))
+        log("-Error-cannot write " + installer + kInstallResultFile);
 }
 
 } // namespace
@@ -90,21 +98,21 @@ int main(int argc, char** argv)
     if (cfgFile.open(QIODevice::ReadOnly))
         config = ParseInstallerConfig(cfgFile.readAll());
     if (!config) {
-        log("-Error-no valid instructions in " + cfgFile.fileName());
+        const QString reason = "no valid instructions in " + cfgFile.fileName();
+        log("-Error-" + reason);
+        EndUpdate(installer, {false, reason}, log);
         return 2;
     }
     log("waiting for " + kProgramName + " to end");
     std::unique_ptr<plat::InstanceLock> lock = WaitForProgramEnd();
     if (!lock) {
-        log(QStringLiteral("-Error-the program did not end in time; nothing changed"));
+        const QString reason = QStringLiteral("the program did not end in time; nothing changed");
+        log("-Error-" + reason);
+        EndUpdate(installer, {false, reason}, log);
         return 3;
     }
     const S_RJInstallResult result = ApplyListedFiles(installer, program, log);
-    // Applied or rolled back, nothing of this update waits for a later run.
-    RemoveTree(installer + QStringLiteral("InstallFiles/"));
-    RemoveFile(installer + kInstallListFile);
-    if (!plat::WriteFileAtomically(installer + kInstallResultFile, FormatInstallResult(result)))
-        log("-Error-cannot write " + installer + kInstallResultFile);
+    EndUpdate(installer, result, log);
     lock.reset();
 
     const QString restart = program + config->ProgramToStart();

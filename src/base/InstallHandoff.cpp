@@ -1,14 +1,22 @@
 #include "base/InstallHandoff.h"
 
 #include "base/UpdateFileName.h"
+#include "base/Utils.h"
 
 #include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 
+const QLatin1String kInstallFilesFolder("InstallFiles/");
 const QLatin1String kInstallListFile("InstallFiles.lst");
 const QLatin1String kInstallResultFile("InstallResult.txt");
+
+void DiscardInstallFiles(const QString& installerFolder)
+{
+    RemoveTree(installerFolder + kInstallFilesFolder);
+    RemoveFile(installerFolder + kInstallListFile);
+}
 
 namespace {
 

@@ -9,6 +9,9 @@
 // The two files through which the updater and the installer program speak,
 // both in the Installer folder beside "installer.cfg".
 
+// The folder that holds one update's checked files until the installer
+// applies them.
+extern const QLatin1String kInstallFilesFolder;
 // The files of one update that the installer is to put into the program
 // folder, each with the CRC-32 text it was checked against: one UTF-8 line
 // per file, "$XXXXXXXX <name>". The installer applies these and no others.
@@ -22,6 +25,10 @@ struct S_RJInstallEntry {
     QString crc;
     bool operator==(const S_RJInstallEntry& other) const { return name == other.name && crc == other.crc; }
 };
+
+// Removes one update's files and their list from `installerFolder`: a copy
+// that was never installed must not pass for installed at the next check.
+void DiscardInstallFiles(const QString& installerFolder);
 
 QByteArray FormatInstallList(const QList<S_RJInstallEntry>& entries);
 // Nothing when a line is not a CRC text and a name the update rule allows,

@@ -1,6 +1,7 @@
 #include "net/Installer.h"
 
 #include "base/IAppCenter.h"
+#include "base/InstallHandoff.h"
 #include "base/Log.h"
 #include "base/Utils.h"
 #include "platform/AtomicFile.h"
@@ -24,10 +25,15 @@ bool C_RJInstall::Install()
     const QString line = Line();
     LogText(2, "C_RJInstall::Install() > create installer.cfg file = " + line);
     const QString folder = GetAppCenter()->GetInstallerPath();
-    if (!DirExists(folder) || !plat::WriteFileAtomically(folder + QStringLiteral("installer.cfg"), line.toLatin1()))
+    if (!DirExists(folder)
+        || !plat::WriteFileAtomically(folder + QStringLiteral("installer.cfg"), line.toLatin1())) {
+        DiscardInstallFiles(folder);
         return false;
+    }
     if (!plat::Launcher::StartDetached(folder + QStringLiteral("RJInstaller"), {}, folder)) {
         LogText(1, QStringLiteral("-Error-C_RJInstall::Install() > Can't launch installer"));
+        // Nothing installs these files now; the next check fetches the update again.
+        DiscardInstallFiles(folder);
         return false;
     }
     return true;

@@ -159,7 +159,7 @@ bool C_RJUpgrade::Init()
     m_updateUrl = center->GetUpdateUrl();
     m_releaseId = center->GetReleaseId();
     m_login = store->Get(QStringLiteral("login"));
-    m_installSubfolder = QStringLiteral("InstallFiles/");
+    m_installSubfolder = kInstallFilesFolder;
     LogText(2, "C_RJUpgrade::C_RJUpgrade() > RELEASE_ID = " + m_releaseId);
     LogText(2, "C_RJUpgrade::C_RJUpgrade() > URL_UPDATE = " + m_updateUrl);
     LogText(2, "C_RJUpgrade::C_RJUpgrade() > configuration file = " + store->FileName());
@@ -313,8 +313,7 @@ bool C_RJUpgrade::InternalUpdate()
 
 void C_RJUpgrade::DiscardWork()
 {
-    RemoveTree(WorkFolder());
-    RemoveFile(GetAppCenter()->GetInstallerPath() + kInstallListFile);
+    DiscardInstallFiles(GetAppCenter()->GetInstallerPath());
 }
 
 // Installer files are copied by the updater, the other files are named to

@@ -3,6 +3,7 @@
 #include "UpdateFixture.h"
 
 #include "app/AppCenter.h"
+#include "base/InstallHandoff.h"
 #include "net/Installer.h"
 #include "platform/Launcher.h"
 #include "support/Process.h"
@@ -81,10 +82,15 @@ TEST_F(InstallTest, NoInstallerFolderOrProgramMeansNoHandOff)
 {
     StartCentre(env.Home());
     QFile::remove(program + "Installer/RJInstaller");
+    WriteAll(program + "Installer/InstallFiles/Solvanta", "checked but never installed");
+    WriteAll(program + "Installer/" + kInstallListFile, "$00000000 Solvanta\n");
     EXPECT_FALSE(Install(true));
     EXPECT_TRUE(Log().contains("-Error-C_RJInstall::Install() > Can't launch installer"));
-    // The instructions stay for a later try.
+    // The instructions stay for a later try; the update's files go, so that the
+    // next check does not take them for installed and fetches them again.
     EXPECT_EQ(ReadAll(program + "Installer/installer.cfg"), "v1|service|Solvanta|Solvanta|Solvanta|Solvanta");
+    EXPECT_FALSE(QFileInfo::exists(program + "Installer/InstallFiles"));
+    EXPECT_FALSE(QFileInfo::exists(program + "Installer/" + kInstallListFile));
 
     class Recording : public plat::Launcher {
     public:

@@ -99,9 +99,11 @@ protected:
     QList<S_RJInstallEntry> handed;
 };
 
+// Bad instructions and a program that does not end leave every target as it
+// was, but the update's files go and the failure waits for the next start:
+// the next check fetches the update again.
 TEST_F(RJInstallerTest, BadInstructionsTouchNothing)
 {
-    WriteAll(source + "Solvanta", "new");
     const QByteArray cases[] = {
         "",
         "v1|service|Solvanta|Solvanta|Solvanta",
@@ -117,10 +119,17 @@ TEST_F(RJInstallerTest, BadInstructionsTouchNothing)
             QFile::remove(installer + "installer.cfg");
         else
             WriteCfg(line);
-        const auto before = Snapshot();
+        Hand("Solvanta", "new");
+        const auto before = Snapshot(true);
         EXPECT_EQ(Run(), 2);
-        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(Snapshot(true), before);
         EXPECT_FALSE(QFileInfo::exists(Started("Solvanta")));
+        ExpectNothingLeftOver();
+        EXPECT_FALSE(Result().applied);
+        EXPECT_TRUE(Result().reason.startsWith("no valid instructions in ")) << Result().reason.toStdString();
+        QFile::remove(installer + kInstallResultFile);
+        QDir().mkpath(source);
+        handed.clear();
     }
     // The log has the program's line format.
     const QString log = QString::fromLatin1(ReadAll(program + "InstallLog.log"));
@@ -149,10 +158,12 @@ TEST_F(RJInstallerTest, GivesUpWhenTheProgramDoesNotEnd)
     Hand("data.bin", "new data");
     QProcess holder;
     HoldLock(holder, 60);   // killed below; long enough for a slow installer start
-    const auto before = Snapshot();
+    const auto before = Snapshot(true);
     EXPECT_EQ(Run(), 3);
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(true), before);
     EXPECT_FALSE(QFileInfo::exists(Started("Solvanta")));
+    ExpectNothingLeftOver();
+    EXPECT_EQ(Result().reason, "the program did not end in time; nothing changed");
     holder.kill();
     holder.waitForFinished();
 }
