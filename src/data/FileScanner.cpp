@@ -48,9 +48,9 @@ QString NormaliseFolder(const QString& path)
 
 // Extensions match whatever their letter case: a rule for "jpg" takes the
 // "IMG_0001.JPG" of a camera too. Both sides are compared case-folded.
-QString FoldedExtension(const QString& extension)
+QString FoldedExtension(QString extension)
 {
-    return extension.toCaseFolded();
+    return std::move(extension).toCaseFolded();
 }
 
 // The text after the last '.' of a name, case-folded; null without a '.'.

@@ -1,6 +1,6 @@
 #include "data/RestoreRun.h"
 
-#include "base/Utils.h"
+#include "data/StringFile.h"
 
 #include <QMutex>
 #include <QStringList>
@@ -28,10 +28,8 @@ C_RJRestoreRun::~C_RJRestoreRun()
         g_current = 0;
         kept.swap(g_kept);
     }
-    for (const QString& path : std::as_const(kept)) {
-        RemoveFile(path);
-        RemoveFile(path + QStringLiteral(".idx"));
-    }
+    for (const QString& path : std::as_const(kept))
+        StringFile::Remove(path);
 }
 
 quint64 C_RJRestoreRun::Current()

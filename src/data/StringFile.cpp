@@ -168,13 +168,18 @@ void StringFile::Attach(int dataFd, int indexFd, quint32 count, quint64 dataSize
     m_dataEnd = dataSize;
 }
 
+void StringFile::Remove(const QString& path)
+{
+    RemoveFile(path);
+    RemoveFile(path + QStringLiteral(".idx"));
+}
+
 StringFile::~StringFile()
 {
     const QString indexName = m_name + QStringLiteral(".idx");
     if (m_deleteAtClose) {
         CloseFiles();
-        RemoveFile(m_name);
-        RemoveFile(indexName);
+        Remove(m_name);
         return;
     }
     if (m_data >= 0 && m_index >= 0 && FlushPending()) {

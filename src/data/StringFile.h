@@ -32,6 +32,8 @@ public:
     // folder's "Tmp/". The application points it at its temporary folder.
     static void SetTempFolderSource(std::function<QString()> source);
     static QString TempFolder();
+    // Removes the list at `path`: its data and its index file.
+    static void Remove(const QString& path);
 
     quint32 GetCount() const { return m_count; }
     QString Get(quint32 index);

@@ -1,7 +1,7 @@
 #include "mail/HeldMessages.h"
 
-#include "base/Utils.h"
 #include "data/RestoreRun.h"
+#include "data/StringFile.h"
 #include "mail/MailScan.h"
 
 #include <QHash>
@@ -12,12 +12,6 @@ namespace {
 QMutex g_mutex;
 quint64 g_run = 0;               // the run the kept lists belong to
 QHash<QString, QString> g_lists; // key -> kept list
-
-void removeList(const QString& path)
-{
-    RemoveFile(path);
-    RemoveFile(path + QStringLiteral(".idx"));
-}
 
 } // namespace
 
@@ -34,13 +28,13 @@ bool C_RJHeldMessages::Read(const QString& key, const QString& base, const Write
         return read(*kept);
     const QString path = C_RJMailScan::WorkListPath(base);
     if (!write(path)) {
-        removeList(path);
+        StringFile::Remove(path);
         return false;
     }
     const bool holds = read(path);
     if (C_RJRestoreRun::Keep(run, path))
         g_lists.insert(key, path);
     else
-        removeList(path);
+        StringFile::Remove(path);
     return holds;
 }

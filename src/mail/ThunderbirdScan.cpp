@@ -38,12 +38,6 @@ QString freeListPath()
     }
 }
 
-void removeList(const QString& path)
-{
-    RemoveFile(path);
-    RemoveFile(path + QStringLiteral(".idx"));
-}
-
 // The settings store cannot hold such a key: its folder is parsed each time.
 bool isCacheKey(const QString& key)
 {
@@ -152,7 +146,7 @@ bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& 
             m_count += count;
             m_total += sum;
         } else {
-            removeList(list);
+            StringFile::Remove(list);
             store.Set(folderPath, QString());
             store.Save(true);
             count = 0;
