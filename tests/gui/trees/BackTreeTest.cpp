@@ -309,6 +309,9 @@ TEST_F(BackTreeTest, FolderNamedWithASlashShowsAsOneRowThatCannotBeChosen)
         EXPECT_FALSE(saved.contains("a/b") || saved.contains("x/y") || saved.contains("x//y"))
             << saved.toStdString();
     }
+    tree->expandAll();
+    tree->resize(520, 560);
+    SaveScreenshotImage(tree->grab().toImage(), "backtree-unnameable-folders");
 }
 
 // A folder not listed yet shows that it opens; once listed, its mark follows
