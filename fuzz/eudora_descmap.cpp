@@ -1,9 +1,11 @@
 // Eudora's folder maps from arbitrary bytes: the first line is a folder path
 // of display names, the rest the map of the data folder and of its one
-// sub-folder "Sub.fol". The maps are read, the tree listed, and the path and
-// every display name resolved without creating anything.
+// sub-folder "Sub.fol". The maps are read, the tree listed and searched for
+// the path among the folders no path can name, and the path and every display
+// name resolved without creating anything.
 #include "mail/Eudora.h"
 #include "mail/EudoraMap.h"
+#include "mail/MailFolderPaths.h"
 
 #include "FuzzFiles.h"
 #include "data/StringFile.h"
@@ -46,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         StringFile list(base + QStringLiteral("edl"), true, true);
         int counter = 0;
         C_RJEudora().ListSubFolders(base, counter, list);
+        C_RJMailFolderPaths(list).HasUnnameable(path);
     }
     // nothing is made
     if (QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() != 3)

@@ -30,6 +30,9 @@ public:
     // each followed by its content, then its mailboxes); '|' doubled inside
     // fields. A list written less than 60 seconds ago is kept as it is.
     bool GetFolderList(const QString& listName);
+    // The same list written afresh, leaving the time of the last listing
+    // (the one the tree's lists are kept by) as it was.
+    bool ListFolders(const QString& listName);
     // Lists the folder's entries below the entry numbered `counter`, which
     // ends as the last number given.
     void ListSubFolders(const QString& folderPath, int& counter, StringFile& list);

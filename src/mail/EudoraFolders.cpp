@@ -82,25 +82,27 @@ bool C_RJEudora::GetFolderList(const QString& listName)
     if (FileExists(listName) && FileExists(listName + QStringLiteral(".idx")) && g_lastListing.isValid() &&
         g_lastListing.msecsTo(plat::Now()) < 60 * 1000)
         return true;
+    if (!ListFolders(listName))
+        return false;
+    g_lastListing = plat::Now();
+    return true;
+}
+
+bool C_RJEudora::ListFolders(const QString& listName)
+{
     const QString base = GetBaseDir();
     if (base.isEmpty() || !FileExists(C_RJEudoraMap::PathIn(base))) {
         LogError(QStringLiteral("Impossible d'etablir la liste des dossiers Eudora"));
         return false;
     }
-    {
-        StringFile list(listName, true, false);
-        int last = 0;
-        ListLevel(base, -2, last, list);
-    }
-    g_lastListing = plat::Now();
+    StringFile list(listName, true, false);
+    int last = 0;
+    ListLevel(base, -2, last, list);
     return true;
 }
 
 bool C_RJEudora::CreateEntry(QString& current, const QString& part, bool mailbox)
 {
-    // names that would climb out of the folder are never made
-    if (part == QLatin1String(".") || part == QLatin1String(".."))
-        return false;
     const QString name = FreeName(current, Cleaned(part), mailbox ? QStringLiteral(".mbx") : QStringLiteral(".fol"));
     if (mailbox) {
         QFile file(current + name);
@@ -146,6 +148,16 @@ QString C_RJEudora::MailboxIn(const QString& base, const QString& folderPath, bo
     }
     if (found == parts.size() || !create)
         return QFileInfo::exists(current) ? current : QString();
+    // Names that would climb out of the folder are never made, nor a name
+    // holding '/': it named an entry of a map that is no longer there, and
+    // no file name can carry it.
+    const bool makeable = std::all_of(parts.begin() + found, parts.end(), [](const QString& part) {
+        return part != QLatin1String(".") && part != QLatin1String("..") && !part.contains(QLatin1Char('/'));
+    });
+    if (!makeable) {
+        LogError(QStringLiteral("Unable to create Eudora folder: ") + folderPath);
+        return QString();
+    }
     for (; found < parts.size(); ++found) {
         if (!CreateEntry(current, parts[found], found + 1 == parts.size())) {
             LogError(QStringLiteral("Unable to create Eudora folder: ") + folderPath);

@@ -133,8 +133,16 @@ QString C_RJDataMailEudora::Restore(const QString& file, const QString& destinat
     C_RJEudora eudora;
     if (IsAddressBook(*m_info))
         return eudora.RestoreEudoraAddressBook(file) ? QStringLiteral("ok") : QString();
-    QString target = destination.isEmpty() ? m_info->folder : destination + QLatin1Char('/') + m_info->folder;
-    while (target.contains(QLatin1String("//")))
-        target.replace(QLatin1String("//"), QLatin1String("/"));
+    // The record's folder keeps its doubled '/', a '/' inside a display name;
+    // only the place chosen is tidied before the folder joins it.
+    QString target = m_info->folder;
+    if (!destination.isEmpty()) {
+        QString place = destination;
+        while (place.contains(QLatin1String("//")))
+            place.replace(QLatin1String("//"), QLatin1String("/"));
+        if (place.endsWith(QLatin1Char('/')))
+            place.chop(1);
+        target = place + QLatin1Char('/') + target;
+    }
     return eudora.RestoreEudoraMessage(target, file) ? QStringLiteral("ok") : QString();
 }

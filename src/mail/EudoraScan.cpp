@@ -42,7 +42,9 @@ void C_RJEudoraScan::ScanFolder(int i)
     const QString listPath = WorkListPath(QStringLiteral("eumsg"));
     S_RJMailboxSeen seen;
     if (!ListMessages(folder, listPath, &seen)) {
-        if (seen.unreadable)
+        // A mailbox removed since the selection is no error; one that is
+        // there under a name no path can tell is.
+        if (seen.unreadable || HasUnnameable(i))
             FailEntry(i);
         return;
     }
@@ -66,6 +68,12 @@ void C_RJEudoraScan::ScanFolder(int i)
             FailEntry(i);
     }
     SendTotals(CMD_PROGRESS_MAILCOUNT);
+}
+
+bool C_RJEudoraScan::HasUnnameable(int i)
+{
+    return ListHasUnnameable(GetFolders()[i], QStringLiteral("eufolders"),
+                             [](const QString& listPath) { return C_RJEudora().ListFolders(listPath); });
 }
 
 bool C_RJEudoraScan::ListMessages(const QString& folderPath, const QString& listPath, S_RJMailboxSeen* seen)

@@ -7,6 +7,7 @@
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/DataMailContainer.h"
+#include "mail/MailFolderPaths.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -120,6 +121,15 @@ void C_RJMailScan::FailEntry(int i)
     LogText(1, QStringLiteral("-Error-") + m_className + QStringLiteral("::Scan() > Dossier illisible : ")
                    + m_entries[i]);
     m_skipped.append(m_entries[i]);
+}
+
+bool C_RJMailScan::ListHasUnnameable(const QString& path, const QString& listBase,
+                                     const std::function<bool(const QString&)>& writeList)
+{
+    const QString listPath = WorkListPath(listBase);
+    const bool listed = writeList(listPath);
+    StringFile list(listPath, false, true); // removed at close, also when not written
+    return listed && C_RJMailFolderPaths(list).HasUnnameable(path);
 }
 
 C_RJDataMailInfo C_RJMailScan::AddressBookRecord(int code, const QString& file)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class C_RJDataMailContainer;
 class C_RJDataMailInfo;
 
@@ -67,6 +69,12 @@ protected:
     void AddRecord(const C_RJDataMailInfo& record);
     // Entry i is there but could not be read: a failed entry of the selection.
     void FailEntry(int i);
+    // Whether the client's folder list, which `writeList` writes into a work
+    // string list named after `listBase`, holds at `path` a folder that no
+    // selection line can name (a '/' in its name or in a name above it): an
+    // entry that names it is there, but no lookup finds it.
+    static bool ListHasUnnameable(const QString& path, const QString& listBase,
+                                  const std::function<bool(const QString&)>& writeList);
     // The address book's record with the size and last change of `file`
     // (0 and the epoch when it is missing).
     static C_RJDataMailInfo AddressBookRecord(int code, const QString& file);

@@ -106,6 +106,10 @@ protected:
     void ScanFolder(int i) override;
 
 private:
+    // Whether entry i names a mailbox or folder of Eudora that no lookup can
+    // find.
+    bool HasUnnameable(int i);
+
     C_RJEudoraFileSizes m_fileSizes;
 };
 

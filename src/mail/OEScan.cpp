@@ -6,7 +6,6 @@
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/MailCodes.h"
-#include "mail/MailFolderPaths.h"
 #include "mail/OEMessageLine.h"
 #include "mail/OutlookExpress.h"
 #include "platform/OEStore.h"
@@ -54,10 +53,8 @@ void C_RJOEScan::ScanFolder(int i)
 
 bool C_RJOEScan::HasUnnameable(int i)
 {
-    const QString listPath = WorkListPath(QStringLiteral("tmpoefl"));
-    const bool listed = C_RJOutlookExpress().GetFolderList(listPath);
-    StringFile list(listPath, false, true);
-    return listed && C_RJMailFolderPaths(list).HasUnnameable(GetFolders()[i]);
+    return ListHasUnnameable(GetFolders()[i], QStringLiteral("tmpoefl"),
+                             [](const QString& listPath) { return C_RJOutlookExpress().GetFolderList(listPath); });
 }
 
 bool C_RJOEScan::ListMessages(qint32 folderId, const QString& listPath, bool useAgent, bool* whole)

@@ -41,9 +41,11 @@ public:
     bool SaveMessage(const QString& mailbox, const plat::FileIdentity& seen, const QString& destination,
                      qint64 offset, qint64 size);
     // Appends a saved message to the mailbox of a folder path (a leading '/'
-    // removed, in the caller's text too), made when missing. A message without
-    // its separator gets one with empty status lines, and its lines beginning
-    // "From " get '>'. A failed write leaves the mailbox as it was.
+    // removed, in the caller's text too), made when missing. The mailbox is
+    // first made to end with an empty line, so that a folder emptied and
+    // restored holds its old bytes again. A message without its separator
+    // gets one with empty status lines, and its lines beginning "From " get
+    // '>'. A failed write leaves the mailbox as it was.
     bool AppendMessage(QString& folderPath, const QString& messageFile);
     // Copies abook.mab, still the file `seen` by the scan, to `destination`
     // (never over an existing file).

@@ -3,9 +3,9 @@
 #include <QString>
 
 // Whether a regular file of this name beside Thunderbird's mailboxes is a
-// mail folder. Every file is one, whatever dots its name holds ("Factures.2024",
-// "example.org"), except the files Thunderbird keeps beside its mailboxes and
-// never shows as folders: names that begin with '.' or end with '~', and the
-// summary, state, filter and feed files, told by their suffix in any letter
-// case (".msf", ".dat", ".json"... see the table in the source).
+// mail folder. Every file is one, whatever its name ends with ("Factures.2024",
+// "Voyages.json", "Site.html"), except those Thunderbird itself never shows as
+// folders: its own state, filter, log and feed files by their exact names, the
+// summary and folder files by their suffix (".msf", ".sbd"...), names that
+// begin with '.' or '#' and names that end with '~'; letter case is ignored.
 bool IsMailFolderFile(const QString& name);

@@ -52,6 +52,24 @@ bool copyEscaped(QFile& from, QFile& to)
     return true;
 }
 
+// The line feeds that make the mailbox end with an empty line, so that the
+// separator line of the message appended next follows a blank line: none
+// after a message that ends with its blank line, as every stored one does,
+// one after a last line that is not empty, two when that line has no end.
+QByteArray missingLineFeeds(QFile& mailbox, qint64 length)
+{
+    if (length == 0 || !mailbox.seek(qMax<qint64>(0, length - 3)))
+        return {};
+    QByteArray tail = mailbox.read(3);
+    if (!tail.endsWith('\n'))
+        return QByteArrayLiteral("\n\n");
+    tail.chop(1);
+    if (tail.endsWith('\r'))
+        tail.chop(1);
+    // Empty before its end: the file's first line, or the one after a line feed.
+    return tail.isEmpty() || tail.endsWith('\n') ? QByteArray() : QByteArrayLiteral("\n");
+}
+
 void logAppendError(const QString& text)
 {
     LogText(1, QStringLiteral("-Error-Impossible de restaurer le message Thunderbird, ") + text);
@@ -120,7 +138,8 @@ bool C_RJThunderbird::AppendMessage(QString& folderPath, const QString& messageF
     }
     const qint64 length = mailbox.size();
     const bool separated = message.peek(kSeparatorStart.size()) == kSeparatorStart;
-    bool written = mailbox.seek(length) && (length == 0 || mailbox.write("\n", 1) == 1);
+    const QByteArray gap = missingLineFeeds(mailbox, length);
+    bool written = mailbox.seek(length) && mailbox.write(gap) == gap.size();
     if (written && !separated)
         written = mailbox.write("From - Wed Jan 01 00:00:00 1970\nX-Mozilla-Status: 0000\nX-Mozilla-Status2: 00000000\n") > 0
                   && copyEscaped(message, mailbox);

@@ -4,9 +4,9 @@
 // What the service stored is deciphered by openssl and gunzipped
 // (backup_rebuild.py); the address book's archive is unpacked by GNU tar.
 #include "MailServiceFixture.h"
+#include "mail/EudoraSeed.h"
 #include "support/NoDacOverride.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
@@ -25,18 +25,10 @@ protected:
     {
         MailServiceTest::SetUp();
         base = env.Path("Eudora/");
-        const ProgramResult gen = RunProgram(
-            PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py",
-                              "eudora", "--out", base});
-        ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
-        const QJsonObject manifest = QJsonDocument::fromJson(ReadAll(base + "manifest.json")).object();
+        const QJsonObject manifest = SeedEudora(base, {"--odd"});
         const QJsonObject book = manifest["addressBook"].toObject();
         for (auto it = book.begin(); it != book.end(); ++it)
             bookFiles.insert(it.key(), it.value().toString());
-        SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Qualcomm\\Eudora\\CommandLine", "Current", "REG_SZ",
-                          ("/opt/eudora/Eudora.exe " + base + " " + base + "eudora.ini").toUtf8());
-        SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Qualcomm\\Eudora\\LaunchManager", "Path#1", "REG_SZ",
-                          (base + "Attach/").toUtf8());
         WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|9|Perso/Amis/\n1|9|Carnet d'adresses\n");
     }
 
@@ -137,6 +129,58 @@ TEST_F(EudoraServiceTest, FilesReplacedSinceTheScanFailTheirItemsAndStoreNothing
     EXPECT_TRUE(lines[0].startsWith("1|9|Perso/Amis/|")) << lines[0].toStdString();
     EXPECT_EQ(lines[0].section('|', 4, 4), "ami");
     EXPECT_FALSE(Plain(lines[0]).contains(secret.toBase64().left(40)));
+}
+
+// A mailbox whose display name holds '/' ("a/b", Slash.mbx) cannot be told by
+// a selection line from a mailbox "b" in a folder "a": a line that names it
+// fails its entry, alone or beside another mailbox. A line with the '/'
+// doubled names it: its messages are stored, go back into Slash.mbx, and
+// once the map no longer names it a restore fails rather than make another.
+TEST_F(EudoraServiceTest, AMailboxNamedWithASlashFailsItsEntryAndItsStoredMessagesGoBackIntoIt)
+{
+    const QString failed = "7|1|9|a/b/";
+    int run = 0;
+    for (const QByteArray& selection : {QByteArray("1|9|a/b/\n"), QByteArray("1|9|a/b/\n1|9|Perso/Amis/\n")}) {
+        SCOPED_TRACE(selection.toStdString());
+        WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" + selection);
+        Backup();
+        EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+        EXPECT_EQ(ItemLines(++run).filter(QRegularExpression("^7\\|")), QStringList{failed});
+        EXPECT_TRUE(CoreLog().contains("-Error-C_RJEudoraScan::Scan() > Dossier illisible : 9|a/b/"))
+            << CoreLog().toStdString();
+    }
+    for (const QString& line : MailLines())
+        EXPECT_TRUE(line.startsWith("1|9|Perso/Amis/|")) << line.toStdString();
+
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|9|a//b/\n");
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    QStringList lines;
+    for (const QString& line : MailLines())
+        if (line.startsWith("1|9|a//b/|"))
+            lines << line;
+    ASSERT_EQ(lines.size(), 1) << ReadAll(Folder() + "listing.txt").toStdString();
+    Rebuild();
+    EXPECT_TRUE(Plain(lines[0]).contains("in a/b")) << Plain(lines[0]).toStdString();
+
+    const QString slash = base + "Slash.mbx";
+    const QByteArray before = ReadAll(slash);
+    const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    Restore("", lines);
+    EXPECT_TRUE(SentJournal(4).contains("RESULTAT|JNL_RESTORE_OK")) << SentJournal(4).join('\n').toStdString();
+    const QByteArray after = ReadAll(slash);
+    EXPECT_TRUE(after.startsWith(before));
+    EXPECT_TRUE(after.mid(before.size()).contains("Subject: slash")) << after.toStdString();
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+
+    const QByteArray map = ReadAll(base + "descmap.pce");
+    WriteAll(base + "descmap.pce", QByteArray(map).replace("a/b,Slash.mbx,M,N\r\n", ""));
+    Restore("", lines);
+    EXPECT_TRUE(SentJournal(5).contains("RESULTAT|JNL_RESTORE_ERRORS")) << SentJournal(5).join('\n').toStdString();
+    EXPECT_TRUE(CoreLog().contains("-Error-Unable to create Eudora folder: a//b/")) << CoreLog().toStdString();
+    EXPECT_EQ(ReadAll(slash), after);
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
 }
 
 } // namespace

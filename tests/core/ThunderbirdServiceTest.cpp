@@ -121,15 +121,15 @@ TEST_F(ThunderbirdServiceTest, FoldersAndAddressBookGoToTheServiceOnceAndComeBac
     WriteAll(addressBook, "changed since the backup");
     Restore("", lines);
     EXPECT_EQ(ReadAll(addressBook), bookBefore);
-    // A line feed goes before each message appended to a mailbox that is not empty.
-    EXPECT_EQ(ReadAll(inbox), inboxBefore + "\n" + stored[0] + "\n" + stored[1]);
+    // Each stored message ends with its blank line: appended as it is.
+    EXPECT_EQ(ReadAll(inbox), inboxBefore + stored[0] + stored[1]);
     EXPECT_EQ(MailboxSummary(inbox), "6 " + lastSubject);
 
     // Into a chosen folder: it becomes a new local folder.
     const QString target = env.Path("R/");
     Restore(target, messageLines);
     const QString created = LocalMailboxOf(target);
-    EXPECT_EQ(ReadAll(created), stored[0] + "\n" + stored[1]);
+    EXPECT_EQ(ReadAll(created), stored[0] + stored[1]);
     EXPECT_EQ(MailboxSummary(created), "2 " + lastSubject);
 }
 
@@ -185,7 +185,7 @@ TEST_F(ThunderbirdServiceTest, AFolderWithDotsInItsNameIsStoredAndComesBackUnder
     Restore(target, invoiceLines);
     const QString created = LocalMailboxOf(target);
     ASSERT_TRUE(created.endsWith("/Autre.sbd/Factures.2024")) << created.toStdString();
-    EXPECT_EQ(ReadAll(created), stored[0] + "\n" + stored[1]);
+    EXPECT_EQ(ReadAll(created), stored[0] + stored[1]);
     EXPECT_EQ(MailboxSummary(created), "2 facture 2");
     EXPECT_TRUE(QFileInfo(created + ".sbd").isDir());
 
@@ -193,7 +193,44 @@ TEST_F(ThunderbirdServiceTest, AFolderWithDotsInItsNameIsStoredAndComesBackUnder
     QFile::remove(invoices);
     QDir(invoices + ".sbd").removeRecursively();
     Restore("", invoiceLines);
-    EXPECT_EQ(ReadAll(invoices), stored[0] + "\n" + stored[1]);
+    EXPECT_EQ(ReadAll(invoices), stored[0] + stored[1]);
+}
+
+// Folders named like Thunderbird's own files are folders of the user's like
+// any other: stored beside Sent, and each, emptied and restored into its own
+// place, holds its old mailbox again byte for byte.
+TEST_F(ThunderbirdServiceTest, FoldersNamedLikeThunderbirdsFilesAreStoredAndComeBackByteForByte)
+{
+    const QStringList names = {"Voyages.json", "Site.html", "Notes.log", "Sent"};
+    QByteArray selection = "RJ\x01\x01";
+    QMap<QString, QByteArray> before;
+    for (const QString& name : names) {
+        selection += "1|8|Local Folders/" + name.toUtf8() + "/\n";
+        before[name] = ReadAll(local + name);
+    }
+    WriteAll(Data() + "dossiers.txt", selection);
+
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_TRUE(SentJournal(1).contains("NB_EMAILS|6")) << SentJournal(1).join('\n').toStdString();
+    const QStringList lines = MailLines();
+    Rebuild();
+    QMap<QString, QList<QByteArray>> stored;
+    for (const QString& line : lines)
+        stored[line.section('|', 2, 2).section('/', 1, 1)] << Plain(line);
+    for (const QString& name : names)
+        EXPECT_EQ(Sorted(stored.value(name)), Sorted(SlicesOf(local + name))) << name.toStdString();
+    ASSERT_EQ(stored.value("Voyages.json").size(), 3);
+
+    // The listing holds each folder's messages by subject, here their order
+    // in the mailbox.
+    for (const QString& name : names)
+        WriteAll(local + name, "");
+    Restore("", lines);
+    EXPECT_EQ(EndWord(), "RESTORE_END");
+    for (const QString& name : names)
+        EXPECT_EQ(ReadAll(local + name), before[name]) << name.toStdString();
+    EXPECT_EQ(MailboxSummary(local + "Voyages.json"), "3 retour");
 }
 
 } // namespace

@@ -132,6 +132,38 @@ TEST_F(EudoraRestoreTest, MissingFoldersAndMailboxAreMadeBelowTheChosenPlace)
     }
 }
 
+// A record of a mailbox whose display name holds '/' carries it doubled: it
+// goes back into that mailbox, and when the map no longer names it nothing is
+// made in its place, below the chosen place neither.
+TEST_F(EudoraRestoreTest, MailboxNamedWithASlashTakesItsMessagesButIsNeverMade)
+{
+    const QByteArray map = ReadAll(base + "descmap.pce");
+    Put(base + "descmap.pce", map + "a/b,Slash.mbx,M,N\r\n");
+    Put(base + "Slash.mbx", "");
+    const QString package = Package({"Subject: slash"});
+    ASSERT_EQ("ok", Item("a//b/")->Restore(package, QString(), false));
+    EXPECT_TRUE(ReadAll(base + "Slash.mbx").startsWith("From ???@???"));
+
+    Put(base + "descmap.pce", map);
+    const QStringList before = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const struct {
+        const char* folder;
+        const char* place;
+    } cases[] = {{"a//b/", ""}, {"a//b/", "/x/Autre/"}, {"Perso/a//b/", ""}, {"Perso/c//d/Amis/", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder + std::string(" in ") + c.place);
+        const QString again = Package({"Subject: slash"});
+        RecordingLogger log;
+        EXPECT_EQ("", Item(c.folder)->Restore(again, c.place, false));
+        EXPECT_TRUE(log.Has("-Error-Unable to create Eudora folder: ")) << log.Lines().join('\n').toStdString();
+        EXPECT_TRUE(log.Has("-Error-Unable to restore Eudora message, can't resolve "));
+        EXPECT_TRUE(QFile::exists(again));
+        EXPECT_EQ(before, QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
+        EXPECT_EQ(map, ReadAll(base + "descmap.pce"));
+        EXPECT_EQ(ReadAll(base + "Perso.fol/descmap.pce"), "Amis,Amis.mbx,M,N\r\n");
+    }
+}
+
 TEST_F(EudoraRestoreTest, FailuresLeaveMailboxPackageAndAttachmentsAsTheyWere)
 {
     std::signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails instead

@@ -109,30 +109,41 @@ TEST_F(ThunderbirdFolders, ListHoldsLocalThenPopAccountsWithTheirFolders)
 
 TEST(ThunderbirdNames, EveryFileIsAFolderButThunderbirdsOwn)
 {
-    for (const char* name : {"Factures.2024", "Projet v2.1", "example.org", "Inbox", "Archives 2024", "M. Dupont",
-                             "msf", "Notes.sbd.old"})
+    for (const char* name :
+         {"Factures.2024", "Projet v2.1",   "example.org",    "Inbox",         "Archives 2024", "M. Dupont",
+          "msf",           "Notes.sbd.old", "Voyages.json",   "Site.html",     "Notes.log",     "Archive.dat",
+          "session.json",  "mail.htm",      "Carnet.js",      "Liens.rdf",     "Base.sqlite",   "Brouillon.tmp",
+          "nstmp",         "A#b",           "filters.js.old", "my feeds.json", "Inbox.msf.txt"})
         EXPECT_TRUE(IsMailFolderFile(name)) << name;
     for (const char* name : {"Inbox.msf",
                              "Factures.2024.msf",
-                             "msgFilterRules.dat",
-                             "popstate.dat",
-                             "filterlog.html",
-                             "junklog.html",
-                             "feeds.json",
-                             "session.json",
-                             ".hidden",
-                             "Inbox~",
                              "INBOX.MSF",
-                             "MailFilt.Log",
-                             "filters.js",
-                             "feeditems.rdf",
-                             "global-messages-db.sqlite",
                              "Inbox.snm",
                              "Inbox.toc",
-                             "mail.htm",
-                             "nstmp.tmp",
                              "Inbox.mozmsgs",
                              "Stray.sbd",
+                             "msgFilterRules.dat",
+                             "rules.dat",
+                             "rulesbackup.dat",
+                             "popstate.dat",
+                             "sort.dat",
+                             "filterlog.html",
+                             "junklog.html",
+                             "mailfilt.log",
+                             "MailFilt.Log",
+                             "filters.js",
+                             "feeds.json",
+                             "feeditems.json",
+                             "feeds.rdf",
+                             "feeditems.rdf",
+                             "feeds.json.tmp",
+                             "FeedItems.json.TMP",
+                             "msgFilterRules.dat.tmp",
+                             "feeditems_error.json",
+                             "feeditems_error",
+                             ".hidden",
+                             "#Inbox#",
+                             "Inbox~",
                              ""})
         EXPECT_FALSE(IsMailFolderFile(name)) << name;
 }
@@ -147,21 +158,27 @@ TEST_F(ThunderbirdFolders, DottedFoldersAreListedAndThunderbirdsOwnFilesAreNot)
         nameOf[l.id] = l.name;
         byPath[(l.parent ? nameOf[l.parent] : QString()) + "/" + l.name] = l;
     }
-    EXPECT_EQ(byPath["Local Folders/Factures.2024"].path, Local() + "Factures.2024");
-    EXPECT_EQ(byPath["Local Folders/Projet v2.1"].path, Local() + "Projet v2.1");
+    for (const char* name : {"Factures.2024", "Projet v2.1", "Voyages.json", "Site.html", "Notes.log"})
+        EXPECT_EQ(byPath[QString("Local Folders/") + name].path, Local() + name) << name;
     EXPECT_EQ(byPath["Projet v2.1/Notes"].path, Local() + "Projet v2.1.sbd/Notes");
-    ASSERT_EQ(lines.size(), 10u); // the 7 of the plain profile and these 3
-    // Like every mailbox, the dotted ones got their ".sbd"; Thunderbird's own
-    // files got none and are not listed.
+    ASSERT_EQ(lines.size(), 13u); // the 7 of the plain profile and these 6
+    // Like every mailbox, the dotted ones got their ".sbd"; the files beside
+    // them that are not listed are exactly Thunderbird's own, and got none.
     EXPECT_TRUE(QFileInfo(Local() + "Factures.2024.sbd").isDir());
+    EXPECT_TRUE(QFileInfo(Local() + "Voyages.json.sbd").isDir());
     EXPECT_TRUE(QFileInfo(Local() + "Projet v2.1.sbd/Notes.sbd").isDir());
-    const QStringList own = QDir(Local()).entryList({"*.msf", "*.dat", "*.html", "*.json", ".hidden", "*~"},
-                                                    QDir::Files | QDir::Hidden);
-    ASSERT_EQ(own.size(), 11); // with the plain profile's Inbox.msf
-    for (const QString& name : own) {
-        EXPECT_FALSE(QFileInfo::exists(Local() + name + ".sbd")) << name.toStdString();
-        EXPECT_FALSE(byPath.contains("Local Folders/" + name)) << name.toStdString();
+    QStringList own;
+    for (const QString& name : QDir(Local()).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (!byPath.contains("Local Folders/" + name))
+            own << name;
     }
+    own.sort();
+    EXPECT_EQ(own, QStringList({"#Inbox#", ".hidden", "Factures.2024.msf", "Inbox.msf", "Inbox~",
+                                "Projet v2.1.msf", "Voyages.json.msf", "feeditems_error.json", "feeds.json",
+                                "feeds.json.tmp", "filterlog.html", "filters.js", "junklog.html", "mailfilt.log",
+                                "msgFilterRules.dat", "popstate.dat"}));
+    for (const QString& name : own)
+        EXPECT_FALSE(QFileInfo::exists(Local() + name + ".sbd")) << name.toStdString();
 
     // A folder path that names the dotted folder resolves to its mailbox.
     QString path = "Local Folders/Factures.2024";

@@ -128,12 +128,14 @@ TEST_F(ThunderbirdSave, RestoreAppendsToTheFolderMailbox)
         const char* mailbox;   // below the local folders
         const char* from;
         const char* subject;
+        const char* gap; // written before the message
     } cases[] = {
-        {"", "separated.eml", "Inbox", "- Mon Mar 03 10:00:00 2008", "kept"},
-        {"/Local Folders/Inbox", "bare.eml", "Inbox", "- Wed Jan 01 00:00:00 1970", "bare"},
-        {"Local Folders/Trash", "separated.eml", "Trash", "- Mon Mar 03 10:00:00 2008", "kept"},
-        {"Local Folders/Restored", "bare.eml", "Restored", "- Wed Jan 01 00:00:00 1970", "bare"},
-        {"/home/u/x/", "separated.eml", "home.sbd/u.sbd/x", "- Mon Mar 03 10:00:00 2008", "kept"},
+        // The generated Inbox ends with an empty line, "separated.eml" without.
+        {"", "separated.eml", "Inbox", "- Mon Mar 03 10:00:00 2008", "kept", ""},
+        {"/Local Folders/Inbox", "bare.eml", "Inbox", "- Wed Jan 01 00:00:00 1970", "bare", "\n"},
+        {"Local Folders/Trash", "separated.eml", "Trash", "- Mon Mar 03 10:00:00 2008", "kept", ""},
+        {"Local Folders/Restored", "bare.eml", "Restored", "- Wed Jan 01 00:00:00 1970", "bare", ""},
+        {"/home/u/x/", "separated.eml", "home.sbd/u.sbd/x", "- Mon Mar 03 10:00:00 2008", "kept", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.destination);
@@ -145,11 +147,13 @@ TEST_F(ThunderbirdSave, RestoreAppendsToTheFolderMailbox)
         ASSERT_TRUE(after.startsWith(before));
         const QByteArray added = after.mid(before.size());
         if (QByteArray(c.file) == "separated.eml") {
-            EXPECT_EQ(added, (before.isEmpty() ? "" : "\n") + separated);
+            EXPECT_EQ(added, c.gap + separated);
         } else {
-            EXPECT_EQ(added, (before.isEmpty() ? QByteArray() : QByteArray("\n"))
-                                 + "From - Wed Jan 01 00:00:00 1970\nX-Mozilla-Status: 0000\nX-Mozilla-Status2: 00000000\n"
-                                   "Return-Path: <a@b>\nSubject: bare\n\n>From the start\n>From quoted\nend\n");
+            EXPECT_EQ(added, c.gap
+                                 + QByteArray(
+                                     "From - Wed Jan 01 00:00:00 1970\nX-Mozilla-Status: 0000\n"
+                                     "X-Mozilla-Status2: 00000000\n"
+                                     "Return-Path: <a@b>\nSubject: bare\n\n>From the start\n>From quoted\nend\n"));
         }
         const QStringList last = PythonLast(mbox);
         EXPECT_EQ(last.value(0).toInt(), count + 1);
@@ -158,6 +162,46 @@ TEST_F(ThunderbirdSave, RestoreAppendsToTheFolderMailbox)
     }
     EXPECT_EQ(Item("Local Folders/Inbox/")->Restore(env.Path("missing.eml"), "", false), "");
     EXPECT_FALSE(Item("Local Folders/Inbox/")->Exists("Local Folders/Inbox/"));
+}
+
+// A restored message follows one empty line, whatever the mailbox's last
+// line: only the line feeds missing are written, so that a message that
+// already ends with its blank line is followed by the next one unchanged.
+TEST_F(ThunderbirdSave, AppendedMessageFollowsOneEmptyLine)
+{
+    const QByteArray message = "From - Mon Mar 03 10:00:00 2008\nSubject: appended\n\nbody\n\n";
+    WriteAll(env.Path("m.eml"), message);
+    const QString trash = Local() + "Trash";
+    const struct {
+        const char* mailbox;
+        const char* gap;
+    } cases[] = {
+        {"", ""},
+        {"From - x\nSubject: a\n\nbody\n\n", ""},
+        {"From - x\nSubject: a\n\nbody\n", "\n"},
+        {"From - x\nSubject: a\n\nbody", "\n\n"},
+        {"From - x\r\nSubject: a\r\n\r\nbody\r\n\r\n", ""},
+        {"From - x\r\nSubject: a\r\n\r\nbody\r\n", "\n"},
+        {"\n", ""},
+        {"b", "\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mailbox);
+        WriteAll(trash, c.mailbox);
+        ASSERT_EQ(Item("Local Folders/Inbox/")->Restore(env.Path("m.eml"), "Local Folders/Trash", false), "ok");
+        EXPECT_EQ(ReadAll(trash), c.mailbox + QByteArray(c.gap) + message);
+    }
+    // Read back by Python's mailbox module: the earlier message keeps its
+    // last line, the appended one is whole.
+    WriteAll(trash, "From - x\nSubject: a\n\nlast line");
+    ASSERT_EQ(Item("Local Folders/Inbox/")->Restore(env.Path("m.eml"), "Local Folders/Trash", false), "ok");
+    const ProgramResult run = RunProgram(PythonProgram(),
+                                         {"-c",
+                                          "import mailbox,sys; mb=mailbox.mbox(sys.argv[1],create=False);"
+                                          "sys.stdout.buffer.write(b'|'.join(mb.get_bytes(k) for k in mb.keys()))",
+                                          trash});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Subject: a\n\nlast line\n|Subject: appended\n\nbody\n");
 }
 
 TEST_F(ThunderbirdSave, FailedAppendLeavesTheMailboxAsItWas)

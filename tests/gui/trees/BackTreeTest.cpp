@@ -4,6 +4,7 @@
 #include "base/PathAliases.h"
 #include "base/Shortcuts.h"
 #include "base/Utils.h"
+#include "mail/EudoraSeed.h"
 #include "mail/MailScanners.h"
 #include "mail/OEStoreSeed.h"
 #include "mail/OutlookAccess.h"
@@ -270,11 +271,12 @@ TEST_F(BackTreeTest, UnexpandedOutlookIsListedOnceBeforeItIsSelected)
 // selected client leaves them out.
 TEST_F(BackTreeTest, FolderNamedWithASlashShowsAsOneRowThatCannotBeChosen)
 {
-    SeedMailClients({"Outlook Express", "Microsoft Outlook"});
+    SeedMailClients({"Outlook Express", "Microsoft Outlook", "Eudora"});
     SeedOEStore(env, {"--odd"});
+    SeedEudora(env.Path("Eudora/"), {"--odd"});
     FakeOutlook outlook;
     outlook.folders = "1|Dossiers personnels|0\r\n2|Inbox|1\r\n3|x/y|2\r\n4|z|3\r\n";
-    Populate("", "67");
+    Populate("", "679");
     box.answer = 0;
     const struct {
         QString client;
@@ -287,6 +289,7 @@ TEST_F(BackTreeTest, FolderNamedWithASlashShowsAsOneRowThatCannotBeChosen)
          {"Dossiers personnels/Inbox/x//y", "Dossiers personnels/Inbox/x//y/z"},
          {"Dossiers personnels", "Inbox", "x"},
          "1|7|Dossiers personnels/Inbox/"},
+        {"Eudora", {"a//b"}, {"a"}, "1|9|Perso/Amis/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.client.toStdString());
@@ -386,12 +389,7 @@ TEST_F(BackTreeTest, FolderOpenedDuringAListingShowsNoBlankRowBeforeItsOwn)
 // wrote for the whole client.
 TEST_F(BackTreeTest, EudoraSelectedWholeIsWhatItsScannerTakes)
 {
-    const QString base = env.Path("Eudora/");
-    const ProgramResult gen = RunProgram(
-        PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py", "eudora", "--out", base});
-    ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
-    SeedRegistryValue("HKEY_CURRENT_USER", "Software\\Qualcomm\\Eudora\\CommandLine", "Current", "REG_SZ",
-                      ("/opt/eudora/Eudora.exe " + base + " " + base + "eudora.ini").toUtf8());
+    SeedEudora(env.Path("Eudora/"));
     SeedMailClients({"Eudora"});
     Populate("", "9");
     Toggle(Row("Messagerie/Eudora"));

@@ -146,7 +146,8 @@ TEST_F(SelectionFileTest, ThunderbirdFoldersWithDotsAreShownAndTickedWithTheirAc
     C_RJBackTreeItem* local = Row("Messagerie/ThunderBird/Local Folders");
     ASSERT_TRUE(local);
     tree->expandItem(local);
-    EXPECT_EQ(ChildNames(local), (QStringList{"Factures.2024", "Inbox", "Projet v2.1", "Sent", "Trash"}));
+    EXPECT_EQ(ChildNames(local), (QStringList{"Factures.2024", "Inbox", "Notes.log", "Projet v2.1", "Sent",
+                                              "Site.html", "Trash", "Voyages.json"}));
     tree->expandItem(Row("Messagerie/ThunderBird/Local Folders/Projet v2.1"));
     ASSERT_TRUE(Row("Messagerie/ThunderBird/Local Folders/Projet v2.1/Notes"));
 
@@ -155,7 +156,8 @@ TEST_F(SelectionFileTest, ThunderbirdFoldersWithDotsAreShownAndTickedWithTheirAc
     ASSERT_TRUE(tree->SaveSelection(Selection(), false));
     const QStringList lines = QString::fromUtf8(Saved().mid(4)).split('\n', Qt::SkipEmptyParts);
     for (const char* line : {"1|8|Local Folders/Factures.2024/", "1|8|Local Folders/Projet v2.1/",
-                             "1|8|Local Folders/Projet v2.1/Notes/"})
+                             "1|8|Local Folders/Projet v2.1/Notes/", "1|8|Local Folders/Voyages.json/",
+                             "1|8|Local Folders/Site.html/"})
         EXPECT_TRUE(lines.contains(line)) << line;
 
     // Read back, the lines tick the same rows.

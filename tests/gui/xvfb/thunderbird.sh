@@ -63,9 +63,8 @@ XVFB_WAIT=300 xvfb_wait_log "C_RJStateManager::SetState(10, 0)"
 sleep 1
 xvfb_capture thunderbird-restore-end
 # Python's mailbox module: the messages Thunderbird had not deleted (status
-# 0001) are back in each mailbox, byte for byte. The restore puts a line feed
-# before each message it appends to a mailbox that is not empty, so each but
-# the last of the file ends with one more empty line.
+# 0001) are back in each mailbox, byte for byte; each stored message ends
+# with its blank line, so the restore adds no line of its own between them.
 python3 - "$XVFB_DIR" "$inbox" "$invoices" <<'PY'
 import mailbox, sys
 folder, inbox, invoices = sys.argv[1:]
@@ -74,11 +73,10 @@ for before, after in ((folder + "/Inbox.before", inbox), (folder + "/Inbox.sbd.b
     old = mailbox.mbox(before, create=False)
     new = mailbox.mbox(after, create=False)
     kept = sorted(old.get_bytes(k) for k in old.keys() if old[k]["X-Mozilla-Status"] == "0001")
-    got = [new.get_bytes(k) for k in new.keys()]
-    if not kept or len(got) != len(kept) or any(not m.endswith(b"\n\n") for m in got[:-1]):
+    got = sorted(new.get_bytes(k) for k in new.keys())
+    if not kept or len(got) != len(kept):
         sys.exit(f"thunderbird: {after} holds {len(got)} messages for {len(kept)}")
-    back = sorted(m[:-1] for m in got[:-1]) if len(got) > 1 else []
-    if sorted(back + got[-1:]) != kept:
+    if got != kept:
         sys.exit(f"thunderbird: the messages of {after} are not those backed up")
     print(f"thunderbird: {after.split('/Mail/')[1]}: {len(got)} messages back")
 PY
