@@ -93,7 +93,7 @@ bool C_RJInstallSwap::WriteJournal()
     BeforeChange();
     const QString path = m_installer + kInstallJournalFile;
     return plat::WriteFileAtomically(path, FormatInstallJournal(m_journal))
-        || Fail("cannot write " + path + " : " + ErrorText());
+           || Fail("cannot write " + path + " : " + ErrorText());
 }
 
 bool C_RJInstallSwap::Begin(const QStringList& names)
@@ -113,7 +113,8 @@ bool C_RJInstallSwap::Stage(const QString& name, const QByteArray& bytes)
 {
     BeforeChange();
     const QString copy = Target(name) + kNewSuffix;
-    return WriteSynced(copy, bytes, ModeOf(Target(name), 0700)) || Fail("cannot write " + copy + " : " + ErrorText());
+    return WriteSynced(copy, bytes, ModeOf(Target(name), 0700))
+           || Fail("cannot write " + copy + " : " + ErrorText());
 }
 
 // A hard link costs nothing and cannot be torn; a copy is flushed before the

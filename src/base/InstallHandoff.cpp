@@ -138,7 +138,8 @@ std::optional<S_RJInstallJournal> ParseInstallJournal(const QByteArray& bytes)
 
 bool EndInstall(const QString& installerFolder, const S_RJInstallResult& result)
 {
-    const bool written = plat::WriteFileAtomically(installerFolder + kInstallResultFile, FormatInstallResult(result));
+    const bool written = plat::WriteFileAtomically(installerFolder + kInstallResultFile,
+                                                   FormatInstallResult(result));
     DiscardInstallFiles(installerFolder);
     RemoveFile(installerFolder + kInstallJournalFile);
     return written;

@@ -46,7 +46,10 @@ std::optional<QList<S_RJInstallEntry>> ParseInstallList(const QByteArray& bytes)
 struct S_RJJournalEntry {
     QString name;
     bool replaces = false;
-    bool operator==(const S_RJJournalEntry& other) const { return name == other.name && replaces == other.replaces; }
+    bool operator==(const S_RJJournalEntry& other) const
+    {
+        return name == other.name && replaces == other.replaces;
+    }
 };
 
 // "swapping" or "committed" (every file is in: what is left is to drop the

@@ -12,10 +12,10 @@ constexpr qint64 kMaxBytes = 4096;
 
 bool IsListPrint(QStringView text)
 {
-    return text.isEmpty()
-        || (text.size() == 64 && std::all_of(text.begin(), text.end(), [](QChar c) {
-                return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
-            }));
+    return text.isEmpty() || (text.size() == 64 && std::all_of(text.begin(), text.end(), [](QChar c) {
+                                  return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                                         || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+                              }));
 }
 
 } // namespace

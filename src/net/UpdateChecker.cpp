@@ -292,8 +292,8 @@ bool C_RJUpgrade::isnewversion(const QString& name, const QString& crc)
     }
     m_crc.ResetCancel();
     const QString current = m_crc.CRC(installed, false);
-    LogText(2, "C_RJUpgrade::isnewversion() > check file version : File=" + name + " CRC=" + crc + "current CRC is "
-                   + current);
+    LogText(2, "C_RJUpgrade::isnewversion() > check file version : File=" + name + " CRC=" + crc
+                   + "current CRC is " + current);
     return current != crc;
 }
 

@@ -45,7 +45,7 @@ bool HasListForm(const QStringList& items)
     static const QRegularExpression key(QStringLiteral("^[A-Za-z0-9_]+$"));
     static const QRegularExpression address(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     return (items.size() == 2 && key.match(items[0]).hasMatch())
-        || (items.size() >= 3 && address.match(items[2]).hasMatch());
+           || (items.size() >= 3 && address.match(items[2]).hasMatch());
 }
 
 // True unless the reply has content and not one line of a list.

@@ -103,8 +103,7 @@ TEST_F(ActionUpdateTest, AnUpdateThatFailsBeforeTheHandOffIsToldOnce)
         QString logged;
     };
     const Case cases[] = {
-        {"a bad CRC",
-         [this] { service().update().Raw("Solvanta=$12345678={base}/updates/Solvanta.gz\n"); },
+        {"a bad CRC", [this] { service().update().Raw("Solvanta=$12345678={base}/updates/Solvanta.gz\n"); },
          "-Error-C_RJUpgrade::InternalUpdate() > bad CRC ("},
         {"a damaged gzip", [this] { ASSERT_TRUE(service().update().Truncate("Solvanta", 20)); },
          "-Error-C_RJUpgrade::InternalUpdate() > unzip error ("},

@@ -15,10 +15,10 @@ using FailedInstallRecord = TempEnvTest;
 TEST(FailedInstallPrint, ChangesWithANameOrACrcButNotWithTheOrder)
 {
     EXPECT_EQ(C_RJFailedInstall::ListPrint({"lib.so\t$00000002", "Solvanta\t$00000001"}), kList);
-    for (const QStringList& other : {QStringList{"Solvanta\t$00000001"},
-                                     QStringList{"Solvanta\t$00000001", "lib.so\t$00000003"},
-                                     QStringList{"Solvanta\t$00000001", "lib.sp\t$00000002"},
-                                     QStringList{"Solvanta\t$00000001", "lib.so\t$00000002", "a\t$00000004"}})
+    for (const QStringList& other :
+         {QStringList{"Solvanta\t$00000001"}, QStringList{"Solvanta\t$00000001", "lib.so\t$00000003"},
+          QStringList{"Solvanta\t$00000001", "lib.sp\t$00000002"},
+          QStringList{"Solvanta\t$00000001", "lib.so\t$00000002", "a\t$00000004"}})
         EXPECT_NE(C_RJFailedInstall::ListPrint(other), kList) << other.join(' ').toStdString();
 }
 
@@ -28,9 +28,9 @@ TEST_F(FailedInstallRecord, AFailedInstallHoldsItsListForADayAndADamagedRecordHo
     const QByteArray valid = FormatFailedInstall({kFailed, kList});
     struct Case {
         const char* what;
-        QByteArray file;       // absent when null
+        QByteArray file; // absent when null
         QString list;
-        qint64 secondsAfter;   // from the failure to now
+        qint64 secondsAfter; // from the failure to now
         bool holds;
     };
     const Case cases[] = {

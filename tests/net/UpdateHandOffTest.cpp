@@ -64,6 +64,7 @@ protected:
     {
         EXPECT_FALSE(QFileInfo::exists(Work()));
         EXPECT_FALSE(QFileInfo::exists(Installer() + kInstallListFile));
+        EXPECT_FALSE(QFileInfo::exists(Installer() + kInstallJournalFile));
         EXPECT_TRUE(QDir(Program()).entryList({"*.rjinst-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 };
@@ -192,8 +193,12 @@ TEST_F(UpdateHandOff, AnInstallerKilledAtAnyStepLeavesEveryFileOldOrEveryFileNew
         const bool allNew = ReadAll(Program() + "Solvanta") == ProgramBytes("new");
         EXPECT_EQ(ReadAll(Program() + "lib.so"), allNew ? newLibrary : oldLibrary);
         EXPECT_EQ(QFileInfo::exists(Program() + "added.dat"), allNew);
-        EXPECT_FALSE(QFileInfo::exists(Installer() + kInstallJournalFile));
-        EXPECT_TRUE(QDir(Program()).entryList({"*.rjinst-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+        // Nothing of an install that had begun is left; one killed before its
+        // first change leaves the hand-off as the program made it.
+        if (begun)
+            ExpectNothingLeftOver();
+        else
+            EXPECT_TRUE(QFileInfo::exists(Installer() + kInstallListFile));
 
         RecordingUpgrade next;
         if (allNew) {

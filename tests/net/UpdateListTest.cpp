@@ -180,7 +180,8 @@ TEST_F(UpdateListTest, AReplyThatIsNoListIsLoggedAsUnreadable)
         const auto entries = logger.Entries();
         ASSERT_EQ(entries.size(), before + 1);
         EXPECT_EQ(entries.back().first, 1);
-        EXPECT_EQ(entries.back().second, "-Error-C_RJUpgrade::CheckUpdate() > unreadable update list : " + c.excerpt);
+        EXPECT_EQ(entries.back().second,
+                  "-Error-C_RJUpgrade::CheckUpdate() > unreadable update list : " + c.excerpt);
     }
     // An empty list, one of settings the program does not know, or one whose
     // every entry is refused is a list all the same.
