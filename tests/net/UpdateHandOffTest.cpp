@@ -193,9 +193,9 @@ TEST_F(UpdateHandOff, AnInstallerKilledAtAnyStepLeavesEveryFileOldOrEveryFileNew
         const bool allNew = ReadAll(Program() + "Solvanta") == ProgramBytes("new");
         EXPECT_EQ(ReadAll(Program() + "lib.so"), allNew ? newLibrary : oldLibrary);
         EXPECT_EQ(QFileInfo::exists(Program() + "added.dat"), allNew);
-        // Nothing of an install that had begun is left; one killed before its
-        // first change leaves the hand-off as the program made it.
-        if (begun)
+        // Nothing of an install that had begun or ran through is left; one
+        // killed before its first change leaves the hand-off as the program made it.
+        if (begun || !halted)
             ExpectNothingLeftOver();
         else
             EXPECT_TRUE(QFileInfo::exists(Installer() + kInstallListFile));
