@@ -1,6 +1,7 @@
-// Arbitrary bytes as the installer's list of files and as its result file.
-// Whatever the list accepts names a file directly inside the program folder
-// and reads back as the same bytes; a result's reason stays one line.
+// Arbitrary bytes as the installer's list of files, its result file and its
+// journal. Whatever the list or the journal accepts names a file directly
+// inside the program folder and reads back as the same bytes; a result's
+// reason stays one line.
 #include "base/InstallHandoff.h"
 
 #include <QDir>
@@ -18,6 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         }
         if (FormatInstallList(*files) != bytes)
+            __builtin_trap();
+    }
+    if (const auto journal = ParseInstallJournal(bytes)) {
+        for (const S_RJJournalEntry& file : journal->files) {
+            if (QDir::cleanPath(QStringLiteral("/p/") + file.name) != QStringLiteral("/p/") + file.name
+                || file.name.startsWith(QLatin1Char('.')))
+                __builtin_trap();
+        }
+        if (FormatInstallJournal(*journal) != bytes)
             __builtin_trap();
     }
     const S_RJInstallResult result = ParseInstallResult(bytes);

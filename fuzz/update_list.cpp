@@ -1,7 +1,10 @@
 // Arbitrary bytes as the reply of the update address (Latin-1, as the client
-// reads it), read against an in-memory store. Every entry that goes into the
-// table must name a file inside the work folder and an address on the update host.
+// reads it), read against an in-memory store, and as the record of the last
+// failed install. Every entry that goes into the table must name a file inside
+// the work folder and an address on the update host; a record is read only
+// from the exact bytes it is written as.
 #include "base/ConfigFile.h"
+#include "net/FailedInstall.h"
 #include "net/UpdateList.h"
 
 #include <QDir>
@@ -33,5 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (store.Get(QStringLiteral("tmp_path")) != QLatin1String("v")
         || store.Get(QStringLiteral("proxyhost")) != QLatin1String("v"))
         __builtin_trap();
+
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    if (const auto record = ParseFailedInstall(bytes)) {
+        if (!record->when.isValid() || FormatFailedInstall(*record) != bytes)
+            __builtin_trap();
+    }
     return 0;
 }

@@ -1,7 +1,9 @@
 // RJInstaller stand-in: applies a downloaded update as "installer.cfg" says,
 // then starts the program again. It lives in the program folder's
 // "Installer/" and writes its log lines to the program folder's "InstallLog.log".
-// It applies the files the updater named in "InstallFiles.lst", then empties
+// It applies the files the updater named in "InstallFiles.lst", keeping a
+// journal of the install under way in "InstallJournal.txt" (the program's
+// next start undoes or finishes an install cut short), then empties
 // "InstallFiles/" and leaves its outcome in "InstallResult.txt" for the
 // program's next start.
 // Exit codes: 0 done, 1 files not applied, 2 bad instructions, 3 the program
@@ -12,7 +14,6 @@
 #include "app/RunProgram.h"
 #include "base/InstallHandoff.h"
 #include "base/ReportFile.h"
-#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/Launcher.h"
@@ -22,8 +23,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +34,7 @@ constexpr int kDefaultWaitSeconds = 120;
 constexpr int kPollMs = 200;
 
 using Log = std::function<void(const QString&)>;
+using Hook = std::function<void()>;
 
 int WaitSeconds()
 {
@@ -55,8 +59,31 @@ std::unique_ptr<plat::InstanceLock> WaitForProgramEnd()
     }
 }
 
+// Fault injection for the tests: with RJINSTALLER_HALT_AT=n the installer
+// stops for good just before the n-th change it makes to the program folder
+// or to its own files (counted from its first), after writing "halted" on its
+// standard output, so that a test can kill it there as a power cut or a crash
+// would. Unset, nothing halts.
+Hook HaltPoint()
+{
+    bool ok = false;
+    const int at = qEnvironmentVariableIntValue("RJINSTALLER_HALT_AT", &ok);
+    if (!ok || at <= 0)
+        return {};
+    // Copies of the hook share one count.
+    return [at, count = std::make_shared<int>(0)] {
+        if (++*count != at)
+            return;
+        std::fputs("halted\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+}
+
 // Applies what the list names; anything else in the folder never is.
-S_RJInstallResult ApplyListedFiles(const QString& installer, const QString& program, const Log& log)
+S_RJInstallResult ApplyListedFiles(const QString& installer, const QString& program, const Log& log,
+                                   const Hook& beforeChange)
 {
     QFile listFile(installer + kInstallListFile);
     std::optional<QList<S_RJInstallEntry>> files;
@@ -67,7 +94,7 @@ S_RJInstallResult ApplyListedFiles(const QString& installer, const QString& prog
         log("-Error-" + reason);
         return {false, reason};
     }
-    C_InstallFiles apply(installer + kInstallFilesFolder, program, *files, log);
+    C_InstallFiles apply(installer + kInstallFilesFolder, program, installer, *files, log, beforeChange);
     const bool applied = apply.Apply();
     return {applied, apply.Reason()};
 }
@@ -76,8 +103,7 @@ S_RJInstallResult ApplyListedFiles(const QString& installer, const QString& prog
 // program's next start learns how it ended.
 void EndUpdate(const QString& installer, const S_RJInstallResult& result, const Log& log)
 {
-    DiscardInstallFiles(installer);
-    if (!plat::WriteFileAtomically(installer + kInstallResultFile, FormatInstallResult(result)))
+    if (!EndInstall(installer, result))
         log("-Error-cannot write " + installer + kInstallResultFile);
 }
 
@@ -111,7 +137,10 @@ int main(int argc, char** argv)
         EndUpdate(installer, {false, reason}, log);
         return 3;
     }
-    const S_RJInstallResult result = ApplyListedFiles(installer, program, log);
+    const Hook beforeChange = HaltPoint();
+    const S_RJInstallResult result = ApplyListedFiles(installer, program, log, beforeChange);
+    if (beforeChange)
+        beforeChange();
     EndUpdate(installer, result, log);
     lock.reset();
 

@@ -1,8 +1,10 @@
 #include "app/RunProgram.h"
 
+#include "app/InstallSwap.h"
 #include "app/InstanceGuard.h"
 #include "app/Module.h"
 #include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -35,6 +37,9 @@ int RunProgram(int argc, char** argv, I_RJProgramParts& parts)
     C_RJInstanceGuard guard(kProgramName);
     if (!guard.IsOnlyInstance())
         return 0;
+    // The installer holds the same lock while it works: an install it left
+    // under way was cut short, and the program folder is put right first.
+    RecoverInterruptedInstall(plat::ProgramFolder());
 
     std::unique_ptr<QCoreApplication> app = parts.NewApplication(argc, argv);
     I_RJModule* core = parts.NewCore(*app);

@@ -2,6 +2,7 @@
 
 #include "base/UpdateFileName.h"
 #include "base/Utils.h"
+#include "platform/AtomicFile.h"
 
 #include <QSet>
 #include <QStringList>
@@ -11,6 +12,8 @@
 const QLatin1String kInstallFilesFolder("InstallFiles/");
 const QLatin1String kInstallListFile("InstallFiles.lst");
 const QLatin1String kInstallResultFile("InstallResult.txt");
+const QLatin1String kInstallJournalFile("InstallJournal.txt");
+const QLatin1String kInstallInterrupted("interrupted");
 
 void DiscardInstallFiles(const QString& installerFolder)
 {
@@ -22,6 +25,10 @@ namespace {
 
 const QLatin1String kApplied("applied");
 const QLatin1String kFailed("failed");
+const QLatin1String kSwapping("swapping");
+const QLatin1String kCommitted("committed");
+const QLatin1String kReplace("replace ");
+const QLatin1String kAdd("add ");
 constexpr int kCrcLength = 9;
 
 bool IsCrcText(QStringView text)
@@ -41,6 +48,18 @@ QString OneLine(const QString& text)
     return line;
 }
 
+// The lines of UTF-8 text that ends with a line end (none for ""); nothing
+// when the bytes are not that.
+std::optional<QStringList> TextLines(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes || (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))))
+        return std::nullopt;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
 } // namespace
 
 QByteArray FormatInstallList(const QList<S_RJInstallEntry>& entries)
@@ -53,14 +72,12 @@ QByteArray FormatInstallList(const QList<S_RJInstallEntry>& entries)
 
 std::optional<QList<S_RJInstallEntry>> ParseInstallList(const QByteArray& bytes)
 {
-    const QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() != bytes || (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))))
+    const std::optional<QStringList> lines = TextLines(bytes);
+    if (!lines)
         return std::nullopt;
     QList<S_RJInstallEntry> entries;
     QSet<QString> seen;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        const QString& line = lines[i];
+    for (const QString& line : *lines) {
         const QStringView crc = QStringView(line).left(kCrcLength);
         const QString name = line.mid(kCrcLength + 1);
         if (!IsCrcText(crc) || line.size() <= kCrcLength || line[kCrcLength] != QLatin1Char(' ')
@@ -87,4 +104,43 @@ S_RJInstallResult ParseInstallResult(const QByteArray& bytes)
     if (lines.size() == 3 && lines[0] == kFailed && lines[2].isEmpty())
         return {false, OneLine(lines[1])};
     return {false, QStringLiteral("unreadable result of the installer")};
+}
+
+QByteArray FormatInstallJournal(const S_RJInstallJournal& journal)
+{
+    QString text = (journal.committed ? kCommitted : kSwapping) + QLatin1Char('\n');
+    for (const S_RJJournalEntry& file : journal.files)
+        text += (file.replaces ? kReplace : kAdd) + file.name + QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+std::optional<S_RJInstallJournal> ParseInstallJournal(const QByteArray& bytes)
+{
+    const std::optional<QStringList> lines = TextLines(bytes);
+    if (!lines || lines->isEmpty() || (lines->front() != kSwapping && lines->front() != kCommitted))
+        return std::nullopt;
+    S_RJInstallJournal journal;
+    journal.committed = lines->front() == kCommitted;
+    QSet<QString> seen;
+    for (qsizetype i = 1; i < lines->size(); ++i) {
+        const QString& line = lines->at(i);
+        const bool replaces = line.startsWith(kReplace);
+        if (!replaces && !line.startsWith(kAdd))
+            return std::nullopt;
+        const QString name = line.mid(replaces ? kReplace.size() : kAdd.size());
+        if (!IsUpdateBareName(name) || seen.contains(name))
+            return std::nullopt;
+        seen.insert(name);
+        journal.files.append({name, replaces});
+    }
+    return journal;
+}
+
+bool EndInstall(const QString& installerFolder, const S_RJInstallResult& result)
+{
+    const bool written = plat::WriteFileAtomically(installerFolder + kInstallResultFile,
+                                                   FormatInstallResult(result));
+    DiscardInstallFiles(installerFolder);
+    RemoveFile(installerFolder + kInstallJournalFile);
+    return written;
 }

@@ -19,6 +19,12 @@ extern const QLatin1String kInstallListFile;
 // The installer's outcome, read by the program at its next start: "applied",
 // or "failed" followed by a line with the reason.
 extern const QLatin1String kInstallResultFile;
+// The installer's record of an install under way, written before its first
+// change to the program folder and removed last: while it is there, the
+// program's start undoes or finishes the install.
+extern const QLatin1String kInstallJournalFile;
+// The reason given for an install that the program's start found cut short.
+extern const QLatin1String kInstallInterrupted;
 
 struct S_RJInstallEntry {
     QString name;
@@ -35,6 +41,29 @@ QByteArray FormatInstallList(const QList<S_RJInstallEntry>& entries);
 // or a name comes twice: a damaged list applies nothing.
 std::optional<QList<S_RJInstallEntry>> ParseInstallList(const QByteArray& bytes);
 
+// One file of an install under way: whether it replaces a file of the
+// program folder or adds one.
+struct S_RJJournalEntry {
+    QString name;
+    bool replaces = false;
+    bool operator==(const S_RJJournalEntry& other) const
+    {
+        return name == other.name && replaces == other.replaces;
+    }
+};
+
+// "swapping" or "committed" (every file is in: what is left is to drop the
+// old copies), then one UTF-8 line per file: "replace <name>" or "add <name>".
+struct S_RJInstallJournal {
+    bool committed = false;
+    QList<S_RJJournalEntry> files;
+};
+
+QByteArray FormatInstallJournal(const S_RJInstallJournal& journal);
+// Nothing when a line is not as written above, a name breaks the update rule
+// or comes twice.
+std::optional<S_RJInstallJournal> ParseInstallJournal(const QByteArray& bytes);
+
 struct S_RJInstallResult {
     bool applied = false;
     QString reason; // one line, without control characters
@@ -44,3 +73,8 @@ QByteArray FormatInstallResult(const S_RJInstallResult& result);
 // Anything but a well-formed "applied" counts as failed; an unreadable
 // reason is given as such.
 S_RJInstallResult ParseInstallResult(const QByteArray& bytes);
+
+// Ends an install: leaves its outcome for the program's next start, then
+// removes its files, its list and, last, its journal. False when the outcome
+// could not be written.
+bool EndInstall(const QString& installerFolder, const S_RJInstallResult& result);

@@ -5,6 +5,7 @@
 #include "base/InstallHandoff.h"
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "net/FailedInstall.h"
 #include "net/FormValue.h"
 #include "platform/AppExit.h"
 #include "platform/AtomicFile.h"
@@ -202,6 +203,7 @@ bool C_RJUpgrade::Update()
         return false;
     if (!updated) {
         LogText(1, QStringLiteral("-Error-C_RJUpgrade::Update() > Cannot Update !"));
+        UpdateEnd(false, flag);
         return false;
     }
     UpdateEnd(true, flag);
@@ -215,6 +217,8 @@ bool C_RJUpgrade::CheckUpdate()
         return false;
     LogText(2, "C_RJUpgrade::CheckUpdate() > HTTP : " + m_updateUrl);
     S_RJUpdateListOutcome outcome;
+    bool held = false;
+    QDateTime heldUntil;
     if (!m_updateUrl.startsWith(QLatin1String("https://"))) {
         LogText(1, "-Error-C_RJUpgrade::CheckUpdate() > update address is not https : " + m_updateUrl);
     } else if (!Stopping()) {
@@ -231,6 +235,8 @@ bool C_RJUpgrade::CheckUpdate()
             m_store->Save(true);
             if (outcome.refused)
                 m_table.Clear();
+            if (!outcome.listed.isEmpty())
+                held = FailedInstall().Holds(C_RJFailedInstall::ListPrint(outcome.listed), plat::Now(), heldUntil);
         }
     }
 
@@ -248,6 +254,11 @@ bool C_RJUpgrade::CheckUpdate()
         RemoveFile(program + QStringLiteral("NoUpdateNextTime"));
         return false;
     }
+    if (outcome.found && held) {
+        LogText(2, "C_RJUpgrade::CheckUpdate() > the last install of this update failed, next attempt after "
+                       + FormatDateTimeIso(heldUntil.toLocalTime()));
+        return false;
+    }
     return outcome.found && !outcome.refused;
 }
 
@@ -263,23 +274,27 @@ QString C_RJUpgrade::InstalledPath(const QString& name) const
                                      : center->GetInstallPath() + name;
 }
 
+C_RJFailedInstall C_RJUpgrade::FailedInstall() const
+{
+    return C_RJFailedInstall(GetAppCenter()->GetInstallPath() + QStringLiteral("LastFailedUpdate"));
+}
+
+// Only the installed file counts: a copy waiting in the work folder may never
+// have been installed.
 bool C_RJUpgrade::isnewversion(const QString& name, const QString& crc)
 {
-    for (const QString& copy : {InstalledPath(name), WorkFolder() + name}) {
-        if (!FileExists(copy))
-            continue;
-        if (!crc.startsWith(QLatin1Char('$'))) {
-            LogText(1, QStringLiteral("-Error-C_RJUpgrade::isnewversion() > Bad Param"));
-            return false;
-        }
-        m_crc.ResetCancel();
-        const QString current = m_crc.CRC(copy, false);
-        LogText(2, "C_RJUpgrade::isnewversion() > check file version : File=" + name + " CRC=" + crc
-                       + "current CRC is " + current);
-        if (current == crc)
-            return false;
+    const QString installed = InstalledPath(name);
+    if (!FileExists(installed))
+        return true;
+    if (!crc.startsWith(QLatin1Char('$'))) {
+        LogText(1, QStringLiteral("-Error-C_RJUpgrade::isnewversion() > Bad Param"));
+        return false;
     }
-    return true;
+    m_crc.ResetCancel();
+    const QString current = m_crc.CRC(installed, false);
+    LogText(2, "C_RJUpgrade::isnewversion() > check file version : File=" + name + " CRC=" + crc
+                   + "current CRC is " + current);
+    return current != crc;
 }
 
 bool C_RJUpgrade::InternalUpdate()
@@ -347,7 +362,10 @@ bool C_RJUpgrade::PutInPlace()
 }
 
 // The installer leaves its outcome for the program's next start; a failed
-// install is told like any failed update.
+// install is told like any failed update, and its update waits (the
+// installer starts the program again after a failure: handed over at once,
+// the same update would fail again and again). An install cut short is no
+// fault of the update: the next check hands it over again.
 void C_RJUpgrade::ReadInstallResult()
 {
     const QString path = GetAppCenter()->GetInstallerPath() + kInstallResultFile;
@@ -357,10 +375,14 @@ void C_RJUpgrade::ReadInstallResult()
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kMaxResultBytes) : QByteArray();
     RemoveFile(path);
     const S_RJInstallResult result = ParseInstallResult(bytes);
-    if (result.applied)
+    if (result.applied) {
+        FailedInstall().Forget();
         return;
+    }
     LogText(1, "-Error-C_RJUpgrade::Update() > the installer did not install the update : " + result.reason);
     InstallFailed();
+    if (result.reason != kInstallInterrupted)
+        FailedInstall().Record(plat::Now());
 }
 
 bool C_RJUpgrade::FetchFile(const S_RJUpdateFile& file, const QString& target)

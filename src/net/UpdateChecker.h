@@ -3,6 +3,7 @@
 #include "base/CommandReceive.h"
 #include "data/ToolCRC.h"
 #include "data/ToolUnGzip.h"
+#include "net/FailedInstall.h"
 #include "net/Net.h"
 #include "net/UpdateList.h"
 
@@ -38,7 +39,8 @@ public:
     // After an update, or after a check that found nothing or was refused.
     virtual void UpdateEnd(bool updated, bool& flag) = 0;
     // The installer program could not put the last handed-over update in
-    // place (read at the first update after it ran; already logged).
+    // place, or was cut short (read at the first update after it ran;
+    // already logged).
     virtual void InstallFailed() = 0;
 
     // On: a check every `minutes` on the updater's own thread, the first one
@@ -48,8 +50,10 @@ public:
     bool Init();
     // One complete check and install; false at once when another one runs.
     bool Update();
-    // True when files are to be installed.
+    // True when files are to be installed: an update whose install failed
+    // waits 24 hours unless the list changes.
     bool CheckUpdate();
+    // True unless the installed copy has the CRC.
     bool isnewversion(const QString& name, const QString& crc);
     // Fetches and checks every file of the last check into an empty work
     // folder, then puts installer files in place, names the others to the
@@ -64,6 +68,7 @@ private:
     bool Stop();
     void CancelWork();
     QString WorkFolder() const;
+    C_RJFailedInstall FailedInstall() const;
     // Where the installed copy of a listed name lies.
     QString InstalledPath(const QString& name) const;
     // Download, gunzip and CRC check of one file into `target`.

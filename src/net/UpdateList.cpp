@@ -5,9 +5,11 @@
 #include "base/Log.h"
 #include "base/Utils.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -23,6 +25,51 @@ void ApplySetting(const QString& key, const QString& value, C_RJConfigFile& stor
     LogText(2, key + " = " + shown);
     store.Set(key, value);
     LogText(2, "C_RJUpgrade::CheckUpdate() > upgrade config " + key + "=" + shown);
+}
+
+constexpr int kExcerptChars = 60;
+
+// A line without its line ends, or nothing for an HTML line.
+std::optional<QStringView> ListLine(QStringView raw)
+{
+    if (raw.startsWith(QLatin1Char('<')))
+        return std::nullopt;
+    while (raw.endsWith(QLatin1Char('\r')) || raw.endsWith(QLatin1Char('\n')))
+        raw.chop(1);
+    return raw;
+}
+
+// "key=value" with a settings key, or "name=CRC=address" with an address.
+bool HasListForm(const QStringList& items)
+{
+    static const QRegularExpression key(QStringLiteral("^[A-Za-z0-9_]+$"));
+    static const QRegularExpression address(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    return (items.size() == 2 && key.match(items[0]).hasMatch())
+           || (items.size() >= 3 && address.match(items[2]).hasMatch());
+}
+
+// True unless the reply has content and not one line of a list.
+bool IsList(const QString& reply)
+{
+    bool content = false;
+    for (const QStringView raw : QStringView(reply).split(QLatin1Char('\n'))) {
+        content = content || !raw.trimmed().isEmpty();
+        const std::optional<QStringView> line = ListLine(raw);
+        if (line && HasListForm(SplitEscaped(*line, QLatin1Char('='))))
+            return true;
+    }
+    return !content;
+}
+
+// The reply's first characters, each outside printable ASCII as "\xNN".
+QString Excerpt(const QString& reply)
+{
+    QString text;
+    for (QChar c : QStringView(reply).left(kExcerptChars)) {
+        const ushort u = c.unicode();
+        text += u >= 0x20 && u < 0x7f ? QString(c) : QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
+    return reply.size() > kExcerptChars ? text + QStringLiteral("...") : text;
 }
 
 } // namespace
@@ -58,13 +105,15 @@ S_RJUpdateListOutcome ReadUpdateList(const QString& reply, C_RJConfigFile& store
                                      const S_RJUpdateListContext& context)
 {
     S_RJUpdateListOutcome outcome;
+    if (!IsList(reply)) {
+        LogText(1, "-Error-C_RJUpgrade::CheckUpdate() > unreadable update list : " + Excerpt(reply));
+        return outcome;
+    }
     for (const QStringView raw : QStringView(reply).split(QLatin1Char('\n'))) {
-        if (raw.startsWith(QLatin1Char('<')))
+        const std::optional<QStringView> line = ListLine(raw);
+        if (!line)
             continue;   // an HTML page
-        QStringView line = raw;
-        while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\n')))
-            line.chop(1);
-        const QStringList items = SplitEscaped(line, QLatin1Char('='));
+        const QStringList items = SplitEscaped(*line, QLatin1Char('='));
         if (items.size() == 2) {
             ApplySetting(items[0], items[1], store);
             continue;
@@ -80,6 +129,7 @@ S_RJUpdateListOutcome ReadUpdateList(const QString& reply, C_RJConfigFile& store
             outcome.refused = true;
             continue;
         }
+        outcome.listed << name + QLatin1Char('\t') + crc;
         if (context.isNewVersion(name, crc)) {
             context.table.Put(name, crc, url);
             outcome.found = true;

@@ -3,6 +3,7 @@
 #include "base/UpdateFileName.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -40,11 +41,14 @@ struct S_RJUpdateListContext {
 struct S_RJUpdateListOutcome {
     bool found = false;                 // an entry went into the table
     bool refused = false;               // an entry broke the name or address rules
+    QStringList listed;                 // name, tab, CRC of every file entry taken
 };
 
 // Reads the reply of the update address line by line: HTML lines are
 // skipped, "key=value" sets a key the store already holds (unless the service
-// may not set it), "name=CRC=address" is a file entry. Logs as the update
+// may not set it), "name=CRC=address" is a file entry. A reply with content
+// but no line of either form (an HTML page, a text, binary bytes) is logged
+// as unreadable with its first bytes and gives nothing. Logs as the update
 // check does; does not save the store.
 S_RJUpdateListOutcome ReadUpdateList(const QString& reply, C_RJConfigFile& store,
                                      const S_RJUpdateListContext& context);

@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <functional>
+
 namespace {
 
 // Records what reaches the GUI ("13 37", "27 1") and answers which runs are going.
@@ -87,6 +89,37 @@ TEST_F(ActionUpdateTest, LetsAnUpdateThroughOnlyWhenNoRunWouldBeDisturbed)
     action.CheckNow();
     EXPECT_EQ(scheduler.Sent(), QStringList({"13 37", "13 38", "27 1"}));
     EXPECT_EQ(ReadAll(Work() + "Solvanta"), "new program");
+}
+
+// A failure before the hand-off is told as a failed update once, after the
+// second attempt, and the window is told that no update comes.
+TEST_F(ActionUpdateTest, AnUpdateThatFailsBeforeTheHandOffIsToldOnce)
+{
+    C_RJActionUpdate action;
+    action.InitChecker();
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"a bad CRC", [this] { service().update().Raw("Solvanta=$12345678={base}/updates/Solvanta.gz\n"); },
+         "-Error-C_RJUpgrade::InternalUpdate() > bad CRC ("},
+        {"a damaged gzip", [this] { ASSERT_TRUE(service().update().Truncate("Solvanta", 20)); },
+         "-Error-C_RJUpgrade::InternalUpdate() > unzip error ("},
+        {"a work folder that cannot be made", [this] { WriteAll(Installer() + "InstallFiles", "a file"); },
+         "-Error-C_RJUpgrade::InternalUpdate() > cannot create " + Work()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service().update().Clear();
+        Offer("Solvanta", QByteArray(5000, 'p'));
+        c.damage();
+        action.CheckNow();
+        EXPECT_EQ(scheduler.Sent(), QStringList({"13 37", "13 36", "27 0"}));
+        EXPECT_TRUE(CoreLog().contains(c.logged)) << CoreLog().toStdString();
+        EXPECT_TRUE(CoreLog().contains("-Error-C_RJUpgrade::Update() > Cannot Update !"));
+    }
 }
 
 TEST_F(ActionUpdateTest, AnUpdateTheInstallerRolledBackIsToldAtTheNextCheck)

@@ -56,6 +56,7 @@ protected:
     {
         EXPECT_FALSE(QFileInfo::exists(source));
         EXPECT_FALSE(QFileInfo::exists(installer + kInstallListFile));
+        EXPECT_FALSE(QFileInfo::exists(installer + kInstallJournalFile));
         EXPECT_TRUE(QDir(program).entryList({"*.rjinst-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 

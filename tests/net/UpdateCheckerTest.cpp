@@ -144,7 +144,7 @@ TEST_F(UpdateCheck, WithoutSettingsNothingIsSentAndNoCallbackCalled)
     EXPECT_TRUE(CoreLog().contains(QStringLiteral("-Error-C_RJUpgrade::Init() > AppCenter has no config")));
 }
 
-TEST_F(UpdateCheck, IsNewVersionComparesTheInstalledAndTheFetchedCopies)
+TEST_F(UpdateCheck, IsNewVersionComparesTheInstalledCopyOnly)
 {
     ASSERT_TRUE(Upgrade().Init());
     const QByteArray bytes = "installed bytes";
@@ -158,7 +158,7 @@ TEST_F(UpdateCheck, IsNewVersionComparesTheInstalledAndTheFetchedCopies)
     };
     const Case cases[] = {
         {"equal program copy", Program() + "prog", crc, false},
-        {"equal fetched copy", Work() + "prog", crc, false},
+        {"equal copy waiting in the work folder", Work() + "prog", crc, true},
         {"other CRC", Program() + "prog", "$00000000", true},
         {"CRC without $", Program() + "prog", crc.mid(1), false},
         {"no copy", QString(), crc, true},
@@ -199,8 +199,8 @@ TEST_F(UpdateInstall, GoodFilesLandInThePrivateWorkFolder)
     EXPECT_EQ(ReadAll(Installer() + kInstallListFile),
               QByteArray::fromStdString(service().update().Crc("Solvanta") + " Solvanta\n"
                                         + service().update().Crc("readme.txt") + " readme.txt\n"));
-    // Fetched copies count as up to date.
-    EXPECT_FALSE(Upgrade().CheckUpdate());
+    // Fetched copies are not installed: the update is still to come.
+    EXPECT_TRUE(Upgrade().CheckUpdate());
 }
 
 TEST_F(UpdateInstall, FailedFilesRemoveTheWorkFolderAndBothAttemptsRun)
@@ -233,7 +233,8 @@ TEST_F(UpdateInstall, FailedFilesRemoveTheWorkFolderAndBothAttemptsRun)
         c.damage(service());
         RecordingUpgrade upgrade;
         EXPECT_FALSE(upgrade.Update());
-        EXPECT_EQ(upgrade.Calls(), QStringList({"begin 1"}));
+        // Told once, after both attempts.
+        EXPECT_EQ(upgrade.Calls(), QStringList({"begin 1", "end 0"}));
         EXPECT_EQ(Requests("/updates/a.gz"), c.firstRequests);
         EXPECT_EQ(Requests("/updates/b.gz"), 2);
         EXPECT_FALSE(QFileInfo::exists(Work()));
@@ -299,7 +300,7 @@ TEST_F(UpdateInstall, ASetupThatCannotStartFailsTheInstall)
     plat::SetLauncher(nullptr);
     EXPECT_TRUE(CoreLog().contains(QStringLiteral("-Error-C_RJUpgrade::InternalUpdate() Can't launch the setup")));
     EXPECT_TRUE(ExitRequests().isEmpty());
-    EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1"}));
+    EXPECT_EQ(Upgrade().Calls(), QStringList({"begin 1", "end 0"}));
 }
 
 // The start of a setup ends the program: it comes only after every file was
@@ -349,7 +350,7 @@ TEST_F(UpdateInstall, NoSetupStartsUnlessEveryFileIsCheckedAndTheSetupCanRunHere
         plat::SetLauncher(nullptr);
         EXPECT_TRUE(recording.started.isEmpty());
         EXPECT_TRUE(ExitRequests().isEmpty());
-        EXPECT_EQ(upgrade.Calls(), QStringList({"begin 1"}));
+        EXPECT_EQ(upgrade.Calls(), QStringList({"begin 1", "end 0"}));
         EXPECT_TRUE(CoreLog().contains(QLatin1String(c.logged))) << CoreLog().toStdString();
         EXPECT_TRUE(CoreLog().contains(QStringLiteral("-Error-C_RJUpgrade::Update() > Cannot Update !")));
         EXPECT_FALSE(QFileInfo::exists(Work()));

@@ -4,13 +4,21 @@
 // the checker's next run (the program's next start) reads the outcome.
 #include "UpdateFixture.h"
 
+#include "app/InstallSwap.h"
 #include "base/InstallHandoff.h"
 #include "net/Installer.h"
+#include "platform/Launcher.h"
+#include "support/FakeClock.h"
 #include "support/Process.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+
+#include <csignal>
 
 namespace {
 
@@ -56,46 +64,164 @@ protected:
     {
         EXPECT_FALSE(QFileInfo::exists(Work()));
         EXPECT_FALSE(QFileInfo::exists(Installer() + kInstallListFile));
+        EXPECT_FALSE(QFileInfo::exists(Installer() + kInstallJournalFile));
         EXPECT_TRUE(QDir(Program()).entryList({"*.rjinst-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 };
 
-TEST_F(UpdateHandOff, AFailedSwapIsRolledBackToldAtTheNextStartAndFetchedAgain)
+// The installer starts the program again after a failure: a failed update
+// handed over again at once would restart the program over and over.
+TEST_F(UpdateHandOff, AFailedInstallWaitsADayOrAChangedListBeforeItIsHandedOverAgain)
 {
+    FakeClock clock;
+    const auto check = [] {
+        RecordingUpgrade upgrade;
+        upgrade.Update();
+        return upgrade.Calls();
+    };
     WriteAll(Program() + "zzz/keep", "a folder where the update puts a file");
     Offer("Solvanta", ProgramBytes("new"));
     Offer("zzz", "new zzz");
-    ASSERT_TRUE(Upgrade().Update());
+    ASSERT_EQ(check(), QStringList({"begin 1", "end 1"}));
     HandOffAndWait();
-
     EXPECT_EQ(ReadAll(Program() + "Solvanta"), ProgramBytes("old"));
     EXPECT_EQ(ReadAll(Program() + "zzz/keep"), "a folder where the update puts a file");
     EXPECT_FALSE(Result().applied);
     ExpectNothingLeftOver();
 
-    // The next start: the failure is logged with the installer's reason and
-    // told, and the update is fetched again.
-    RecordingUpgrade next;
-    EXPECT_TRUE(next.Update());
-    EXPECT_EQ(next.Calls(), QStringList({"install failed", "begin 1", "end 1"}));
+    // The check of the start that follows tells the failure, with the
+    // installer's reason, and hands nothing over; nor do the next checks.
+    EXPECT_EQ(check(), QStringList({"install failed", "begin 0", "end 0"}));
     EXPECT_TRUE(CoreLog().contains("-Error-C_RJUpgrade::Update() > the installer did not install the update : "
                                    "target is not a regular file: "
                                    + Program() + "zzz"))
         << CoreLog().toStdString();
-    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 2);
-    EXPECT_EQ(Requests("/updates/zzz.gz"), 2);
-    EXPECT_FALSE(QFileInfo::exists(Installer() + kInstallResultFile));
+    EXPECT_TRUE(CoreLog().contains("C_RJUpgrade::CheckUpdate() > the last install of this update failed, next "
+                                   "attempt after 2026-01-06 "));
+    clock.Advance(23 * 3600 * 1000LL);
+    EXPECT_EQ(check(), QStringList({"begin 0", "end 0"}));
+    EXPECT_EQ(check(), QStringList({"begin 0", "end 0"}));
+    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 1);
 
-    // Once the obstacle is gone the same update goes in, and is told as nothing more.
+    // A day after the failure the check hands the update over again.
+    clock.Advance(3600 * 1000LL);
+    EXPECT_EQ(check(), QStringList({"begin 1", "end 1"}));
+    HandOffAndWait();
+    EXPECT_EQ(check(), QStringList({"install failed", "begin 0", "end 0"}));
+    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 2);
+
+    // A changed list is handed over at once; with the folder gone it goes in,
+    // and nothing holds the next update back.
+    Offer("Solvanta", ProgramBytes("newer"));
+    EXPECT_EQ(check(), QStringList({"begin 1", "end 1"}));
     QDir(Program() + "zzz").removeRecursively();
     HandOffAndWait();
-    EXPECT_EQ(ReadAll(Program() + "Solvanta"), ProgramBytes("new"));
+    EXPECT_EQ(ReadAll(Program() + "Solvanta"), ProgramBytes("newer"));
     EXPECT_EQ(ReadAll(Program() + "zzz"), "new zzz");
     EXPECT_TRUE(Result().applied);
-    ExpectNothingLeftOver();
-    RecordingUpgrade third;
-    EXPECT_FALSE(third.Update());
-    EXPECT_EQ(third.Calls(), QStringList({"begin 0", "end 0"}));
+    EXPECT_EQ(check(), QStringList({"begin 0", "end 0"}));
+    EXPECT_FALSE(QFileInfo::exists(Program() + "LastFailedUpdate"));
+    Offer("zzz", "newer zzz");
+    EXPECT_EQ(check(), QStringList({"begin 1", "end 1"}));
+}
+
+// The installer killed before any of its changes, as a power cut or a crash
+// would: the program is never missing, and the program's next start leaves
+// every file old or every file new, then tells the truth at its check.
+TEST_F(UpdateHandOff, AnInstallerKilledAtAnyStepLeavesEveryFileOldOrEveryFileNew)
+{
+    // Starts the installer as a child of the test, told where to halt.
+    class HaltingLauncher : public plat::Launcher {
+    public:
+        bool Start(const QString& program, const QStringList& arguments, const QString& workingDir) override
+        {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("RJINSTALLER_HALT_AT", QString::number(haltAt));
+            installer.setProcessEnvironment(environment);
+            installer.setWorkingDirectory(workingDir);
+            installer.start(program, arguments);
+            return installer.waitForStarted();
+        }
+        int haltAt = 0;
+        QProcess installer;
+    };
+    const QByteArray oldLibrary = "old library";
+    const QByteArray newLibrary = "new library, longer than the old one";
+    QMap<bool, int> killedWithAllNew;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_LT(step, 40);
+        WriteAll(Program() + "Solvanta", ProgramBytes("old"));
+        WriteAll(Program() + "lib.so", oldLibrary);
+        QFile::remove(Program() + "added.dat");
+        service().update().Clear();
+        Offer("Solvanta", ProgramBytes("new"));
+        Offer("lib.so", newLibrary);
+        Offer("added.dat", "added");
+        RecordingUpgrade upgrade;
+        ASSERT_TRUE(upgrade.Update());
+
+        HaltingLauncher launcher;
+        launcher.haltAt = step;
+        plat::SetLauncher(&launcher);
+        QFile::remove(Program() + "started-Solvanta");
+        C_RJInstall install;
+        install.SetExeName("Solvanta");
+        install.SetGuiAppName("Solvanta");
+        install.SetAppName("Solvanta");
+        install.SetServiceExeName("Solvanta");
+        const bool handed = install.Install();
+        plat::SetLauncher(nullptr);
+        ASSERT_TRUE(handed);
+        QProcess& installer = launcher.installer;
+        QByteArray said;
+        const QDeadlineTimer deadline(30000);
+        while (!said.contains("halted") && installer.state() == QProcess::Running && !deadline.hasExpired()) {
+            installer.waitForReadyRead(100);
+            said += installer.readAllStandardOutput();
+        }
+        const bool halted = said.contains("halted");
+        if (halted)
+            ::kill(pid_t(installer.processId()), SIGKILL);
+        ASSERT_TRUE(installer.state() == QProcess::NotRunning || installer.waitForFinished(30000));
+        const QByteArray program = ReadAll(Program() + "Solvanta");
+        EXPECT_TRUE(program == ProgramBytes("old") || program == ProgramBytes("new"));
+        EXPECT_EQ(ModeOf(Program() + "Solvanta"), "700");
+
+        const bool begun = QFileInfo::exists(Installer() + kInstallJournalFile);
+        RecoverInterruptedInstall(Program());
+        const bool allNew = ReadAll(Program() + "Solvanta") == ProgramBytes("new");
+        EXPECT_EQ(ReadAll(Program() + "lib.so"), allNew ? newLibrary : oldLibrary);
+        EXPECT_EQ(QFileInfo::exists(Program() + "added.dat"), allNew);
+        // Nothing of an install that had begun or ran through is left; one
+        // killed before its first change leaves the hand-off as the program made it.
+        if (begun || !halted)
+            ExpectNothingLeftOver();
+        else
+            EXPECT_TRUE(QFileInfo::exists(Installer() + kInstallListFile));
+
+        RecordingUpgrade next;
+        if (allNew) {
+            // Everything is in: nothing more to fetch.
+            EXPECT_FALSE(next.Update());
+            EXPECT_EQ(next.Calls(), QStringList({"begin 0", "end 0"}));
+        } else {
+            // Told when the install had begun, and fetched and handed over again at once.
+            EXPECT_TRUE(next.Update());
+            EXPECT_EQ(next.Calls(), begun ? QStringList({"install failed", "begin 1", "end 1"})
+                                          : QStringList({"begin 1", "end 1"}));
+            EXPECT_EQ(CoreLog().contains("the installer did not install the update : interrupted"), begun);
+        }
+        if (!halted)
+            break;
+        ++killedWithAllNew[allNew];
+        QFile::remove(Program() + "Log/Core.log");
+        QFile::remove(Installer() + kInstallResultFile);
+        DiscardInstallFiles(Installer());
+    }
+    // Kills came both before and after every file was in.
+    EXPECT_GE(killedWithAllNew[false], 9);
+    EXPECT_GE(killedWithAllNew[true], 4);
 }
 
 TEST_F(UpdateHandOff, FilesTheUpdateDidNotNameAreNeverApplied)

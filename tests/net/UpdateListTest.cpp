@@ -150,6 +150,51 @@ TEST_F(UpdateListTest, EntriesBreakingTheNameOrAddressRulesAreRefused)
     }
 }
 
+// Not one line of a list: logged as unreadable with its first bytes (cut,
+// and "\xNN" for what is not printable ASCII); nothing is set or looked at.
+TEST_F(UpdateListTest, AReplyThatIsNoListIsLoggedAsUnreadable)
+{
+    struct Case {
+        const char* what;
+        QString reply;
+        QString excerpt;
+    };
+    const Case cases[] = {
+        {"an HTML page", "<html>\n<body>Maintenance</body>\n</html>\n",
+         "<html>\\x0a<body>Maintenance</body>\\x0a</html>\\x0a"},
+        {"indented markup with '='",
+         "<html>\n  <meta http-equiv=\"refresh\" content=\"0; url=" + kFileBase + "\">\n</html>",
+         "<html>\\x0a  <meta http-equiv=\"refresh\" content=\"0; url=https://..."},
+        {"a text", "Service unavailable, please try again later. We apologise for the trouble.",
+         "Service unavailable, please try again later. We apologise fo..."},
+        {"binary bytes", QString::fromLatin1("\x1f\x8b\x08\x00=\xff\n\x01=\x02=\x03", 12),
+         "\\x1f\\x8b\\x08\\x00=\\xff\\x0a\\x01=\\x02=\\x03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = logger.Entries().size();
+        const S_RJUpdateListOutcome outcome = Read(c.reply);
+        EXPECT_FALSE(outcome.found || outcome.refused);
+        EXPECT_TRUE(table.IsEmpty());
+        EXPECT_TRUE(asked.isEmpty());
+        const auto entries = logger.Entries();
+        ASSERT_EQ(entries.size(), before + 1);
+        EXPECT_EQ(entries.back().first, 1);
+        EXPECT_EQ(entries.back().second,
+                  "-Error-C_RJUpgrade::CheckUpdate() > unreadable update list : " + c.excerpt);
+    }
+    // An empty list, one of settings the program does not know, or one whose
+    // every entry is refused is a list all the same.
+    for (const QString& reply : {QString(), QStringLiteral("\n\r\n"), QStringLiteral("unknown_key=1\n"),
+                                 "../x=$00000001=" + kFileBase + "x.gz\n"}) {
+        SCOPED_TRACE(reply.toStdString());
+        const size_t before = logger.Entries().size();
+        Read(reply);
+        for (size_t i = before; i < logger.Entries().size(); ++i)
+            EXPECT_FALSE(logger.Entries()[i].second.contains(QStringLiteral("unreadable update list")));
+    }
+}
+
 TEST(UpdateFileNames, InstallerFilesAreRecognisedWhateverTheCaseOfTheirFolder)
 {
     EXPECT_TRUE(IsInstallerFileName(QStringLiteral("INSTALLER/RJInstaller")));

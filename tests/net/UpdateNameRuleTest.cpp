@@ -35,15 +35,16 @@ protected:
     {
         const QString source = env.Path("source/");
         const QString program = env.Path("program/");
+        const QString installer = program + "Installer/";
         QDir(source).removeRecursively();
         QDir(program).removeRecursively();
         QDir().mkpath(source);
-        QDir().mkpath(program);
+        QDir().mkpath(installer);
         QFile file(source + name);
         if (!name.contains(QLatin1Char('/')) && file.open(QIODevice::WriteOnly))
             file.write("hello");
         file.close();
-        C_InstallFiles apply(source, program, {{name, kCrc}}, [](const QString&) {});
+        C_InstallFiles apply(source, program, installer, {{name, kCrc}}, [](const QString&) {});
         const bool applied = apply.Apply();
         EXPECT_EQ(applied, QFile::exists(program + name) && ReadAll(program + name) == "hello");
         return applied;
@@ -97,6 +98,24 @@ TEST(InstallList, ReadsBackWhatWasWrittenAndRefusesADamagedList)
           QByteArray("$0A1B2C3D \xff\n")}) {
         SCOPED_TRACE(damaged.toStdString());
         EXPECT_FALSE(ParseInstallList(damaged));
+    }
+}
+
+TEST(InstallJournal, ReadsBackWhatWasWrittenAndRefusesADamagedJournal)
+{
+    const S_RJInstallJournal journal{true, {{"Solvanta", true}, {"added é.dat", false}}};
+    EXPECT_EQ(FormatInstallJournal(journal), "committed\nreplace Solvanta\nadd added \xc3\xa9.dat\n");
+    const auto back = ParseInstallJournal(FormatInstallJournal(journal));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->committed);
+    EXPECT_EQ(back->files, journal.files);
+    EXPECT_FALSE(ParseInstallJournal("swapping\n")->committed);
+    for (const QByteArray& damaged :
+         {QByteArray(), QByteArray("swapping"), QByteArray("done\n"), QByteArray("swapping\nreplace ../x\n"),
+          QByteArray("swapping\nmove Solvanta\n"), QByteArray("swapping\nadd a\nreplace a\n"),
+          QByteArray("swapping\nadd \xff\n")}) {
+        SCOPED_TRACE(damaged.toStdString());
+        EXPECT_FALSE(ParseInstallJournal(damaged));
     }
 }
 

@@ -1,19 +1,26 @@
 // The whole update path with real processes: the built program checks the
 // stand-in's update list at start, fetches the new program over verified TLS,
 // hands it to the installer stand-in and ends; the installer waits for it,
-// puts the new program in place and starts it.
+// puts the new program in place and starts it. A program that the installer
+// starts again runs on its own; the test ends it by its quit message, or by
+// the process id that holds the program's instance lock.
 #include "UpdateFixture.h"
 
 #include "base/ConfigFile.h"
+#include "base/InstallHandoff.h"
 #include "platform/Folders.h"
 #include "platform/WindowMessages.h"
 #include "support/Process.h"
+#include "support/PumpUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,6 +97,59 @@ protected:
         return true;
     }
 
+    // The process that holds the program's instance lock (a program or the
+    // installer), as /proc/locks tells; 0 for none.
+    qint64 LockHolder() const
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(LockFile()).constData(), &st) != 0)
+            return 0;
+        const QString inode = ":" + QString::number(st.st_ino) + " ";
+        for (const QString& line : QString::fromLatin1(ReadAll("/proc/locks")).split('\n')) {
+            const QStringList fields = line.simplified().split(' ');
+            if (fields.size() > 5 && fields[1] == "FLOCK" && (fields[5] + " ").endsWith(inode))
+                return fields[4].toLongLong();
+        }
+        return 0;
+    }
+
+    // Ends a program that the installer started: by its quit message, else
+    // by its process id when that program runs from the test's folders.
+    bool StopStartedProgram()
+    {
+        if (LockHolder() == 0)
+            return true;
+        plat::WindowMessages::Post("Solvanta", plat::WindowMessages::kQuit);
+        if (PumpUntil([this] { return LockHolder() == 0; }, 60000))
+            return true;
+        const qint64 pid = LockHolder();
+        const QString exe = QFile::symLinkTarget(QString("/proc/%1/exe").arg(pid));
+        if (pid > 0 && exe.startsWith(env.Root()))
+            ::kill(pid_t(pid), SIGKILL);
+        return false;
+    }
+
+    // Requests the stand-in saw for this path.
+    int Requests(const std::string& path)
+    {
+        int count = 0;
+        for (const svc::RequestRecord& record : service().log().Requests())
+            count += record.path == path ? 1 : 0;
+        return count;
+    }
+
+    // The command words sent to the service script after the first `seen` requests.
+    QStringList Words(size_t seen)
+    {
+        QStringList words;
+        const auto requests = service().log().Requests();
+        for (size_t i = seen; i < requests.size(); ++i) {
+            if (requests[i].path == "/cgi/gonogo.cgi")
+                words << QString::fromStdString(requests[i].body).section('&', 0, 0).mid(9);
+        }
+        return words;
+    }
+
     // Asks the running program to quit (3026) and returns its exit code.
     int Quit()
     {
@@ -100,6 +160,8 @@ protected:
 
     bool Running() const { return m_program.state() == QProcess::Running; }
     QString P() const { return env.Home(); }
+    QString LockFile() const { return plat::RuntimeFolder() + "instance-Solvanta.lock"; }
+    QString InstallLog() const { return QString::fromLatin1(ReadAll(P() + "InstallLog.log")); }
     QString CoreLog() const { return QString::fromLatin1(ReadAll(P() + "Log/Core.log")); }
 
     ~UpdateProgramTest() override
@@ -108,6 +170,7 @@ protected:
             m_program.kill();
             m_program.waitForFinished();
         }
+        StopStartedProgram();
     }
 
 private:
@@ -172,6 +235,96 @@ TEST_F(UpdateProgramTest, WithoutTheInstallerTheProgramKeepsRunning)
     EXPECT_TRUE(Running());
     EXPECT_EQ(Quit(), 0);
     EXPECT_EQ(ReadAll(P() + "Solvanta"), before);
+}
+
+// An install that the installer cannot apply (a folder stands at a listed
+// name) is rolled back and the old program started again: it tells the
+// failure once, hands nothing over again and runs on, its engine and window
+// up, until its quit message ends it.
+TEST_F(UpdateProgramTest, AFailedInstallIsToldOnceAndTheProgramRunsOn)
+{
+    Prepare(service());
+    OfferNewProgram(service());
+    ASSERT_TRUE(service().update().Offer("zzz", "new zzz"));
+    WriteAll(P() + "zzz/keep", "a folder where the update puts a file");
+    const QByteArray before = ReadAll(P() + "Solvanta");
+    Start();
+    ASSERT_EQ(WaitForEnd(120000), 0) << CoreLog().toStdString();
+    const size_t seen = service().log().Count();
+
+    // Started again by the installer, the program shows its window.
+    ASSERT_TRUE(PumpUntil([this] { return CoreLog().contains("CMD_UPDATE = NO UPDATE"); }, 180000))
+        << CoreLog().toStdString() << InstallLog().toStdString();
+    const QString log = CoreLog();
+    EXPECT_EQ(
+        log.count("-Error-C_RJUpgrade::Update() > the installer did not install the update : target is not a "
+                  "regular file: "
+                  + P() + "zzz"),
+        1);
+    EXPECT_TRUE(
+        log.contains("C_RJUpgrade::CheckUpdate() > the last install of this update failed, next attempt after "));
+    // Its engine greets the service and its wait for the scheduled backup asks for the configuration.
+    EXPECT_TRUE(
+        PumpUntil([&] { return Words(seen).contains("INIT") && Words(seen).contains("GET_CONFIG"); }, 120000))
+        << Words(seen).join(' ').toStdString();
+    EXPECT_EQ(ReadAll(P() + "Solvanta"), before);
+    EXPECT_EQ(InstallLog().count("waiting for Solvanta to end"), 1);
+    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 1);
+    EXPECT_TRUE(StopStartedProgram());
+}
+
+// The installer killed between two files leaves a new program beside an old
+// data file. The start of that program undoes the install before anything
+// else, its check tells it and hands the update over again, which then goes
+// in whole; the new program finds nothing more to install.
+TEST_F(UpdateProgramTest, AnInstallKilledBetweenTwoFilesIsUndoneAtTheNextStartAndMadeAgain)
+{
+    Prepare(service());
+    // Both programs are the built one: the new one starts it from elsewhere.
+    const QString real = env.Path("real/Solvanta");
+    QDir().mkpath(env.Path("real"));
+    ASSERT_TRUE(QFile::copy(P() + "Solvanta", real));
+    const QByteArray newProgram = "#!/bin/sh\n# new\nexec '" + real.toUtf8() + "' \"$@\"\n";
+    WriteAll(P() + "zdata.dat", "old data");
+    // The hand-off as the program leaves it.
+    const QString installer = P() + "Installer/";
+    WriteAll(installer + kInstallFilesFolder + "Solvanta", newProgram);
+    WriteAll(installer + kInstallFilesFolder + "zdata.dat", "new data");
+    WriteAll(installer + kInstallListFile,
+             FormatInstallList({{"Solvanta", CrcText(newProgram)}, {"zdata.dat", CrcText("new data")}}));
+    WriteAll(installer + "installer.cfg", "v1|service|Solvanta|Solvanta|Solvanta|Solvanta");
+    QProcess cut;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Before it keeps the old data file: after the program's swap.
+    environment.insert("RJINSTALLER_HALT_AT", "6");
+    cut.setProcessEnvironment(environment);
+    cut.start(installer + "RJInstaller", {});
+    ASSERT_TRUE(PumpUntil(
+        [&] { return cut.waitForReadyRead(100) && cut.readAllStandardOutput().contains("halted"); }, 60000));
+    ::kill(pid_t(cut.processId()), SIGKILL);
+    cut.waitForFinished();
+    ASSERT_EQ(ReadAll(P() + "Solvanta"), newProgram);
+    ASSERT_EQ(ReadAll(P() + "zdata.dat"), "old data");
+
+    service().update().Setting("url_cgi_gonogo", "{base}/cgi/gonogo.cgi");
+    ASSERT_TRUE(service().update().Offer("Solvanta", newProgram.toStdString()));
+    ASSERT_TRUE(service().update().Offer("zdata.dat", "new data"));
+    Start();
+    ASSERT_EQ(WaitForEnd(180000), 0) << CoreLog().toStdString() << InstallLog().toStdString();
+    EXPECT_TRUE(InstallLog().contains("Solvanta > -Error-an interrupted install was undone"))
+        << InstallLog().toStdString();
+    EXPECT_EQ(
+        CoreLog().count("-Error-C_RJUpgrade::Update() > the installer did not install the update : interrupted"),
+        1);
+
+    ASSERT_TRUE(PumpUntil([this] { return CoreLog().contains("CMD_UPDATE = NO UPDATE"); }, 180000))
+        << CoreLog().toStdString() << InstallLog().toStdString();
+    EXPECT_EQ(ReadAll(P() + "Solvanta"), newProgram);
+    EXPECT_EQ(ReadAll(P() + "zdata.dat"), "new data");
+    EXPECT_TRUE(QDir(P()).entryList({"*.rjinst-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(installer + kInstallJournalFile));
+    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 1);
+    EXPECT_TRUE(StopStartedProgram());
 }
 
 } // namespace
