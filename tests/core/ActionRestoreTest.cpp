@@ -130,6 +130,19 @@ protected:
         EXPECT_TRUE(journal.contains("\nCODE|35\nRESULTAT|CANCELED_BYUSER\n")) << journal.toStdString();
         EXPECT_TRUE(ScriptBodies().last().startsWith("commande=RESTORE_END&"));
     }
+    // Restores the list under `root` and cancels it while the first command
+    // shown as `shown` is held; the run ends cancelled.
+    void CancelAt(const QString& shown, const QString& root, const QString& choice)
+    {
+        gui.HoldAt(shown);
+        C_RJActionRestoreList prototype;
+        auto action = Launch(prototype, Restore(false, root, choice));
+        ASSERT_TRUE(gui.WaitHeld(120000));
+        action->Cancel(0);
+        gui.Release();
+        ASSERT_TRUE(action->wait(QDeadlineTimer(120000)));
+        EXPECT_EQ(gui.Texts().last(), "14[27]");
+    }
     // The files of the Backup folder, hidden ones too.
     QStringList BackupFiles() const
     {
@@ -507,14 +520,7 @@ TEST_F(RestoreTest, ALargeItemLeavesNothingInTheBackupFolder)
         SCOPED_TRACE("cancelled while expanded");
         RemoveTree(root);
         gui.Clear();
-        C_RJActionRestoreList prototype;
-        gui.HoldAt("15[8]");
-        auto action = Launch(prototype, Restore(false, root, choice));
-        ASSERT_TRUE(gui.WaitHeld(120000));
-        action->Cancel(0);
-        gui.Release();
-        ASSERT_TRUE(action->wait(QDeadlineTimer(120000)));
-        EXPECT_EQ(gui.Texts().last(), "14[27]");
+        CancelAt("15[8]", root, choice);
         EXPECT_FALSE(QFileInfo::exists(placed));
         EXPECT_EQ(BackupFiles(), QStringList());
     }
@@ -528,14 +534,7 @@ TEST_F(RestoreTest, ACancelBetweenEntriesIsJournalledAsACancel)
 {
     OneLane();
     const QString root = env.Path("R/");
-    gui.HoldAt("15[33]");
-    C_RJActionRestoreList prototype;
-    auto action = Launch(prototype, Restore(false, root, list));
-    ASSERT_TRUE(gui.WaitHeld(120000));
-    action->Cancel(0);
-    gui.Release();
-    ASSERT_TRUE(action->wait(QDeadlineTimer(120000)));
-    EXPECT_EQ(gui.Texts().last(), "14[27]");
+    CancelAt("15[33]", root, list);
     EXPECT_EQ(ReadAll(root + paths[0].mid(1)), ReadAll(paths[0]));
     for (int i = 1; i < paths.size(); ++i)
         EXPECT_FALSE(QFileInfo::exists(root + paths[i].mid(1))) << i;

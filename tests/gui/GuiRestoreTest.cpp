@@ -222,6 +222,19 @@ protected:
         SaveWindow("restore-e2e-history");
     }
 
+    // The next `count` downloads (-1: all) stall for two minutes once they
+    // reach 200,000 bytes: only the large file's does.
+    void StallLargeDownloads(int count)
+    {
+        svc::Fault stall;
+        stall.kind = svc::Fault::Kind::Stall;
+        stall.prefix = "/cgi/download.cgi";
+        stall.count = count;
+        stall.afterBytes = 200000;
+        stall.stallMs = 120000;
+        service().faults().Add(stall);
+    }
+
     QString note, accents, big;
 };
 
@@ -309,13 +322,7 @@ TEST_F(GuiRestoreTest, StopDuringAStalledRestoreThenCleaningBehindThePassword)
         BackupTwice();
         const QByteArray changed = RandomBytes(600000, 4);
         WriteAll(big, changed);
-        svc::Fault stall;
-        stall.kind = svc::Fault::Kind::Stall;
-        stall.prefix = "/cgi/download.cgi";
-        stall.count = 1;
-        stall.afterBytes = 200000;
-        stall.stallMs = 120000;
-        service().faults().Add(stall);
+        StallLargeDownloads(1);
 
         OpenRestorePage();
         C_RJRestoreTree* tree = RestorePage()->TreePan()->Tree();
@@ -418,12 +425,7 @@ TEST_F(GuiRestoreTest, ProgramEndDuringARestoreIsJournalledAsAStop)
     RunScenario([&] {
         Backup();
         logs = GetAppCenter()->GetLogsPath();
-        svc::Fault stall;
-        stall.kind = svc::Fault::Kind::Stall;
-        stall.prefix = "/cgi/download.cgi";
-        stall.afterBytes = 200000; // only the large file's download reaches it
-        stall.stallMs = 120000;
-        service().faults().Add(stall);
+        StallLargeDownloads(-1);
 
         OpenRestorePage();
         const QString stalled = "fichier=" + LinesOf(big).value(0).section('|', 3, 3) + ".enc";
