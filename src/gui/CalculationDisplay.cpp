@@ -29,15 +29,13 @@ void C_RJCalculationDisplay::Started(bool ofSavedSelection)
 // pauses of the stream.
 void C_RJCalculationDisplay::Show(qint64 size, quint32 files, quint32 mails, bool final)
 {
-    if (m_of == E_Of::Dropped) {
-        if (final) {
-            m_running = false;
-            m_of = E_Of::Saved;
-        }
-        return;
-    }
     if (final)
         m_running = false;
+    if (m_of == E_Of::Dropped) {
+        if (final)
+            m_of = E_Of::Saved;
+        return;
+    }
     const S_Totals totals{size, files, mails};
     if (QTimer* tick = m_behavior->TickTimer())
         tick->start();
