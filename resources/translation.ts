@@ -993,6 +993,10 @@ Voulez-vous continuer ?</translation>
         <translation>Sauvegarde arrêtée par l&apos;utilisateur</translation>
     </message>
     <message>
+        <source>Restauration arretee par l&apos;utilisateur</source>
+        <translation>Restauration arrêtée par l&apos;utilisateur</translation>
+    </message>
+    <message>
         <source>Restauration vide</source>
         <translation>Restauration vide</translation>
     </message>

@@ -113,11 +113,12 @@ bool C_RJActionRestore::Download(const QString& reference, const QString& local,
     m_net.SetReceiver(this);
     const QString script = QStringLiteral("download.cgi");
     const QString body = QStringLiteral("fichier=") + FormValue(reference + QStringLiteral(".enc"));
+    // The stored item is the user's data: only this user may read its copy.
     if (into ? m_net.requestBytes(script, body, item->GetSize(), *into, kDownloadLimit)
-             : m_net.request(script, local + QStringLiteral(".enc"), body, item->GetSize()).first)
+             : CreatePrivateFile(local + QStringLiteral(".enc"))
+                   && m_net.request(script, local + QStringLiteral(".enc"), body, item->GetSize()).first)
         return true;
     LogError(QStringLiteral("Erreur lors du telechargement de ") + item->GetName());
-    RemoveIfThere(local + QStringLiteral(".enc"));
     return false;
 }
 
@@ -131,7 +132,6 @@ bool C_RJActionRestore::Verify(const QString& local, const S_RJStoredCheck& chec
     QString why;
     if (m_unpack.Verify(local, check, why))
         return true;
-    RemoveIfThere(local);
     return Refuse(name, why);
 }
 
@@ -162,7 +162,6 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
         name.contains(QLatin1String(".w$$")))
         root = QStringLiteral("$$Address Book");
     fetched.root = root;
-    const QString extension = item->IsCompressible() ? QStringLiteral(".gz") : QString();
     if (!flat && !(item->GetType() == kDataFile && replace) && item->Exists(root)) {
         LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name + QStringLiteral(" déjà existant."));
         fetched.ready = fetched.exists = true;
@@ -180,29 +179,45 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
         return fetched;
     }
     const QString local = GetAppCenter()->GetBackupPath() + reference;
-    if (!Download(reference, local, item) || IsCancelled() || !Verify(local + QStringLiteral(".enc"), check, name))
-        return fetched;
+    fetched.ready = FetchToDisk(reference, check, item, version, local);
+    if (fetched.ready)
+        fetched.local = local;
+    else
+        Discard(reference);
+    return fetched;
+}
+
+bool C_RJActionRestore::FetchToDisk(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
+                                    int version, const QString& local)
+{
+    const QString name = item->GetName();
+    const QString downloaded = local + QStringLiteral(".enc");
+    const QString deciphered = item->IsCompressible() ? local + QStringLiteral(".gz") : local;
+    if (!Download(reference, local, item) || IsCancelled() || !Verify(downloaded, check, name))
+        return false;
 
     m_showStep(kStepDecipher);
     C_RJConfigFile& settings = *GetAppCenter()->GetConfig();
-    if (!m_unpack.Decipher(local + QStringLiteral(".enc"), local + extension, version,
-                           settings.Get(QStringLiteral("clef1")), settings.Get(QStringLiteral("clef2")))) {
+    if (!m_unpack.Decipher(downloaded, deciphered, version, settings.Get(QStringLiteral("clef1")),
+                           settings.Get(QStringLiteral("clef2")))) {
         LogError(QStringLiteral("Erreur lors de la decryption de ") + name);
-        RemoveIfThere(local + QStringLiteral(".gz"));
-        return fetched;
+        return false;
     }
+    // Each working copy goes as soon as the next one is made: a large item
+    // never holds the disk more than twice over.
+    RemoveIfThere(downloaded);
     if (IsCancelled())
-        return fetched;
+        return false;
 
     m_showStep(kStepExpand);
-    if (item->IsCompressible() && !m_unpack.Expand(local + extension, local, item->GetSize(), version)) {
+    if (deciphered == local)
+        return true;
+    if (!m_unpack.Expand(deciphered, local, item->GetSize(), version)) {
         LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
-        RemoveIfThere(local);
-        return fetched;
+        return false;
     }
-    fetched.ready = true;
-    fetched.local = local;
-    return fetched;
+    RemoveIfThere(deciphered);
+    return true;
 }
 
 void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
@@ -243,9 +258,10 @@ void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStored
             if (!WriteRunFile(local + QStringLiteral(".gz"), bytes) ||
                 !m_unpack.Expand(local + QStringLiteral(".gz"), local, item->GetSize(), version)) {
                 LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
-                RemoveIfThere(local);
+                Discard(reference);
                 return;
             }
+            RemoveIfThere(local + QStringLiteral(".gz"));
             fetched.ready = true;
             fetched.local = local;
             return;
@@ -262,10 +278,17 @@ QString C_RJActionRestore::Place(const S_RJFetched& fetched, I_RJData* item, boo
 {
     if (fetched.exists)
         return QStringLiteral("exist");
-    if (!fetched.ready || IsCancelled())
-        return QString();
-    m_showStep(kStepRestore);
-    if (fetched.staged)
-        return fetched.staged->Put() ? fetched.staged->Path() : QString();
-    return item->Restore(fetched.local, fetched.root, flat);
+    QString path;
+    if (fetched.ready && !IsCancelled()) {
+        m_showStep(kStepRestore);
+        if (fetched.staged)
+            path = fetched.staged->Put() ? fetched.staged->Path() : QString();
+        else
+            path = item->Restore(fetched.local, fetched.root, flat);
+    }
+    // Placed, refused or cancelled, the working copy has served: a plain copy
+    // of the user's data stays nowhere in the program's folder.
+    if (!fetched.local.isEmpty())
+        RemoveIfThere(fetched.local);
+    return path;
 }

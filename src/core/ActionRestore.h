@@ -55,8 +55,10 @@ public:
     QString restore_file(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, QString root,
                          bool replace, int version, bool flat);
     // restore_file in two halves: the download, check, decipher and expand
-    // into the Backup folder, which may run on any thread; then putting the
-    // item in place ("exist", the path, or "" on failure or cancel).
+    // into the Backup folder, which may run on any thread (a failed fetch
+    // leaves nothing there); then putting the item in place ("exist", the
+    // path, or "" on failure or cancel), which removes the item's working copy
+    // whatever the outcome. Working files are this user's alone (0600).
     S_RJFetched Fetch(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, QString root,
                       bool replace, int version, bool flat);
     QString Place(const S_RJFetched& fetched, I_RJData* item, bool flat);
@@ -76,6 +78,10 @@ private:
     // Into the file `local`, or into `into` when given.
     bool Download(const QString& reference, const QString& local, I_RJData* item, QByteArray* into = nullptr);
     bool Verify(const QString& local, const S_RJStoredCheck& check, const QString& name);
+    // The download, check, decipher and expansion into `local` in the Backup
+    // folder; false leaves working files for the caller to discard.
+    bool FetchToDisk(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, int version,
+                     const QString& local);
     // Logs the damage, unless a cancel cut the check short; false.
     bool Refuse(const QString& name, const QString& why);
     // The download, check, decipher and expansion of a small file item in

@@ -276,18 +276,21 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
         if (entry->inLanes)
             C_RJActionRestore::Discard(entry->reference);
 
+    // A run stopped by the user or by the program's end is told as such, with
+    // what it restored before: the history must not show it complete.
+    const bool cancelled = IsCancelled();
+    const char* result = cancelled ? "CANCELED_BYUSER" : errors ? "JNL_RESTORE_ERRORS" : "JNL_RESTORE_OK";
     journal.AddEndTimes();
     journal.AddValue("NB_FICHIER", qint64(m_itemsRestored));
     journal.AddValue("TAILLE", qint64(m_bytesRestored));
     journal.AddValue("DEBIT", journal.Debit(qint64(m_bytesRestored)));
-    journal.AddClosing(errors ? QStringLiteral("35") : QStringLiteral("30"),
-                       errors ? "JNL_RESTORE_ERRORS" : "JNL_RESTORE_OK");
+    journal.AddClosing(errors ? QStringLiteral("35") : QStringLiteral("30"), result);
     journal.Close();
     m_net.send_log();
 
     m_net.go(QStringLiteral("RESTORE_END"), QString());
     SendAnswerUInt32(CMD_RUNNING, kEnded);
-    if (IsCancelled())
+    if (cancelled)
         return 2;
     return errors ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 C_RJInputFile::~C_RJInputFile()
@@ -96,6 +97,17 @@ bool WriteRunFile(const QString& path, const QByteArray& bytes)
 {
     C_RJOutputFile out;
     return out.Open(path) && out.Write(bytes.constData(), static_cast<size_t>(bytes.size())) && out.Commit();
+}
+
+bool CreatePrivateFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool ReadRunFile(const QString& path, QByteArray& bytes, bool* opened)

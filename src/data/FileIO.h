@@ -51,6 +51,9 @@ private:
 // run's working files are wiped at the start of the next, so a crash loses
 // nothing they held.
 bool WriteRunFile(const QString& path, const QByteArray& bytes);
+// An empty file only this user can read (an existing one is emptied and made
+// private), for a download to fill; a link in its place is refused.
+bool CreatePrivateFile(const QString& path);
 // The whole of such a file; `opened` tells a file that could not be opened
 // from one that failed while read.
 bool ReadRunFile(const QString& path, QByteArray& bytes, bool* opened = nullptr);

@@ -267,8 +267,7 @@ void C_RJBackLook::ShowCalculation(qint64 size, int files, int mails)
     SummaryLabel()->setText(text);
 }
 
-// The general options join the summary with their page. The stored figures
-// come from a file: they are escaped for the rich text.
+// The general options join the summary with their page.
 void C_RJBackLook::ShowSelectionSummary()
 {
     C_RJBackGUI* gui = GetBackGUI();
@@ -280,6 +279,16 @@ void C_RJBackLook::ShowSelectionSummary()
     C_RJBackTree* tree = GetSavePage()->TreePan()->Tree();
     tree->showHidden = StringToBool(store.Get(QStringLiteral("tree_view_hidden")));
     tree->showFiles = StringToBool(store.Get(QStringLiteral("tree_view_file")));
+    ShowStoredCalculation();
+    if (auto* restore = dynamic_cast<C_Panel_Content_PanRestore*>(gui->GetPanel(PANEL_RESTORE)))
+        restore->MenuPan()->OptionPan()->Refresh();
+}
+
+// The stored figures come from a file: they are escaped for the rich text.
+void C_RJBackLook::ShowStoredCalculation()
+{
+    C_RJBackGUI* gui = GetBackGUI();
+    const C_RJConfigFile& store = gui->GetGuiStore();
     const auto stored = [&store](const char* key) { return store.Get(QLatin1String(key)).toHtmlEscaped(); };
     SummaryLabel()->setText(
         RJT::tr("Date") + QStringLiteral(" : ") + stored("calculate_date") + QStringLiteral("<br>")
@@ -287,8 +296,6 @@ void C_RJBackLook::ShowSelectionSummary()
         + RJT::tr("emails") + QStringLiteral(" : ") + stored("calculate_nbm") + QStringLiteral("<br>")
         + RJT::tr("Taille") + QStringLiteral(" : ")
         + FormatByteSize(StringToInt64(store.Get(QStringLiteral("calculate_size"))), gui->GetDisplayLabels()));
-    if (auto* restore = dynamic_cast<C_Panel_Content_PanRestore*>(gui->GetPanel(PANEL_RESTORE)))
-        restore->MenuPan()->OptionPan()->Refresh();
 }
 
 C_RJLabel* C_RJBackLook::SummaryLabel() const

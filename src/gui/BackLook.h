@@ -77,6 +77,8 @@ public:
     // The backup tree's view options and the last calculation kept in the
     // GUI store.
     void ShowSelectionSummary();
+    // The save page's summary from the calculation kept in the GUI store.
+    void ShowStoredCalculation();
     // Reloads the core's settings and shows them again; false when they do
     // not load (nothing else happens then).
     bool RefreshSettings();

@@ -112,6 +112,7 @@ public:
     QDateTime LastPingAnswer() const { return m_lastPingAnswer; }
     bool IsUpdatePending() const { return m_updatePending; }
     bool IsRelaunchSet() const { return m_reactions.IsRelaunchSet(); }
+    C_RJCalculationDisplay& CalculationDisplay() { return m_reactions.CalculationDisplay(); }
     QTimer* PingTimer() const { return m_pingTimer; }
     QTimer* TickTimer() const { return m_tickTimer; }
     int HeldCount() const { return m_held.Count(); }

@@ -139,7 +139,7 @@ void C_Behavior_Save::RestoreClik()
 {
     LogSlot("RestoreClik");
     HideSaveButtons();
-    Tree()->RestoreSelection(SelectionFilePath());
+    DiscardChanges();
     SetTrayIdle();
 }
 
@@ -157,6 +157,7 @@ void C_Behavior_Save::CalculateClik()
         return;
     }
     Behavior()->SendIdString(CMD_CALCULATE, file);
+    Behavior()->CalculationDisplay().Started(!Tree()->IsModified());
     CalculateButton()->setText(RJT::tr("Arreter"));
 }
 
@@ -220,15 +221,26 @@ void C_Behavior_Save::LeavingPage()
     if (*answer == kAnswerYes)
         WriteSelection();
     else
-        Tree()->RestoreSelection(SelectionFilePath());
+        DiscardChanges();
 }
 
 bool C_Behavior_Save::WriteSelection()
 {
-    if (Tree()->SaveSelection(SelectionFilePath(), false))
+    if (Tree()->SaveSelection(SelectionFilePath(), false)) {
+        Behavior()->CalculationDisplay().SelectionSaved();
         return true;
+    }
     Behavior()->PopupOk(RJT::tr("Impossible d'enregistrer votre selection."));
     return false;
+}
+
+// The size box follows: it shows the saved selection's figure again, and a
+// calculation of the dropped changes is stopped.
+void C_Behavior_Save::DiscardChanges()
+{
+    Tree()->RestoreSelection(SelectionFilePath());
+    if (Behavior()->CalculationDisplay().SelectionDiscarded())
+        StopRunningCalculation(Behavior());
 }
 
 void C_Behavior_Save::HideSaveButtons()

@@ -50,6 +50,8 @@ public slots:
 private:
     // Writes the selection file; on failure the box, and false.
     bool WriteSelection();
+    // Gives the tree the saved selection back.
+    void DiscardChanges();
     void HideSaveButtons();
     void SetTrayIdle();
     void ToSelectionUnchanged();

@@ -26,6 +26,7 @@ public:
     // Set once the user agreed to let a refused backup start again later;
     // cleared when a backup starts.
     bool IsRelaunchSet() const { return m_relaunch; }
+    C_RJCalculationDisplay& CalculationDisplay() { return m_calculation; }
 
 private:
     void BackupAnswer(bool running);

@@ -5,6 +5,7 @@
 #include "base/InstallHandoff.h"
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "data/FileIO.h"
 #include "net/FailedInstall.h"
 #include "net/FormValue.h"
 #include "platform/AppExit.h"
@@ -18,9 +19,7 @@
 #include <QFile>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,18 +28,6 @@ constexpr int kStopWaitMs = 15000;
 constexpr int kDownloadAttempts = 3;
 constexpr int kCopyAttempts = 2;
 constexpr qint64 kMaxResultBytes = 4096;
-
-// An empty file only this user can read, for the download to fill.
-bool CreatePrivateFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          0600);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    return ok;
-}
 
 bool MakePrivateFolder(const QString& folder)
 {

@@ -66,6 +66,10 @@ bool RecordingGui::SendCommand(I_RJCommand* sent)
         m_texts << QString::number(command.GetId()) + (command.IsAnswer() ? QStringLiteral("*") : QString()) +
                        QLatin1Char('[') + fields.join(QLatin1Char(',')) + QLatin1Char(']');
         hold = std::exchange(m_holdNext, false);
+        if (!m_holdAt.isEmpty() && m_holdAt == m_texts.last()) {
+            m_holdAt.clear();
+            hold = true;
+        }
     }
     if (hold) {
         m_held.release();
@@ -78,6 +82,12 @@ void RecordingGui::HoldNext()
 {
     QMutexLocker lock(&m_mutex);
     m_holdNext = true;
+}
+
+void RecordingGui::HoldAt(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdAt = text;
 }
 
 bool RecordingGui::WaitHeld(int ms)

@@ -32,6 +32,8 @@ public:
     // that a test acts while an action is at a known point of its work and
     // not wherever the machine's load has let it run on to.
     void HoldNext();
+    // The same for the first command shown as `text` ("15[33]").
+    void HoldAt(const QString& text);
     // Whether the held sender is waiting within `ms` milliseconds.
     bool WaitHeld(int ms);
     void Release();
@@ -40,6 +42,7 @@ private:
     mutable QMutex m_mutex;
     QStringList m_texts;
     bool m_holdNext = false;
+    QString m_holdAt;
     QSemaphore m_held;
     QSemaphore m_released;
 };

@@ -123,9 +123,30 @@ protected:
         EXPECT_EQ(gui.Texts().count("15[13]"), 1);
         const QDir backup(GetAppCenter()->GetBackupPath());
         EXPECT_TRUE(backup.entryList(QDir::Files).isEmpty()) << backup.entryList(QDir::Files).join(' ').toStdString();
-        EXPECT_EQ(JournalKeys(), QStringList({"HEURE_DEBUT", "6", "HEURE_FIN", "DUREE", "NB_FICHIER", "TAILLE", "DEBIT",
-                                              "CODE", "RESULTAT", "DATE"}));
+        QString journal;
+        EXPECT_EQ(JournalKeys(&journal), QStringList({"HEURE_DEBUT", "6", "HEURE_FIN", "DUREE", "NB_FICHIER",
+                                                      "TAILLE", "DEBIT", "CODE", "RESULTAT", "DATE"}));
+        EXPECT_TRUE(journal.contains("\nNB_FICHIER|0\nTAILLE|0\n")) << journal.toStdString();
+        EXPECT_TRUE(journal.contains("\nCODE|35\nRESULTAT|CANCELED_BYUSER\n")) << journal.toStdString();
         EXPECT_TRUE(ScriptBodies().last().startsWith("commande=RESTORE_END&"));
+    }
+    // Restores the list under `root` and cancels it while the first command
+    // shown as `shown` is held; the run ends cancelled.
+    void CancelAt(const QString& shown, const QString& root, const QString& choice)
+    {
+        gui.HoldAt(shown);
+        C_RJActionRestoreList prototype;
+        auto action = Launch(prototype, Restore(false, root, choice));
+        ASSERT_TRUE(gui.WaitHeld(120000));
+        action->Cancel(0);
+        gui.Release();
+        ASSERT_TRUE(action->wait(QDeadlineTimer(120000)));
+        EXPECT_EQ(gui.Texts().last(), "14[27]");
+    }
+    // The files of the Backup folder, hidden ones too.
+    QStringList BackupFiles() const
+    {
+        return QDir(GetAppCenter()->GetBackupPath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
     // Entries one after the other: the stand-in's faults that count requests
     // then meet the entries in list order.
@@ -419,7 +440,8 @@ TEST_F(RestoreTest, ListedSizeAndCrcDecideWhenTheyHaveTheBackupsForm)
 
 // Small items are fetched in memory; a large one, or one whose expansion
 // outgrows the size its listing gives (a file that grew while it was saved),
-// goes through the Backup folder. Each comes back whole.
+// goes through the Backup folder. Each comes back whole, and none leaves a
+// working file behind.
 TEST_F(RestoreTest, LargeItemsAndLargeExpansionsGoThroughTheBackupFolder)
 {
     const QString large = tree + "large.log", grown = tree + "grown.log";
@@ -436,10 +458,92 @@ TEST_F(RestoreTest, LargeItemsAndLargeExpansionsGoThroughTheBackupFolder)
     EXPECT_EQ(gui.Texts().last(), "14[25]");
     for (const QString& path : {paths[0], large, grown})
         EXPECT_EQ(ReadAll(root + path.mid(1)), ReadAll(path)) << path.toStdString();
-    const QString backup = GetAppCenter()->GetBackupPath();
-    EXPECT_FALSE(QFile::exists(backup + choice[0].section('|', 3, 3)));
-    EXPECT_TRUE(QFile::exists(backup + choice[1].section('|', 3, 3)));
-    EXPECT_TRUE(QFile::exists(backup + choice[2].section('|', 3, 3)));
+    EXPECT_EQ(BackupFiles(), QStringList());
+}
+
+// A large item goes through the Backup folder: each of its working files is
+// this user's alone and goes as soon as the next one is made, and nothing of
+// it stays there once it is placed, once its placing failed, or after a cancel.
+TEST_F(RestoreTest, ALargeItemLeavesNothingInTheBackupFolder)
+{
+    const QString path = tree + "large.bin";
+    WriteAll(path, Random((4 << 20) + 300000, 7));
+    const QString line = StoreFile(path, true);
+    const QString local = GetAppCenter()->GetBackupPath() + line.section('|', 3, 3);
+    const QString choice = DataFolder() + "torestore-large";
+    WriteChoiceList(choice, {line});
+    const QString root = env.Path("R/");
+    const QString placed = root + path.mid(1);
+    OneLane();
+    const auto mode = [](const QString& file) { return RunProgram("stat", {"-c", "%a", file}).out.trimmed(); };
+
+    {
+        SCOPED_TRACE("restored");
+        const struct {
+            const char* step;
+            QString present, gone;
+        } steps[] = {{"15[5]", local + ".enc", QString()},
+                     {"15[8]", local + ".gz", local + ".enc"},
+                     {"15[33]", local, local + ".gz"}};
+        C_RJActionRestoreList prototype;
+        gui.HoldAt(steps[0].step);
+        auto action = Launch(prototype, Restore(false, root, choice));
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            SCOPED_TRACE(steps[i].step);
+            ASSERT_TRUE(gui.WaitHeld(120000));
+            EXPECT_EQ(mode(steps[i].present), "600");
+            if (!steps[i].gone.isEmpty())
+                EXPECT_FALSE(QFileInfo::exists(steps[i].gone));
+            if (i + 1 < std::size(steps))
+                gui.HoldAt(steps[i + 1].step);
+            gui.Release();
+        }
+        ASSERT_TRUE(action->wait(QDeadlineTimer(120000)));
+        EXPECT_EQ(gui.Texts().last(), "14[25]");
+        EXPECT_EQ(RunProgram("cmp", {path, placed}).exitCode, 0);
+        EXPECT_EQ(BackupFiles(), QStringList());
+    }
+    {
+        SCOPED_TRACE("placing refused: a folder stands where the file goes, three tries");
+        RemoveTree(root);
+        ASSERT_TRUE(QDir().mkpath(placed));
+        service().log().Clear();
+        gui.Clear();
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(true, root, choice));
+        EXPECT_EQ(gui.Texts().last(), "14[24]");
+        EXPECT_EQ(Downloads(), 3);
+        EXPECT_TRUE(QFileInfo(placed).isDir());
+        EXPECT_EQ(BackupFiles(), QStringList());
+    }
+    {
+        SCOPED_TRACE("cancelled while expanded");
+        RemoveTree(root);
+        gui.Clear();
+        CancelAt("15[8]", root, choice);
+        EXPECT_FALSE(QFileInfo::exists(placed));
+        EXPECT_EQ(BackupFiles(), QStringList());
+    }
+}
+
+// A cancel, from "Arreter" or from the program's end, that comes while an
+// entry is put in place lets that entry finish and ends the run before the
+// next one: the journal tells the cut run from a complete one, with what it
+// restored, and the entries left stay unrestored.
+TEST_F(RestoreTest, ACancelBetweenEntriesIsJournalledAsACancel)
+{
+    OneLane();
+    const QString root = env.Path("R/");
+    CancelAt("15[33]", root, list);
+    EXPECT_EQ(ReadAll(root + paths[0].mid(1)), ReadAll(paths[0]));
+    for (int i = 1; i < paths.size(); ++i)
+        EXPECT_FALSE(QFileInfo::exists(root + paths[i].mid(1))) << i;
+    QString journal;
+    EXPECT_EQ(JournalKeys(&journal), QStringList({"HEURE_DEBUT", "3", "HEURE_FIN", "DUREE", "NB_FICHIER", "TAILLE",
+                                                  "DEBIT", "CODE", "RESULTAT", "DATE"}));
+    EXPECT_TRUE(journal.contains(QStringLiteral("\nNB_FICHIER|1\nTAILLE|%1\n").arg(QFileInfo(paths[0]).size())))
+        << journal.toStdString();
+    EXPECT_TRUE(journal.contains("\nCODE|30\nRESULTAT|CANCELED_BYUSER\n")) << journal.toStdString();
 }
 
 // A link already inside the chosen folder, to a folder elsewhere, is never

@@ -42,6 +42,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 const QString kDumper = QStringLiteral(SV_SOURCE_DIR "/tests/data/stringfile_dump.py");
@@ -219,6 +222,19 @@ protected:
         SaveWindow("restore-e2e-history");
     }
 
+    // The next `count` downloads (-1: all) stall for two minutes once they
+    // reach 200,000 bytes: only the large file's does.
+    void StallLargeDownloads(int count)
+    {
+        svc::Fault stall;
+        stall.kind = svc::Fault::Kind::Stall;
+        stall.prefix = "/cgi/download.cgi";
+        stall.count = count;
+        stall.afterBytes = 200000;
+        stall.stallMs = 120000;
+        service().faults().Add(stall);
+    }
+
     QString note, accents, big;
 };
 
@@ -306,13 +322,7 @@ TEST_F(GuiRestoreTest, StopDuringAStalledRestoreThenCleaningBehindThePassword)
         BackupTwice();
         const QByteArray changed = RandomBytes(600000, 4);
         WriteAll(big, changed);
-        svc::Fault stall;
-        stall.kind = svc::Fault::Kind::Stall;
-        stall.prefix = "/cgi/download.cgi";
-        stall.count = 1;
-        stall.afterBytes = 200000;
-        stall.stallMs = 120000;
-        service().faults().Add(stall);
+        StallLargeDownloads(1);
 
         OpenRestorePage();
         C_RJRestoreTree* tree = RestorePage()->TreePan()->Tree();
@@ -349,6 +359,20 @@ TEST_F(GuiRestoreTest, StopDuringAStalledRestoreThenCleaningBehindThePassword)
         EXPECT_TRUE(Tab(TAB_HISTORY)->isEnabled());
         EXPECT_TRUE(menu->OptionPan()->FolderField()->isEnabled());
         SaveWindow("restore-e2e-stopped");
+
+        // The history tells the stop: the newest row is the restore, and its
+        // result a stop, not a success.
+        QTest::mouseClick(Tab(TAB_HISTORY), Qt::LeftButton);
+        QTreeWidget* list = GetHistoryPage()->WestPan()->OperationsList();
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        QTreeWidgetItem* newest = list->topLevelItem(0)->child(0);
+        ASSERT_NE(newest, nullptr);
+        EXPECT_TRUE(newest->text(0).endsWith(" : Restauration")) << newest->text(0).toStdString();
+        list->setCurrentItem(newest);
+        const QString summary = GetHistoryPage()->OperationDescPan()->SummaryLabel()->text();
+        EXPECT_TRUE(summary.contains("Résultat : Restauration arrêtée par l'utilisateur<"))
+            << summary.toStdString();
+        SaveWindow("restore-e2e-history-stopped");
 
         // The cleaning, behind the password.
         const QStringList before = LinesOf(note);
@@ -388,4 +412,64 @@ TEST_F(GuiRestoreTest, StopDuringAStalledRestoreThenCleaningBehindThePassword)
         EXPECT_EQ(after[0].section('|', 4, 4), QString::number(QByteArray("seconde version, un peu plus longue\n").size()));
         EXPECT_TRUE(RowOf(tree, note)->versions.isEmpty());
     });
+}
+
+// SIGTERM (a logout) while a restore runs ends the program through its usual
+// end, which stops the restore as "Arreter" does: its journal, kept for the
+// history and sent to the service, tells a stopped restore, never a complete
+// one, and the entry cut short is not in the target folder.
+TEST_F(GuiRestoreTest, ProgramEndDuringARestoreIsJournalledAsAStop)
+{
+    const QString target = env.Path("restaure");
+    QString logs;
+    RunScenario([&] {
+        Backup();
+        logs = GetAppCenter()->GetLogsPath();
+        StallLargeDownloads(-1);
+
+        OpenRestorePage();
+        const QString stalled = "fichier=" + LinesOf(big).value(0).section('|', 3, 3) + ".enc";
+        C_RJRestoreTree* tree = RestorePage()->TreePan()->Tree();
+        C_Panel_Content_PanRestore_MenuPan* menu = RestorePage()->MenuPan();
+        for (const QString& file : {note, accents, big})
+            Tick(tree, RowOf(tree, file));
+        menu->OptionPan()->OtherButton()->setChecked(true);
+        menu->OptionPan()->FolderField()->setText(target);
+        menu->OptionPan()->KeepButton()->setChecked(true);
+        const int started = StateCount(10, true);
+        QTest::mouseClick(menu->RestoreButton(), Qt::LeftButton);
+        ASSERT_TRUE(StateReached(10, true, started));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                for (const svc::RequestRecord& r : service().log().Requests()) {
+                    if (r.path == "/cgi/download.cgi" && QString::fromStdString(r.body) == stalled)
+                        return true;
+                }
+                return false;
+            },
+            120000));
+        ::kill(::getpid(), SIGTERM);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return LogHas(QStringLiteral("C_RJBackGUI::OnEndSignal() > %1").arg(SIGTERM)); }, 30000));
+    });
+
+    const auto account = svc::ReadAccount(ServiceDir(), "DEMO0001");
+    ASSERT_TRUE(account);
+    const struct {
+        const char* name;
+        QString folder;
+    } copies[] = {{"kept for the history", logs},
+                  {"sent to the service", QString::fromStdString(account->folder) + "journals/"}};
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(copy.name);
+        QString restore;
+        for (const C_RJJournalFile& file : ListJournals(copy.folder)) {
+            const QByteArray text = ReadAll(file.path);
+            if (text.contains("\nCODE|30\n") || text.contains("\nCODE|35\n"))
+                restore = QString::fromUtf8(text);
+        }
+        ASSERT_FALSE(restore.isEmpty()) << "no journal of a restore";
+        EXPECT_TRUE(restore.contains("\nRESULTAT|CANCELED_BYUSER\n")) << restore.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(target + big));
 }

@@ -540,6 +540,73 @@ TEST_F(SavePageTest, CalculationTotals)
     ASSERT_TRUE(PumpUntil([summary] { return summary->text().contains("Fichiers : 3 "); }));
 }
 
+// The size box follows the saved selection. A calculation of unsaved ticks
+// shows its result; dropping the ticks ("Annuler", or "Non" on leaving the
+// page) shows the saved selection's figure again, also when the result comes
+// after (the calculation is stopped); saving them keeps their result.
+TEST_F(SavePageTest, SizeBoxFollowsTheSavedSelection)
+{
+    C_RJLabel* summary = selection->SummaryLabel();
+    C_RJConfigFile& store = gui->GetGuiStore();
+    const QString saved = "Date : 2026-01-02 03:04:05<br>Fichiers : 70344, emails : 0<br>Taille : 1.44 Go";
+    const auto totals = [this](quint32 files, bool final) {
+        C_RJCommand command = MakeCommand(CMD_SCAN_PROGRESS, {U64(3103), U32(files), U32(0)});
+        if (final)
+            command.SetAnswer(0);
+        CoreSends(command);
+    };
+    const struct {
+        const char* name;
+        bool runningWhenDropped; // the result comes only after the ticks were dropped
+        std::function<void()> act;
+        bool showsSaved;
+        const char* kept;
+    } cases[] = {
+        {"Annuler", false, [&] { QTest::mouseClick(action->CancelButton(), Qt::LeftButton); }, true, "70344"},
+        {"Annuler while it runs", true, [&] { QTest::mouseClick(action->CancelButton(), Qt::LeftButton); }, true,
+         "70344"},
+        {"Non on leaving the page", false,
+         [&] {
+             box.answer = 1;
+             QTest::mouseClick(look->MainPanel()->TabBar()->Tab(TAB_HISTORY), Qt::LeftButton);
+         },
+         true, "70344"},
+        {"Enregistrer", false, [&] { QTest::mouseClick(action->SaveButton(), Qt::LeftButton); }, false, "10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.Advance(100); // past the interval of the running totals
+        const QString ticked = "Date : " + clock.Now().toString("yyyy-MM-dd HH:mm:ss")
+                               + "<br>Fichiers : 10  Taille : 3.03 Ko";
+        store.Set("calculate_date", "2026-01-02 03:04:05");
+        store.Set("calculate_nbf", "70344");
+        store.Set("calculate_nbm", "0");
+        store.Set("calculate_size", "1546188226");
+        look->ShowStoredCalculation();
+        ASSERT_EQ(summary->text(), saved);
+        WriteAll(Selection(), kHeader + "0|4|\n");
+        tree->RestoreSelection(Selection());
+        states->SetState(C_RJStateManager::STATE_SAVE, true);
+        Toggle("Mes documents/a");
+        QTest::mouseClick(Calculate(), Qt::LeftButton);
+        coreSide.Clear();
+        totals(10, !c.runningWhenDropped);
+        EXPECT_EQ(summary->text(), ticked);
+        c.act();
+        EXPECT_EQ(Decoded(), c.runningWhenDropped ? QStringList{CalculationStop()} : QStringList{});
+        EXPECT_EQ(Calculate()->text(), "Calculer");
+        EXPECT_EQ(selection->DotsLabel()->text(), "");
+        if (c.runningWhenDropped) {
+            totals(12, true);
+            EXPECT_FALSE(behavior->TickTimer()->isActive());
+        }
+        EXPECT_EQ(summary->text(), c.showsSaved ? saved : ticked);
+        EXPECT_EQ(store.Get("calculate_nbf"), c.kept);
+        if (std::string(c.name) == "Annuler while it runs")
+            Shot("save-page-calculation-dropped");
+    }
+}
+
 TEST_F(SavePageTest, StoredSummaryAndTreeRebuilds)
 {
     C_RJConfigFile& store = gui->GetGuiStore();

@@ -82,6 +82,11 @@ bool IsBackupCode(int code)
     return (code >= 10 && code <= 27) || code == 70;
 }
 
+bool IsRestoreCode(int code)
+{
+    return code == 30 || code == 35;
+}
+
 // The core writes UTF-8; older journals may carry Latin-1.
 QString DecodeSummaryLine(const QByteArray& line)
 {
@@ -236,6 +241,10 @@ bool ParseJournal(C_RJJournalSummary& summary, const QString& path)
     for (const QByteArray& line : SummaryLines(file))
         ApplyLine(summary, DecodeSummaryLine(line));
     FinishTimes(summary);
+    // The stop that backups record also ends a restore the user stopped; the
+    // row then speaks of the restore.
+    if (summary.resultKey == QLatin1String("CANCELED_BYUSER") && IsRestoreCode(summary.code))
+        summary.resultText = RJT::tr("Restauration arretee par l'utilisateur");
     for (const Category& category : kCategories) {
         if (category.code == summary.code)
             summary.category = RJT::tr(category.key);

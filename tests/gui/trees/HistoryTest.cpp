@@ -119,16 +119,32 @@ TEST_F(HistoryTest, ParseJournalReadsTheFirstLineAndTheLastOnes)
         QByteArray text;
         const char *start, *end, *size, *result, *date;
     } cases[] = {
-        {"seconds cut", "HEURE_DEBUT|10:11:12\nHEURE_FIN|10:20:30\nTAILLE|12.\nRESULTAT|JNL_BACKUP_OK\nDATE|05/01/26 10:20\n",
+        {"seconds cut",
+         "HEURE_DEBUT|10:11:12\nHEURE_FIN|10:20:30\nTAILLE|12.\nRESULTAT|JNL_BACKUP_OK\nDATE|05/01/26 10:20\n",
          "10:11", "10:20", "12", "Sauvegarde validée", "05/01/26"},
         {"time of DATE", "TAILLE|1.\nDATE|04/01/26 09:15\n", "09:15", "n/a", "1", "n/a", "04/01/26"},
         {"100 KB, middle ignored",
-         "HEURE_DEBUT|08:00\n" + middle + "HEURE_FIN|08:30\nDUREE|00:30:00\nTAILLE|4096\nDEBIT|12\nNB_FICHIER|2\n"
-             "CODE|20\nRESULTAT|JNL_BACKUP_OK\nDATE|03/01/26 08:30\n",
+         "HEURE_DEBUT|08:00\n" + middle
+             + "HEURE_FIN|08:30\nDUREE|00:30:00\nTAILLE|4096\nDEBIT|12\nNB_FICHIER|2\n"
+               "CODE|20\nRESULTAT|JNL_BACKUP_OK\nDATE|03/01/26 08:30\n",
          "08:00", "08:30", "4096", "Sauvegarde validée", "03/01/26"},
-        {"UTF-8 result", "RESULTAT|\xC3\x89" "chec r\xC3\xA9seau\n", "n/a", "n/a", "n/a", "Échec réseau", "n/a"},
-        {"Latin-1 result", "RESULTAT|\xC9" "chec r\xE9seau\n", "n/a", "n/a", "n/a", "Échec réseau", "n/a"},
-        {"trailing blanks", "TAILLE|77  \r\nRESULTAT|JNL_SAVE_EMPTY \r\n", "n/a", "n/a", "77", "Sauvegarde vide", "n/a"},
+        {"UTF-8 result",
+         "RESULTAT|\xC3\x89"
+         "chec r\xC3\xA9seau\n",
+         "n/a", "n/a", "n/a", "Échec réseau", "n/a"},
+        {"Latin-1 result",
+         "RESULTAT|\xC9"
+         "chec r\xE9seau\n",
+         "n/a", "n/a", "n/a", "Échec réseau", "n/a"},
+        {"trailing blanks", "TAILLE|77  \r\nRESULTAT|JNL_SAVE_EMPTY \r\n", "n/a", "n/a", "77", "Sauvegarde vide",
+         "n/a"},
+        // A stopped restore speaks of the restore, whichever line comes first.
+        {"restore stopped", "HEURE_DEBUT|09:00:00\nCODE|35\nRESULTAT|CANCELED_BYUSER\n", "09:00", "n/a", "n/a",
+         "Restauration arrêtée par l'utilisateur", "n/a"},
+        {"restore stopped, result first", "RESULTAT|CANCELED_BYUSER\nCODE|30\n", "n/a", "n/a", "n/a",
+         "Restauration arrêtée par l'utilisateur", "n/a"},
+        {"backup stopped", "CODE|20\nRESULTAT|CANCELED_BYUSER\n", "n/a", "n/a", "n/a",
+         "Sauvegarde arrêtée par l'utilisateur", "n/a"},
     };
     for (const auto& c : cases) {
         C_RJJournalSummary s;
