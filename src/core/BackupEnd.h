@@ -10,11 +10,12 @@ enum : int {
     kBackupRefused = -10,     // "BACKUP_REQUEST_GO" refused or unreachable
     kBackupOk = 0,
     kBackupItemsFailed = 1,
-    kBackupStartRefused = 2,
+    kBackupStartRefused = 2,  // the service's own answer to "BACKUP_START"
     kBackupNoopFailed = 3,
     kBackupDiskOrFtp = 4,     // "BACKUP_FTP" refused, or an item lacked disk space
     kBackupNothing = 5,
     kBackupNoListing = 6,
+    kBackupServiceFailed = kBackupNoListing,   // "BACKUP_START" got no answer of the service's own
     kBackupTooManyFailures = 7,
     kBackupCancelled = 100,
     kBackupCancelledCode1 = 101,
