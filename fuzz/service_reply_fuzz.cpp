@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         store.Set(QLatin1String(key), QStringLiteral("7"));
     DroppingWriter writer;
     const QString reply = QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    const S_RJServiceReplyOutcome outcome =
-        ApplyServiceReply(reply, {store, writer, QStringLiteral("$00000000"), QStringLiteral("FUZZ")});
+    const S_RJServiceReplyOutcome outcome = ApplyServiceReply(
+        reply, {store, writer, QStringLiteral("$00000000"), QStringLiteral("FUZZ")});
     // Local-only settings never change, and whatever was stored can still be saved.
     if (store.Get(QStringLiteral("tmp_path")) != QLatin1String("v") ||
         store.Get(QStringLiteral("proxyhost")) != QLatin1String("v") || store.Get(QStringLiteral("usedsize")).isEmpty())
@@ -45,11 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Numbers stay numbers, the account's identifier never names a path, and
     // a text that is no reply changes nothing at all.
     const QString serial = store.Get(QStringLiteral("serial"));
-    if (!IsEmptyOrNumber(store.Get(QStringLiteral("maxsize"))) || !IsEmptyOrNumber(store.Get(QStringLiteral("usedsize")))
-        || serial.contains(QLatin1Char('/')) || serial.contains(QLatin1String("..")))
+    if (!IsEmptyOrNumber(store.Get(QStringLiteral("maxsize")))
+        || !IsEmptyOrNumber(store.Get(QStringLiteral("usedsize"))) || serial.contains(QLatin1Char('/'))
+        || serial.contains(QLatin1String("..")))
         __builtin_trap();
     if (!outcome.isReply
-        && (outcome.result || serial != QLatin1String("v") || store.Get(QStringLiteral("maxsize")) != QLatin1String("7")
+        && (outcome.result || serial != QLatin1String("v")
+            || store.Get(QStringLiteral("maxsize")) != QLatin1String("7")
             || store.Contains(QStringLiteral("last-seen"))))
         __builtin_trap();
     return 0;

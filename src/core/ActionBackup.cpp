@@ -188,8 +188,8 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
         return result;
 
     const QString total = QString::number(run.total);
-    const std::optional<int> started =
-        m_net.goAnswer(QStringLiteral("BACKUP_START&addvolume=") + total + QStringLiteral("&size=") + total, QString());
+    const std::optional<int> started = m_net.goAnswer(
+        QStringLiteral("BACKUP_START&addvolume=") + total + QStringLiteral("&size=") + total, QString());
     // Only the service's own answer refuses the space; a request that got none
     // failed as the listing's download would have.
     if (!started)

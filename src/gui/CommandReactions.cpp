@@ -32,7 +32,7 @@ namespace {
 // Status codes with actions of their own.
 constexpr quint32 kStatusNoService = 28;
 constexpr quint32 kStatusNoPreview = 29;
-constexpr quint32 kStatusAccountRefused = 41;   // with the HTTP status
+constexpr quint32 kStatusAccountRefused = 41; // with the HTTP status
 constexpr quint32 kStatusServiceAnswers = 42;
 
 struct S_CodeText {

@@ -27,7 +27,7 @@ namespace {
 
 // Status codes (CMD_STATUS) of the service's state.
 constexpr quint32 kServiceUnreachable = 28;
-constexpr quint32 kAccountRefused = 41;   // with the HTTP status
+constexpr quint32 kAccountRefused = 41; // with the HTTP status
 constexpr quint32 kServiceAnswers = 42;
 constexpr int kRenameTries = 20;
 constexpr int kRenamePauseMs = 100;

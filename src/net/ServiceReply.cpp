@@ -27,11 +27,11 @@ struct S_RJNumberSetting {
     qint64 max;
 };
 const S_RJNumberSetting kNumberSettings[] = {
-    {"maxsize", kMin64, kMax64},   // 0 or less: unlimited
+    {"maxsize", kMin64, kMax64}, // 0 or less: unlimited
     {"usedsize", 0, kMax64},
     {"numversions", 0, kMax32},
-    {"cron_config", kMin32, kMax32},                                      // minutes, in 32 bits
-    {"cron_getconfig", 0, std::numeric_limits<quint32>::max() / 60},      // minutes, as 32-bit seconds
+    {"cron_config", kMin32, kMax32},                                 // minutes, in 32 bits
+    {"cron_getconfig", 0, std::numeric_limits<quint32>::max() / 60}, // minutes, as 32-bit seconds
     {"max_upload_bandwidth", kMin64, kMax64},
     {"backup_threads", kMin32, kMax32},
 };

@@ -203,7 +203,8 @@ void AddFaultLines(BackupTest& t, const std::string& lines)
 // The service kept the run's journal with the result it read from the end.
 QString JournalResult(BackupTest& t, int action)
 {
-    const QString journal = QString::fromUtf8(ReadAll(t.Folder() + QStringLiteral("journals/jnl.%1.jnl").arg(action)));
+    const QString journal = QString::fromUtf8(
+        ReadAll(t.Folder() + QStringLiteral("journals/jnl.%1.jnl").arg(action)));
     return journal.section("RESULTAT|", 1).section('\n', 0, 0);
 }
 

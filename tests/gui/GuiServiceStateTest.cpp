@@ -108,7 +108,8 @@ protected:
         WriteAll(data + "dossiers.txt", QByteArray("RJ\x01\x01") + "0|0|" + tree.toUtf8() + "\n");
         // The program's own outage page, as the program folder holds it.
         QDir().mkpath(env.Home() + "infos");
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR") + "/infos/offline.htm", OfflinePage()));
+        ASSERT_TRUE(
+            QFile::copy(qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR") + "/infos/offline.htm", OfflinePage()));
     }
     QString OfflinePage() const { return env.Home() + "infos/offline.htm"; }
 };
@@ -163,8 +164,8 @@ TEST_F(GuiServiceStateTest, OutagePageGoesOnceTheServiceAnswersAgain)
         statuses = watch.statuses;
     });
     EXPECT_TRUE(outageShown);
-    EXPECT_EQ(boxes->texts, QStringList({"Impossible de se connecter au serveur.\n",
-                                         QString::fromUtf8(kRelaunchQuestion)}));
+    EXPECT_EQ(boxes->texts,
+              QStringList({"Impossible de se connecter au serveur.\n", QString::fromUtf8(kRelaunchQuestion)}));
     EXPECT_EQ(statuses.count(28u), 1);
     EXPECT_EQ(statuses.count(42u), 1);
 }

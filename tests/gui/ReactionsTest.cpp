@@ -265,7 +265,8 @@ TEST_F(ReactionsTest, AccountRefusalIsToldAsSuchAndEndsTheOutage)
         box.runs.clear();
         Send(CMD_STATUS, {U32(41), U32(status)});
         ASSERT_EQ(box.runs.size(), 1);
-        EXPECT_EQ(box.runs[0].text, QStringLiteral("Le service a refusé la connexion de ce compte (HTTP %1).").arg(status));
+        EXPECT_EQ(box.runs[0].text,
+                  QStringLiteral("Le service a refusé la connexion de ce compte (HTTP %1).").arg(status));
         EXPECT_EQ(box.runs[0].buttons, QStringList{"Ok"});
         EXPECT_EQ(view->source().toLocalFile(), NewsPage());
     }

@@ -166,8 +166,10 @@ TEST_F(BackNetTest, TextThatIsNoReplyChangesNoSettingAndFailsAsTheRequestWould)
 {
     const QString pem = ReadAll(Q(Cert("user_TEST0001_pub.pem"))).replace('\n', '|');
     const std::string page = "<!DOCTYPE html>\n<html><body><pre>\nresult=1\nserial=../../etc\nclef1=0\nclef2=0\n"
-                             "maxsize=1\ncert_public=" + pem.toStdString() + "\n</pre></body></html>\n";
-    const char binaryBytes[] = "\x89PNG\r\n\x1a\n\x00\x01result=1\nserial=../../etc\nmaxsize=\xff\xfe%%\nclef1=0\n";
+                             "maxsize=1\ncert_public="
+                             + pem.toStdString() + "\n</pre></body></html>\n";
+    const char
+        binaryBytes[] = "\x89PNG\r\n\x1a\n\x00\x01result=1\nserial=../../etc\nmaxsize=\xff\xfe%%\nclef1=0\n";
     const std::string binary(binaryBytes, sizeof binaryBytes - 1);
     const std::map<QString, QString> kept = {{"serial", "TEST0001"},
                                              {"clef1", "clef-one-secret"},
@@ -190,7 +192,8 @@ TEST_F(BackNetTest, TextThatIsNoReplyChangesNoSettingAndFailsAsTheRequestWould)
     }
     const QString log = CoreLog();
     EXPECT_EQ(log.count("-Error-C_RJBackNet::go() > no reply to PROBE, the service sent: \""), 3);
-    EXPECT_TRUE(log.contains("no reply to PROBE, the service sent: \"\\x89PNG\\r\\n\\x1a\\n\\x00\\x01result=1\\nserial="))
+    EXPECT_TRUE(
+        log.contains("no reply to PROBE, the service sent: \"\\x89PNG\\r\\n\\x1a\\n\\x00\\x01result=1\\nserial="))
         << log.toStdString();
     EXPECT_FALSE(log.contains("clef-one-secret"));
     // The update address answered: nothing for the GUI. Once it does not, the
@@ -217,7 +220,8 @@ TEST_F(BackNetTest, AccountRefusalIsNotAnOutageAndTheNextAnswerEndsOne)
         EXPECT_EQ(Sent().back().code, 41u);
         EXPECT_EQ(Sent().back().code2, quint32(status));
         EXPECT_TRUE(CoreLog().contains(
-            QStringLiteral("-Error-C_RJBackNet::go() > PROBE : compte refusé par le service (HTTP %1)").arg(status)));
+            QStringLiteral("-Error-C_RJBackNet::go() > PROBE : compte refusé par le service (HTTP %1)")
+                .arg(status)));
     }
     EXPECT_EQ(Sent().size(), 2u);
     EXPECT_EQ(net.go("PROBE", ""), 0);

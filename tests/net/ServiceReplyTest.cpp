@@ -67,8 +67,8 @@ TEST_F(ServiceReplyTest, ResultActionAndCapTable)
         {"max_upload_bandwidth=-1\n", -99, nullptr, -1},
         {"max_upload_bandwidth=1000\n", -99, nullptr, 1000},
         {"max_upload_bandwidth=lots\n", -99, nullptr, -99},
-        {"max_upload_bandwidth=99999999999999999999\n", -99, nullptr, -99},   // no number of the program's
-        {"result=1=2\n", 1, nullptr, -99},         // only the first two items count
+        {"max_upload_bandwidth=99999999999999999999\n", -99, nullptr, -99}, // no number of the program's
+        {"result=1=2\n", 1, nullptr, -99},                                  // only the first two items count
     };
     for (const Case& c : cases) {
         const S_RJServiceReplyOutcome o = Apply(QString::fromLatin1(c.reply));
@@ -85,18 +85,18 @@ TEST_F(ServiceReplyTest, StoreValuesTable)
         const char* key;
         const char* value;
     } cases[] = {
-        {"message3=a==b\n", "message3", "a=b"},          // "==" is one '='
-        {"message3=a=b\n", "message3", "a"},             // a single '=' splits
+        {"message3=a==b\n", "message3", "a=b"}, // "==" is one '='
+        {"message3=a=b\n", "message3", "a"},    // a single '=' splits
         {"serial=\n", "serial", ""},
         {"serial=NEW\n", "serial", "NEW"},
         {"result=1\n", "usedsize", "0"},
         {"usedsize=\n", "usedsize", "0"},
         {"usedsize=77\n", "usedsize", "77"},
-        {"maxsize=1\n\nmore\n", "maxsize", ""},       // an empty line joins two lines: not saveable
+        {"maxsize=1\n\nmore\n", "maxsize", ""}, // an empty line joins two lines: not saveable
         {"maxsize=1\n\nmore=2\n", "maxsize", ""},
         {"system_date=04-03-2026 05:06:07\n", "system_date", "04-03-2026 05:06:07"},
         {"result=1\n", "last-seen", "04/03/2026 05:06:07"},
-        {"tmp_path=/\n", "tmp_path", "/home/u/tmp/"},    // local-only keys stay
+        {"tmp_path=/\n", "tmp_path", "/home/u/tmp/"}, // local-only keys stay
         {"proxyhost=evil\n", "proxyhost", "proxy.lan"},
         {"auto_start=0\n", "auto_start", ""},
         {"unknown_key=1\n", "unknown_key", ""},
@@ -121,7 +121,7 @@ TEST_F(ServiceReplyTest, NumbersAndTheAccountIdentifierAreChecked)
 {
     const struct Case {
         const char* line;
-        const char* stored;        // null: the old value stays, and the refusal is logged
+        const char* stored; // null: the old value stays, and the refusal is logged
     } cases[] = {
         {"maxsize=abc", nullptr},
         {"maxsize=\xff\xfe%%", nullptr},
@@ -130,16 +130,16 @@ TEST_F(ServiceReplyTest, NumbersAndTheAccountIdentifierAreChecked)
         {"maxsize=99999999999999999999", nullptr},
         {"maxsize=10737418240", "10737418240"},
         {"maxsize=-1", "-1"},
-        {"maxsize=", ""},                          // no quota sent
+        {"maxsize=", ""}, // no quota sent
         {"usedsize=-5", nullptr},
         {"usedsize=5000", "5000"},
         {"numversions=x", nullptr},
         {"numversions=5", "5"},
-        {"cron_config=", ""},                      // no backup planned
+        {"cron_config=", ""}, // no backup planned
         {"cron_config=-30", "-30"},
         {"cron_config=2147483648", nullptr},
         {"cron_getconfig=71582788", "71582788"},
-        {"cron_getconfig=71582789", nullptr},       // beyond 32-bit seconds
+        {"cron_getconfig=71582789", nullptr}, // beyond 32-bit seconds
         {"cron_getconfig=-1", nullptr},
         {"max_upload_bandwidth=lots", nullptr},
         {"backup_threads=four", nullptr},
@@ -158,7 +158,8 @@ TEST_F(ServiceReplyTest, NumbersAndTheAccountIdentifierAreChecked)
         C_RJConfigFile fresh;
         fresh.Set(key, QStringLiteral("7"));
         RecordingLogger log(4);
-        ApplyServiceReply(QStringLiteral("result=1\n") + line + QStringLiteral("\n"), {fresh, certificates, QString()});
+        ApplyServiceReply(QStringLiteral("result=1\n") + line + QStringLiteral("\n"),
+                          {fresh, certificates, QString()});
         EXPECT_EQ(fresh.Get(key), c.stored ? QString::fromLatin1(c.stored) : QStringLiteral("7")) << c.line;
         EXPECT_EQ(log.Has(QStringLiteral("-Error-C_RJBackNet::go() > refused service setting ") + key), !c.stored)
             << c.line;
@@ -172,7 +173,7 @@ TEST_F(ServiceReplyTest, TextThatIsNoReplyChangesNothing)
     const QString pem = QStringLiteral("-----BEGIN CERTIFICATE-----|") + QString(40, QLatin1Char('A'));
     const struct Case {
         QString text;
-        const char* logged;        // the log line's shown start
+        const char* logged; // the log line's shown start
     } cases[] = {
         {QString(), ""},
         {QStringLiteral(" \r\n\t\n"), " \\r\\n\\t\\n"},
@@ -195,8 +196,8 @@ TEST_F(ServiceReplyTest, TextThatIsNoReplyChangesNothing)
         for (const QString& key : keys)
             before << fresh.Get(key);
         RecordingLogger log(4);
-        const S_RJServiceReplyOutcome o =
-            ApplyServiceReply(c.text, {fresh, certificates, QString(), QStringLiteral("BACKUP_START")});
+        const S_RJServiceReplyOutcome o = ApplyServiceReply(
+            c.text, {fresh, certificates, QString(), QStringLiteral("BACKUP_START")});
         EXPECT_FALSE(o.isReply) << c.text.toStdString();
         EXPECT_FALSE(o.result.has_value()) << c.text.toStdString();
         QStringList after;
