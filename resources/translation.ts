@@ -293,6 +293,10 @@
         <translation></translation>
     </message>
     <message>
+        <source>Le service a refuse la connexion de ce compte (HTTP %1).</source>
+        <translation>Le service a refusé la connexion de ce compte (HTTP %1).</translation>
+    </message>
+    <message>
         <source>Verifiez si la configuration de votre proxy est correcte.</source>
         <translation>Vérifiez si la configuration de votre proxy est correcte.</translation>
     </message>

@@ -188,7 +188,13 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
         return result;
 
     const QString total = QString::number(run.total);
-    if (m_net.go(QStringLiteral("BACKUP_START&addvolume=") + total + QStringLiteral("&size=") + total, QString()) != 1)
+    const std::optional<int> started = m_net.goAnswer(
+        QStringLiteral("BACKUP_START&addvolume=") + total + QStringLiteral("&size=") + total, QString());
+    // Only the service's own answer refuses the space; a request that got none
+    // failed as the listing's download would have.
+    if (!started)
+        return IsCancelled() ? Check(run) : kBackupServiceFailed;
+    if (*started != 1)
         return kBackupStartRefused;
     if (m_net.go(QStringLiteral("BACKUP_FTP"), QString()) != 1)
         return kBackupDiskOrFtp;

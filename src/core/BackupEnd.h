@@ -7,14 +7,16 @@ class C_RJConfigFile;
 
 // Result codes of a backup run.
 enum : int {
-    kBackupRefused = -10,     // "BACKUP_REQUEST_GO" refused or unreachable
+    kBackupRefused = -10, // "BACKUP_REQUEST_GO" refused or unreachable
     kBackupOk = 0,
     kBackupItemsFailed = 1,
     kBackupStartRefused = 2,
     kBackupNoopFailed = 3,
-    kBackupDiskOrFtp = 4,     // "BACKUP_FTP" refused, or an item lacked disk space
+    kBackupDiskOrFtp = 4, // "BACKUP_FTP" refused, or an item lacked disk space
     kBackupNothing = 5,
     kBackupNoListing = 6,
+    // "BACKUP_START" got no answer of the service's own: told as a failed listing.
+    kBackupServiceFailed = kBackupNoListing,
     kBackupTooManyFailures = 7,
     kBackupCancelled = 100,
     kBackupCancelledCode1 = 101,

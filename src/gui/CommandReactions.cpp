@@ -32,6 +32,8 @@ namespace {
 // Status codes with actions of their own.
 constexpr quint32 kStatusNoService = 28;
 constexpr quint32 kStatusNoPreview = 29;
+constexpr quint32 kStatusAccountRefused = 41; // with the HTTP status
+constexpr quint32 kStatusServiceAnswers = 42;
 
 struct S_CodeText {
     quint32 code;
@@ -101,6 +103,11 @@ QString NoticeText(quint32 code)
     if (code == 37 || code == 38)
         notice += QLatin1Char(' ') + GetAppName();
     return notice;
+}
+
+QString OfflinePage()
+{
+    return C_RJWebView::InfoFolder() + QStringLiteral("offline.htm");
 }
 
 // Exactly one field, a Boolean.
@@ -270,6 +277,15 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
         }
         SetTray(C_RJSystray::STATE_OFFLINE);
         ShowOfflinePage();
+    } else if (code == kStatusAccountRefused) {
+        // The service answered: no outage, and nothing to check on this side.
+        ServiceAnswered();
+        quint32 httpStatus = 0;
+        command->GetUInt32(1, httpStatus);
+        if (IsManualBackupRequested())
+            text = RJT::tr("Le service a refuse la connexion de ce compte (HTTP %1).").arg(httpStatus);
+    } else if (code == kStatusServiceAnswers) {
+        ServiceAnswered();
     } else if (code == kStatusNoPreview) {
         PreviewEnded();
     }
@@ -373,14 +389,36 @@ void C_RJCommandReactions::NetState(bool online)
     if (state == C_RJSystray::STATE_WORKING || state == C_RJSystray::STATE_MANUAL_BACKUP)
         return;
     SetTray(C_RJSystray::STATE_IDLE);
+    ShowNewsPage();
+}
+
+// What an outage showed goes: the offline icon, and the outage page for the
+// news (or nothing, as before any news came). A busy icon stays.
+void C_RJCommandReactions::ServiceAnswered()
+{
+    const C_RJSystray* tray = m_gui->GetTray();
+    if (tray && tray->GetState() == C_RJSystray::STATE_OFFLINE)
+        SetTray(C_RJSystray::STATE_IDLE);
+    C_Panel_Content_PanHome_QUELTA* home = GetHomePage();
+    C_RJWebView* view = home ? home->HtmlPan()->Browser() : nullptr;
+    if (!view || !view->IsShowing(OfflinePage()))
+        return;
+    if (!ShowNewsPage())
+        view->clear();
+}
+
+bool C_RJCommandReactions::ShowNewsPage()
+{
     const QString news = C_RJWebView::NewsFolder() + QStringLiteral("index.html");
-    if (QFileInfo::exists(news))
-        Navigate(news);
+    if (!QFileInfo::exists(news))
+        return false;
+    Navigate(news);
+    return true;
 }
 
 void C_RJCommandReactions::ShowOfflinePage()
 {
-    const QString page = C_RJWebView::InfoFolder() + QStringLiteral("offline.htm");
+    const QString page = OfflinePage();
     if (QFileInfo::exists(page))
         Navigate(page);
 }

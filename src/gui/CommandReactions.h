@@ -38,6 +38,9 @@ private:
     void Calculation(I_RJCommand* command);
     void EmailSaved();
     void NetState(bool online);
+    void ServiceAnswered();
+    // False when there is no news page to show.
+    bool ShowNewsPage();
     void ShowOfflinePage();
     void Navigate(const QString& path);
     void SetTray(int state);

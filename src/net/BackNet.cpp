@@ -13,7 +13,6 @@
 #include "data/ToolUnGzip.h"
 #include "net/FormValue.h"
 #include "net/ListingRewrite.h"
-#include "net/ServiceReply.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
@@ -26,7 +25,10 @@
 
 namespace {
 
+// Status codes (CMD_STATUS) of the service's state.
 constexpr quint32 kServiceUnreachable = 28;
+constexpr quint32 kAccountRefused = 41; // with the HTTP status
+constexpr quint32 kServiceAnswers = 42;
 constexpr int kRenameTries = 20;
 constexpr int kRenamePauseMs = 100;
 
@@ -35,6 +37,8 @@ QString g_baseUrl;
 QMutex g_actionMutex;
 QString g_actionNumber;
 std::atomic<I_RJCommandReceive*> g_statusReceiver{nullptr};
+// The GUI was told that the service is out of reach, and not yet that it answers.
+std::atomic<bool> g_outageTold{false};
 
 C_RJConfigFile& Store()
 {
@@ -57,6 +61,30 @@ void SendStatus(C_RJCommand& command)
 {
     if (I_RJCommandReceive* receiver = g_statusReceiver.load())
         receiver->CommandReceive(&command);
+}
+
+void SendStatusCode(quint32 code)
+{
+    C_RJCommand status(CMD_STATUS);
+    status.AddUInt32(code);
+    SendStatus(status);
+}
+
+bool IsAccountRefusal(long httpStatus)
+{
+    return httpStatus == 401 || httpStatus == 403;
+}
+
+// The service answered, refusing the account: no outage to tell of.
+void TellAccountRefused(const QString& word, long httpStatus)
+{
+    LogText(1, QStringLiteral("-Error-C_RJBackNet::go() > ") + word
+                   + QStringLiteral(" : compte refusé par le service (HTTP %1)").arg(httpStatus));
+    g_outageTold = false;
+    C_RJCommand status(CMD_STATUS);
+    status.AddUInt32(kAccountRefused);
+    status.AddUInt32(quint32(httpStatus));
+    SendStatus(status);
 }
 
 bool RenameOver(const QString& from, const QString& to)
@@ -161,6 +189,11 @@ bool C_RJBackNet::TestUpdateUrl()
 
 int C_RJBackNet::go(const QString& command, const QString& backupType)
 {
+    return goAnswer(command, backupType).value_or(0);
+}
+
+std::optional<int> C_RJBackNet::goAnswer(const QString& command, const QString& backupType)
+{
     QString data = command;
     const QString action = GetActionNumber();
     if (!action.isEmpty())
@@ -171,28 +204,39 @@ int C_RJBackNet::go(const QString& command, const QString& backupType)
     if (LogEnabled(2))
         LogText(2, QStringLiteral("C_RJBackNet::go() > backup_communicate data : ") + MaskedData(data));
 
-    C_RJConfigFile& store = Store();
+    const QString word = command.section(QLatin1Char('&'), 0, 0);
     QString reply;
     const int result = requestResult(QStringLiteral("gonogo.cgi"), QString(), QStringLiteral("commande=") + data, 0, reply);
     if (result == NET_CANCELLED)
-        return 0;
+        return std::nullopt;
     if (result != NET_OK) {
-        if (TestUpdateUrl()) {
-            store.Save(true);
-        } else {
-            C_RJCommand status(CMD_STATUS);
-            status.AddUInt32(kServiceUnreachable);
-            SendStatus(status);
-        }
-        return 0;
+        if (IsAccountRefusal(LastHttpStatus()))
+            TellAccountRefused(word, LastHttpStatus());
+        else
+            Unanswered();
+        return std::nullopt;
     }
+    const S_RJServiceReplyOutcome outcome = TakeReply(reply, word);
+    if (!outcome.isReply) {
+        Unanswered();
+        return std::nullopt;
+    }
+    if (g_outageTold.exchange(false))
+        SendStatusCode(kServiceAnswers);
+    return outcome.result;
+}
 
+S_RJServiceReplyOutcome C_RJBackNet::TakeReply(const QString& reply, const QString& word)
+{
+    C_RJConfigFile& store = Store();
     // The local archive's CRC is read only when the service names its own.
     QString localCrc;
     if (reply.contains(QLatin1String("crc_stats")))
         localCrc = C_RJToolCRC().CRC(GetAppCenter()->GetLogsPath() + QStringLiteral("logs.tgz"), false);
     C_RJUserCertificates certificates;
-    const S_RJServiceReplyOutcome outcome = ApplyServiceReply(reply, {store, certificates, localCrc});
+    const S_RJServiceReplyOutcome outcome = ApplyServiceReply(reply, {store, certificates, localCrc, word});
+    if (!outcome.isReply)
+        return outcome;
     if (outcome.action)
         SetActionNumber(*outcome.action);
     if (outcome.bandwidthCap)
@@ -205,7 +249,17 @@ int C_RJBackNet::go(const QString& command, const QString& backupType)
         status.AddQString(QString(outcome.message3).replace(QLatin1Char('|'), QLatin1Char('\n')));
         SendStatus(status);
     }
-    return outcome.result;
+    return outcome;
+}
+
+void C_RJBackNet::Unanswered()
+{
+    if (TestUpdateUrl()) {
+        Store().Save(true);
+        return;
+    }
+    g_outageTold = true;
+    SendStatusCode(kServiceUnreachable);
 }
 
 bool C_RJBackNet::upload(const QString& localPath, const QString& remoteName)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "net/Net.h"
+#include "net/ServiceReply.h"
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 class I_RJCommandReceive;
@@ -41,8 +43,14 @@ public:
     // Sends a command word (with the caller's pairs, values through FormValue)
     // and applies the reply; the script's result, 0 when the request failed.
     // A failure tells the GUI that the service is out of reach, unless the
-    // request was cancelled here.
+    // request was cancelled here or the service refused the account (HTTP 401
+    // or 403), which the GUI hears as such. A text that is no reply fails as
+    // the request would have. The first reply after an outage was told tells
+    // the GUI that the service answers again.
     int go(const QString& command, const QString& backupType);
+    // The same, without a result when the service gave none of its own: the
+    // request failed, or the reply named neither "result" nor "error_code".
+    std::optional<int> goAnswer(const QString& command, const QString& backupType);
 
     // A package and, when "<localPath>.desc" exists, its description.
     bool upload(const QString& localPath, const QString& remoteName);
@@ -52,6 +60,14 @@ public:
     void get_log();
     // The journal of the run that ended: kept in the logs folder, sent, then removed.
     void send_log();
+
+private:
+    // Applies the reply to the command `word`; nothing is taken from a text
+    // that is no reply.
+    S_RJServiceReplyOutcome TakeReply(const QString& reply, const QString& word);
+    // A command without an answer: the GUI hears of it when the update address
+    // is out of reach too.
+    void Unanswered();
 };
 
 // The network set-up from the core settings: script address, user agent,

@@ -293,11 +293,12 @@ S_Form BuildForm(S_Transfer& t, const QMap<QString, QString>* texts, const QMap<
     return form;
 }
 
-// The transfer result, logged with the time since `start`: a cancel stays a
+// The transfer result, with the final HTTP status into `status` when an
+// answer came, logged with the time since `start`: a cancel stays a
 // cancel even when it ended the transfer through its shut sockets, and an HTTP
 // status outside 2xx is a failure (a redirect is not followed, so its request
 // never reached the script that would have taken it).
-int TransferResult(CURL* h, CURLcode code, bool cancelled, const char* errorText, qint64 start)
+int TransferResult(CURL* h, CURLcode code, bool cancelled, const char* errorText, qint64 start, long& status)
 {
     const QString elapsed = QStringLiteral("dt=%1ms").arg(plat::MonotonicMs() - start);
     int result = cancelled ? NET_CANCELLED : NET_OK;
@@ -310,7 +311,6 @@ int TransferResult(CURL* h, CURLcode code, bool cancelled, const char* errorText
         return result;
     }
     LogText(2, "C_RJNet::RequestForm() > result HTTP = CURLE_OK : " + elapsed);
-    long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (result == NET_OK && C_RJNet::ResultOfHttpStatus(status) != NET_OK) {
         LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > HTTP status %1 : ").arg(status) + elapsed);
@@ -616,6 +616,7 @@ int C_RJNet::Perform(const QString& url, const QMap<QString, QString>* files, co
         LogText(2, QStringLiteral("C_RJNet::RequestForm() > ok, unlocked"));
     }
 
+    m_lastStatus = 0;
     // A cancel holds until ResetCancel, so one that lands before the request
     // starts ends it as surely as one that lands during it.
     if (m_cancel) {
@@ -740,7 +741,9 @@ int C_RJNet::Perform(const QString& url, const QMap<QString, QString>* files, co
     CURLcode code = CURLE_OK;
     if (!m_cancel)
         code = curl_easy_perform(h);
-    const int result = TransferResult(h, code, m_cancel, errorText, start);
+    long status = 0;
+    const int result = TransferResult(h, code, m_cancel, errorText, start, status);
+    m_lastStatus = status;
     if (form.isLogin)
         KeepLoginSession(h);
 

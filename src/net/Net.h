@@ -59,6 +59,9 @@ public:
     // progress); a reply of more than `limit` bytes ends as NET_WRITE_ERROR.
     int RequestBytes(const QString& url, const QString& body, QByteArray& into, qint64 limit);
 
+    // The final HTTP status of this object's last request; 0 when no answer came.
+    long LastHttpStatus() const { return m_lastStatus; }
+
     // Every later request of this object takes the process-wide settings with
     // these in place of theirs; nothing process-wide changes. A change of the
     // options starts a new connection.
@@ -128,6 +131,7 @@ private:
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_hasReceiver{false};
     std::atomic<qint64> m_expectedSize{0};
+    std::atomic<long> m_lastStatus{0};
     std::mutex m_requestMutex;
     std::mutex m_socketMutex;
     std::vector<int> m_sockets;   // open sockets of the running request

@@ -19,11 +19,13 @@ struct S_RJServiceReplyContext {
     C_RJConfigFile& store;                  // the core settings
     I_RJCertificateWriter& certificates;
     QString localLogsCrc;                   // CRC text of the local "logs.tgz"
+    QString command;                        // the command word, for the log
 };
 
 // What the caller does once the reply has been applied.
 struct S_RJServiceReplyOutcome {
-    int result = 0;                         // last "result" or negated "error_code"
+    bool isReply = false;                   // false: the text was no reply, nothing was taken
+    std::optional<int> result;              // last "result" or negated "error_code"; none named
     std::optional<QString> action;          // the new current action number
     std::optional<double> bandwidthCap;     // bytes per millisecond; 0 or less: no cap
     bool fetchLogs = false;                 // "crc_stats" differs from the local CRC
@@ -32,7 +34,9 @@ struct S_RJServiceReplyOutcome {
 };
 
 // Applies the lines of a command-script reply: sets "last-seen", stores the
-// settings the service may set, refuses (and logs) the local-only ones, writes
-// client certificates, logs the service's errors, and keeps "usedsize" from
-// being empty. Needs neither the network nor files of its own.
+// settings the service may set, refuses (and logs) the local-only ones and
+// values the program could not read, writes client certificates, logs the
+// service's errors, and keeps "usedsize" from being empty. A text that is no
+// reply (empty, a page, binary data) is logged and changes nothing. Needs
+// neither the network nor files of its own.
 S_RJServiceReplyOutcome ApplyServiceReply(const QString& reply, const S_RJServiceReplyContext& context);

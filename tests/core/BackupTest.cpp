@@ -200,6 +200,22 @@ void AddFaultLines(BackupTest& t, const std::string& lines)
         t.service().faults().Add(f);
 }
 
+// The service kept the run's journal with the result it read from the end.
+QString JournalResult(BackupTest& t, int action)
+{
+    const QString journal = QString::fromUtf8(
+        ReadAll(t.Folder() + QStringLiteral("journals/jnl.%1.jnl").arg(action)));
+    return journal.section("RESULTAT|", 1).section('\n', 0, 0);
+}
+
+// A start that got no answer of the service's own is a failed run, never a
+// refusal for space.
+void ExpectFailedNotRefused(BackupTest& t)
+{
+    EXPECT_FALSE(t.gui.Sent().contains("13[39]")) << t.gui.Sent().join(',').toStdString();
+    EXPECT_EQ(JournalResult(t, 1), "JNL_BACKUP_FAILED");
+}
+
 const FaultCase kFaults[] = {
     {"RequestRefused", [](BackupTest& t) { t.service().script().Refuse("BACKUP_REQUEST_GO", 1, "non"); },
      "BACKUP_REQUEST_GO&type_backup=20", "",
@@ -215,6 +231,29 @@ const FaultCase kFaults[] = {
      [](BackupTest& t) {
          EXPECT_EQ(BackupTest::Keys(t.SentJournal(1)),
                    QStringList({"HEURE_DEBUT", "HEURE_FIN", "DUREE", "CODE", "RESULTAT", "DATE"}));
+         EXPECT_EQ(JournalResult(t, 1), "JNL_BACKUP_REFUSED_OVERSIZE");
+     },
+     nullptr},
+    {"StartGetsAnEmptyReply", [](BackupTest& t) { t.service().script().ReplyOnce("BACKUP_START", ""); },
+     "BACKUP_ERROR_END&error_code=6&error_str=", "13[22]", ExpectFailedNotRefused, nullptr},
+    {"StartGetsAPage",
+     [](BackupTest& t) {
+         t.service().script().ReplyOnce("BACKUP_START", "<html><body>\nresult=0\nmaxsize=0\n</body></html>\n");
+     },
+     "BACKUP_ERROR_END&error_code=6&error_str=", "13[22]",
+     [](BackupTest& t) {
+         ExpectFailedNotRefused(t);
+         EXPECT_NE(t.Store().Get("maxsize"), "0");
+     },
+     nullptr},
+    {"StartGetsAServerError", [](BackupTest& t) { t.service().script().StatusOnce("BACKUP_START", 500); },
+     "BACKUP_ERROR_END&error_code=6&error_str=", "13[22]", ExpectFailedNotRefused, nullptr},
+    {"StartRefusedForTheAccount", [](BackupTest& t) { t.service().script().StatusOnce("BACKUP_START", 403); },
+     "BACKUP_ERROR_END&error_code=6&error_str=", "13[22]",
+     [](BackupTest& t) {
+         ExpectFailedNotRefused(t);
+         EXPECT_TRUE(t.gui.Sent().contains("14[41]")) << t.gui.Sent().join(',').toStdString();
+         EXPECT_FALSE(t.gui.Sent().contains("14[28]"));
      },
      nullptr},
     {"FtpRefused", [](BackupTest& t) { t.service().script().Refuse("BACKUP_FTP", 1, "non"); },

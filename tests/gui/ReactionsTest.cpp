@@ -8,6 +8,7 @@
 #include "support/FrameTool.h"
 #include "support/Screenshot.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -245,6 +246,70 @@ TEST_F(ReactionsTest, NoServiceShowsTheOfflinePageAndABoxOnlyForTheUsersRequest)
     EXPECT_EQ(tray->GetState(), 0);
     states->SetState(C_RJStateManager::STATE_HOME, true); // the page in view
     EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "home-offline-page"));
+}
+
+TEST_F(ReactionsTest, AccountRefusalIsToldAsSuchAndEndsTheOutage)
+{
+    Send(CMD_STATUS, {U32(28)});
+    ASSERT_EQ(view->source().toLocalFile(), OfflinePage());
+    // The service answered: no box without the user's request, no offline
+    // icon or page, whatever the proxy setting.
+    gui->GetCoreStore().Set("use_http_proxy", "1");
+    Send(CMD_STATUS, {U32(41), U32(403)});
+    EXPECT_TRUE(box.runs.isEmpty());
+    EXPECT_EQ(tray->GetState(), 0);
+    EXPECT_EQ(view->source().toLocalFile(), NewsPage());
+
+    states->SetState(C_RJStateManager::STATE_MANUAL_BACKUP, true);
+    for (quint32 status : {401u, 403u}) {
+        box.runs.clear();
+        Send(CMD_STATUS, {U32(41), U32(status)});
+        ASSERT_EQ(box.runs.size(), 1);
+        EXPECT_EQ(box.runs[0].text,
+                  QStringLiteral("Le service a refusé la connexion de ce compte (HTTP %1).").arg(status));
+        EXPECT_EQ(box.runs[0].buttons, QStringList{"Ok"});
+        EXPECT_EQ(view->source().toLocalFile(), NewsPage());
+    }
+    states->SetState(C_RJStateManager::STATE_HOME, true);
+    SaveBoxOverWindow("home-account-refused", box.runs[0]);
+}
+
+TEST_F(ReactionsTest, ServiceAnsweringAgainTakesTheOutageAway)
+{
+    Send(CMD_STATUS, {U32(28)});
+    ASSERT_EQ(tray->GetState(), 2);
+    Send(CMD_STATUS, {U32(42)});
+    EXPECT_TRUE(box.runs.isEmpty());
+    EXPECT_EQ(tray->GetState(), 0);
+    EXPECT_EQ(view->source().toLocalFile(), NewsPage());
+    EXPECT_TRUE(view->toPlainText().contains("Nouvelles"));
+    states->SetState(C_RJStateManager::STATE_HOME, true); // the page in view
+    EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "home-service-answers-again"));
+
+    // While a backup runs its icon stays; the outage page goes all the same.
+    view->Navigate(OfflinePage());
+    tray->SetState(4);
+    Send(CMD_STATUS, {U32(42)});
+    EXPECT_EQ(tray->GetState(), 4);
+    EXPECT_EQ(view->source().toLocalFile(), NewsPage());
+
+    // Another page shown stays.
+    WriteAll(UserData() + "news/other.html", "<p>autre</p>");
+    view->Navigate(UserData() + "news/other.html");
+    Send(CMD_STATUS, {U32(42)});
+    EXPECT_EQ(view->source().toLocalFile(), UserData() + "news/other.html");
+
+    // Without news the view is empty again, as before any news came.
+    QFile::remove(NewsPage());
+    tray->SetState(0);
+    Send(CMD_STATUS, {U32(28)});
+    ASSERT_TRUE(view->toPlainText().contains("Hors ligne"));
+    Send(CMD_STATUS, {U32(42)});
+    EXPECT_TRUE(view->toPlainText().isEmpty());
+    EXPECT_EQ(tray->GetState(), 0);
+    // The next outage shows its page again.
+    Send(CMD_STATUS, {U32(28)});
+    EXPECT_TRUE(view->toPlainText().contains("Hors ligne"));
 }
 
 class ReactionsWithoutPagesTest : public ReactionsTest {

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <map>
+
 namespace {
 
 TEST_F(BackNetTest, NetworkSettingsPickThePairAgentCapAndProxy)
@@ -125,8 +127,9 @@ TEST_F(BackNetTest, FailedCommandTellsTheGuiOnlyWhenTheServiceIsGone)
 
 TEST_F(BackNetTest, ReplyReachesTheCoreTheGuiAndTheNetwork)
 {
-    service().script().ReplyOnce("PROBE", "result=1\naction=4711\nmax_upload_bandwidth=1000\nmaxsize=a==b\n"
-                                          "message1=\nmessage3=ignored\ntmp_path=/\n");
+    service().script().ReplyOnce("PROBE", "result=1\naction=4711\nmax_upload_bandwidth=1000\nmessage2=a==b\n"
+                                          "maxsize=abc\nmessage1=\nmessage3=ignored\ntmp_path=/\n");
+    Store().Set("maxsize", "5000");
     const QString tmpPath = Store().Get("tmp_path");
     EXPECT_EQ(net.go("PROBE", ""), 1);
     EXPECT_EQ(C_RJBackNet::GetActionNumber(), "4711");
@@ -134,10 +137,12 @@ TEST_F(BackNetTest, ReplyReachesTheCoreTheGuiAndTheNetwork)
     EXPECT_TRUE(Sent().empty()) << "an empty message1 sends nothing";
     C_RJConfigFile saved(Store().FileName());
     ASSERT_TRUE(saved.Load(true));
-    EXPECT_EQ(saved.Get("maxsize"), "a=b");
+    EXPECT_EQ(saved.Get("message2"), "a=b");
+    EXPECT_EQ(saved.Get("maxsize"), "5000");
     EXPECT_FALSE(saved.Get("last-seen").isEmpty());
     EXPECT_EQ(saved.Get("tmp_path"), tmpPath);
     EXPECT_TRUE(CoreLog().contains("-Error-C_RJBackNet::go() > refused service setting tmp_path"));
+    EXPECT_TRUE(CoreLog().contains("-Error-C_RJBackNet::go() > refused service setting maxsize"));
 
     // The next command carries the action number the service handed out.
     service().script().Refuse("PROBE", 1, "ligne 1|ligne 2");
@@ -152,6 +157,96 @@ TEST_F(BackNetTest, ReplyReachesTheCoreTheGuiAndTheNetwork)
     service().script().ReplyOnce("PROBE", "max_upload_bandwidth=0\n");
     EXPECT_EQ(net.go("PROBE", ""), 0);
     EXPECT_EQ(C_RJNet::MaxBandwidth(), 0.0);
+}
+
+// What a front end may put in the script's place (its error page, broken
+// output) rewrites nothing that the stored data or the account depend on, and
+// fails as a request without an answer does.
+TEST_F(BackNetTest, TextThatIsNoReplyChangesNoSettingAndFailsAsTheRequestWould)
+{
+    const QString pem = ReadAll(Q(Cert("user_TEST0001_pub.pem"))).replace('\n', '|');
+    const std::string page = "<!DOCTYPE html>\n<html><body><pre>\nresult=1\nserial=../../etc\nclef1=0\nclef2=0\n"
+                             "maxsize=1\ncert_public="
+                             + pem.toStdString() + "\n</pre></body></html>\n";
+    const char
+        binaryBytes[] = "\x89PNG\r\n\x1a\n\x00\x01result=1\nserial=../../etc\nmaxsize=\xff\xfe%%\nclef1=0\n";
+    const std::string binary(binaryBytes, sizeof binaryBytes - 1);
+    const std::map<QString, QString> kept = {{"serial", "TEST0001"},
+                                             {"clef1", "clef-one-secret"},
+                                             {"clef2", "clef-two-secret"},
+                                             {"maxsize", "5000"},
+                                             {"last-seen", "01/02/2026 03:04:05"}};
+    for (const auto& [key, value] : kept)
+        Store().Set(key, value);
+    ASSERT_TRUE(Store().Save(true));
+    for (const std::string& text : {page, binary, std::string()}) {
+        service().script().ReplyOnce("PROBE", text);
+        EXPECT_FALSE(net.goAnswer("PROBE&x=1", "").has_value());
+        C_RJConfigFile saved(Store().FileName());
+        ASSERT_TRUE(saved.Load(true));
+        for (const auto& [key, value] : kept) {
+            EXPECT_EQ(Store().Get(key), value) << key.toStdString();
+            EXPECT_EQ(saved.Get(key), value) << key.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(Data() + "user_pub.pem"));
+    }
+    const QString log = CoreLog();
+    EXPECT_EQ(log.count("-Error-C_RJBackNet::go() > no reply to PROBE, the service sent: \""), 3);
+    EXPECT_TRUE(
+        log.contains("no reply to PROBE, the service sent: \"\\x89PNG\\r\\n\\x1a\\n\\x00\\x01result=1\\nserial="))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("clef-one-secret"));
+    // The update address answered: nothing for the GUI. Once it does not, the
+    // GUI hears of an unreachable service, as after a failed request.
+    EXPECT_TRUE(Sent().empty());
+    Store().Set("url_update", QUrl("/missing"));
+    service().script().ReplyOnce("PROBE", page);
+    EXPECT_EQ(net.go("PROBE", ""), 0);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0].id, 14u);
+    EXPECT_EQ(Sent()[0].code, 28u);
+}
+
+// A 401 or 403 is the service refusing the account: told as such, never as an
+// outage; the first answer after an outage tells that the service answers again.
+TEST_F(BackNetTest, AccountRefusalIsNotAnOutageAndTheNextAnswerEndsOne)
+{
+    Store().Set("url_update", QUrl("/missing"));
+    for (int status : {401, 403}) {
+        service().script().StatusOnce("PROBE", status);
+        EXPECT_FALSE(net.goAnswer("PROBE", "").has_value());
+        ASSERT_FALSE(Sent().empty());
+        EXPECT_EQ(Sent().back().id, 14u);
+        EXPECT_EQ(Sent().back().code, 41u);
+        EXPECT_EQ(Sent().back().code2, quint32(status));
+        EXPECT_TRUE(CoreLog().contains(
+            QStringLiteral("-Error-C_RJBackNet::go() > PROBE : compte refusé par le service (HTTP %1)")
+                .arg(status)));
+    }
+    EXPECT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(net.go("PROBE", ""), 0);
+    EXPECT_EQ(Sent().size(), 2u) << "no outage was told: an answer tells nothing";
+
+    // An outage, then answers: told once.
+    service().faults().Add({svc::Fault::Kind::Status, "/cgi/gonogo.cgi", 1, 500});
+    EXPECT_EQ(net.go("PROBE", ""), 0);
+    service().script().ReplyOnce("PROBE", "result=1\n");
+    EXPECT_EQ(net.go("PROBE", ""), 1);
+    EXPECT_EQ(net.go("PROBE", ""), 0);
+    ASSERT_EQ(Sent().size(), 4u);
+    EXPECT_EQ(Sent()[2].code, 28u);
+    EXPECT_EQ(Sent()[3].id, 14u);
+    EXPECT_EQ(Sent()[3].code, 42u);
+
+    // A refusal after an outage ends it too: the GUI clears it then.
+    service().faults().Add({svc::Fault::Kind::Status, "/cgi/gonogo.cgi", 1, 500});
+    EXPECT_EQ(net.go("PROBE", ""), 0);
+    service().script().StatusOnce("PROBE", 403);
+    EXPECT_EQ(net.go("PROBE", ""), 0);
+    EXPECT_EQ(net.go("PROBE", ""), 0);
+    ASSERT_EQ(Sent().size(), 6u);
+    EXPECT_EQ(Sent()[4].code, 28u);
+    EXPECT_EQ(Sent()[5].code, 41u);
 }
 
 TEST_F(BackNetTest, ServiceLogsAreFetchedWhenTheirCrcDiffers)

@@ -23,13 +23,15 @@ inline QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
-// Keeps what the core sends to the GUI: the id and the first field as a code or a text.
+// Keeps what the core sends to the GUI: the id, the first field as a code or a
+// text, and a second code.
 class RecordingScheduler : public SchedulerStub {
 public:
     struct Sent {
         quint32 id = 0;
         quint32 code = 0;
         QString text;
+        quint32 code2 = 0;
     };
 
     bool SendCommand(I_RJCommand* command) override
@@ -38,6 +40,7 @@ public:
         s.id = command->GetId();
         command->GetUInt32(0, s.code);
         command->GetQString(0, s.text);
+        command->GetUInt32(1, s.code2);
         QMutexLocker lock(&m_mutex);
         m_sent.push_back(s);
         return true;

@@ -50,7 +50,7 @@ TEST_F(ServiceReplyTest, ResultActionAndCapTable)
 {
     const struct Case {
         const char* reply;
-        int result;
+        int result;                // -99: none named
         const char* action;        // null: unchanged
         double cap;                // -99: unchanged
     } cases[] = {
@@ -58,20 +58,21 @@ TEST_F(ServiceReplyTest, ResultActionAndCapTable)
         {"error_code=5\nresult=1\n", 1, nullptr, -99},
         {"result=yes\n", 0, nullptr, -99},
         {"result=1\nresult=x\n", 0, nullptr, -99},
-        {"", 0, nullptr, -99},
+        {"", -99, nullptr, -99},
         {"result=1\r\naction=123\r\n", 1, "123", -99},
         {"result=1\naction=12a\n", 1, nullptr, -99},
         {"result=1\nerror_code=\n", 1, nullptr, -99},
         {"result=99999999999\n", 0, nullptr, -99},
-        {"max_upload_bandwidth=0\n", 0, nullptr, 0},
-        {"max_upload_bandwidth=-1\n", 0, nullptr, -1},
-        {"max_upload_bandwidth=1000\n", 0, nullptr, 1000},
-        {"max_upload_bandwidth=lots\n", 0, nullptr, -99},
-        {"result=1=2\n", 1, nullptr, -99},         // only the first two items count
+        {"max_upload_bandwidth=0\n", -99, nullptr, 0},
+        {"max_upload_bandwidth=-1\n", -99, nullptr, -1},
+        {"max_upload_bandwidth=1000\n", -99, nullptr, 1000},
+        {"max_upload_bandwidth=lots\n", -99, nullptr, -99},
+        {"max_upload_bandwidth=99999999999999999999\n", -99, nullptr, -99}, // no number of the program's
+        {"result=1=2\n", 1, nullptr, -99},                                  // only the first two items count
     };
     for (const Case& c : cases) {
         const S_RJServiceReplyOutcome o = Apply(QString::fromLatin1(c.reply));
-        EXPECT_EQ(o.result, c.result) << c.reply;
+        EXPECT_EQ(o.result.value_or(-99), c.result) << c.reply;
         EXPECT_EQ(o.action.value_or(QStringLiteral("-")), c.action ? QString::fromLatin1(c.action) : "-") << c.reply;
         EXPECT_EQ(o.bandwidthCap.value_or(-99), c.cap) << c.reply;
     }
@@ -84,18 +85,18 @@ TEST_F(ServiceReplyTest, StoreValuesTable)
         const char* key;
         const char* value;
     } cases[] = {
-        {"maxsize=a==b\n", "maxsize", "a=b"},            // "==" is one '='
-        {"maxsize=a=b\n", "maxsize", "a"},               // a single '=' splits
+        {"message3=a==b\n", "message3", "a=b"}, // "==" is one '='
+        {"message3=a=b\n", "message3", "a"},    // a single '=' splits
         {"serial=\n", "serial", ""},
         {"serial=NEW\n", "serial", "NEW"},
-        {"", "usedsize", "0"},
+        {"result=1\n", "usedsize", "0"},
         {"usedsize=\n", "usedsize", "0"},
         {"usedsize=77\n", "usedsize", "77"},
-        {"maxsize=1\n\nmore\n", "maxsize", ""},       // an empty line joins two lines: not saveable
+        {"maxsize=1\n\nmore\n", "maxsize", ""}, // an empty line joins two lines: not saveable
         {"maxsize=1\n\nmore=2\n", "maxsize", ""},
         {"system_date=04-03-2026 05:06:07\n", "system_date", "04-03-2026 05:06:07"},
-        {"", "last-seen", "04/03/2026 05:06:07"},
-        {"tmp_path=/\n", "tmp_path", "/home/u/tmp/"},    // local-only keys stay
+        {"result=1\n", "last-seen", "04/03/2026 05:06:07"},
+        {"tmp_path=/\n", "tmp_path", "/home/u/tmp/"}, // local-only keys stay
         {"proxyhost=evil\n", "proxyhost", "proxy.lan"},
         {"auto_start=0\n", "auto_start", ""},
         {"unknown_key=1\n", "unknown_key", ""},
@@ -111,6 +112,118 @@ TEST_F(ServiceReplyTest, StoreValuesTable)
     SeedStore(fresh);
     ApplyServiceReply(QStringLiteral("unknown_key=1\n"), {fresh, certificates, QString()});
     EXPECT_FALSE(fresh.Contains(QStringLiteral("unknown_key")));
+}
+
+// Settings read as numbers take integers their readers can hold, and the
+// account's identifier never takes a path; anything else keeps the old value
+// and is logged.
+TEST_F(ServiceReplyTest, NumbersAndTheAccountIdentifierAreChecked)
+{
+    const struct Case {
+        const char* line;
+        const char* stored; // null: the old value stays, and the refusal is logged
+    } cases[] = {
+        {"maxsize=abc", nullptr},
+        {"maxsize=\xff\xfe%%", nullptr},
+        {"maxsize=12a", nullptr},
+        {"maxsize= 12", nullptr},
+        {"maxsize=99999999999999999999", nullptr},
+        {"maxsize=10737418240", "10737418240"},
+        {"maxsize=-1", "-1"},
+        {"maxsize=", ""}, // no quota sent
+        {"usedsize=-5", nullptr},
+        {"usedsize=5000", "5000"},
+        {"numversions=x", nullptr},
+        {"numversions=5", "5"},
+        {"cron_config=", ""}, // no backup planned
+        {"cron_config=-30", "-30"},
+        {"cron_config=2147483648", nullptr},
+        {"cron_getconfig=71582788", "71582788"},
+        {"cron_getconfig=71582789", nullptr}, // beyond 32-bit seconds
+        {"cron_getconfig=-1", nullptr},
+        {"max_upload_bandwidth=lots", nullptr},
+        {"backup_threads=four", nullptr},
+        {"serial=DEMO-0001_a.b", "DEMO-0001_a.b"},
+        {"serial=../../etc", nullptr},
+        {"serial=a/b", nullptr},
+        {"serial=a..b", nullptr},
+        {"serial=d\xe9mo", nullptr},
+        {"serial=two words", nullptr},
+        {"login=../x", nullptr},
+        {"login=DEMO0001", "DEMO0001"},
+    };
+    for (const Case& c : cases) {
+        const QString line = QString::fromLatin1(c.line);
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        C_RJConfigFile fresh;
+        fresh.Set(key, QStringLiteral("7"));
+        RecordingLogger log(4);
+        ApplyServiceReply(QStringLiteral("result=1\n") + line + QStringLiteral("\n"),
+                          {fresh, certificates, QString()});
+        EXPECT_EQ(fresh.Get(key), c.stored ? QString::fromLatin1(c.stored) : QStringLiteral("7")) << c.line;
+        EXPECT_EQ(log.Has(QStringLiteral("-Error-C_RJBackNet::go() > refused service setting ") + key), !c.stored)
+            << c.line;
+    }
+}
+
+// A text that is no reply of the command script (nothing, a page, binary data)
+// changes nothing and is logged, its start made readable and its secrets hidden.
+TEST_F(ServiceReplyTest, TextThatIsNoReplyChangesNothing)
+{
+    const QString pem = QStringLiteral("-----BEGIN CERTIFICATE-----|") + QString(40, QLatin1Char('A'));
+    const struct Case {
+        QString text;
+        const char* logged; // the log line's shown start
+    } cases[] = {
+        {QString(), ""},
+        {QStringLiteral(" \r\n\t\n"), " \\r\\n\\t\\n"},
+        {QStringLiteral("<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title>"),
+         "<!DOCTYPE html>\\n<html><head><title>502 B..."},
+        {QStringLiteral("<html><body>\nserial=X\nclef1=0\nclef2=0\n</body></html>"),
+         "<html><body>\\nserial=X\\nclef1=***\\nclef2=***\\n</..."},
+        {QStringLiteral("\n  <?xml version=\"1.0\"?>\nresult=1\n"), "\\n  <?xml version=\"1.0\"?>\\nresult=1\\n"},
+        {QStringLiteral("\x01\x02serial=../../etc\nmaxsize=\u00ff\u00fe%%\n"),
+         "\\x01\\x02serial=../../etc\\nmaxsize=\\xff\\xfe%%\\n"},
+        {QStringLiteral("result=1\nserial=NEW\ncert_public=") + pem + QStringLiteral("\n") + QChar(0), nullptr},
+        {QStringLiteral("\x1b[0mclef1=topsecret\n"), "\\x1b[0mclef1=***\\n"},
+    };
+    for (const Case& c : cases) {
+        C_RJConfigFile fresh;
+        SeedStore(fresh);
+        fresh.Set(QStringLiteral("maxsize"), QStringLiteral("5000"));
+        const QStringList keys = {"serial", "usedsize", "maxsize", "clef1", "last-seen", "message3"};
+        QStringList before;
+        for (const QString& key : keys)
+            before << fresh.Get(key);
+        RecordingLogger log(4);
+        const S_RJServiceReplyOutcome o = ApplyServiceReply(
+            c.text, {fresh, certificates, QString(), QStringLiteral("BACKUP_START")});
+        EXPECT_FALSE(o.isReply) << c.text.toStdString();
+        EXPECT_FALSE(o.result.has_value()) << c.text.toStdString();
+        QStringList after;
+        for (const QString& key : keys)
+            after << fresh.Get(key);
+        EXPECT_EQ(after, before) << c.text.toStdString();
+        EXPECT_TRUE(certificates.written.empty()) << c.text.toStdString();
+        const auto entries = log.Entries();
+        ASSERT_EQ(entries.size(), 1u) << c.text.toStdString();
+        EXPECT_EQ(entries[0].first, 1);
+        const QString& line = entries[0].second;
+        EXPECT_TRUE(line.startsWith("-Error-C_RJBackNet::go() > no reply to BACKUP_START, the service sent: \""))
+            << line.toStdString();
+        if (c.logged)
+            EXPECT_TRUE(line.endsWith(QStringLiteral("\"") + QString::fromLatin1(c.logged) + QStringLiteral("\"")))
+                << line.toStdString();
+        EXPECT_FALSE(line.contains("topsecret"));
+        for (const QChar ch : line)
+            EXPECT_TRUE(ch.unicode() >= 0x20 && ch.unicode() < 0x7F) << line.toStdString();
+    }
+    // Tabs and carriage returns are a reply's own.
+    for (const char* text : {"result=1\r\n\tnote=x\n", "result=1\nmessage3=a\tb\r\n"}) {
+        const S_RJServiceReplyOutcome o = Apply(QString::fromLatin1(text));
+        EXPECT_TRUE(o.isReply) << text;
+        EXPECT_EQ(o.result.value_or(-99), 1) << text;
+    }
 }
 
 TEST_F(ServiceReplyTest, RefusedSettingsAndServiceErrorsAreLogged)

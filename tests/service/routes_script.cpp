@@ -199,6 +199,23 @@ void ScriptRegistry::ErrorCode(const std::string& word, int code, int count)
     m_overrides[word] = {Override::Kind::ErrorCode, std::to_string(code), count};
 }
 
+void ScriptRegistry::StatusOnce(const std::string& word, int status)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_overrides[word] = {Override::Kind::Status, std::to_string(status), 1};
+}
+
+std::optional<int> ScriptRegistry::TakeStatus(const std::string& word)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto over = m_overrides.find(word);
+    if (over == m_overrides.end() || over->second.kind != Override::Kind::Status)
+        return std::nullopt;
+    const int status = std::stoi(over->second.text);
+    m_overrides.erase(over);
+    return status;
+}
+
 std::string ScriptRegistry::Answer(ScriptRequest& request, const std::string& baseUrl)
 {
     Handler handler;
@@ -244,6 +261,10 @@ void RegisterScript(ServiceStandIn& service)
     service.Route("POST", "/cgi/gonogo.cgi", [](Call& call, httplib::Response& res) {
         ScriptRequest request{call, {}, DecodeForm(call.record.body)};
         request.word = request.Field("commande");
+        if (const std::optional<int> status = call.service.script().TakeStatus(request.word)) {
+            SetStatusPage(res, *status);
+            return;
+        }
         const std::string body = call.service.script().Answer(request, call.service.BaseUrl());
         res.set_content(body, "text/plain; charset=ISO-8859-1");
     });

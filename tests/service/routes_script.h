@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,13 +61,19 @@ public:
     void Refuse(const std::string& word, int count, const std::string& message3);
     // The next `count` requests get result=0 and error_code=`code`.
     void ErrorCode(const std::string& word, int code, int count);
+    // The next request with `word` gets the HTTP status `status` and its small page.
+    void StatusOnce(const std::string& word, int status);
+
+    // The HTTP status that answers a request with `word` in place of the
+    // script, once; none when the script answers.
+    std::optional<int> TakeStatus(const std::string& word);
 
     // The body that answers `request`.
     std::string Answer(ScriptRequest& request, const std::string& baseUrl);
 
 private:
     struct Override {
-        enum class Kind { Raw, Refuse, ErrorCode } kind = Kind::Raw;
+        enum class Kind { Raw, Refuse, ErrorCode, Status } kind = Kind::Raw;
         std::string text;
         int count = 1;
     };

@@ -62,6 +62,12 @@ bool C_RJWebView::Navigate(const QString& path)
     return true;
 }
 
+bool C_RJWebView::IsShowing(const QString& path) const
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && source() == QUrl::fromLocalFile(canonical);
+}
+
 // Pages and pictures come only from the allowed folders: a remote address or
 // any other file gives nothing.
 QVariant C_RJWebView::loadResource(int type, const QUrl& name)

@@ -15,6 +15,9 @@ public:
     static QString NewsFolder();
     static QString InfoFolder();
 
+    // Whether the page shown is the file at `path`.
+    bool IsShowing(const QString& path) const;
+
     QVariant loadResource(int type, const QUrl& name) override;
     // The part of the view its parent leaves visible: the page is laid out
     // and scrolled inside it.

@@ -1,0 +1,173 @@
+// What the window tells of the service's state, in process (GuiProgramTest):
+// a refused account is not an outage, and an outage's page goes once the
+// service answers again.
+#include "Faults.h"
+#include "GuiProgramFixture.h"
+#include "routes_script.h"
+
+#include "base/Command.h"
+#include "base/CommandIds.h"
+#include "base/Utils.h"
+#include "gui/BackGUI.h"
+#include "gui/BackLook.h"
+#include "gui/Behavior.h"
+#include "gui/Systray.h"
+#include "gui/kit/Button.h"
+#include "gui/kit/MessageBox.h"
+#include "gui/pages/PanHome.h"
+#include "gui/pages/PanHomeHtml.h"
+#include "gui/pages/PanHomeManualBackup.h"
+#include "gui/pages/PanHomeMenu.h"
+#include "gui/pages/WebView.h"
+#include "support/PumpUntil.h"
+#include "support/Screenshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* Pane()
+{
+    return GetHomePage()->MenuPan()->ManualBackupPan();
+}
+
+C_RJWebView* HomeView()
+{
+    return GetHomePage()->HtmlPan()->Browser();
+}
+
+// Answers every box of the look as the user would, with its last button ("Ok",
+// or "Non" to the relaunch question), keeping the texts and a picture of each box.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(const QString& picturePrefix)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, picturePrefix] {
+            C_RJMessageBox* box = GetBackGUI()->GetLook()->MessageBox();
+            // A box answered is handled once, until it has gone.
+            if (!box->isVisible()) {
+                m_answered = false;
+                return;
+            }
+            if (m_answered || box->Buttons().isEmpty())
+                return;
+            m_answered = true;
+            texts << box->TextLabel()->text();
+            SaveScreenshotImage(box->grab().toImage(), picturePrefix + QString::number(texts.size()));
+            QTest::mouseClick(box->Buttons().last(), Qt::LeftButton);
+        });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+    bool m_answered = false;
+};
+
+// What the window handled of the core's commands: the backups it saw end and
+// the status codes.
+class CommandWatch {
+public:
+    CommandWatch()
+    {
+        GetBackGUI()->GetBehavior()->SetCommandHookForTests([this](I_RJCommand* command) {
+            quint32 code = 0;
+            if (!command->GetUInt32(0, code))
+                return;
+            if (command->GetId() == CMD_RUNNING && code == 16)
+                ++runsEnded;
+            if (command->GetId() == CMD_STATUS)
+                statuses << code;
+        });
+    }
+    ~CommandWatch() { GetBackGUI()->GetBehavior()->SetCommandHookForTests(nullptr); }
+    int runsEnded = 0;
+    QList<quint32> statuses;
+};
+
+const char kRelaunchQuestion[] = "Voulez-vous que cette sauvegarde se relance automatiquement ?";
+
+class GuiServiceStateTest : public GuiProgramTest {
+protected:
+    void SetUp() override
+    {
+        GuiProgramTest::SetUp();
+        tree = env.Path("tree/");
+        Put("lettre.txt", "bonjour\n");
+        const QString data = env.UserHome() + ".local/share/Solvanta/";
+        QDir().mkpath(data);
+        WriteAll(data + "dossiers.txt", QByteArray("RJ\x01\x01") + "0|0|" + tree.toUtf8() + "\n");
+        // The program's own outage page, as the program folder holds it.
+        QDir().mkpath(env.Home() + "infos");
+        ASSERT_TRUE(
+            QFile::copy(qEnvironmentVariable("SOLVANTA_TEST_BIN_DIR") + "/infos/offline.htm", OfflinePage()));
+    }
+    QString OfflinePage() const { return env.Home() + "infos/offline.htm"; }
+};
+
+TEST_F(GuiServiceStateTest, RefusedAccountIsToldAsARefusalNotAsAnOutage)
+{
+    std::unique_ptr<BoxAnswerer> boxes;
+    QList<quint32> statuses;
+    RunScenario([&] {
+        CommandWatch watch;
+        // The service refuses this account whatever it asks.
+        service().faults().Add({svc::Fault::Kind::Status, "/cgi/gonogo.cgi", -1, 403});
+        boxes = std::make_unique<BoxAnswerer>("service-refused-box-");
+        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+        EXPECT_TRUE(PumpUntil([&] { return watch.runsEnded == 1; }, 120000));
+        EXPECT_NE(GetBackGUI()->GetTray()->GetState(), C_RJSystray::STATE_OFFLINE);
+        EXPECT_FALSE(HomeView()->IsShowing(OfflinePage()));
+        SaveWindow("service-refused-home");
+        statuses = watch.statuses;
+        service().faults().Clear();
+    });
+    EXPECT_EQ(boxes->texts, QStringList({"Le service a refusé la connexion de ce compte (HTTP 403).",
+                                         QString::fromUtf8(kRelaunchQuestion)}));
+    EXPECT_FALSE(statuses.contains(28u));
+    EXPECT_TRUE(LogHas("BACKUP_REQUEST_GO : compte refus")) << CoreLog().toStdString();
+    EXPECT_TRUE(LogHas("par le service (HTTP 403)"));
+}
+
+TEST_F(GuiServiceStateTest, OutagePageGoesOnceTheServiceAnswersAgain)
+{
+    std::unique_ptr<BoxAnswerer> boxes;
+    bool outageShown = false;
+    QList<quint32> statuses;
+    RunScenario([&] {
+        CommandWatch watch;
+        ASSERT_TRUE(service().Refuse(true));
+        boxes = std::make_unique<BoxAnswerer>("service-outage-box-");
+        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+        EXPECT_TRUE(PumpUntil([&] { return watch.runsEnded == 1; }, 120000));
+        outageShown = HomeView()->IsShowing(OfflinePage());
+        SaveWindow("service-outage-home");
+
+        // The next backup reaches the service: the outage's page goes at its first answer.
+        ASSERT_TRUE(service().Refuse(false));
+        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+        EXPECT_TRUE(PumpUntil([&] { return !HomeView()->IsShowing(OfflinePage()); }, 120000));
+        EXPECT_TRUE(HomeView()->IsShowing(C_RJWebView::NewsFolder() + "index.html"));
+        SaveWindow("service-answers-again-home");
+        EXPECT_TRUE(PumpUntil([&] { return watch.runsEnded == 2; }, 300000));
+        EXPECT_EQ(GetBackGUI()->GetTray()->GetState(), C_RJSystray::STATE_IDLE);
+        SaveWindow("service-answers-again-end");
+        statuses = watch.statuses;
+    });
+    EXPECT_TRUE(outageShown);
+    EXPECT_EQ(boxes->texts,
+              QStringList({"Impossible de se connecter au serveur.\n", QString::fromUtf8(kRelaunchQuestion)}));
+    EXPECT_EQ(statuses.count(28u), 1);
+    EXPECT_EQ(statuses.count(42u), 1);
+}
+
+} // namespace
