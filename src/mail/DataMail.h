@@ -51,7 +51,9 @@ public:
 };
 
 // A mail item over its record (owned). The store operations (Save, Exists,
-// Restore) belong to each client's item; here they find nothing.
+// Restore) belong to each client's item; here they find nothing. An address
+// book restored to a folder the user chose goes into its C_RJBookFolder there,
+// and exists when that folder holds a file.
 class C_RJDataMail : public I_RJData {
 public:
     explicit C_RJDataMail(std::unique_ptr<C_RJDataMailInfo> record);
@@ -91,9 +93,6 @@ protected:
 
 // A message of the Outlook Express / Windows Mail store, saved and restored
 // through the mail agent; the address book as a copy of its file.
-// An address book restored into a folder the user chose goes into the book
-// folder of C_RJBookFolder, for every client; there it exists when that
-// folder holds a file.
 class C_RJDataMailOEStore : public C_RJDataMail {
 public:
     bool Save(const QString& destination) override;
