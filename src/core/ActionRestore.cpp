@@ -165,8 +165,8 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
         root = QStringLiteral("$$Address Book");
     fetched.root = root;
     const QString extension = item->IsCompressible() ? QStringLiteral(".gz") : QString();
-    // Replacing applies to files and address books: a mail message is never
-    // restored twice into its folder.
+    // Replacing concerns files and address books; a mail message found in
+    // its folder is skipped either way.
     if (!flat && !((item->GetType() == kDataFile || addressBook) && replace) && item->Exists(root)) {
         LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name + QStringLiteral(" déjà existant."));
         fetched.ready = fetched.exists = true;

@@ -17,7 +17,6 @@ public:
     // chosen: the folder the user chose, ending with '/'.
     C_RJBookFolder(const QString& chosen, const QString& client);
 
-    const QString& Path() const { return m_path; }
     // Whether a book was restored there before: the folder holds a file.
     bool Exists() const;
     // The saved file, under that name.

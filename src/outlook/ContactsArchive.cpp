@@ -184,6 +184,7 @@ private:
             Check(m_held->SetItem(ItemAt(m_items, position)));
             file = SavedFile(*m_held);
         } catch (const ModelFailure&) {
+            // Kept empty: it matches nothing.
         }
         return m_files.emplace(position, std::move(file)).first->second;
     }
