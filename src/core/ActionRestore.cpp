@@ -159,8 +159,8 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
     // A mail client's address book goes back into its client, unless a
     // folder was chosen for the restore: it is written there. A file whose
     // name only looks like one is a plain file and keeps the chosen root.
-    const bool addressBook = item->GetType() != kDataFile && name.contains(QLatin1String("#mailwab")) &&
-                             name.contains(QLatin1String(".w$$"));
+    const bool addressBook = item->GetType() != kDataFile && name.contains(QLatin1String("#mailwab"))
+                             && name.contains(QLatin1String(".w$$"));
     if (addressBook && (flat || root.isEmpty()))
         root = QStringLiteral("$$Address Book");
     fetched.root = root;

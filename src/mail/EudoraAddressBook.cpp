@@ -146,8 +146,8 @@ bool C_RJEudora::RestoreEudoraAddressBook(const QString& archive)
     for (const QString& name : names)
         moves.append({name, (pair && (name == kToc || name == kTxt) ? base : nickNames) + name});
     if (!MkPath(nickNames) || !staged.Put(moves)) {
-        LogError(QStringLiteral("C_RJEudora::RestoreEudoraAddressBook -> Unable to replace the address book in ") + base
-                 + SystemReasonTail(errno));
+        LogError(QStringLiteral("C_RJEudora::RestoreEudoraAddressBook -> Unable to replace the address book in ")
+                 + base + SystemReasonTail(errno));
         return false;
     }
     return true;

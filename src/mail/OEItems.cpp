@@ -64,9 +64,10 @@ QString C_RJDataMailOEStore::Restore(const QString& file, const QString& destina
         return QString();
     C_RJOutlookExpress access;
     if (IsAddressBook()) {
-        const bool restored = IntoClient(destination) ? access.RestoreAddressBook(file)
-                                                      : C_RJBookFolder(destination, kClient)
-                                                            .PutFile(file, QStringLiteral("Carnet d'adresses.wab"));
+        const bool restored = IntoClient(destination)
+                                  ? access.RestoreAddressBook(file)
+                                  : C_RJBookFolder(destination, kClient)
+                                        .PutFile(file, QStringLiteral("Carnet d'adresses.wab"));
         return restored ? QStringLiteral("ok") : QString();
     }
     const QString target = destination + RelativeFolder();

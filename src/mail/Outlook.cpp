@@ -139,7 +139,8 @@ bool C_RJOutlook::RestoreContacts(const QString& package)
         return true;
     QFile list(failures);
     const QStringList names = list.open(QIODevice::ReadOnly)
-                                  ? QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                  ? QString::fromUtf8(list.readAll())
+                                        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
                                   : QStringList();
     list.remove();
     if (names.isEmpty())

@@ -51,8 +51,9 @@ QString C_RJDataMailOutlook::Restore(const QString& file, const QString& destina
     if (!FileExists(file))
         return QString();
     if (IsAddressBook()) {
-        const bool restored = IntoClient(destination) ? OutlookAccess().RestoreContacts(file)
-                                                      : C_RJBookFolder(destination, kClient).PutArchive(file, VCardName);
+        const bool restored = IntoClient(destination)
+                                  ? OutlookAccess().RestoreContacts(file)
+                                  : C_RJBookFolder(destination, kClient).PutArchive(file, VCardName);
         return restored ? QStringLiteral("ok") : QString();
     }
     QString folder = destination.isEmpty() ? m_info->folder : destination;

@@ -38,10 +38,9 @@ void TakeBack(const std::vector<S_Put>& done)
     errno = error;
 }
 
-}  // namespace
+} // namespace
 
-C_RJStagedFiles::C_RJStagedFiles(const QString& beside)
-    : m_dir(beside + QStringLiteral(".sv-staged-XXXXXX"))
+C_RJStagedFiles::C_RJStagedFiles(const QString& beside) : m_dir(beside + QStringLiteral(".sv-staged-XXXXXX"))
 {
     if (m_dir.isValid())
         m_folder = m_dir.path() + QLatin1Char('/');

@@ -143,7 +143,9 @@ bool C_RJThunderbird::SaveAddressBook(const QString& destination, const plat::Fi
     const QString failure = QStringLiteral("-Error-Impossible de sauver le carnet d'adresses Thunderbird, ");
     const QString book = GetAddressBookFile();
     if (!FileExists(book)) {
-        LogText(1, failure + (book.isEmpty() ? QStringLiteral("aucun profil") : book + QStringLiteral(" introuvable")));
+        LogText(1,
+                failure
+                    + (book.isEmpty() ? QStringLiteral("aucun profil") : book + QStringLiteral(" introuvable")));
         return false;
     }
     if (plat::CopySeenFile(book, seen, destination))
@@ -158,7 +160,8 @@ bool C_RJThunderbird::RestoreAddressBook(const QString& savedFile)
 {
     const QString book = GetAddressBookFile();
     if (book.isEmpty()) {
-        LogText(1, QStringLiteral("-Error-Impossible de restaurer le carnet d'adresses Thunderbird, aucun profil"));
+        LogText(1,
+                QStringLiteral("-Error-Impossible de restaurer le carnet d'adresses Thunderbird, aucun profil"));
         return false;
     }
     const QString incoming = book + QStringLiteral(".restore");
@@ -204,9 +207,9 @@ QString C_RJDataMailThunderbird::Restore(const QString& file, const QString& des
         return QString();
     C_RJThunderbird thunderbird;
     if (IsAddressBook()) {
-        const bool restored = IntoClient(destination)
-                                  ? thunderbird.RestoreAddressBook(file)
-                                  : C_RJBookFolder(destination, kClient).PutFile(file, QStringLiteral("abook.mab"));
+        const bool restored = IntoClient(destination) ? thunderbird.RestoreAddressBook(file)
+                                                      : C_RJBookFolder(destination, kClient)
+                                                            .PutFile(file, QStringLiteral("abook.mab"));
         return restored ? QStringLiteral("ok") : QString();
     }
     QString folder = destination.isEmpty() ? m_info->folder : destination;

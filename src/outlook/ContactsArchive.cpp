@@ -226,7 +226,7 @@ ContactsRestore RestoreContacts(const std::string& tarFile, const std::string& t
             if (entry.setFields)
                 WriteContactFields(*contact, entry.fields);
             if (held.Take(*contact))
-                continue;   // the new item is never saved
+                continue; // the new item is never saved
             Check(contact->Save());
             ++restore.created;
         } catch (const ModelFailure&) {

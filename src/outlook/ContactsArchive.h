@@ -22,7 +22,7 @@ int32_t SaveContacts(const std::string& tarFile, const std::string& tempRoot, co
 // What a restore of the contacts did.
 struct ContactsRestore {
     int32_t created = 0;
-    std::vector<std::string> failed;   // the full names of the contacts not written, in toc order
+    std::vector<std::string> failed; // the full names of the contacts not written, in toc order
 };
 
 // Creates the archive's contacts that Outlook does not hold yet. A contact is

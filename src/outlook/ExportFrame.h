@@ -33,7 +33,8 @@ private:
 // stands until it does, and whatever escapes the body leaves the answer as it
 // was last set. Bad arguments answer `failed` without initialising the runtime.
 template <typename Body>
-int32_t RunExport(std::initializer_list<const char*> arguments, Runtime after, Body body, int32_t failed = 0) noexcept
+int32_t RunExport(std::initializer_list<const char*> arguments, Runtime after, Body body,
+                  int32_t failed = 0) noexcept
 {
     int32_t answer = failed;
     try {

@@ -33,5 +33,5 @@ private:
     TTarFile m_file;
     std::unique_ptr<char[]> m_copy;   // one chunk of entry data on its way out
     int64_t m_pending = 0;
-    int64_t m_next = 0;   // where the next header starts
+    int64_t m_next = 0; // where the next header starts
 };

@@ -204,7 +204,8 @@ TEST_F(EudoraServiceTest, ARestoreThatCannotWriteTheBookLeavesItAsItWas)
     const QStringList journal = LastJournal();
     EXPECT_TRUE(journal.contains("RESULTAT|JNL_RESTORE_ERRORS")) << journal.join('\n').toStdString();
     EXPECT_TRUE(journal.contains("6|" + kBookKey)) << journal.join('\n').toStdString();
-    EXPECT_TRUE(CoreLog().contains("RestoreEudoraAddressBook -> Unable to write in " + base)) << CoreLog().toStdString();
+    EXPECT_TRUE(CoreLog().contains("RestoreEudoraAddressBook -> Unable to write in " + base))
+        << CoreLog().toStdString();
 }
 
 // A book whose files are all gone is no empty book: its entry fails, with a
@@ -218,7 +219,8 @@ TEST_F(EudoraServiceTest, ABookWithoutFilesFailsItsEntry)
     EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
     EXPECT_EQ(ItemLines(1), QStringList({"7|" + kBookKey}));
     EXPECT_TRUE(MailLines().isEmpty()) << "nothing stored";
-    EXPECT_TRUE(CoreLog().contains("-Error-Impossible de sauver le carnet d'adresses Eudora, aucun fichier dans " + base))
+    EXPECT_TRUE(
+        CoreLog().contains("-Error-Impossible de sauver le carnet d'adresses Eudora, aucun fichier dans " + base))
         << CoreLog().toStdString();
 }
 

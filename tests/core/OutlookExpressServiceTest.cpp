@@ -108,7 +108,8 @@ TEST_F(OutlookExpressServiceTest, AFolderNamedWithASlashFailsAndAFolderGoneSince
 // to a chosen folder it is written there and the live file is left alone.
 TEST_F(OutlookExpressServiceTest, TheAddressBookIsKeptUnlessReplacedAndGoesWhereItIsSent)
 {
-    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|6|Dossiers locaux/Carnet d'adresses\n");
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|6|Dossiers locaux/Carnet d'adresses\n");
     const QByteArray stored = ReadAll(wab);
     Backup();
     const QStringList lines = MailLines();
@@ -123,8 +124,8 @@ TEST_F(OutlookExpressServiceTest, TheAddressBookIsKeptUnlessReplacedAndGoesWhere
     const QString chosen = env.Path("Choisi/");
     QDir().mkpath(chosen);
     Restore(chosen, lines);
-    EXPECT_EQ(ReadTree(chosen), (QMap<QString, QByteArray>{
-                                    {"Outlook Express - carnet d'adresses/Carnet d'adresses.wab", stored}}));
+    EXPECT_EQ(ReadTree(chosen),
+              (QMap<QString, QByteArray>{{"Outlook Express - carnet d'adresses/Carnet d'adresses.wab", stored}}));
     EXPECT_EQ(ReadAll(wab), newer);
 
     Restore("", lines, true);

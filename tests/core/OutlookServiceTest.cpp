@@ -256,7 +256,8 @@ TEST_F(OutlookServiceTest, TheContactsRestoreTellsItsFailuresAndBringsANamesakeB
         card.Set("EMAIL", -1, address);
         namesakes.push_back(outlookmodel::AddItem(contacts, {{".vcf", card.Text()}}));
     }
-    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|7|Carnet d'adresses\n");
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|7|Carnet d'adresses\n");
     Backup();
     const QStringList lines = MailLines();
     ASSERT_EQ(lines.size(), 1) << ReadAll(Folder() + "listing.txt").toStdString();
@@ -307,7 +308,8 @@ TEST_F(OutlookServiceTest, TheContactsRestoreTellsItsFailuresAndBringsANamesakeB
 // with a line saying why, not a run with nothing to store.
 TEST_F(OutlookServiceTest, AnUnreachableContactsFolderFailsItsEntry)
 {
-    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|7|Carnet d'adresses\n");
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|7|Carnet d'adresses\n");
     WriteAll(env.PlatformRoot() + "outlook/faults.txt", "GetDefaultFolder\n");
     Backup();
     EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");

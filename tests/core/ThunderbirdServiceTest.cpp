@@ -202,7 +202,8 @@ TEST_F(ThunderbirdServiceTest, AFolderWithDotsInItsNameIsStoredAndComesBackUnder
 // under the same rule, and the live book is left alone.
 TEST_F(ThunderbirdServiceTest, TheAddressBookIsKeptUnlessReplacedAndGoesWhereItIsSent)
 {
-    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|8|Carnet d'adresses\n");
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|8|Carnet d'adresses\n");
     const QByteArray stored = ReadAll(addressBook);
     Backup();
     const QStringList lines = MailLines();
@@ -215,8 +216,8 @@ TEST_F(ThunderbirdServiceTest, TheAddressBookIsKeptUnlessReplacedAndGoesWhereItI
         const char* name;
         QString target;
         bool replace;
-        QString path;        // the book the restore reaches
-        QByteArray before;   // what it holds before, "" for none
+        QString path;      // the book the restore reaches
+        QByteArray before; // what it holds before, "" for none
         QByteArray after;
     } cases[] = {
         {"a newer book kept", "", false, addressBook, newer, newer},
@@ -250,11 +251,13 @@ TEST_F(ThunderbirdServiceTest, TheAddressBookIsKeptUnlessReplacedAndGoesWhereItI
 // A book that is gone at the backup fails its entry with a line saying why.
 TEST_F(ThunderbirdServiceTest, AMissingAddressBookFailsItsEntry)
 {
-    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|8|Carnet d'adresses\n");
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|8|Carnet d'adresses\n");
     QFile::remove(addressBook);
     Backup();
     EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
-    EXPECT_TRUE(SentJournal(1).contains("7|1|8|$$Address Book/#mailwab8.w$$")) << SentJournal(1).join('\n').toStdString();
+    EXPECT_TRUE(SentJournal(1).contains("7|1|8|$$Address Book/#mailwab8.w$$"))
+        << SentJournal(1).join('\n').toStdString();
     EXPECT_TRUE(CoreLog().contains("-Error-Impossible de sauver le carnet d'adresses Thunderbird, " + addressBook
                                    + " introuvable"))
         << CoreLog().toStdString();

@@ -141,8 +141,9 @@ TEST_F(EudoraAddressBookTest, ABookWithoutFilesIsNotSaved)
     RecordingLogger log;
     EXPECT_FALSE(C_RJEudora().SaveEudoraAddressBook(archive, Seen()));
     EXPECT_FALSE(QFile::exists(archive));
-    EXPECT_EQ(log.Lines(), QStringList({"-Error-Impossible de sauver le carnet d'adresses Eudora, aucun fichier dans "
-                                        + base}));
+    EXPECT_EQ(
+        log.Lines(),
+        QStringList({"-Error-Impossible de sauver le carnet d'adresses Eudora, aucun fichier dans " + base}));
 }
 
 // A restore that cannot write the whole book, into a data folder that is
@@ -157,8 +158,9 @@ TEST_F(EudoraAddressBookTest, AFailedRestoreLeavesTheBookAsItWas)
     Put(source + "NNdbase.toc", "archived toc");
     Put(source + "NNdbase.txt", "archived txt");
     const QString archive = env.Path("pkg.tar");
-    ASSERT_EQ(0, RunProgram("tar", {"-cf", archive, "-C", source, "a.txt", "big.txt", "NNdbase.toc", "NNdbase.txt"})
-                     .exitCode);
+    ASSERT_EQ(0,
+              RunProgram("tar", {"-cf", archive, "-C", source, "a.txt", "big.txt", "NNdbase.toc", "NNdbase.txt"})
+                  .exitCode);
     const QMap<QString, QByteArray> before = ReadTree(base);
     const auto entries = [&] {
         QStringList all;
@@ -185,7 +187,8 @@ TEST_F(EudoraAddressBookTest, AFailedRestoreLeavesTheBookAsItWas)
          }},
         {"a full disk",
          [&] {
-             return RunWithFileSizeLimit(100000, [&] { return int(C_RJEudora().RestoreEudoraAddressBook(archive)); })
+             return RunWithFileSizeLimit(100000,
+                                         [&] { return int(C_RJEudora().RestoreEudoraAddressBook(archive)); })
                     != 0;
          }},
     };

@@ -173,7 +173,9 @@ std::vector<WrapperCase> WrapperCases()
          {"-Error-Impossible de restaurer le message Outlook dans /" + kInbox}},
         {"_SaveOutlookContacts", [](C_RJOutlook& o, const QString& f) { return o.SaveContacts(f) > 0; }, {}},
         {"_RestoreOutlookContacts", [](C_RJOutlook& o, const QString& f) { return o.RestoreContacts(f); }, {}},
-        {"_CompareOutlookContacts", [](C_RJOutlook& o, const QString&) { return o.CompareContacts() == kChanged; }, {}},
+        {"_CompareOutlookContacts",
+         [](C_RJOutlook& o, const QString&) { return o.CompareContacts() == kChanged; },
+         {}},
     };
 }
 
@@ -328,8 +330,9 @@ TEST_F(OutlookLibraryTest, TheContactsAreRecordedWhenChangedAndSaved)
     scan.Scan();
     EXPECT_EQ(scan.GetContainer()->GetCount(), 0u);
     EXPECT_EQ(scan.GetSkippedKeys(), QStringList({"1|7|Carnet d'adresses"}));
-    EXPECT_EQ(ErrorLines(log), Joined({"-Error-Impossible de lire les contacts Outlook",
-                                       "-Error-C_RJOutlookScan::Scan() > Dossier illisible : 7|Carnet d'adresses"}));
+    EXPECT_EQ(ErrorLines(log),
+              Joined({"-Error-Impossible de lire les contacts Outlook",
+                      "-Error-C_RJOutlookScan::Scan() > Dossier illisible : 7|Carnet d'adresses"}));
 }
 
 // A restore's checks see each folder as the run first listed it, each

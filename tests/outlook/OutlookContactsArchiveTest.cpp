@@ -141,9 +141,10 @@ TEST_F(OutlookContactsArchiveTest, FailedSaveKeepsThePreviousPackageAndDropsTheI
         const QByteArray previous = ReadAll(Tar());
         AddContact("Nouveau");
         SetFaults({c.fault});
-        const bool failed = c.fileSizeLimit == 0
-                                ? SaveContacts(c.tar) == -1
-                                : RunWithFileSizeLimit(c.fileSizeLimit, [&] { return int(SaveContacts(c.tar) == -1); }) == 1;
+        const bool failed = c.fileSizeLimit == 0 ? SaveContacts(c.tar) == -1
+                                                 : RunWithFileSizeLimit(c.fileSizeLimit, [&] {
+                                                       return int(SaveContacts(c.tar) == -1);
+                                                   }) == 1;
         EXPECT_TRUE(failed);
         EXPECT_EQ(ReadAll(Tar()), previous);
         EXPECT_FALSE(QFile::exists(Index()));

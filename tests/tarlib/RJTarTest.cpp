@@ -274,8 +274,9 @@ TEST_F(RJTarTest, AFailedWriteEndsTheExtractionWhereItStands)
     const QByteArray lookalike = HeaderBlock("junk", 5) + DataBlocks("junk!");
     for (const int at : {65536, 131072, 196608})
         big.replace(at, lookalike.size(), lookalike);
-    const QString archive = Tar(HeaderBlock("a", 100) + DataBlocks(QByteArray(100, 'a')) + HeaderBlock("big", big.size())
-                                    + DataBlocks(big) + HeaderBlock("c", 3) + DataBlocks("ccc") + ZeroBlock(),
+    const QString archive = Tar(HeaderBlock("a", 100) + DataBlocks(QByteArray(100, 'a'))
+                                    + HeaderBlock("big", big.size()) + DataBlocks(big) + HeaderBlock("c", 3)
+                                    + DataBlocks("ccc") + ZeroBlock(),
                                 "three.tar");
     const QString target = env.Path("res");
     EXPECT_EQ(0, RunWithFileSizeLimit(100000, [&] { return int(Untar(archive, target)); }));
