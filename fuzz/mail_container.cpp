@@ -30,9 +30,9 @@ public:
     }
     bool SaveMessage(const QString&, qint64, const QString&) override { return false; }
     bool RestoreMessage(const QString&, const QString&) override { return false; }
-    bool SaveContacts(const QString&) override { return false; }
+    int SaveContacts(const QString&) override { return -1; }
     bool RestoreContacts(const QString&) override { return false; }
-    bool ContactsChanged() override { return false; }
+    E_Contacts CompareContacts() override { return E_Contacts::Unchanged; }
 };
 
 FuzzOutlook outlook;

@@ -156,13 +156,17 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
     m_failureReason.clear();
     S_RJFetched fetched;
     const QString name = item->GetName();
-    // A mail client's address book goes back into its client. A file whose
+    // A mail client's address book goes back into its client, unless a
+    // folder was chosen for the restore: it is written there. A file whose
     // name only looks like one is a plain file and keeps the chosen root.
-    if (item->GetType() != kDataFile && name.contains(QLatin1String("#mailwab")) &&
-        name.contains(QLatin1String(".w$$")))
+    const bool addressBook = item->GetType() != kDataFile && name.contains(QLatin1String("#mailwab"))
+                             && name.contains(QLatin1String(".w$$"));
+    if (addressBook && (flat || root.isEmpty()))
         root = QStringLiteral("$$Address Book");
     fetched.root = root;
-    if (!flat && !(item->GetType() == kDataFile && replace) && item->Exists(root)) {
+    // Replacing concerns files and address books; a mail message found in
+    // its folder is skipped either way.
+    if (!flat && !((item->GetType() == kDataFile || addressBook) && replace) && item->Exists(root)) {
         LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name + QStringLiteral(" déjà existant."));
         fetched.ready = fetched.exists = true;
         return fetched;

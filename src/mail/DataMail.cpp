@@ -141,6 +141,16 @@ QString C_RJDataMail::Preview(const QString& downloaded, const QString& folder)
     return CopyFile(downloaded, target) ? target : QString();
 }
 
+bool C_RJDataMail::IsAddressBook() const
+{
+    return m_info->folder == QLatin1String("$$Address Book") || m_info->folder == QLatin1String("/$$Address Book");
+}
+
+bool C_RJDataMail::IntoClient(const QString& destination)
+{
+    return destination.isEmpty() || destination == QLatin1String("$$Address Book");
+}
+
 bool C_RJDataMail::ListHolds(StringFile& list, const C_RJDataMailInfo& record, bool withDate)
 {
     for (quint32 i = 0; i < list.GetCount(); ++i) {

@@ -51,7 +51,9 @@ public:
 };
 
 // A mail item over its record (owned). The store operations (Save, Exists,
-// Restore) belong to each client's item; here they find nothing.
+// Restore) belong to each client's item; here they find nothing. An address
+// book restored to a folder the user chose goes into its C_RJBookFolder there,
+// and exists when that folder holds a file.
 class C_RJDataMail : public I_RJData {
 public:
     explicit C_RJDataMail(std::unique_ptr<C_RJDataMailInfo> record);
@@ -80,6 +82,12 @@ public:
     static bool ListHolds(StringFile& list, const C_RJDataMailInfo& record, bool withDate);
 
 protected:
+    // Whether the record is its client's address book.
+    bool IsAddressBook() const;
+    // Whether an address book restored to `destination` goes back into its
+    // client: no folder was chosen ("" or the root "$$Address Book").
+    static bool IntoClient(const QString& destination);
+
     std::unique_ptr<C_RJDataMailInfo> m_info;
 };
 
@@ -90,7 +98,8 @@ public:
     bool Save(const QString& destination) override;
     // Whether the store already holds the message: in its own folder
     // (destination "") with the same subject, date and sender, or below the
-    // destination folder path with the same subject and sender.
+    // destination folder path with the same subject and sender. The address
+    // book exists when its file does.
     bool Exists(const QString& destination) override;
     // "ok", the preview's path, or "" when nothing was restored.
     QString Restore(const QString& file, const QString& destination, bool preview) override;
@@ -132,7 +141,8 @@ public:
     int GetType() override { return kMailOutlook; }
     bool Save(const QString& destination) override;
     // Whether the folder (`destination`, "" for the record's own) holds a
-    // message of the same subject, date and sender.
+    // message of the same subject, date and sender. The contacts are never
+    // there already: their restore creates only those Outlook lacks.
     bool Exists(const QString& destination) override;
     // Into the folder (`destination`, "" for the record's own) below the first
     // store, created where missing; "ok", the preview's path, or "" when
@@ -147,8 +157,9 @@ public:
     using C_RJDataMail::C_RJDataMail;
     int GetType() override { return kMailThunderbird; }
     bool Save(const QString& destination) override;
-    // A restored message is always appended, never looked for.
-    bool Exists(const QString&) override { return false; }
+    // A restored message is always appended, never looked for; the address
+    // book exists when abook.mab does.
+    bool Exists(const QString& destination) override;
     // Into `destination` (a folder path; "" for the record's own folder), or
     // over the address book; "ok", the preview's path, or "" on failure.
     QString Restore(const QString& file, const QString& destination, bool preview) override;
@@ -162,8 +173,9 @@ public:
     using C_RJDataMail::C_RJDataMail;
     int GetType() override { return kMailEudora; }
     bool Save(const QString& destination) override;
-    // A restored message is always appended, never looked for.
-    bool Exists(const QString&) override { return false; }
+    // A restored message is always appended, never looked for; the address
+    // book exists when one of its files does.
+    bool Exists(const QString& destination) override;
     // Into the record's folder, below `destination` when given, or over the
     // address book; "ok", the preview's path, or "" on failure.
     QString Restore(const QString& file, const QString& destination, bool preview) override;

@@ -70,12 +70,19 @@ public:
     // of the data folder; those missing are left out. False (logged) when
     // the folder or one of the files is there but cannot be looked at.
     static bool SeeAddressBook(const QString& baseDir, C_RJSeenFiles& files);
+    // Whether the data folder holds a file of the address book, or one that
+    // cannot be looked at.
+    bool HasAddressBook();
     // The files seen packed into one tar archive under their bare names (of
     // two with one name, the first). False (logged, no archive left) when
-    // one of them cannot be read or is no longer the file seen.
+    // there are none, or one of them cannot be read or is no longer the file
+    // seen.
     bool SaveEudoraAddressBook(const QString& archive, const C_RJSeenFiles& files);
-    // The archive unpacked into the "NickName" folder, its "NNdbase" pair
-    // then moved over the data folder's own.
+    // The archive's files put in place: the "NNdbase" pair over the data
+    // folder's own when the archive holds both, every other file into the
+    // "NickName" folder. They are unpacked beside the book first and put in
+    // place together once all are written: a failure (logged) leaves the
+    // book as it was and nothing of the archive behind.
     bool RestoreEudoraAddressBook(const QString& archive);
 
 private:

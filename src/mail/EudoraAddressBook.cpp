@@ -4,6 +4,7 @@
 #include "base/Shortcuts.h"
 #include "base/Utils.h"
 #include "data/ToolTar.h"
+#include "mail/StagedFiles.h"
 #include "platform/DirLister.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -22,12 +22,6 @@ const QString kNickNames = QStringLiteral("NickName/");
 void LogError(const QString& text)
 {
     LogText(1, QStringLiteral("-Error-") + text);
-}
-
-// Replaces `to` in one step, so a failure leaves the old file.
-bool MoveOver(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // Adds the file at `path` when it is a regular one. False (logged) when
@@ -69,6 +63,13 @@ bool C_RJEudora::SeeAddressBook(const QString& baseDir, C_RJSeenFiles& files)
     return SeeFile(baseDir + kToc, files) && SeeFile(baseDir + kTxt, files);
 }
 
+bool C_RJEudora::HasAddressBook()
+{
+    const QString base = GetBaseDir();
+    C_RJSeenFiles files;
+    return !base.isEmpty() && (!SeeAddressBook(base, files) || !files.Entries().isEmpty());
+}
+
 bool C_RJEudora::SaveEudoraAddressBook(const QString& archive, const C_RJSeenFiles& files)
 {
     if (QFileInfo::exists(archive))
@@ -76,6 +77,12 @@ bool C_RJEudora::SaveEudoraAddressBook(const QString& archive, const C_RJSeenFil
     const QString base = GetBaseDir();
     if (base.isEmpty()) {
         LogError(QStringLiteral("Unable to save Eudora address book"));
+        return false;
+    }
+    const QString failure = QStringLiteral("Impossible de sauver le carnet d'adresses Eudora");
+    if (files.Entries().isEmpty()) {
+        // Nothing to store: an empty archive would stand for a book that is gone.
+        LogError(failure + QStringLiteral(", aucun fichier dans ") + base);
         return false;
     }
     MkPath(base + kNickNames);
@@ -91,7 +98,6 @@ bool C_RJEudora::SaveEudoraAddressBook(const QString& archive, const C_RJSeenFil
         return false;
     }
     const QString stage = staging.path() + QLatin1Char('/');
-    const QString failure = QStringLiteral("Impossible de sauver le carnet d'adresses Eudora");
     for (const C_RJSeenFiles::Entry& file : files.Entries()) {
         const QString staged = stage + QFileInfo(file.path).fileName();
         // a nickname file of the same name as the pair is seen first and is the one kept
@@ -106,8 +112,7 @@ bool C_RJEudora::SaveEudoraAddressBook(const QString& archive, const C_RJSeenFil
             return false;
         }
     }
-    // A book without files still gives an archive, the end block alone; a
-    // failed write leaves none.
+    // A failed write leaves no archive.
     C_RJToolTar tar;
     tar.AddTar(archive, stage);
     if (!QFileInfo(archive).isFile()) {
@@ -124,17 +129,25 @@ bool C_RJEudora::RestoreEudoraAddressBook(const QString& archive)
         LogError(QStringLiteral("C_RJEudora::RestoreEudoraAddressBook -> Unable to find Eudora base folder"));
         return false;
     }
-    const QString nickNames = base + kNickNames;
-    MkPath(nickNames);
-    C_RJToolUnTar untar;
-    if (!untar.UnTar(archive, nickNames)) {
+    C_RJStagedFiles staged(base);
+    if (staged.Folder().isEmpty()) {
+        LogError(QStringLiteral("C_RJEudora::RestoreEudoraAddressBook -> Unable to write in ") + base);
+        return false;
+    }
+    if (!staged.Unpack(archive)) {
         LogError(QStringLiteral("C_RJEudora::RestoreEudoraAddressBook -> Unable to unpack ") + archive);
         return false;
     }
-    if (!FileExists(nickNames + kToc) || !FileExists(nickNames + kTxt))
-        return true;   // an incomplete pair stays where the archive put it
-    if (!MoveOver(nickNames + kToc, base + kToc) || !MoveOver(nickNames + kTxt, base + kTxt)) {
-        LogError(QStringLiteral("C_RJEudora::RestoreEudoraAddressBook -> Unable to replace the address book in ") + base);
+    const QStringList names = staged.Names();
+    // An incomplete pair stays with the nickname files, where the archive put it.
+    const bool pair = names.contains(kToc) && names.contains(kTxt);
+    const QString nickNames = base + kNickNames;
+    QList<QPair<QString, QString>> moves;
+    for (const QString& name : names)
+        moves.append({name, (pair && (name == kToc || name == kTxt) ? base : nickNames) + name});
+    if (!MkPath(nickNames) || !staged.Put(moves)) {
+        LogError(QStringLiteral("C_RJEudora::RestoreEudoraAddressBook -> Unable to replace the address book in ")
+                 + base + SystemReasonTail(errno));
         return false;
     }
     return true;

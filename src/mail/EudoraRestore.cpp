@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "mail/BookFolder.h"
 #include "mail/DataMail.h"
 
 #include <QFile>
@@ -107,10 +108,7 @@ bool C_RJEudora::RestoreEudoraMessage(const QString& folderPath, const QString& 
 
 namespace {
 
-bool IsAddressBook(const C_RJDataMailInfo& r)
-{
-    return r.folder == QLatin1String("$$Address Book");
-}
+const QString kClient = QStringLiteral("Eudora");
 
 }  // namespace
 
@@ -118,10 +116,17 @@ bool C_RJDataMailEudora::Save(const QString& destination)
 {
     const C_RJDataMailInfo& r = *m_info;
     C_RJEudora eudora;
-    if (IsAddressBook(r))
+    if (IsAddressBook())
         return eudora.SaveEudoraAddressBook(destination, r.seenFiles);
     return eudora.SaveEudoraMessage(r.mailbox, r.identity, r.seenFiles, destination, r.messageId,
                                     StringToInt64(r.size));
+}
+
+bool C_RJDataMailEudora::Exists(const QString& destination)
+{
+    if (!IsAddressBook())
+        return false;
+    return IntoClient(destination) ? C_RJEudora().HasAddressBook() : C_RJBookFolder(destination, kClient).Exists();
 }
 
 QString C_RJDataMailEudora::Restore(const QString& file, const QString& destination, bool preview)
@@ -131,8 +136,14 @@ QString C_RJDataMailEudora::Restore(const QString& file, const QString& destinat
     if (!FileExists(file))
         return QString();
     C_RJEudora eudora;
-    if (IsAddressBook(*m_info))
-        return eudora.RestoreEudoraAddressBook(file) ? QStringLiteral("ok") : QString();
+    if (IsAddressBook()) {
+        // In a chosen folder the book's files lie side by side, as archived.
+        const bool restored = IntoClient(destination)
+                                  ? eudora.RestoreEudoraAddressBook(file)
+                                  : C_RJBookFolder(destination, kClient)
+                                        .PutArchive(file, [](const QString& entry) { return entry; });
+        return restored ? QStringLiteral("ok") : QString();
+    }
     // The record's folder keeps its doubled '/', a '/' inside a display name;
     // only the place chosen is tidied before the folder joins it.
     QString target = m_info->folder;

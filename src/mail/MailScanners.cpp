@@ -36,14 +36,26 @@ void C_RJOutlookScan::Init(const QString& selectionPath)
     ReadSelection(selectionPath, {QStringLiteral("1|7|")}, openFailure(selectionPath));
 }
 
-void C_RJOutlookScan::ScanAddressBook(int)
+void C_RJOutlookScan::ScanAddressBook(int i)
 {
     if (IsCounting())
         return;
     I_RJOutlookAccess& outlook = OutlookAccess();
     const QString package = GetUserDataPath() + QStringLiteral("#mailwab7.w$$");
-    if (outlook.ContactsChanged() && outlook.SaveContacts(package))
-        AddRecord(AddressBookRecord(kMailOutlook, package));
+    switch (outlook.CompareContacts()) {
+    case I_RJOutlookAccess::E_Contacts::Unreachable:
+        FailEntry(i);
+        break;
+    case I_RJOutlookAccess::E_Contacts::Changed:
+        // An empty folder saves nothing and has nothing to store.
+        if (const int saved = outlook.SaveContacts(package); saved > 0)
+            AddRecord(AddressBookRecord(kMailOutlook, package));
+        else if (saved < 0)
+            FailEntry(i);
+        break;
+    case I_RJOutlookAccess::E_Contacts::Unchanged:
+        break;
+    }
     CountEntry();
 }
 

@@ -3,9 +3,17 @@
 
 #include "base/Utils.h"
 #include "data/StringFile.h"
+#include "mail/BookFolder.h"
 #include "mail/HeldMessages.h"
 #include "mail/MailScanners.h"
 #include "mail/OutlookExpress.h"
+
+namespace {
+
+// Windows Mail shares the address book of Outlook Express.
+const QString kClient = QStringLiteral("Outlook Express");
+
+} // namespace
 
 C_RJDataMailOEStore::C_RJDataMailOEStore(std::unique_ptr<C_RJDataMailInfo> record, const QString& listBase)
     : C_RJDataMail(std::move(record)), m_listBase(listBase)
@@ -26,6 +34,9 @@ bool C_RJDataMailOEStore::Save(const QString& destination)
 
 bool C_RJDataMailOEStore::Exists(const QString& destination)
 {
+    if (IsAddressBook())
+        return IntoClient(destination) ? FileExists(C_RJOutlookExpress().GetWabFile())
+                                       : C_RJBookFolder(destination, kClient).Exists();
     const bool ownFolder = destination.isEmpty();
     const QString folder = destination + RelativeFolder();
     const auto write = [&folder](const QString& listPath) {
@@ -51,10 +62,15 @@ QString C_RJDataMailOEStore::Restore(const QString& file, const QString& destina
         return Preview(file, destination);
     if (!FileExists(file))
         return QString();
-    const QString target = destination + RelativeFolder();
     C_RJOutlookExpress access;
-    if (target.contains(QLatin1String("$$Address Book")))
-        return access.RestoreAddressBook(file) ? QStringLiteral("ok") : QString();
+    if (IsAddressBook()) {
+        const bool restored = IntoClient(destination)
+                                  ? access.RestoreAddressBook(file)
+                                  : C_RJBookFolder(destination, kClient)
+                                        .PutFile(file, QStringLiteral("Carnet d'adresses.wab"));
+        return restored ? QStringLiteral("ok") : QString();
+    }
+    const QString target = destination + RelativeFolder();
     qint32 folderId = access.GetFolderId(target);
     if (folderId < 0)
         folderId = access.CreateFolder(target);

@@ -8,6 +8,8 @@
 #include "platform/OutlookModel.h"
 #include "platform/SharedLibrary.h"
 
+#include <QFile>
+
 #include <limits>
 
 namespace {
@@ -81,7 +83,7 @@ bool C_RJOutlook::GetMessageList(const QString& folder, const QString& listFile)
 bool C_RJOutlook::SaveMessage(const QString& folder, qint64 index, const QString& destination)
 {
     if (isAddressBook(folder))
-        return SaveContacts(destination);
+        return SaveContacts(destination) > 0;
     const auto save = bind<SaveOutlookMessageFn>(kSaveOutlookMessageSymbol);
     bool saved = false;
     // A position the export cannot take must not wrap round to another message.
@@ -110,15 +112,17 @@ bool C_RJOutlook::RestoreMessage(const QString& file, const QString& folder)
     return fail(QStringLiteral("Impossible de restaurer le message Outlook dans ") + folder);
 }
 
-bool C_RJOutlook::SaveContacts(const QString& package)
+int C_RJOutlook::SaveContacts(const QString& package)
 {
     const auto save = bindContacts<SaveOutlookContactsFn>(kSaveOutlookContactsSymbol);
     if (!save)
-        return false;
-    const int32_t written = save(package.toUtf8().constData(), GetTmpPath().toUtf8().constData(),
-                                 GetUserDataPath().toUtf8().constData());
+        return -1;
+    const int32_t saved = save(package.toUtf8().constData(), GetTmpPath().toUtf8().constData(),
+                               GetUserDataPath().toUtf8().constData());
     plat::OutlookCoUninitialize();
-    return written > 0;
+    if (saved < 0)
+        fail(QStringLiteral("Impossible de sauver les contacts Outlook dans ") + package);
+    return saved < 0 ? -1 : saved;
 }
 
 bool C_RJOutlook::RestoreContacts(const QString& package)
@@ -126,18 +130,38 @@ bool C_RJOutlook::RestoreContacts(const QString& package)
     const auto restore = bindContacts<RestoreOutlookContactsFn>(kRestoreOutlookContactsSymbol);
     if (!restore)
         return false;
-    restore(package.toUtf8().constData(), GetTmpPath().toUtf8().constData(),
-            GetUserDataPath().toUtf8().constData());
+    const QString failures = GetTmpPath() + QLatin1String(kRestoreContactsFailures);
+    QFile::remove(failures);
+    const int32_t created = restore(package.toUtf8().constData(), GetTmpPath().toUtf8().constData(),
+                                    GetUserDataPath().toUtf8().constData());
     plat::OutlookCoUninitialize();
-    return true;
+    if (created >= 0)
+        return true;
+    QFile list(failures);
+    const QStringList names = list.open(QIODevice::ReadOnly)
+                                  ? QString::fromUtf8(list.readAll())
+                                        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                  : QStringList();
+    list.remove();
+    if (names.isEmpty())
+        return fail(QStringLiteral("Impossible de restaurer les contacts Outlook de ") + package);
+    // A long list is cut: the count says how many there are.
+    constexpr int kNamed = 50;
+    return fail(QStringLiteral("Impossible de restaurer %1 contact(s) Outlook : ").arg(names.size())
+                + names.mid(0, kNamed).join(QStringLiteral(", "))
+                + (names.size() > kNamed ? QStringLiteral(", ...") : QString()));
 }
 
-bool C_RJOutlook::ContactsChanged()
+I_RJOutlookAccess::E_Contacts C_RJOutlook::CompareContacts()
 {
     const auto compare = bindContacts<CompareOutlookContactsFn>(kCompareOutlookContactsSymbol);
     if (!compare)
-        return false;
-    const bool changed = compare(GetUserDataPath().toUtf8().constData()) != 0;
+        return E_Contacts::Unreachable;
+    const int32_t changed = compare(GetUserDataPath().toUtf8().constData());
     plat::OutlookCoUninitialize();
-    return changed;
+    if (changed < 0) {
+        fail(QStringLiteral("Impossible de lire les contacts Outlook"));
+        return E_Contacts::Unreachable;
+    }
+    return changed ? E_Contacts::Changed : E_Contacts::Unchanged;
 }

@@ -16,11 +16,11 @@ public:
     bool SaveMessage(const QString& folder, qint64 index, const QString& destination) override;
     // A folder naming the address book restores the contacts instead.
     bool RestoreMessage(const QString& file, const QString& folder) override;
-    // True only when at least one contact was written: a failed or empty save
-    // must not be recorded as a package.
-    bool SaveContacts(const QString& package) override;
-    // Creates the package's contacts that Outlook lacks; true once it ran.
+    // A failed save is logged; an empty folder writes no package.
+    int SaveContacts(const QString& package) override;
+    // Creates the package's contacts that Outlook lacks; a failure is logged
+    // with the number and names of the contacts not written.
     bool RestoreContacts(const QString& package) override;
     // The library keeps the index and decides itself when it is missing.
-    bool ContactsChanged() override;
+    E_Contacts CompareContacts() override;
 };

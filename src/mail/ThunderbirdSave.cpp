@@ -3,6 +3,7 @@
 
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "mail/BookFolder.h"
 #include "mail/DataMail.h"
 #include "mail/ThunderbirdMailbox.h"
 #include "platform/Clock.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr qint64 kChunk = 1 << 20;
 
 const QByteArray kSeparatorStart = QByteArrayLiteral("From - ");
+const QString kClient = QStringLiteral("Thunderbird");
 
 // Copies `size` bytes (all that is left when negative) from one file's
 // position to the other's, a chunk at a time.
@@ -157,22 +159,30 @@ bool C_RJThunderbird::AppendMessage(QString& folderPath, const QString& messageF
 
 bool C_RJThunderbird::SaveAddressBook(const QString& destination, const plat::FileIdentity& seen)
 {
+    const QString failure = QStringLiteral("-Error-Impossible de sauver le carnet d'adresses Thunderbird, ");
     const QString book = GetAddressBookFile();
-    if (!FileExists(book))
+    if (!FileExists(book)) {
+        LogText(1,
+                failure
+                    + (book.isEmpty() ? QStringLiteral("aucun profil") : book + QStringLiteral(" introuvable")));
         return false;
+    }
     if (plat::CopySeenFile(book, seen, destination))
         return true;
-    if (errno == ESTALE)
-        LogText(1, QStringLiteral("-Error-Impossible de sauver le carnet d'adresses Thunderbird, ") + book
-                       + QStringLiteral(" remplace depuis l'analyse"));
+    LogText(1, failure + book
+                   + (errno == ESTALE ? QStringLiteral(" remplace depuis l'analyse")
+                                      : QStringLiteral(" copie impossible") + SystemReasonTail(errno)));
     return false;
 }
 
 bool C_RJThunderbird::RestoreAddressBook(const QString& savedFile)
 {
     const QString book = GetAddressBookFile();
-    if (book.isEmpty())
+    if (book.isEmpty()) {
+        LogText(1,
+                QStringLiteral("-Error-Impossible de restaurer le carnet d'adresses Thunderbird, aucun profil"));
         return false;
+    }
     const QString incoming = book + QStringLiteral(".restore");
     RemoveFile(incoming);
     if (!CopyFile(savedFile, incoming)) {
@@ -200,6 +210,14 @@ bool C_RJDataMailThunderbird::Save(const QString& destination)
     return C_RJThunderbird().SaveMessage(r.mailbox, r.identity, destination, r.messageId, StringToInt64(r.size));
 }
 
+bool C_RJDataMailThunderbird::Exists(const QString& destination)
+{
+    if (!IsAddressBook())
+        return false;
+    return IntoClient(destination) ? FileExists(C_RJThunderbird().GetAddressBookFile())
+                                   : C_RJBookFolder(destination, kClient).Exists();
+}
+
 QString C_RJDataMailThunderbird::Restore(const QString& file, const QString& destination, bool preview)
 {
     if (preview)
@@ -207,8 +225,12 @@ QString C_RJDataMailThunderbird::Restore(const QString& file, const QString& des
     if (!FileExists(file))
         return QString();
     C_RJThunderbird thunderbird;
-    if (m_info->folder == QLatin1String("$$Address Book"))
-        return thunderbird.RestoreAddressBook(file) ? QStringLiteral("ok") : QString();
+    if (IsAddressBook()) {
+        const bool restored = IntoClient(destination) ? thunderbird.RestoreAddressBook(file)
+                                                      : C_RJBookFolder(destination, kClient)
+                                                            .PutFile(file, QStringLiteral("abook.mab"));
+        return restored ? QStringLiteral("ok") : QString();
+    }
     QString folder = destination.isEmpty() ? m_info->folder : destination;
     return thunderbird.AppendMessage(folder, file) ? QStringLiteral("ok") : QString();
 }

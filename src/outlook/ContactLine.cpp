@@ -15,6 +15,14 @@ constexpr plat::OutlookContactField kFields[] = {
     plat::OutlookContactField::Title,     plat::OutlookContactField::Suffix,
 };
 
+// CR and LF as blanks, as a line holds a property.
+std::string oneLine(std::string text)
+{
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
 } // namespace
 
 ContactFields ReadContactFields(plat::OutlookContactWrapper& contact)
@@ -27,8 +35,11 @@ ContactFields ReadContactFields(plat::OutlookContactWrapper& contact)
 
 void WriteContactFields(plat::OutlookContactWrapper& contact, const ContactFields& fields)
 {
-    for (size_t i = 0; i < fields.size(); ++i)
-        Check(contact.Set(kFields[i], fields[i]));
+    const ContactFields held = ReadContactFields(contact);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (oneLine(held[i]) != fields[i])
+            Check(contact.Set(kFields[i], fields[i]));
+    }
 }
 
 std::string ContactLine(const ContactFields& fields, const std::string& fileNumber)
@@ -38,8 +49,7 @@ std::string ContactLine(const ContactFields& fields, const std::string& fileNumb
         line += '|';
         line += fields[i];
     }
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    line = oneLine(std::move(line));
     if (!fileNumber.empty())
         line += '|' + fileNumber;
     return line + "\r\n";

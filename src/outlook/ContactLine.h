@@ -17,7 +17,10 @@ using ContactFields = std::array<std::string, 6>;
 // FullName, CompanyName, IMAddress, Department, Title and Suffix of the
 // wrapper's item; ModelFailure when one cannot be read.
 ContactFields ReadContactFields(plat::OutlookContactWrapper& contact);
-// Sets the six properties on the wrapper's item; ModelFailure when one is refused.
+// Sets the six properties on the wrapper's item where they differ from what it
+// holds (a property that holds line breaks where the fields have blanks is
+// kept as it is), so that an item whose file already has them saves as that
+// file; ModelFailure when one cannot be read or is refused.
 void WriteContactFields(plat::OutlookContactWrapper& contact, const ContactFields& fields);
 
 // CR and LF inside a property become blanks, so a contact is always one line.

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -123,46 +123,125 @@ void UnpackContactsArchive(const std::string& tarFile, const std::string& work)
             archive.ExtractToFile(work + entry.Name);
 }
 
-void RestoreContacts(const std::string& tarFile, const std::string& tempRoot, int32_t& created)
+namespace {
+
+// The contacts the folder holds, each standing for one contact of an archive
+// at most. They are sorted by their six fields, which are cheap to read; only
+// where those agree is a contact's whole file compared, as the component
+// saves it, so that namesakes that differ elsewhere are told apart.
+class HeldContacts {
+public:
+    HeldContacts(plat::OutlookItems& items, const std::string& work)
+        : m_items(items), m_saved(work + "held"), m_held(CreateContactWrapper())
+    {
+        const int32_t count = CountOf(items);
+        for (int32_t n = 1; n <= count; ++n) {
+            try {
+                Check(m_held->SetItem(ItemAt(items, n)));
+                m_byFields[ReadContactFields(*m_held)].push_back(n);
+            } catch (const ModelFailure&) {
+                // A contact that cannot be read stands for none.
+            }
+        }
+    }
+
+    // Whether a held contact not taken yet holds what `contact` holds; that
+    // one is then taken.
+    bool Take(plat::OutlookContactWrapper& contact)
+    {
+        const auto alike = m_byFields.find(ReadContactFields(contact));
+        if (alike == m_byFields.end())
+            return false;
+        const std::string file = SavedFile(contact);
+        std::vector<int32_t>& positions = alike->second;
+        for (auto at = positions.begin(); at != positions.end(); ++at) {
+            if (HeldFile(*at) == file) {
+                positions.erase(at);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::string SavedFile(plat::OutlookContactWrapper& contact)
+    {
+        Check(contact.SaveAs(m_saved));
+        std::optional<std::string> file = ReadWholeFile(m_saved);
+        if (!file)
+            throw ModelFailure();
+        return std::move(*file);
+    }
+    // The held contact's file, read once; empty when it cannot be saved,
+    // which no contact's file is.
+    const std::string& HeldFile(int32_t position)
+    {
+        const auto known = m_files.find(position);
+        if (known != m_files.end())
+            return known->second;
+        std::string file;
+        try {
+            Check(m_held->SetItem(ItemAt(m_items, position)));
+            file = SavedFile(*m_held);
+        } catch (const ModelFailure&) {
+            // Kept empty: it matches nothing.
+        }
+        return m_files.emplace(position, std::move(file)).first->second;
+    }
+
+    plat::OutlookItems& m_items;
+    const std::string m_saved;
+    const std::unique_ptr<plat::OutlookContactWrapper> m_held;
+    std::map<ContactFields, std::vector<int32_t>> m_byFields;
+    std::map<int32_t, std::string> m_files;
+};
+
+} // namespace
+
+ContactsRestore RestoreContacts(const std::string& tarFile, const std::string& tempRoot)
 {
     if (!IsRegularFile(tarFile))
-        return;
+        throw std::runtime_error("the archive is missing");
     const std::string work = workFolder(tempRoot);
     const RemovedAtEnd workGone(work);
     freshFolder(work);
     UnpackContactsArchive(tarFile, work);
     const std::optional<std::string> toc = ReadWholeFile(work + "contacts.toc");
     if (!toc)
-        return;
+        throw std::runtime_error("the archive holds no contacts.toc");
     OutlookSession session;
     const std::unique_ptr<plat::OutlookItems> items = ItemsOf(*session.DefaultContactsFolder());
-    std::set<std::string> names;
-    const int32_t count = CountOf(*items);
-    for (int32_t i = 1; i <= count; ++i) {
-        std::string name;
-        try {
-            if (ItemAt(*items, i)->FullName(name) == plat::kOutlookOk)
-                names.insert(name);
-        } catch (const ModelFailure&) {
-            // A name that cannot be read is not collected.
-        }
-    }
+    HeldContacts held(*items, work);
+    ContactsRestore restore;
     for (const std::string& line : plat::SplitLines(TocText(*toc))) {
+        if (line.empty())
+            continue;
         const TocLine entry = ParseTocLine(line);
         try {
+            if (entry.file.empty() || !IsRegularFile(work + entry.file))
+                throw ModelFailure();
             const std::unique_ptr<plat::OutlookContactWrapper> contact = CreateContactWrapper();
             Check(contact->SetItem(session.CreateContact()));
-            if (names.count(entry.fields[0]) || entry.file.empty() || !IsRegularFile(work + entry.file))
-                continue;
             Check(contact->Import(work + entry.file));
             if (entry.setFields)
                 WriteContactFields(*contact, entry.fields);
+            if (held.Take(*contact))
+                continue; // the new item is never saved
             Check(contact->Save());
-            ++created;
+            ++restore.created;
         } catch (const ModelFailure&) {
-            // The line is skipped.
+            restore.failed.push_back(line.substr(0, line.find('|')));
         }
     }
+    return restore;
+}
+
+void ListFailedContacts(const std::string& path, const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += name + "\r\n";
+    WritePrivateFile(path, text);
 }
 
 } // namespace outlook

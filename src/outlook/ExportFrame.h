@@ -29,17 +29,18 @@ private:
     const bool m_release;
 };
 
-// The frame of every export. The body sets `answer` as it goes: 0 stands
-// until it does, and whatever escapes the body leaves the answer as it was
-// last set. Bad arguments answer 0 without initialising the runtime.
+// The frame of every export. The body sets `answer` as it goes: `failed`
+// stands until it does, and whatever escapes the body leaves the answer as it
+// was last set. Bad arguments answer `failed` without initialising the runtime.
 template <typename Body>
-int32_t RunExport(std::initializer_list<const char*> arguments, Runtime after, Body body) noexcept
+int32_t RunExport(std::initializer_list<const char*> arguments, Runtime after, Body body,
+                  int32_t failed = 0) noexcept
 {
-    int32_t answer = 0;
+    int32_t answer = failed;
     try {
         const std::lock_guard<std::mutex> lock(ExportLock());
         if (!ValidArguments(arguments))
-            return 0;
+            return failed;
         const RuntimeScope runtime(after);
         body(answer);
     } catch (...) {

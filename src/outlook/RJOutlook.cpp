@@ -43,29 +43,43 @@ int32_t RestoreOutlookMessage(const char* messageFile, const char* folderPath)
 
 int32_t SaveOutlookContacts(const char* tarFile, const char* tempRoot, const char* dataRoot)
 {
-    return RunExport({tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller, [&](int32_t& answer) {
-        const std::optional<std::string> temp = outlook::RootFolder(tempRoot);
-        const std::optional<std::string> data = outlook::RootFolder(dataRoot);
-        if (temp && data && *tarFile)
-            answer = outlook::SaveContacts(tarFile, *temp, outlook::ContactsIndexFiles(*data));
-    });
+    return RunExport(
+        {tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller,
+        [&](int32_t& answer) {
+            const std::optional<std::string> temp = outlook::RootFolder(tempRoot);
+            const std::optional<std::string> data = outlook::RootFolder(dataRoot);
+            if (temp && data && *tarFile)
+                answer = outlook::SaveContacts(tarFile, *temp, outlook::ContactsIndexFiles(*data));
+        },
+        -1);
 }
 
 int32_t RestoreOutlookContacts(const char* tarFile, const char* tempRoot, const char* dataRoot)
 {
-    return RunExport({tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller, [&](int32_t& answer) {
-        const std::optional<std::string> temp = outlook::RootFolder(tempRoot);
-        if (temp && outlook::RootFolder(dataRoot))
-            outlook::RestoreContacts(tarFile, *temp, answer);
-    });
+    return RunExport(
+        {tarFile, tempRoot, dataRoot}, Runtime::KeptForCaller,
+        [&](int32_t& answer) {
+            const std::optional<std::string> temp = outlook::RootFolder(tempRoot);
+            if (!temp || !outlook::RootFolder(dataRoot))
+                return;
+            const outlook::ContactsRestore restore = outlook::RestoreContacts(tarFile, *temp);
+            if (restore.failed.empty())
+                answer = restore.created;
+            else
+                outlook::ListFailedContacts(*temp + kRestoreContactsFailures, restore.failed);
+        },
+        -1);
 }
 
 int32_t CompareOutlookContacts(const char* dataRoot)
 {
-    return RunExport({dataRoot}, Runtime::KeptForCaller, [&](int32_t& answer) {
-        if (const std::optional<std::string> root = outlook::RootFolder(dataRoot))
-            answer = outlook::CompareContacts(outlook::ContactsIndexFiles(*root)) ? 1 : 0;
-    });
+    return RunExport(
+        {dataRoot}, Runtime::KeptForCaller,
+        [&](int32_t& answer) {
+            if (const std::optional<std::string> root = outlook::RootFolder(dataRoot))
+                answer = outlook::CompareContacts(outlook::ContactsIndexFiles(*root)) ? 1 : 0;
+        },
+        -1);
 }
 
 int32_t SetOutlookOption(const char* key, const char* value)

@@ -34,13 +34,19 @@ RJOUTLOOK_EXPORT int32_t RestoreOutlookMessage(const char* messageFile,
                                                const char* folderPath) __asm__("_RestoreOutlookMessage");
 // The contacts: saved into and restored from an archive, and compared with
 // the index of the last save. The two roots are absolute folders.
+// The save answers the number of contacts in the folder (0: an empty folder,
+// nothing written), -1 when they could not be saved.
 RJOUTLOOK_EXPORT int32_t SaveOutlookContacts(const char* tarFile, const char* tempRoot,
                                              const char* dataRoot) __asm__("_SaveOutlookContacts");
+// Creates the archive's contacts that Outlook does not hold yet and answers
+// how many; -1 when the archive cannot be read, Outlook cannot be reached or a
+// contact could not be written. The full names of the contacts not written
+// are then listed, one a line, in kRestoreContactsFailures below tempRoot.
 RJOUTLOOK_EXPORT int32_t RestoreOutlookContacts(const char* tarFile, const char* tempRoot,
                                                 const char* dataRoot) __asm__("_RestoreOutlookContacts");
 // 1 when the contacts differ from the index in "<dataRoot>data/" or there was
-// none; the index is then written anew. 0 when they are unchanged or Outlook
-// cannot be reached.
+// none; the index is then written anew. 0 when they are unchanged, -1 when
+// Outlook or its contacts folder cannot be reached.
 RJOUTLOOK_EXPORT int32_t CompareOutlookContacts(const char* dataRoot) __asm__("_CompareOutlookContacts");
 // Sets a library setting for the rest of the process: 1 when the key is known
 // ("contacts_index_password"), else 0. It leaves the runtime alone.
@@ -65,3 +71,7 @@ constexpr char kSaveOutlookContactsSymbol[] = "_SaveOutlookContacts";
 constexpr char kRestoreOutlookContactsSymbol[] = "_RestoreOutlookContacts";
 constexpr char kCompareOutlookContactsSymbol[] = "_CompareOutlookContacts";
 constexpr char kSetOutlookOptionSymbol[] = "_SetOutlookOption";
+
+// The list of the contacts a restore could not write, below its tempRoot
+// (UTF-8, CR LF line ends).
+constexpr char kRestoreContactsFailures[] = "BackupTmp/OlContacts.failed";

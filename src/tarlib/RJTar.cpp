@@ -75,12 +75,11 @@ unsigned char RJuntar(const char* archive, const char* folder)
             const auto dest = EntryDestination(*realTarget, TarNameToUtf8(rec.Name));
             if (!dest)
                 continue;
-            try {
-                reader.ExtractToFile(*dest);
-                extracted = true;
-            } catch (const TarError&) {
-                // This entry cannot be written here; the others still can.
-            }
+            // A file that cannot be written (a full disk, a folder that
+            // refuses it) ends the whole extraction with its error: the
+            // caller must not take the archive for unpacked.
+            reader.ExtractToFile(*dest);
+            extracted = true;
         }
         return extracted;
     });

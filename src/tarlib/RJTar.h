@@ -8,8 +8,10 @@
 
 extern "C" {
 
-// Extracts every entry of the archive into the folder (created when missing).
-// 1 when at least one entry was extracted.
+// Extracts every entry of the archive into the folder (created when missing);
+// entries whose names would leave it, or need a sub-folder it lacks, are
+// skipped. 1 when at least one entry was extracted; 0 as soon as an entry's
+// file cannot be written, the files extracted before it left in place.
 RJTAR_EXPORT unsigned char RJuntar(const char* archive, const char* folder);
 // Extracts the archive's first entry to `output`; an existing output is kept
 // when `overwrite` is 0. 1 when the entry was extracted.

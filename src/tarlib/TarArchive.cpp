@@ -3,10 +3,22 @@
 #include "tarlib/TarError.h"
 #include "tarlib/TarOutputFile.h"
 
+#include <limits>
 
 namespace {
 
 uint64_t PaddingAfter(uint64_t size) { return (kTarBlock - size % kTarBlock) % kTarBlock; }
+
+// Where the blocks of an entry whose header starts at `pos` end; past the
+// largest offset the end of the file.
+int64_t EndOfEntry(int64_t pos, uint64_t data)
+{
+    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    const uint64_t blocks = kTarBlock + data + PaddingAfter(data);
+    if (blocks > limit - static_cast<uint64_t>(pos))
+        return std::numeric_limits<int64_t>::max();
+    return pos + static_cast<int64_t>(blocks);
+}
 
 } // namespace
 
@@ -19,16 +31,14 @@ void TTarArchive::Rewind()
 {
     m_file.Rewind();
     m_pending = 0;
+    m_next = 0;
 }
 
 bool TTarArchive::NextEntry(TTarDirRec& rec)
 {
-    if (m_pending > 0) {
-        const uint64_t pending = static_cast<uint64_t>(m_pending);
-        m_file.Skip(pending);
-        m_file.Skip(PaddingAfter(pending));
-        m_pending = 0;
-    }
+    m_pending = 0;
+    if (m_file.Position() < m_next)
+        m_file.Skip(static_cast<uint64_t>(m_next - m_file.Position()));
     const int64_t pos = m_file.Position();
     unsigned char block[kTarBlock];
     if (m_file.Read(block, kTarBlock) < kTarBlock || block[0] == 0)
@@ -38,6 +48,7 @@ bool TTarArchive::NextEntry(TTarDirRec& rec)
         return false;
     rec = std::move(next);
     m_pending = TarKindHasData(rec.Kind) ? rec.Size : 0;
+    m_next = EndOfEntry(pos, static_cast<uint64_t>(m_pending));
     return true;
 }
 

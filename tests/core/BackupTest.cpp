@@ -886,7 +886,8 @@ print(json.dumps(sorted(items)))
     Backup();
     EXPECT_EQ(Requests().filter("up ").size(), 1);   // the journal only
 
-    // The stored lines restored to their places.
+    // The stored lines restored to their places, replacing the address book
+    // changed since.
     QStringList lines;
     for (const QString& line : QString::fromUtf8(ReadAll(Folder() + "listing.txt")).split('\n'))
         if (line.startsWith("1|9|"))
@@ -897,7 +898,7 @@ print(json.dumps(sorted(items)))
     const QByteArray book = ReadAll(base + "NNdbase.txt");
     WriteAll(base + "NNdbase.txt", "changed since");
     C_RJCommand start(CMD_RESTORE_LIST);
-    start.AddBool(false);
+    start.AddBool(true);
     start.AddQString(QString());
     start.AddQString(Data() + "torestore");
     std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(CMD_RESTORE_LIST));

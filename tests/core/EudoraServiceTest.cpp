@@ -183,4 +183,89 @@ TEST_F(EudoraServiceTest, AMailboxNamedWithASlashFailsItsEntryAndItsStoredMessag
     EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
 }
 
+// The address book as a user restores it: a book changed since the backup
+// is kept under "Conserver" and replaced under "Remplacer" (a nickname file
+// added since stays either way); restored to a chosen folder its files lie
+// there side by side and the live book is left alone.
+TEST_F(EudoraServiceTest, TheAddressBookIsKeptUnlessReplacedAndGoesWhereItIsSent)
+{
+    WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|9|Carnet d'adresses\n");
+    const QMap<QString, QByteArray> stored = BookNow();
+    Backup();
+    const QStringList lines = MailLines();
+    ASSERT_EQ(lines.size(), 1) << ReadAll(Folder() + "listing.txt").toStdString();
+    const QString added = base + "NickName/c.txt";
+    const auto changeTheBook = [&] {
+        WriteAll(bookFiles.value("a.txt"), "alias a a@x\r\nalias neuf neuf@x\r\n");
+        WriteAll(bookFiles.value("NNdbase.txt"), "alias bob bob@nouveau\r\n");
+        WriteAll(added, "alias c c@x\r\n");
+    };
+    changeTheBook();
+    const QMap<QString, QByteArray> newer = BookNow();
+
+    Restore("", lines);
+    EXPECT_EQ(BookNow(), newer);
+    EXPECT_EQ(CoreLog().count(" existant."), 1);
+    EXPECT_TRUE(LastJournal().contains("RESULTAT|JNL_RESTORE_OK"));
+
+    Restore("", lines, true);
+    EXPECT_EQ(BookNow(), stored);
+    EXPECT_TRUE(QFile::exists(added));
+    EXPECT_TRUE(LastJournal().contains("RESULTAT|JNL_RESTORE_OK"));
+
+    changeTheBook();
+    const QString chosen = env.Path("Choisi/");
+    QDir().mkpath(chosen);
+    Restore(chosen, lines);
+    EXPECT_EQ(ReadTree(chosen + "Eudora - carnet d'adresses/"), stored);
+    EXPECT_EQ(QDir(chosen).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"Eudora - carnet d'adresses"}));
+    EXPECT_EQ(BookNow(), newer);
+    EXPECT_TRUE(LastJournal().contains("RESULTAT|JNL_RESTORE_OK"));
+}
+
+// A data folder that cannot take the book (read-only, its NickName folder
+// still writable) fails the restore, and the book is as it was, byte for
+// byte, with nothing of the archive left beside it.
+TEST_F(EudoraServiceTest, ARestoreThatCannotWriteTheBookLeavesItAsItWas)
+{
+    WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|9|Carnet d'adresses\n");
+    Backup();
+    const QStringList lines = MailLines();
+    ASSERT_EQ(lines.size(), 1);
+    WriteAll(bookFiles.value("a.txt"), "alias a a@x\r\nalias neuf neuf@x\r\n");
+    const QMap<QString, QByteArray> before = ReadTree(base);
+    const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    ASSERT_EQ(RunProgram("chmod", {"555", base}).exitCode, 0);
+    {
+        ScopedNoDacOverride asAUser;
+        ASSERT_TRUE(asAUser.Dropped());
+        Restore("", lines, true);
+    }
+    ASSERT_EQ(RunProgram("chmod", {"755", base}).exitCode, 0);
+    EXPECT_EQ(ReadTree(base), before);
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), entries);
+    const QStringList journal = LastJournal();
+    EXPECT_TRUE(journal.contains("RESULTAT|JNL_RESTORE_ERRORS")) << journal.join('\n').toStdString();
+    EXPECT_TRUE(journal.contains("6|" + kBookKey)) << journal.join('\n').toStdString();
+    EXPECT_TRUE(CoreLog().contains("RestoreEudoraAddressBook -> Unable to write in " + base))
+        << CoreLog().toStdString();
+}
+
+// A book whose files are all gone is no empty book: its entry fails, with a
+// line saying why, and nothing is stored.
+TEST_F(EudoraServiceTest, ABookWithoutFilesFailsItsEntry)
+{
+    WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|9|Carnet d'adresses\n");
+    for (const QString& path : bookFiles)
+        QFile::remove(path);
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+    EXPECT_EQ(ItemLines(1), QStringList({"7|" + kBookKey}));
+    EXPECT_TRUE(MailLines().isEmpty()) << "nothing stored";
+    EXPECT_TRUE(
+        CoreLog().contains("-Error-Impossible de sauver le carnet d'adresses Eudora, aucun fichier dans " + base))
+        << CoreLog().toStdString();
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 #include "mail/MailScanners.h"
 #include "support/Process.h"
 
+#include <QCollator>
+#include <QDir>
 #include <QFile>
 #include <QMap>
 
@@ -26,18 +28,31 @@ protected:
     }
 
     // CMD_RESTORE_LIST of the lines into the target ("" for their own place),
-    // keeping what is there, run to its end.
-    void Restore(const QString& target, const QStringList& lines)
+    // keeping what is there unless told to replace it, run to its end.
+    void Restore(const QString& target, const QStringList& lines, bool replace = false)
     {
         const QString list = Data() + "torestore";
         QFile::remove(list);
         QFile::remove(list + ".idx");
         WriteChoiceList(list, lines);
         C_RJCommand start(CMD_RESTORE_LIST);
-        start.AddBool(false);
+        start.AddBool(replace);
         start.AddQString(target);
         start.AddQString(list);
         RunCommand(start);
+    }
+
+    // The journal the service received last, its lines.
+    QStringList LastJournal()
+    {
+        QStringList names = QDir(Folder() + "incoming").entryList({"jnl.*.jnl.gz"}, QDir::Files);
+        QCollator numeric;
+        numeric.setNumericMode(true);
+        std::sort(names.begin(), names.end(), numeric);
+        EXPECT_FALSE(names.isEmpty());
+        const ProgramResult r = RunProgram("gzip",
+                                           {"-dc", Folder() + "incoming/" + names.value(names.size() - 1)});
+        return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
     }
 
     // The stand-in's mail lines, line feeds kept.

@@ -18,6 +18,7 @@ protected:
         MailServiceTest::SetUp();
         const QJsonObject manifest = SeedOEStore(env, {"--odd"});
         store = manifest["store"].toString();
+        wab = manifest["wab"].toString();
         for (const QJsonValue& m : manifest["messages"].toArray())
             originals[m["folder"].toInt()] << ReadAll(m["path"].toString());
     }
@@ -47,7 +48,7 @@ protected:
         WriteAll(dir + "index.txt", "");
     }
 
-    QString store;
+    QString store, wab;
     QMap<int, QList<QByteArray>> originals; // by store folder
 };
 
@@ -100,6 +101,37 @@ TEST_F(OutlookExpressServiceTest, AFolderNamedWithASlashFailsAndAFolderGoneSince
     const QStringList lines = MailLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith("1|6|Dossiers locaux/Perso/Amis/|")) << lines[0].toStdString();
+}
+
+// The address book as a user restores it: a WAB file changed since the
+// backup is kept under "Conserver" and replaced under "Remplacer"; restored
+// to a chosen folder it is written there and the live file is left alone.
+TEST_F(OutlookExpressServiceTest, TheAddressBookIsKeptUnlessReplacedAndGoesWhereItIsSent)
+{
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|6|Dossiers locaux/Carnet d'adresses\n");
+    const QByteArray stored = ReadAll(wab);
+    Backup();
+    const QStringList lines = MailLines();
+    ASSERT_EQ(lines.size(), 1) << ReadAll(Folder() + "listing.txt").toStdString();
+    const QByteArray newer = stored + "entries added since the backup";
+    WriteAll(wab, newer);
+
+    Restore("", lines);
+    EXPECT_EQ(ReadAll(wab), newer);
+    EXPECT_EQ(CoreLog().count(" existant."), 1);
+
+    const QString chosen = env.Path("Choisi/");
+    QDir().mkpath(chosen);
+    Restore(chosen, lines);
+    EXPECT_EQ(ReadTree(chosen),
+              (QMap<QString, QByteArray>{{"Outlook Express - carnet d'adresses/Carnet d'adresses.wab", stored}}));
+    EXPECT_EQ(ReadAll(wab), newer);
+
+    Restore("", lines, true);
+    EXPECT_EQ(ReadAll(wab), stored);
+    EXPECT_EQ(CoreLog().count(" existant."), 1);
+    EXPECT_TRUE(LastJournal().contains("RESULTAT|JNL_RESTORE_OK"));
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "OutlookStoreSeed.h"
 #include "VCard.h"
 
-#include <QCollator>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -42,18 +41,6 @@ protected:
                  QByteArray("RJ\x01\x01") + "1|7|" + kInbox.toUtf8() + "\n" + "1|7|Carnet d'adresses\n");
     }
 
-    // The journal the service received last, its lines.
-    QStringList LastJournal()
-    {
-        QStringList names = QDir(Folder() + "incoming").entryList({"jnl.*.jnl.gz"}, QDir::Files);
-        QCollator numeric;
-        numeric.setNumericMode(true);
-        std::sort(names.begin(), names.end(), numeric);
-        EXPECT_FALSE(names.isEmpty());
-        const ProgramResult r = RunProgram("gzip",
-                                           {"-dc", Folder() + "incoming/" + names.value(names.size() - 1)});
-        return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
-    }
     std::vector<int32_t> Ids(int folder)
     {
         return *outlookmodel::ReadIds(outlookmodel::FolderDir(folder) + "items.txt");
@@ -253,6 +240,83 @@ TEST_F(OutlookServiceTest, AFolderNamedWithASlashFailsAndAFolderGoneSinceIsNoErr
     const QStringList lines = MailLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith("1|7|Dossiers personnels/Amis/|")) << lines[0].toStdString();
+}
+
+// The contacts restore tells the truth and finds contacts by what they
+// hold: with the store refusing to save, nothing comes back and the run ends
+// with errors naming the contact; then a deleted namesake of a contact still
+// there comes back, once. Restored to a chosen folder, the contacts are
+// written there as vCard files and Outlook's are left alone.
+TEST_F(OutlookServiceTest, TheContactsRestoreTellsItsFailuresAndBringsANamesakeBack)
+{
+    std::vector<int32_t> namesakes;
+    for (const char* address : {"jean@ventes.example", "jean@atelier.example"}) {
+        VCard card = VCard::Blank();
+        card.Set("FN", -1, "Jean Martin");
+        card.Set("EMAIL", -1, address);
+        namesakes.push_back(outlookmodel::AddItem(contacts, {{".vcf", card.Text()}}));
+    }
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|7|Carnet d'adresses\n");
+    Backup();
+    const QStringList lines = MailLines();
+    ASSERT_EQ(lines.size(), 1) << ReadAll(Folder() + "listing.txt").toStdString();
+    const std::vector<int32_t> all = Ids(contacts);
+    const auto cards = [&] {
+        QStringList texts;
+        for (int32_t id : Ids(contacts))
+            texts << QString::fromUtf8(ReadAll(ItemPath(contacts, id, ".vcf")));
+        texts.sort();
+        return texts;
+    };
+    const QStringList before = cards();
+    std::vector<int32_t> kept = all;
+    kept.erase(std::find(kept.begin(), kept.end(), namesakes[1]));
+    ASSERT_TRUE(outlookmodel::WriteIds(outlookmodel::FolderDir(contacts) + "items.txt", kept));
+
+    WriteAll(env.PlatformRoot() + "outlook/faults.txt", "Save\n");
+    Restore("", lines);
+    WriteAll(env.PlatformRoot() + "outlook/faults.txt", "");
+    EXPECT_EQ(Ids(contacts), kept);
+    EXPECT_TRUE(LastJournal().contains("RESULTAT|JNL_RESTORE_ERRORS")) << LastJournal().join('\n').toStdString();
+    EXPECT_TRUE(CoreLog().contains("-Error-Impossible de restaurer 1 contact(s) Outlook : Jean Martin\r\n"))
+        << CoreLog().toStdString();
+
+    Restore("", lines);
+    EXPECT_TRUE(LastJournal().contains("RESULTAT|JNL_RESTORE_OK"));
+    EXPECT_EQ(cards(), before);
+    Restore("", lines);
+    EXPECT_EQ(cards(), before) << "nobody twice";
+
+    const QString chosen = env.Path("Choisi/");
+    QDir().mkpath(chosen);
+    Rebuild();
+    QDir().mkpath(env.Path("archive"));
+    ASSERT_EQ(RunProgram("tar", {"-xf", PlainPath(lines[0]), "-C", env.Path("archive")}).exitCode, 0);
+    QMap<QString, QByteArray> vcards;
+    for (const QString& entry : QDir(env.Path("archive")).entryList(QDir::Files))
+        if (entry != "contacts.toc")
+            vcards.insert("Outlook - carnet d'adresses/" + entry + ".vcf", ReadAll(env.Path("archive/") + entry));
+    ASSERT_EQ(vcards.size(), qsizetype(all.size()));
+    Restore(chosen, lines);
+    EXPECT_EQ(ReadTree(chosen), vcards);
+    EXPECT_EQ(cards(), before);
+    EXPECT_TRUE(LastJournal().contains("RESULTAT|JNL_RESTORE_OK"));
+}
+
+// A contacts folder that cannot be reached is a failed entry of the backup,
+// with a line saying why, not a run with nothing to store.
+TEST_F(OutlookServiceTest, AnUnreachableContactsFolderFailsItsEntry)
+{
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|7|Carnet d'adresses\n");
+    WriteAll(env.PlatformRoot() + "outlook/faults.txt", "GetDefaultFolder\n");
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+    const QStringList journal = LastJournal();
+    EXPECT_EQ(journal.filter(QRegularExpression("^7\\|")), QStringList({"7|1|7|Carnet d'adresses"}))
+        << journal.join('\n').toStdString();
+    EXPECT_TRUE(CoreLog().contains("-Error-Impossible de lire les contacts Outlook")) << CoreLog().toStdString();
 }
 
 } // namespace

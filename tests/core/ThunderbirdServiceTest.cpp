@@ -117,9 +117,9 @@ TEST_F(ThunderbirdServiceTest, FoldersAndAddressBookGoToTheServiceOnceAndComeBac
         EXPECT_TRUE(upload.startsWith("up jnl.")) << upload.toStdString();
     EXPECT_EQ(MailLines(), lines);
 
-    // Back into their folder, after the address book was changed.
+    // Back into their folder, replacing the address book changed since.
     WriteAll(addressBook, "changed since the backup");
-    Restore("", lines);
+    Restore("", lines, true);
     EXPECT_EQ(ReadAll(addressBook), bookBefore);
     // Each stored message ends with its blank line: appended as it is.
     EXPECT_EQ(ReadAll(inbox), inboxBefore + stored[0] + stored[1]);
@@ -231,6 +231,73 @@ TEST_F(ThunderbirdServiceTest, FoldersNamedLikeThunderbirdsFilesAreStoredAndCome
     for (const QString& name : names)
         EXPECT_EQ(ReadAll(local + name), before[name]) << name.toStdString();
     EXPECT_EQ(MailboxSummary(local + "Voyages.json"), "3 retour");
+}
+
+// The address book as a user restores it: a newer book is kept under
+// "Conserver" (counted as there) and replaced under "Remplacer"; a missing
+// one comes back either way. Restored to a chosen folder it is written there,
+// under the same rule, and the live book is left alone.
+TEST_F(ThunderbirdServiceTest, TheAddressBookIsKeptUnlessReplacedAndGoesWhereItIsSent)
+{
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|8|Carnet d'adresses\n");
+    const QByteArray stored = ReadAll(addressBook);
+    Backup();
+    const QStringList lines = MailLines();
+    ASSERT_EQ(lines.size(), 1) << ReadAll(Folder() + "listing.txt").toStdString();
+    const QByteArray newer = stored + "entries added since the backup";
+    const QString chosen = env.Path("Choisi/");
+    const QString copy = chosen + "Thunderbird - carnet d'adresses/abook.mab";
+    QDir().mkpath(chosen);
+    const struct {
+        const char* name;
+        QString target;
+        bool replace;
+        QString path;      // the book the restore reaches
+        QByteArray before; // what it holds before, "" for none
+        QByteArray after;
+    } cases[] = {
+        {"a newer book kept", "", false, addressBook, newer, newer},
+        {"a newer book replaced", "", true, addressBook, newer, stored},
+        {"a missing book", "", false, addressBook, "", stored},
+        {"into a chosen folder", chosen, false, copy, "", stored},
+        {"a copy there kept", chosen, false, copy, "edited copy", "edited copy"},
+        {"a copy there replaced", chosen, true, copy, "edited copy", stored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(addressBook, newer);
+        if (c.before.isEmpty())
+            QFile::remove(c.path);
+        else
+            WriteAll(c.path, c.before);
+        const qsizetype kept = CoreLog().count(" existant.");
+        Restore(c.target, lines, c.replace);
+        EXPECT_EQ(ReadAll(c.path), c.after);
+        if (c.path != addressBook)
+            EXPECT_EQ(ReadAll(addressBook), newer) << "the live book is not touched";
+        EXPECT_EQ(CoreLog().count(" existant.") - kept, c.after == c.before ? 1 : 0);
+        const QStringList journal = LastJournal();
+        EXPECT_TRUE(journal.contains("RESULTAT|JNL_RESTORE_OK")) << journal.join('\n').toStdString();
+        EXPECT_TRUE(journal.contains("NB_FICHIER|1"));
+        EXPECT_EQ(QDir(chosen).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList(c.path == copy ? QStringList{"Thunderbird - carnet d'adresses"} : QStringList{}));
+    }
+}
+
+// A book that is gone at the backup fails its entry with a line saying why.
+TEST_F(ThunderbirdServiceTest, AMissingAddressBookFailsItsEntry)
+{
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|8|Carnet d'adresses\n");
+    QFile::remove(addressBook);
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+    EXPECT_TRUE(SentJournal(1).contains("7|1|8|$$Address Book/#mailwab8.w$$"))
+        << SentJournal(1).join('\n').toStdString();
+    EXPECT_TRUE(CoreLog().contains("-Error-Impossible de sauver le carnet d'adresses Thunderbird, " + addressBook
+                                   + " introuvable"))
+        << CoreLog().toStdString();
 }
 
 } // namespace

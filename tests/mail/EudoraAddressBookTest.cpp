@@ -2,12 +2,14 @@
 
 #include "base/Shortcuts.h"
 #include "mail/Eudora.h"
+#include "support/FileSizeLimit.h"
 #include "support/NoDacOverride.h"
 #include "support/PlatformSeeds.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <cstdio>
@@ -132,13 +134,74 @@ TEST_F(EudoraAddressBookTest, SavePacksTheFilesSeenOrNothing)
     }
 }
 
-TEST_F(EudoraAddressBookTest, EmptyBookStillGivesAnArchive)
+TEST_F(EudoraAddressBookTest, ABookWithoutFilesIsNotSaved)
 {
-    C_RJEudora eudora;
     const QString archive = env.Path("pkg.tar");
-    ASSERT_TRUE(eudora.SaveEudoraAddressBook(archive, Seen()));
-    EXPECT_EQ("[]", Names(archive));
-    EXPECT_TRUE(QFileInfo(base + "NickName").isDir());
+    Put(archive, "old package");
+    RecordingLogger log;
+    EXPECT_FALSE(C_RJEudora().SaveEudoraAddressBook(archive, Seen()));
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_EQ(
+        log.Lines(),
+        QStringList({"-Error-Impossible de sauver le carnet d'adresses Eudora, aucun fichier dans " + base}));
+}
+
+// A restore that cannot write the whole book, into a data folder that is
+// read-only (its NickName folder is not) or onto a full disk, fails and
+// leaves every file of the folder as it was, with nothing added.
+TEST_F(EudoraAddressBookTest, AFailedRestoreLeavesTheBookAsItWas)
+{
+    SeedBook();
+    const QString source = env.Path("src/");
+    Put(source + "a.txt", "alias a nouveau@x\r\n");
+    Put(source + "big.txt", QByteArray(300000, 'n'));
+    Put(source + "NNdbase.toc", "archived toc");
+    Put(source + "NNdbase.txt", "archived txt");
+    const QString archive = env.Path("pkg.tar");
+    ASSERT_EQ(0,
+              RunProgram("tar", {"-cf", archive, "-C", source, "a.txt", "big.txt", "NNdbase.toc", "NNdbase.txt"})
+                  .exitCode);
+    const QMap<QString, QByteArray> before = ReadTree(base);
+    const auto entries = [&] {
+        QStringList all;
+        for (QDirIterator it(base, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            all << it.next();
+        all.sort();
+        return all;
+    };
+    const QStringList names = entries();
+    const struct {
+        const char* name;
+        std::function<bool()> restore;
+    } cases[] = {
+        {"a read-only data folder",
+         [&] {
+             ScopedNoDacOverride asAUser;
+             EXPECT_TRUE(asAUser.Dropped());
+             QFile::setPermissions(base, QFile::ReadOwner | QFile::ExeOwner);
+             const bool restored = C_RJEudora().RestoreEudoraAddressBook(archive);
+             QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+             return restored;
+         }},
+        {"a full disk",
+         [&] {
+             return RunWithFileSizeLimit(100000,
+                                         [&] { return int(C_RJEudora().RestoreEudoraAddressBook(archive)); })
+                    != 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.restore());
+        EXPECT_EQ(ReadTree(base), before);
+        EXPECT_EQ(entries(), names);
+    }
+    // The same archive, where it can be written.
+    ASSERT_TRUE(C_RJEudora().RestoreEudoraAddressBook(archive));
+    EXPECT_EQ(ReadAll(base + "NickName/big.txt"), QByteArray(300000, 'n'));
+    EXPECT_EQ(ReadAll(base + "NNdbase.txt"), "archived txt");
 }
 
 TEST_F(EudoraAddressBookTest, RestorePutsThePairBackInTheDataFolder)

@@ -33,6 +33,7 @@ namespace {
 
 // Folder paths as the selection names them, ending with '/'.
 const QString kInbox = QString::fromUtf8("Dossiers personnels/Bo\u00eete de r\u00e9ception/");
+constexpr auto kChanged = I_RJOutlookAccess::E_Contacts::Changed;
 
 class OutlookLibraryTest : public TempEnvTest {
 protected:
@@ -128,12 +129,12 @@ TEST_F(OutlookLibraryTest, EveryWrapperWorksOnTheStoreWithPosixPathsAndKeepsTheR
     EXPECT_EQ(MessageLines("Dossiers personnels/Copie/")[0].section('|', 1, 3), inbox[0].section('|', 1, 3));
     ExpectDepthKept();
 
-    EXPECT_TRUE(outlook.ContactsChanged()) << "no index yet";
+    EXPECT_EQ(outlook.CompareContacts(), kChanged) << "no index yet";
     ExpectDepthKept();
-    EXPECT_FALSE(outlook.ContactsChanged());
+    EXPECT_EQ(outlook.CompareContacts(), I_RJOutlookAccess::E_Contacts::Unchanged);
     ExpectDepthKept();
 
-    EXPECT_TRUE(outlook.SaveContacts(out + "contacts.tar"));
+    EXPECT_EQ(outlook.SaveContacts(out + "contacts.tar"), 2);
     ExpectDepthKept();
     const ProgramResult listing = RunProgram("tar", {"-tvf", out + "contacts.tar"});
     EXPECT_EQ(listing.exitCode, 0);
@@ -170,9 +171,11 @@ std::vector<WrapperCase> WrapperCases()
         {"_RestoreOutlookMessage",
          [](C_RJOutlook& o, const QString& f) { return o.RestoreMessage(f, "/" + kInbox); },
          {"-Error-Impossible de restaurer le message Outlook dans /" + kInbox}},
-        {"_SaveOutlookContacts", [](C_RJOutlook& o, const QString& f) { return o.SaveContacts(f); }, {}},
+        {"_SaveOutlookContacts", [](C_RJOutlook& o, const QString& f) { return o.SaveContacts(f) > 0; }, {}},
         {"_RestoreOutlookContacts", [](C_RJOutlook& o, const QString& f) { return o.RestoreContacts(f); }, {}},
-        {"_CompareOutlookContacts", [](C_RJOutlook& o, const QString&) { return o.ContactsChanged(); }, {}},
+        {"_CompareOutlookContacts",
+         [](C_RJOutlook& o, const QString&) { return o.CompareContacts() == kChanged; },
+         {}},
     };
 }
 
@@ -250,9 +253,9 @@ TEST_F(OutlookLibraryTest, ALibraryWithoutTheOptionExportKeepsItsOwnIndexPasswor
     ASSERT_TRUE(QFile::link(QStringLiteral(SV_OUTLOOK_WITHOUT_DIR "/libRJOutlook_without_SetOutlookOption.so"),
                             env.Home() + "libRJOutlook.so"));
     core.Set("outlook_index_pass", "autre secret");
-    EXPECT_TRUE(outlook.ContactsChanged());
+    EXPECT_EQ(outlook.CompareContacts(), kChanged);
     EXPECT_EQ(PlainIndex(env, Index(), QStringLiteral(SOLVANTA_OUTLOOK_INDEX_PASS)).size(), 2);
-    EXPECT_TRUE(outlook.SaveContacts(Package()));
+    EXPECT_EQ(outlook.SaveContacts(Package()), 2);
     ExpectDepthKept();
 }
 
@@ -274,7 +277,7 @@ TEST_F(OutlookLibraryTest, TheIndexIsEncipheredUnderTheCoreSettingAndNeverLogged
     EXPECT_EQ(names, ContactNames());
     // Under the build's default the library cannot read it: it counts as missing.
     core.Set("outlook_index_pass", QStringLiteral(SOLVANTA_OUTLOOK_INDEX_PASS));
-    EXPECT_TRUE(outlook.ContactsChanged());
+    EXPECT_EQ(outlook.CompareContacts(), kChanged);
 
     EXPECT_EQ(MaskSecret("outlook_index_pass", password), "***");
     EXPECT_FALSE(ReadAll(env.Home() + "Log/Core.log").contains(password.toUtf8()));
@@ -318,6 +321,18 @@ TEST_F(OutlookLibraryTest, TheContactsAreRecordedWhenChangedAndSaved)
     ASSERT_TRUE(outlookmodel::WriteIds(ContactIdsFile(), {}));
     EXPECT_FALSE(scanRecords()) << "an empty contacts folder";
     EXPECT_FALSE(scanRecords()) << "still empty";
+
+    // Contacts that cannot be reached fail the entry, with a line saying why.
+    WriteAll(env.PlatformRoot() + "outlook/faults.txt", "GetDefaultFolder\n");
+    RecordingLogger log;
+    C_RJOutlookScan scan;
+    scan.Init(env.Path("dossiers.txt"));
+    scan.Scan();
+    EXPECT_EQ(scan.GetContainer()->GetCount(), 0u);
+    EXPECT_EQ(scan.GetSkippedKeys(), QStringList({"1|7|Carnet d'adresses"}));
+    EXPECT_EQ(ErrorLines(log),
+              Joined({"-Error-Impossible de lire les contacts Outlook",
+                      "-Error-C_RJOutlookScan::Scan() > Dossier illisible : 7|Carnet d'adresses"}));
 }
 
 // A restore's checks see each folder as the run first listed it, each
@@ -454,6 +469,32 @@ TEST_F(OutlookLibraryTest, TheAddressBookRecordSavesAndRestoresTheContacts)
     EXPECT_EQ(restored->Restore(package, "$$Address Book", false), "ok");
     EXPECT_EQ(outlookmodel::ReadIds(ContactIdsFile())->size(), 2u) << "existing contacts are not created twice";
     ExpectDepthKept();
+
+    // Contacts that cannot be written fail the restore, named in the log.
+    ASSERT_TRUE(outlookmodel::WriteIds(ContactIdsFile(), {}));
+    WriteAll(env.PlatformRoot() + "outlook/faults.txt", "Save\n");
+    {
+        RecordingLogger log;
+        EXPECT_EQ(restored->Restore(package, "$$Address Book", false), "");
+        EXPECT_EQ(ErrorLines(log),
+                  Joined({"-Error-Impossible de restaurer 2 contact(s) Outlook : " + ContactNames().join(", ")}));
+    }
+    WriteAll(env.PlatformRoot() + "outlook/faults.txt", "");
+    EXPECT_TRUE(outlookmodel::ReadIds(ContactIdsFile())->empty());
+    ExpectDepthKept();
+
+    // Into a chosen folder: the contacts as vCard files, Outlook's left alone.
+    LinkIntoProgramFolder(env, "libRJTar.so");
+    const QString chosen = env.Path("choisi/");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    EXPECT_FALSE(restored->Exists(chosen));
+    EXPECT_EQ(restored->Restore(package, chosen, false), "ok");
+    EXPECT_TRUE(restored->Exists(chosen));
+    EXPECT_EQ(QDir(chosen + "Outlook - carnet d'adresses").entryList(QDir::Files | QDir::Hidden),
+              QStringList({"1.vcf", "2.vcf"}));
+    const ProgramResult first = RunProgram("tar", {"-xOf", package, "1"});
+    EXPECT_EQ(ReadAll(chosen + "Outlook - carnet d'adresses/1.vcf"), first.out);
+    EXPECT_TRUE(outlookmodel::ReadIds(ContactIdsFile())->empty());
 }
 
 } // namespace

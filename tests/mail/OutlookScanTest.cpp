@@ -34,23 +34,25 @@ public:
     }
     bool SaveMessage(const QString&, qint64, const QString&) override { return false; }
     bool RestoreMessage(const QString&, const QString&) override { return false; }
-    bool SaveContacts(const QString& package) override
+    int SaveContacts(const QString& package) override
     {
         savedContacts.append(package);
-        WriteAll(package, QByteArray(321, 'c'));
-        return true;
+        if (contactsSaved > 0)
+            WriteAll(package, QByteArray(321, 'c'));
+        return contactsSaved;
     }
     bool RestoreContacts(const QString&) override { return false; }
-    bool ContactsChanged() override
+    E_Contacts CompareContacts() override
     {
         ++contactChecks;
-        return contactsChanged;
+        return contacts;
     }
 
     QMap<QString, QStringList> folders;
     QList<QPair<QString, QString>> listCalls;
     QStringList savedContacts;
-    bool contactsChanged = true;
+    E_Contacts contacts = E_Contacts::Changed;
+    int contactsSaved = 2;
     int contactChecks = 0;
 };
 
@@ -164,19 +166,42 @@ TEST_F(OutlookScanTest, CountingModeCountsWithoutRecords)
     EXPECT_EQ(counts, (std::vector<quint32>{1, 21, 41, 46}));
 }
 
-TEST_F(OutlookScanTest, UnchangedContactsAreCountedNotSaved)
+// The address book entry counts whatever the contacts gave: a record for
+// contacts saved, nothing when they are unchanged or the folder is empty, a
+// failed entry when they cannot be read or saved.
+TEST_F(OutlookScanTest, TheContactsGiveARecordNothingOrAFailedEntry)
 {
-    outlook.contactsChanged = false;
+    using E = I_RJOutlookAccess::E_Contacts;
+    const struct {
+        const char* name;
+        E contacts;
+        int saved;
+        bool saveCalled, recorded, failed;
+    } cases[] = {
+        {"changed and saved", E::Changed, 2, true, true, false},
+        {"unchanged", E::Unchanged, 2, false, false, false},
+        {"an empty folder", E::Changed, 0, true, false, false},
+        {"a failed save", E::Changed, -1, true, false, true},
+        {"unreachable", E::Unreachable, 2, false, false, true},
+    };
     WriteSelection(selection, {"1|7|Carnet d'adresses"});
-    C_RJOutlookScan scan;
-    scan.SetReceiver(&progress);
-    scan.Init(selection);
-    scan.Scan();
-    EXPECT_EQ(scan.GetContainer()->GetCount(), 0u);
-    EXPECT_TRUE(outlook.savedContacts.isEmpty());
-    EXPECT_EQ(scan.GetCount(), 1u);
-    ASSERT_EQ(progress.Of(10012).size(), 1u);
-    EXPECT_EQ(progress.Of(10012)[0].count, 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outlook.contacts = c.contacts;
+        outlook.contactsSaved = c.saved;
+        outlook.savedContacts.clear();
+        ScanProgressLog reports;
+        C_RJOutlookScan scan;
+        scan.SetReceiver(&reports);
+        scan.Init(selection);
+        scan.Scan();
+        EXPECT_EQ(!outlook.savedContacts.isEmpty(), c.saveCalled);
+        EXPECT_EQ(scan.GetContainer()->GetCount(), c.recorded ? 1u : 0u);
+        EXPECT_EQ(scan.GetSkippedKeys(), c.failed ? QStringList({"1|7|Carnet d'adresses"}) : QStringList());
+        EXPECT_EQ(scan.GetCount(), 1u);
+        ASSERT_EQ(reports.Of(10012).size(), 1u);
+        EXPECT_EQ(reports.Of(10012)[0].count, 1u);
+    }
 }
 
 TEST_F(OutlookScanTest, TwoScansListIntoTheirOwnFiles)

@@ -38,6 +38,16 @@ with tarfile.open(sys.argv[1], "w", format=tarfile.USTAR_FORMAT) as tar:
                                           args);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
+    QString Failures() const { return TempRoot() + kRestoreContactsFailures; }
+    // The contacts' cards, sorted.
+    QStringList Cards() const
+    {
+        QStringList cards;
+        for (const int32_t id : ContactIds())
+            cards << QString::fromStdString(Card(id).Text());
+        cards.sort();
+        return cards;
+    }
     QStringList FullNames() const
     {
         QStringList names;
@@ -131,10 +141,11 @@ TEST_F(OutlookContactsArchiveTest, FailedSaveKeepsThePreviousPackageAndDropsTheI
         const QByteArray previous = ReadAll(Tar());
         AddContact("Nouveau");
         SetFaults({c.fault});
-        const int32_t answer = c.fileSizeLimit == 0 ? SaveContacts(c.tar)
-                                                    : RunWithFileSizeLimit(
-                                                        c.fileSizeLimit, [&] { return int(SaveContacts(c.tar)); });
-        EXPECT_EQ(answer, 0);
+        const bool failed = c.fileSizeLimit == 0 ? SaveContacts(c.tar) == -1
+                                                 : RunWithFileSizeLimit(c.fileSizeLimit, [&] {
+                                                       return int(SaveContacts(c.tar) == -1);
+                                                   }) == 1;
+        EXPECT_TRUE(failed);
         EXPECT_EQ(ReadAll(Tar()), previous);
         EXPECT_FALSE(QFile::exists(Index()));
         EXPECT_FALSE(QFile::exists(c.tar + ".part"));
@@ -166,18 +177,70 @@ TEST_F(OutlookContactsArchiveTest, RestoreCreatesTheMissingContactsOnce)
     ASSERT_EQ(after.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
         EXPECT_EQ(Card(after[i]).Text(), cards[i].Text());
-    EXPECT_EQ(RestoreContacts(Tar()), 0) << "every full name is there now";
+    EXPECT_EQ(RestoreContacts(Tar()), 0) << "every contact is there now";
     EXPECT_EQ(ContactIds().size(), 2u);
     EXPECT_FALSE(QDir(TempRoot() + "BackupTmp/OlContacts").exists());
     EXPECT_EQ(plat::OutlookCoDepth(), 3);
 }
 
-TEST_F(OutlookContactsArchiveTest, ArchivesWithoutAContactsTocRestoreNothing)
+// A contact is there when one holds the same, not one of the same name: a
+// deleted namesake comes back, and of two contacts alike in everything each
+// stands for one. A title with a line break, which the toc holds as a blank,
+// is still the contact's own.
+TEST_F(OutlookContactsArchiveTest, ContactsAreFoundByWhatTheyHoldNotByTheirName)
+{
+    const int32_t kept = AddContact("Jean Martin");
+    SetProperty(kept, "EMAIL", -1, "jean@ventes.example");
+    const int32_t deleted = AddContact("Jean Martin");
+    SetProperty(deleted, "EMAIL", -1, "jean@atelier.example");
+    AddContact("Paul Roux", "Comptable");
+    const int32_t twin = AddContact("Paul Roux", "Comptable");
+    AddContact("Contact 3", "Chef\r\nde projet");
+    ASSERT_EQ(SaveContacts(Tar()), 7);
+    const QStringList all = Cards();
+    std::vector<int32_t> left = ContactIds();
+    left.erase(std::remove_if(left.begin(), left.end(), [&](int32_t id) { return id == deleted || id == twin; }),
+               left.end());
+    SetContactIds(left);
+
+    EXPECT_EQ(RestoreContacts(Tar()), 2);
+    EXPECT_EQ(Cards(), all);
+    EXPECT_EQ(RestoreContacts(Tar()), 0);
+    EXPECT_EQ(Cards(), all);
+}
+
+// A contact that cannot be written fails the restore, which names it; one
+// that Outlook cannot take at all fails it without a name.
+TEST_F(OutlookContactsArchiveTest, ARestoreThatCannotWriteAContactFailsAndNamesIt)
+{
+    ASSERT_EQ(SaveContacts(Tar()), 2);
+    const QStringList names = FullNames();
+    const struct {
+        const char* fault;
+        QByteArray listed;
+    } cases[] = {
+        {"Save", (names.join("\r\n") + "\r\n").toUtf8()},
+        {"GetDefaultFolder", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SetContactIds({});
+        QFile::remove(Failures());
+        SetFaults({c.fault});
+        EXPECT_EQ(RestoreContacts(Tar()), -1);
+        EXPECT_TRUE(ContactIds().empty());
+        EXPECT_EQ(ReadAll(Failures()), c.listed);
+    }
+    SetFaults({});
+    EXPECT_EQ(RestoreContacts(Tar()), 2);
+}
+
+TEST_F(OutlookContactsArchiveTest, ArchivesWithoutAContactsTocRestoreNothingAndFail)
 {
     WriteTar(Tar(), {{"1", "BEGIN:VCARD\r\nEND:VCARD\r\n"}});
     for (const QString& tar : {Tar(), env.Path("missing.tar")}) {
         SCOPED_TRACE(tar.toStdString());
-        EXPECT_EQ(RestoreContacts(tar), 0);
+        EXPECT_EQ(RestoreContacts(tar), -1);
         EXPECT_EQ(ContactIds().size(), 2u);
         EXPECT_FALSE(QDir(TempRoot() + "BackupTmp").exists()
                      && QDir(TempRoot() + "BackupTmp/OlContacts").exists());
@@ -196,7 +259,8 @@ TEST_F(OutlookContactsArchiveTest, HostileNamesWriteNothingOutsideTheWorkFolder)
                      {"contacts.toc", "Par points|||||||../../x\r\nMauvais|||||1a\r\nSans toc|||||2\r\n"
                                       "Bon||||||7\r\n"}});
     const QStringList before = AllFiles();
-    EXPECT_EQ(RestoreContacts(Tar()), 1);
+    EXPECT_EQ(RestoreContacts(Tar()), -1) << "three lines name no contact file";
+    EXPECT_EQ(ReadAll(Failures()), "Par points\r\nMauvais\r\nSans toc\r\n");
     EXPECT_EQ(AllFiles().filter(QRegularExpression("/x$|/b$|/y$")), QStringList());
     EXPECT_FALSE(QFile::exists(env.Path("temp/BackupTmp/x")));
     EXPECT_EQ(FullNames().last(), "Bon");

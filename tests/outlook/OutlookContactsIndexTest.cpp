@@ -136,7 +136,7 @@ TEST_F(OutlookContactsIndexTest, PasswordOptionKeysTheIndex)
     EXPECT_EQ(Compare(), 0);
 }
 
-TEST_F(OutlookContactsIndexTest, OutlookUnreachableIsNoChangeAndLeavesTheIndex)
+TEST_F(OutlookContactsIndexTest, OutlookUnreachableIsAFailureAndLeavesTheIndex)
 {
     ASSERT_EQ(Compare(), 1);
     AddContact("Nouveau");
@@ -144,7 +144,7 @@ TEST_F(OutlookContactsIndexTest, OutlookUnreachableIsNoChangeAndLeavesTheIndex)
     for (const QString& fault : {"Outlook.Application", "GetDefaultFolder", "RJOutlookExtract.SafeContactItem"}) {
         SCOPED_TRACE(fault.toStdString());
         SetFaults({fault});
-        EXPECT_EQ(Compare(), 0);
+        EXPECT_EQ(Compare(), -1);
         EXPECT_EQ(ReadAll(Index()), before);
         EXPECT_FALSE(QFile::exists(DataRoot() + "data/OlContacts.tmp"));
     }
@@ -156,7 +156,7 @@ TEST_F(OutlookContactsIndexTest, RootsThatAreEmptyOrRelativeAreRefused)
 {
     for (const char* root : {"", "user/", "./"}) {
         SCOPED_TRACE(root);
-        EXPECT_EQ(compareContacts(root), 0);
+        EXPECT_EQ(compareContacts(root), -1);
     }
     EXPECT_FALSE(QFile::exists("data"));
     EXPECT_FALSE(QFile::exists("user"));

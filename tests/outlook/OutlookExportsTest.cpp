@@ -24,6 +24,7 @@ protected:
         const char* name;
         int arguments;
         Call call;
+        int32_t failure = 0;
     };
     std::vector<Export> Exports()
     {
@@ -33,11 +34,11 @@ protected:
             {"save", 2, [this](const char* a, const char* b, const char*) { return saveMessage(a, 1, b); }},
             {"restore", 2, [this](const char* a, const char* b, const char*) { return restoreMessage(a, b); }},
             {"save contacts", 3,
-             [this](const char* a, const char* b, const char* c) { return saveContacts(a, b, c); }},
+             [this](const char* a, const char* b, const char* c) { return saveContacts(a, b, c); }, -1},
             {"restore contacts", 3,
-             [this](const char* a, const char* b, const char* c) { return restoreContacts(a, b, c); }},
+             [this](const char* a, const char* b, const char* c) { return restoreContacts(a, b, c); }, -1},
             {"compare contacts", 1,
-             [this](const char* a, const char*, const char*) { return compareContacts(a); }},
+             [this](const char* a, const char*, const char*) { return compareContacts(a); }, -1},
         };
     }
     // Valid arguments of each export: the folder list, the inbox's list, its
@@ -80,9 +81,11 @@ TEST_F(OutlookExportsTest, TheEightExportsAreTheLibrarysOnlyDynamicSymbols)
     std::set<std::string> ours;
     for (const QByteArray& line : nm.out.split('\n')) {
         const QByteArray name = line.split(' ').value(2);
-        // The C++ library's own templates keep their default visibility.
+        // The C++ library's own templates (std and its __gnu_cxx helpers)
+        // keep their default visibility.
         if (!name.isEmpty() && !name.startsWith("_ZNSt") && !name.startsWith("_ZSt") && !name.startsWith("_ZNKSt")
-            && !name.startsWith("_ZTISt") && !name.startsWith("_ZTSSt") && !name.startsWith("_ZTVSt"))
+            && !name.startsWith("_ZTISt") && !name.startsWith("_ZTSSt") && !name.startsWith("_ZTVSt")
+            && !name.startsWith("_ZN9__gnu_cxx") && !name.startsWith("_ZNK9__gnu_cxx"))
             ours.insert(name.toStdString());
     }
     EXPECT_EQ(ours,
@@ -112,10 +115,10 @@ TEST_F(OutlookExportsTest, BadArgumentsGiveTheFailureValue)
             const std::vector<QByteArray> good = GoodArguments(e.name);
             std::vector<const char*> args = Pointers(good);
             args[size_t(i)] = nullptr;
-            EXPECT_EQ(Run(e, args), 0) << "null";
+            EXPECT_EQ(Run(e, args), e.failure) << "null";
             const QByteArray bad = good[size_t(i)] + invalid;
             args[size_t(i)] = bad.constData();
-            EXPECT_EQ(Run(e, args), 0) << "not UTF-8";
+            EXPECT_EQ(Run(e, args), e.failure) << "not UTF-8";
         }
     }
     EXPECT_EQ(plat::OutlookCoDepth(), 0) << "bad arguments leave the runtime alone";

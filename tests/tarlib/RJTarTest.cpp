@@ -265,6 +265,31 @@ TEST_F(RJTarTest, FullDiskFailsEveryExportWithoutPartialOutput)
     EXPECT_EQ(big, ReadAll(out));
 }
 
+// A write that fails inside an entry (a full disk) ends the extraction with 0:
+// the entry before it stays, nothing after it is written, and the entry's data
+// is never read as a header, though a block of it looks like one.
+TEST_F(RJTarTest, AFailedWriteEndsTheExtractionWhereItStands)
+{
+    QByteArray big(300000, 'b');
+    const QByteArray lookalike = HeaderBlock("junk", 5) + DataBlocks("junk!");
+    for (const int at : {65536, 131072, 196608})
+        big.replace(at, lookalike.size(), lookalike);
+    const QString archive = Tar(HeaderBlock("a", 100) + DataBlocks(QByteArray(100, 'a'))
+                                    + HeaderBlock("big", big.size()) + DataBlocks(big) + HeaderBlock("c", 3)
+                                    + DataBlocks("ccc") + ZeroBlock(),
+                                "three.tar");
+    const QString target = env.Path("res");
+    EXPECT_EQ(0, RunWithFileSizeLimit(100000, [&] { return int(Untar(archive, target)); }));
+    EXPECT_EQ(QStringList{"a"}, QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_EQ(QByteArray(100, 'a'), ReadAll(target + "/a"));
+
+    EXPECT_EQ(1, Untar(archive, target));
+    EXPECT_EQ((QStringList{"a", "big", "c"}),
+              QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_EQ(big, ReadAll(target + "/big"));
+    EXPECT_EQ(QByteArray("ccc"), ReadAll(target + "/c"));
+}
+
 TEST_F(RJTarTest, LockedArchiveIsNeitherReadNorRewritten)
 {
     WriteAll(env.Path("src/f"), "f");

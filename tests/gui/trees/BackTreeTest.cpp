@@ -38,9 +38,9 @@ public:
     bool GetMessageList(const QString&, const QString&) override { return false; }
     bool SaveMessage(const QString&, qint64, const QString&) override { return false; }
     bool RestoreMessage(const QString&, const QString&) override { return false; }
-    bool SaveContacts(const QString&) override { return false; }
+    int SaveContacts(const QString&) override { return -1; }
     bool RestoreContacts(const QString&) override { return false; }
-    bool ContactsChanged() override { return false; }
+    E_Contacts CompareContacts() override { return E_Contacts::Unchanged; }
 
     int folderLists = 0;
     QByteArray folders = "1|Dossiers personnels|0\r\n2|Inbox|1\r\n3|Sent|1\r\n";
