@@ -306,8 +306,8 @@ void C_Behavior_Config::inputPassClicked()
 // The chosen folder is judged by the centre's rules before anything is asked
 // or made, and the centre refuses what it will not take; only a folder it
 // took is sent to the core. After a refusal or "Non" the field shows the
-// folder in force again, as the form always shows it, so that "Valider"
-// saves it unchanged.
+// stored folder again, as the form always shows it, so that "Valider" keeps
+// it unchanged.
 void C_Behavior_Config::tmpDirClicked()
 {
     LogSlot("tmpDirClicked");

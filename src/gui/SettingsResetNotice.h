@@ -12,14 +12,15 @@ class C_RJSettingsResetNotice {
 public:
     // Where the core kept its unreadable settings file.
     void SetCoreKeptAside(const QString& path) { m_coreKeptAside = path; }
-    // The message for the core's file and the GUI's (`guiKeptAside`, "" when
-    // it was read); "" when neither began again.
-    QString Text(const QString& guiKeptAside) const;
-    // The first call shows the message, when there is one, in a box that
-    // stays until the user closes it; later calls show nothing.
+    // The first call shows the message for the core's file and the GUI's
+    // (`guiKeptAside`, "" when it was read), when either began again, in a
+    // box that stays until the user closes it; later calls show nothing.
     void ShowOnce(C_RJBehavior& behavior, const QString& guiKeptAside);
 
 private:
+    // "" when neither file began again.
+    QString Text(const QString& guiKeptAside) const;
+
     QString m_coreKeptAside;
     bool m_done = false;
 };
