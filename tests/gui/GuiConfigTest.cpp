@@ -298,11 +298,11 @@ TEST_F(GuiConfigTest, TemporaryFolderFormSavesWhatItShows)
             QLineEdit* field = form->TempDirPan()->FolderField();
 
             field->setText(chosen);
-            seen.clear();
             AnswerBoxWhenShown("config-tmp-create-yes", 0);
             form->ValidateButton()->click();
-            ASSERT_TRUE(PumpUntil([&] { return seen.contains(CMD_GET_CONFIG); }, 60000))
-                << "read again once stored";
+            ASSERT_TRUE(PumpUntil(
+                [&] { return GetBackGUI()->GetCoreStore().Get("tmp_path") == chosen + "Tmp/"; }, 60000))
+                << "the GUI reads the settings again once the core stored them";
             EXPECT_EQ(CoreSaved("tmp_path"), chosen + "Tmp/");
 
             field->setText(env.Path("elsewhere/"));
