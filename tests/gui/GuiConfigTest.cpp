@@ -300,8 +300,8 @@ TEST_F(GuiConfigTest, TemporaryFolderFormSavesWhatItShows)
             field->setText(chosen);
             AnswerBoxWhenShown("config-tmp-create-yes", 0);
             form->ValidateButton()->click();
-            ASSERT_TRUE(PumpUntil(
-                [&] { return GetBackGUI()->GetCoreStore().Get("tmp_path") == chosen + "Tmp/"; }, 60000))
+            ASSERT_TRUE(
+                PumpUntil([&] { return GetBackGUI()->GetCoreStore().Get("tmp_path") == chosen + "Tmp/"; }, 60000))
                 << "the GUI reads the settings again once the core stored them";
             EXPECT_EQ(CoreSaved("tmp_path"), chosen + "Tmp/");
 
