@@ -337,6 +337,42 @@
         <translation>Impossible de sélectionner ce dossier.</translation>
     </message>
     <message>
+        <source>Vos reglages locaux etaient illisibles et ont ete reinitialises : %1.</source>
+        <translation>Vos réglages locaux étaient illisibles et ont été réinitialisés : %1.</translation>
+    </message>
+    <message>
+        <source>proxy</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>dossier temporaire</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>mot de passe de la configuration</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>options de selection</source>
+        <translation>options de sélection</translation>
+    </message>
+    <message>
+        <source>lancement au demarrage de l&apos;ordinateur</source>
+        <translation>lancement au démarrage de l&apos;ordinateur</translation>
+    </message>
+    <message>
+        <source>Veuillez les definir a nouveau dans l&apos;onglet CONFIGURATION.</source>
+        <translation>Veuillez les définir à nouveau dans l&apos;onglet CONFIGURATION.</translation>
+    </message>
+    <message>
+        <source>Le fichier illisible a ete conserve sous :</source>
+        <translation>Le fichier illisible a été conservé sous :</translation>
+    </message>
+    <message>
+        <source>Les fichiers illisibles ont ete conserves sous :</source>
+        <translation>Les fichiers illisibles ont été conservés sous :</translation>
+    </message>
+    <message>
         <source>Diminuer le nombre de versions entrainera la suppression de donnees.
 Etes vous sur ?</source>
         <translation>Diminuer le nombre de versions entraînera la suppression de données.

@@ -12,7 +12,6 @@
 #include "base/Utils.h"
 #include "data/StringFile.h"
 #include "net/Net.h"
-#include "platform/Folders.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -156,29 +155,12 @@ void C_RJAppCenter::SetUserDataPath(const QString& folder)
     m_logsPath = path + QStringLiteral("logs/");
 }
 
-QStringList C_RJAppCenter::ProtectedFolders()
-{
-    QStringList folders = {plat::HomeFolder(), GetInstallPath(), GetUserDataPath(),
-                           GetMyDocumentsPath(), GetDesktopPath(), GetFavoritesPath(),
-                           GetCookiesPath(), GetRecentPath()};
-    // The system's own special folders too, whatever "bdat.lhc" says; they do
-    // not change while the program runs.
-    static const QStringList systemFolders = [] {
-        QStringList list;
-        for (plat::SpecialFolder special : {plat::SpecialFolder::Personal, plat::SpecialFolder::Desktop,
-                                            plat::SpecialFolder::Favorites, plat::SpecialFolder::Cookies,
-                                            plat::SpecialFolder::Recent})
-            list.append(GetSpecialFolder(special));
-        return list;
-    }();
-    return folders + systemFolders;
-}
-
 void C_RJAppCenter::SetTmpPath(const QString& folder)
 {
     QString path = folder;
     NormalizeDirPath(path);
-    QString refusal = TmpFolderRefusal(path, ProtectedFolders(), GetInstallPath() + QStringLiteral("Tmp/"));
+    QString refusal = TmpFolderRefusal(path, TmpProtectedFolders(*this),
+                                       GetInstallPath() + QStringLiteral("Tmp/"));
     if (refusal.isEmpty() && !(MkPath(path) && MarkTmpFolder(path)))
         refusal = QStringLiteral("it cannot be created or marked");
     if (!refusal.isEmpty()) {

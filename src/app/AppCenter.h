@@ -70,7 +70,6 @@ public:
 
 private:
     QString Text(const QString& field);
-    QStringList ProtectedFolders();
     bool IsBadInstallPath();
     void ReportPendingCrash();
 

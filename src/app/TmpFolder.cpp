@@ -1,5 +1,7 @@
 #include "app/TmpFolder.h"
 
+#include "base/IAppCenter.h"
+#include "base/PathAliases.h"
 #include "base/Utils.h"
 #include "platform/Folders.h"
 #include "platform/MountTable.h"
@@ -23,23 +25,47 @@ bool IsRegularFile(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsAbsoluteFolderPath(const QString& folder)
+{
+    return QDir::isAbsolutePath(folder) && !folder.contains(QLatin1Char('\\'));
+}
+
+// The protected folder that the resolved `path` is or holds; "" when none.
+QString GuardedWithin(const QString& path, const QStringList& protectedFolders)
+{
+    for (const QString& guarded : protectedFolders) {
+        if (!guarded.isEmpty() && plat::ResolvedFolder(guarded).startsWith(path))
+            return guarded;
+    }
+    return QString();
+}
+
+// Nothing can be made below a file: the nearest part of the path that exists
+// must be a folder.
+bool NearestExistingIsFolder(const QString& path)
+{
+    QFileInfo info(QDir::cleanPath(path));
+    while (!info.exists() && !info.isRoot())
+        info = QFileInfo(info.path());
+    return info.isDir();
+}
+
+const QString kGuardedReason = QStringLiteral("a folder of the user or of the program, or a parent of one: ");
+
 } // namespace
 
 QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFolders, const QString& ownDefault)
 {
-    if (!QDir::isAbsolutePath(folder) || folder.contains(QLatin1Char('\\')))
+    if (!IsAbsoluteFolderPath(folder))
         return QStringLiteral("not an absolute path");
     const QString path = plat::ResolvedFolder(folder);
     if (path == QLatin1String("/"))
         return QStringLiteral("the root folder");
     if (plat::DriveRootOf(path) == path)
         return QStringLiteral("a mount root");
-    for (const QString& guarded : protectedFolders) {
-        if (guarded.isEmpty())
-            continue;
-        if (plat::ResolvedFolder(guarded).startsWith(path))
-            return QStringLiteral("a folder of the user or of the program, or a parent of one: ") + guarded;
-    }
+    const QString guarded = GuardedWithin(path, protectedFolders);
+    if (!guarded.isEmpty())
+        return kGuardedReason + guarded;
     const QFileInfo info(path);
     if (info.exists() && !info.isDir())
         return QStringLiteral("not a folder");
@@ -47,6 +73,40 @@ QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFold
         && !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         return QStringLiteral("a folder that holds files and is not marked as temporary");
     return QString();
+}
+
+QString TmpParentRefusal(const QString& parent, const QStringList& protectedFolders, const QString& ownDefault)
+{
+    if (!IsAbsoluteFolderPath(parent))
+        return QStringLiteral("not an absolute path");
+    if (!NearestExistingIsFolder(parent))
+        return QStringLiteral("not a folder");
+    const QString path = plat::ResolvedFolder(parent);
+    if (path == QLatin1String("/"))
+        return QStringLiteral("the root folder");
+    const QString tmp = path + QStringLiteral("Tmp/");
+    const QString guarded = GuardedWithin(path, protectedFolders);
+    if (!guarded.isEmpty() && plat::ResolvedFolder(tmp) != plat::ResolvedFolder(ownDefault))
+        return kGuardedReason + guarded;
+    return TmpFolderRefusal(tmp, protectedFolders, ownDefault);
+}
+
+QStringList TmpProtectedFolders(I_RJAppCenter& center)
+{
+    QStringList folders = {plat::HomeFolder(),   center.GetInstallPath(), center.GetUserDataPath(),
+                           GetMyDocumentsPath(), GetDesktopPath(),        GetFavoritesPath(),
+                           GetCookiesPath(),     GetRecentPath()};
+    // The system's own special folders too, whatever "bdat.lhc" says; they do
+    // not change while the program runs.
+    static const QStringList systemFolders = [] {
+        QStringList list;
+        for (plat::SpecialFolder special :
+             {plat::SpecialFolder::Personal, plat::SpecialFolder::Desktop, plat::SpecialFolder::Favorites,
+              plat::SpecialFolder::Cookies, plat::SpecialFolder::Recent})
+            list.append(GetSpecialFolder(special));
+        return list;
+    }();
+    return folders + systemFolders;
 }
 
 bool MarkTmpFolder(const QString& folder)

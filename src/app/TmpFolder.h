@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class I_RJAppCenter;
+
 // The temporary folder holds the marker file ".solvanta-tmp" once the program
 // has adopted it; only then, and only the program's own content, is ever
 // removed from it: "Backup/", "Download/", "pqt/" and the string-list files
@@ -16,6 +18,18 @@ extern const char kTmpMarkerName[];
 // folder's "Tmp/") is accepted even unmarked. Links are resolved first.
 QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFolders,
                          const QString& ownDefault);
+
+// Why `parent` may not hold the temporary folder the configuration page makes
+// of it, `parent` + "Tmp/", or "" when it may; judged before anything is made
+// or asked. Refused: a relative path, a path that names or lies below
+// something other than a folder, "/", a protected folder or a parent of one
+// (except the program folder, whose "Tmp/" is `ownDefault`), and whatever
+// TmpFolderRefusal refuses of its "Tmp/".
+QString TmpParentRefusal(const QString& parent, const QStringList& protectedFolders, const QString& ownDefault);
+
+// The folders the centre protects: home, program folder, data folder and the
+// special folders, both those the centre was given and the system's own.
+QStringList TmpProtectedFolders(I_RJAppCenter& center);
 
 // Writes the marker into the folder; true when it is there afterwards.
 bool MarkTmpFolder(const QString& folder);

@@ -191,6 +191,7 @@ bool C_RJConfigFile::Load(bool enciphered)
 
 bool C_RJConfigFile::LoadLocked(bool enciphered)
 {
+    m_keptAside.clear();
     if (!FileExists(m_fileName))
         return false;
     const int fd = openWithRetries(QFile::encodeName(m_fileName), O_RDONLY);
@@ -210,6 +211,12 @@ bool C_RJConfigFile::LoadLocked(bool enciphered)
         return false;
     }
     return true;
+}
+
+QString C_RJConfigFile::KeptAside() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_keptAside;
 }
 
 bool C_RJConfigFile::LoadFromBytes(const QByteArray& bytes, bool enciphered)
@@ -248,10 +255,12 @@ void C_RJConfigFile::KeepAside(const QString& why)
     QString aside = base;
     for (int i = 2; QFile::exists(aside); ++i)
         aside = base + QLatin1Char('-') + QString::number(i);
-    if (::rename(QFile::encodeName(m_fileName).constData(), QFile::encodeName(aside).constData()) == 0)
+    if (::rename(QFile::encodeName(m_fileName).constData(), QFile::encodeName(aside).constData()) == 0) {
+        m_keptAside = aside;
         logError(QStringLiteral("C_RJConfigFile::Load() > ") + why + QLatin1Char(' ') + m_fileName
                  + QStringLiteral(", kept as ") + aside);
-    else
+    } else {
         logError(QStringLiteral("C_RJConfigFile::Load() > ") + why + QLatin1Char(' ') + m_fileName
                  + QStringLiteral(", and cannot keep it as ") + aside);
+    }
 }

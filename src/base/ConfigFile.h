@@ -34,6 +34,9 @@ public:
     // values. A file that cannot be read or deciphered is renamed aside to
     // "<name>.bad-yyyyMMdd-HHmmss" and false is returned.
     bool Load(bool enciphered);
+    // The name the last Load put an unreadable file aside under; "" when it
+    // read the file, found none, or could not move it.
+    QString KeptAside() const;
     // The parsing half of Load, on bytes already read: false when enciphered
     // bytes do not decipher.
     bool LoadFromBytes(const QByteArray& bytes, bool enciphered);
@@ -55,4 +58,5 @@ private:
     std::deque<Entry> m_entries;                             // node-stable: Value's references survive appends
     QHash<QString, Entry*> m_index;
     QString m_fileName;
+    QString m_keptAside;
 };

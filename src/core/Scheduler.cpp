@@ -2,6 +2,7 @@
 
 #include "base/Command.h"
 #include "base/CommandIds.h"
+#include "base/ConfigFile.h"
 #include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "base/Utils.h"
@@ -186,6 +187,10 @@ void C_RJScheduler::ApplyTmpPath(const C_RJCommand& command)
     MkPath(after + QStringLiteral("pqt/"));
     SetCoreSetting(QStringLiteral("tmp_path"), after);
     SaveCoreSettings();
+    // The configuration page shows the folder from the GUI's copy of the
+    // settings, which may have been read before this save.
+    C_RJCommand reload(CMD_GET_CONFIG);
+    SendCommand(&reload);
 }
 
 void C_RJScheduler::RunInstallerWithGui()
@@ -383,6 +388,7 @@ void C_RJScheduler::SendGreeting()
         }
     }
     SendCommand(&running);
+    TellSettingsReset();
     if (!m_worker)
         return;
     m_worker->Post([this] {
@@ -392,6 +398,22 @@ void C_RJScheduler::SendGreeting()
         ready.AddBool(true);
         SendCommand(&ready);
     });
+}
+
+// Settings that could not be read at start were put aside and began again
+// from the defaults: the first GUI to connect hears where the file went, once.
+void C_RJScheduler::TellSettingsReset()
+{
+    I_RJCoreState* core = GetCoreState();
+    if (m_settingsResetTold || !core)
+        return;
+    m_settingsResetTold = true;
+    const QString aside = core->GetConfig().KeptAside();
+    if (aside.isEmpty())
+        return;
+    C_RJCommand reset(CMD_SETTINGS_RESET);
+    reset.AddQString(aside);
+    SendCommand(&reset);
 }
 
 void C_RJScheduler::Start()

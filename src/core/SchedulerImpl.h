@@ -74,6 +74,7 @@ private:
     quint32 RemoveAction(quint32 actionId);
     void StartFollowUps(quint32 id);
     void SendGreeting();
+    void TellSettingsReset();
     void SendTo(I_RJCommand* command);
     std::vector<std::pair<quint32, qint32>> RunningCodes();
 
@@ -84,4 +85,5 @@ private:
     std::vector<S_Running> m_running;
     std::map<quint32, S_Rules> m_rules;
     std::unique_ptr<C_RJStartWorker> m_worker;
+    bool m_settingsResetTold = false; // main thread only
 };

@@ -302,6 +302,7 @@ void C_RJBehavior::ProcessCommand(I_RJCommand* command)
             SendId(CMD_INIT);
             if (!m_updatePending)
                 m_gui->ShowAtStart();
+            m_reactions.TellSettingsReset();
         }
         break;
     case CMD_CORE_CLOSING:

@@ -4,6 +4,7 @@
 #include "app/AutoStart.h"
 #include "app/FileLinks.h"
 #include "app/FrontUrl.h"
+#include "app/TmpFolder.h"
 #include "base/CommandIds.h"
 #include "base/IAppCenter.h"
 #include "base/Log.h"
@@ -114,6 +115,12 @@ bool ProxyFieldsHaveComma(const C_Panel_Content_PanConfig_ConfigPan_Advanced_Htt
             return true;
     }
     return false;
+}
+
+void RefuseTmpFolder(C_RJBehavior* behavior, C_Panel_Content_PanConfig_ConfigPan_TempDir* form)
+{
+    behavior->PopupOk(RJT::tr("Impossible de selectionner ce dossier."));
+    form->Refresh();
 }
 
 // The wait cursor over the whole program while the GUI thread is blocked.
@@ -296,32 +303,45 @@ void C_Behavior_Config::inputPassClicked()
         Behavior()->PopupOk(RJT::tr("Le mot de passe saisi est invalide !"));
 }
 
-// The application centre refuses unsafe folders and keeps the one in force;
-// only a folder it took is sent to the core.
+// The chosen folder is judged by the centre's rules before anything is asked
+// or made, and the centre refuses what it will not take; only a folder it
+// took is sent to the core. After a refusal or "Non" the field shows the
+// stored folder again, as the form always shows it, so that "Valider" keeps
+// it unchanged.
 void C_Behavior_Config::tmpDirClicked()
 {
     LogSlot("tmpDirClicked");
-    QLineEdit* field = Forms()->TempDirForm()->TempDirPan()->FolderField();
-    QString folder = field->text();
+    C_Panel_Content_PanConfig_ConfigPan_TempDir* form = Forms()->TempDirForm();
+    QString folder = form->TempDirPan()->FolderField()->text();
     if (folder.isEmpty()) {
         Behavior()->PopupOk(RJT::tr("Vous devez choisir un dossier"));
+        form->Refresh();
         return;
     }
     EnsureTrailingSlash(folder);
+    I_RJAppCenter* center = GetAppCenter();
+    const QString refusal = center ? TmpParentRefusal(folder, TmpProtectedFolders(*center),
+                                                      center->GetInstallPath() + QStringLiteral("Tmp/"))
+                                   : QStringLiteral("no application centre");
+    if (!refusal.isEmpty()) {
+        LogText(1, QStringLiteral("-Error-C_Behavior_Config::tmpDirClicked() > refused ") + folder
+                       + QStringLiteral(": ") + refusal);
+        RefuseTmpFolder(Behavior(), form);
+        return;
+    }
     if (!DirExists(folder) && !Behavior()->PopupYesNo(RJT::tr("Voulez-vous creer ce dossier ?"))) {
-        field->setText(CoreSetting("tmp_path"));
+        form->Refresh();
         return;
     }
     QString tmp = folder + QStringLiteral("Tmp/");
-    I_RJAppCenter* center = GetAppCenter();
-    bool taken = center && MkPath(tmp);
+    bool taken = MkPath(tmp);
     if (taken) {
         center->SetTmpPath(tmp);
         NormalizeDirPath(tmp);
         taken = center->GetTmpPath() == tmp;
     }
     if (!taken) {
-        Behavior()->PopupOk(RJT::tr("Impossible de selectionner ce dossier."));
+        RefuseTmpFolder(Behavior(), form);
         return;
     }
     Behavior()->SendIdString(CMD_TEMP_PATH, tmp);

@@ -206,6 +206,10 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
         if (OneBool(command, flag))
             NetState(flag);
         return true;
+    case CMD_SETTINGS_RESET:
+        if (command->GetCount() == 1 && command->GetQString(0, text))
+            m_settingsReset.SetCoreKeptAside(text);
+        return true;
     case CMD_HOME_PAGE:
         // At once, in the order the commands came: nothing else runs first.
         if (command->GetCount() == 1 && command->GetQString(0, text))
@@ -214,6 +218,11 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
     default:
         return false;
     }
+}
+
+void C_RJCommandReactions::TellSettingsReset()
+{
+    m_settingsReset.ShowOnce(*m_behavior, m_gui->GetGuiStore().KeptAside());
 }
 
 // The core stored the address the service took: the form shows it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/CalculationDisplay.h"
+#include "gui/SettingsResetNotice.h"
 
 #include <QtGlobal>
 
@@ -28,6 +29,10 @@ public:
     bool IsRelaunchSet() const { return m_relaunch; }
     C_RJCalculationDisplay& CalculationDisplay() { return m_calculation; }
 
+    // Once the core is ready at start: tells, once, the settings files that
+    // could not be read, the core's (from its command) and the GUI's own.
+    void TellSettingsReset();
+
 private:
     void BackupAnswer(bool running);
     void Status(I_RJCommand* command);
@@ -52,5 +57,6 @@ private:
     C_RJBackGUI* m_gui;
     C_RJBehavior* m_behavior;
     C_RJCalculationDisplay m_calculation;
+    C_RJSettingsResetNotice m_settingsReset;
     bool m_relaunch = false;
 };

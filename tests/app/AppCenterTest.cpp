@@ -146,6 +146,50 @@ TEST_F(CentreTest, SwitchingCleansOnlyTheProgramsOwnContent)
     EXPECT_FALSE(QFileInfo::exists(chosen + "/Backup/in-use"));
 }
 
+// A folder chosen to hold the temporary folder ("Tmp/" inside it) is judged
+// before anything is made: the root, a protected folder or a parent of one,
+// and a path that is or lies below a file are refused; the program folder,
+// whose "Tmp/" is the default, a drive of its own and folders of the user's
+// are taken. Nothing is created either way.
+TEST_F(CentreTest, ChosenParentsOfTheTemporaryFolderAreJudgedBeforeAnythingIsMade)
+{
+    const QString mount = env.Path("mnt/");
+    QDir().mkpath(mount);
+    const ScopedMountsText mounts("/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + mount.chopped(1).toUtf8()
+                                  + " ext4 rw 0 0\n");
+    StartCentre();
+    Touch(env.Path("file"));
+    Touch(env.Path("work/notes.txt"));
+    Touch(env.Path("busy/Tmp/mine.txt"));
+    const struct {
+        QString parent;
+        bool taken;
+    } cases[] = {
+        {"/", false},
+        {env.Path(""), false}, // holds the program folder and home
+        {env.UserHome(), false},
+        {Documents(), false},
+        {DataFolder(), false},
+        {env.Path("file/"), false},
+        {env.Path("file/below/"), false},
+        {"relative/", false},
+        {env.Path("busy/"), false}, // its "Tmp/" holds files and no marker
+        {env.Home(), true},
+        {env.Path("work/"), true},
+        {env.Path("new/deeper/"), true},
+        {env.UserHome() + "projets/", true},
+        {mount, true},
+    };
+    const QStringList guarded = TmpProtectedFolders(*center);
+    const QString ownDefault = env.Home() + "Tmp/";
+    for (const auto& c : cases) {
+        const QString refusal = TmpParentRefusal(c.parent, guarded, ownDefault);
+        EXPECT_EQ(refusal.isEmpty(), c.taken) << c.parent.toStdString() << ": " << refusal.toStdString();
+    }
+    for (const QString& made : {env.Path("Tmp"), env.UserHome() + "Tmp", env.Path("new"), env.Path("work/Tmp")})
+        EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
+}
+
 TEST(CleanTmpFolder, LeavesAnUnmarkedFolderAlone)
 {
     TempEnv env;

@@ -157,6 +157,7 @@ TEST_F(ConfigFileTest, UndecipherableFileIsKeptAside)
         EXPECT_FALSE(QFile::exists(path()));
         const QString aside = path() + QStringLiteral(".bad-20260203-040506");
         EXPECT_TRUE(ReadAll(aside) == bytes);
+        EXPECT_EQ(store.KeptAside(), aside) << "the start tells the user where it went";
         EXPECT_EQ(logger.Entries().back().first, 1);
         EXPECT_TRUE(logger.Lines().last().startsWith(QStringLiteral("-Error-C_RJConfigFile::Load() > ")));
         EXPECT_TRUE(logger.Lines().last().contains(path() + QLatin1Char(',')));
@@ -167,6 +168,15 @@ TEST_F(ConfigFileTest, UndecipherableFileIsKeptAside)
         EXPECT_FALSE(store.Load(true));
         EXPECT_TRUE(ReadAll(aside) == bytes);
         EXPECT_EQ(ReadAll(aside + QStringLiteral("-2")), "garbage");
+        EXPECT_EQ(store.KeptAside(), aside + QStringLiteral("-2"));
+
+        // A later load that reads its file, or finds none, kept nothing aside.
+        ASSERT_TRUE(store.Save(true));
+        EXPECT_TRUE(store.Load(true));
+        EXPECT_EQ(store.KeptAside(), QString());
+        QFile::remove(path());
+        EXPECT_FALSE(store.Load(true));
+        EXPECT_EQ(store.KeptAside(), QString());
     }
 }
 

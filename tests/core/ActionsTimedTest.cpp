@@ -5,6 +5,7 @@
 #include "support/FakeClock.h"
 #include "CoreActionFixture.h"
 
+#include <QDir>
 #include <QMutex>
 #include <QThread>
 #include <QTimer>
@@ -214,6 +215,25 @@ TEST_F(TimedActions, GreetingDuringABackupTellsTheGuiAndRefreshesIt)
     EXPECT_EQ(busy, 15u);
     QMutexLocker lock(&h->board.mutex);
     EXPECT_EQ(h->board.refreshes, QList<quint32>({h->board.started[0].actionId}));
+}
+
+// Settings the core could not read at start are told to the first GUI that
+// connects, with the name they were kept under, before anything else it
+// hears of the start; a later connection hears nothing more of them.
+TEST_F(TimedActions, GreetingTellsOnceWhereUnreadableSettingsWereKept)
+{
+    WriteAll(env.Home() + "config.cfg", QByteArray("RJ\x06\x02\x00\x00\x01\x00cut short", 17));
+    StartCore({});
+    h->scheduler->ConnectionEvent(RJConnectTCPState_Connected);
+    h->scheduler->ConnectionEvent(RJConnectTCPState_Connected);
+    const QStringList aside = QDir(env.Home()).entryList({"config.cfg.bad-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(h->GuiIds(), std::vector<quint32>({CMD_RUNNING, CMD_SETTINGS_RESET, CMD_RUNNING}));
+    const QList<C_RJCommand> told = Gui(CMD_SETTINGS_RESET);
+    ASSERT_EQ(told.size(), 1);
+    QString kept;
+    EXPECT_TRUE(told[0].GetQString(0, kept));
+    EXPECT_EQ(kept, env.Home() + aside[0]);
 }
 
 // --- Locks -------------------------------------------------------------------

@@ -224,6 +224,7 @@ TEST_F(SchedulerTmpPath, UnsafeFoldersAreRefusedAndNothingIsDeleted)
             QStringLiteral("-Error-C_RJScheduler::ExecCommand() > temporary folder refused: ") + folder))
             << qPrintable(folder);
     }
+    EXPECT_TRUE(h.GuiIds().empty()) << "nothing stored, nothing to read again";
     EXPECT_TRUE(FileExists(oldTmp + QStringLiteral("Backup/part.tar")));
     EXPECT_TRUE(FileExists(documents + QStringLiteral("letter.txt")));
     EXPECT_NE(h.Config().Get(QStringLiteral("tmp_path")), h.Env().UserHome());
@@ -239,6 +240,11 @@ TEST_F(SchedulerTmpPath, AFreshFolderIsMarkedAndTheOldOneLosesOnlyItsOwnContent)
     EXPECT_TRUE(IsDir(fresh + QStringLiteral("Backup/")));
     EXPECT_TRUE(IsDir(fresh + QStringLiteral("pqt/")));
     EXPECT_EQ(h.Config().Get(QStringLiteral("tmp_path")), fresh);
+    // The GUI reads the stored folder again once it is saved.
+    EXPECT_EQ(h.GuiIds(), std::vector<quint32>({CMD_GET_CONFIG}));
+    C_RJConfigFile saved(h.Config().FileName());
+    ASSERT_TRUE(saved.Load(true));
+    EXPECT_EQ(saved.Get(QStringLiteral("tmp_path")), fresh);
 
     EXPECT_FALSE(FileExists(oldTmp + QStringLiteral("Backup/part.tar")));
     EXPECT_TRUE(FileExists(oldTmp + QStringLiteral("foreign.txt")));

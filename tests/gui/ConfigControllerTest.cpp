@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -476,34 +477,49 @@ TEST_F(ConfigControllerTest, ProxyGoesOutAfterAPassingTest)
     service.Stop();
 }
 
+// Whatever is refused, and after "Non", the field shows the stored folder as
+// the form shows it, so that "Valider" on it sends the same folder again.
+// The root, protected folders, their parents and anything that is not a
+// folder are refused before the question, and nothing is made for them.
 TEST_F(ConfigControllerTest, TemporaryFolderIsSentOnlyWhenTheCentreTakesIt)
 {
     QLineEdit* field = forms->TempDirForm()->TempDirPan()->FolderField();
-    CoreStore().Set("tmp_path", "/stored/Tmp/");
+    QDir().mkpath(env.Path("stored/Tmp"));
+    CoreStore().Set("tmp_path", env.Path("stored/Tmp/"));
     QDir().mkpath(env.Path("existing"));
     QDir().mkpath(env.Path("foreign/Tmp"));
     WriteAll(env.Path("foreign/Tmp/notes.txt"), "not ours");
     WriteAll(env.Path("file"), "a file");
+    const bool rootTmpBefore = QFileInfo::exists("/Tmp");
     const QString refused = "Impossible de sélectionner ce dossier.";
     const QString create = "Voulez-vous créer ce dossier ?";
+    const QString untouched = "(untouched)";
     const struct {
-        QString typed;
+        QString typed; // `untouched`: the field as the last case left it
         int answer;
         QStringList boxes;
         QString sent; // the folder sent; "" none
         QString fieldAfter;
     } cases[] = {
-        {"", 0, {"Vous devez choisir un dossier"}, "", ""},
+        {"", 0, {"Vous devez choisir un dossier"}, "", env.Path("stored/")},
         {env.Path("existing"), 0, {}, env.Path("existing/Tmp/"), env.Path("existing")},
-        {env.Path("missing/"), 1, {create}, "", "/stored/Tmp/"},
+        {env.Path("missing/"), 1, {create}, "", env.Path("stored/")},
+        {untouched, 0, {}, env.Path("stored/Tmp/"), env.Path("stored/")},
         {env.Path("missing/"), 0, {create}, env.Path("missing/Tmp/"), env.Path("missing/")},
-        {env.Path("file/sub"), 0, {create, refused}, "", env.Path("file/sub")},
-        {env.Path("foreign"), 0, {refused}, "", env.Path("foreign")},
+        {env.Path("file"), 0, {refused}, "", env.Path("stored/")},
+        {env.Path("file/sub"), 0, {refused}, "", env.Path("stored/")},
+        {env.Path("foreign"), 0, {refused}, "", env.Path("stored/")},
+        {"/", 0, {refused}, "", env.Path("stored/")},
+        {env.Path(""), 0, {refused}, "", env.Path("stored/")},
+        {env.UserHome(), 0, {refused}, "", env.Path("stored/")},
+        {"relative/", 0, {refused}, "", env.Path("stored/")},
+        {env.Home(), 0, {}, env.Home() + "Tmp/", env.Home()},
     };
     for (const auto& c : cases) {
         ClearRecords();
         const QString before = GetAppCenter()->GetTmpPath();
-        field->setText(c.typed);
+        if (c.typed != untouched)
+            field->setText(c.typed);
         box.answer = c.answer;
         forms->TempDirForm()->ValidateButton()->click();
         EXPECT_EQ(BoxTexts(), c.boxes) << c.typed.toStdString();
@@ -520,6 +536,10 @@ TEST_F(ConfigControllerTest, TemporaryFolderIsSentOnlyWhenTheCentreTakesIt)
         }
     }
     EXPECT_EQ(ReadAll(env.Path("foreign/Tmp/notes.txt")), "not ours");
+    EXPECT_FALSE(QFileInfo::exists(env.Path("Tmp"))) << "nothing made in a refused folder";
+    EXPECT_FALSE(QFileInfo::exists(env.UserHome() + "Tmp"));
+    EXPECT_FALSE(QFileInfo::exists(env.Path("stored/Tmp/Tmp")));
+    EXPECT_EQ(QFileInfo::exists("/Tmp"), rootTmpBefore);
     box.answer = 0;
 }
 

@@ -12,9 +12,10 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
+#include "gui/BehaviorConfig.h"
+#include "gui/GuiPassword.h"
 #include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
-#include "gui/BehaviorConfig.h"
 #include "gui/StateManager.h"
 #include "gui/kit/Button.h"
 #include "gui/kit/Label.h"
@@ -28,6 +29,8 @@
 #include "support/Screenshot.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTime>
 
@@ -269,5 +272,153 @@ TEST_F(GuiConfigTest, ValidatedFormsReachTheCoreAndTheService)
     EXPECT_EQ(CoreSaved("proxypass"), "p");
     EXPECT_EQ(CoreSaved("tmp_path"), tmp + "Tmp/");
 }
+
+// The temporary-folder form in the running program: after "Non" it shows
+// the folder in force, and "Valider" on it keeps that folder as it is; the
+// root and a file are refused before any question, and nothing is made.
+TEST_F(GuiConfigTest, TemporaryFolderFormSavesWhatItShows)
+{
+    const QString chosen = env.Path("tmpalt/");
+    WriteAll(env.Path("a-file"), "not a folder");
+    const bool rootTmpBefore = QFileInfo::exists("/Tmp");
+    QList<quint32> seen;
+    RunScenario(
+        [&] {
+            GetBackGUI()->GetBehavior()->SetCommandHookForTests(
+                [&seen](I_RJCommand* command) { seen << command->GetId(); });
+            // The core has handled every command sent before once it answers a ping.
+            const auto coreCaughtUp = [&] {
+                seen.clear();
+                GetBackGUI()->GetBehavior()->pingtimer_timeout();
+                return PumpUntil([&] { return seen.contains(CMD_PING); }, 60000);
+            };
+            GetBackGUI()->GetStateManager()->SetState(C_RJStateManager::STATE_CONFIG, true);
+            GetConfigPage()->ShowConfigForm(CONFIG_FORM_TMP_FOLDER);
+            C_Panel_Content_PanConfig_ConfigPan_TempDir* form = Forms()->TempDirForm();
+            QLineEdit* field = form->TempDirPan()->FolderField();
+
+            field->setText(chosen);
+            AnswerBoxWhenShown("config-tmp-create-yes", 0);
+            form->ValidateButton()->click();
+            ASSERT_TRUE(
+                PumpUntil([&] { return GetBackGUI()->GetCoreStore().Get("tmp_path") == chosen + "Tmp/"; }, 60000))
+                << "the GUI reads the settings again once the core stored them";
+            EXPECT_EQ(CoreSaved("tmp_path"), chosen + "Tmp/");
+
+            field->setText(env.Path("elsewhere/"));
+            AnswerBoxWhenShown("config-tmp-create-no", 1);
+            form->ValidateButton()->click();
+            EXPECT_EQ(field->text(), chosen);
+            SaveWindow("config-tmp-after-no");
+            form->ValidateButton()->click();
+            ASSERT_TRUE(coreCaughtUp());
+            EXPECT_EQ(CoreSaved("tmp_path"), chosen + "Tmp/");
+
+            for (const QString& refused : {QStringLiteral("/"), env.Path("a-file")}) {
+                field->setText(refused);
+                AnswerBoxWhenShown("config-tmp-refused", 0);
+                form->ValidateButton()->click();
+                EXPECT_EQ(BoxText(), "Impossible de sélectionner ce dossier.") << refused.toStdString();
+                EXPECT_EQ(field->text(), chosen) << refused.toStdString();
+            }
+            SaveWindow("config-tmp-after-refusal");
+            ASSERT_TRUE(coreCaughtUp());
+        },
+        kEmptySelection);
+    EXPECT_EQ(CoreSaved("tmp_path"), chosen + "Tmp/");
+    EXPECT_FALSE(QFileInfo::exists(chosen + "Tmp/Tmp"));
+    EXPECT_FALSE(QFileInfo::exists(env.Path("elsewhere")));
+    EXPECT_EQ(QFileInfo::exists("/Tmp"), rootTmpBefore);
+}
+
+// A settings file that could not be read at start: the program keeps it
+// aside and goes on with the defaults, logs it, and tells the user once, in
+// one box, what to set again and where the file was kept; the other store
+// keeps its values.
+struct S_ResetCase {
+    const char* name;
+    bool programStoreCut;
+    bool userStoreScrambled;
+    const char* reset; // what the message names
+};
+
+void PrintTo(const S_ResetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsResetTest : public GuiProgramTest, public ::testing::WithParamInterface<S_ResetCase> {
+protected:
+    QString UserStorePath() const { return env.UserHome() + ".local/share/Solvanta/config.cfg"; }
+};
+
+TEST_P(SettingsResetTest, IsToldOnceAndTheOtherStoreIsKept)
+{
+    const S_ResetCase& c = GetParam();
+    const QString programStore = env.Home() + "config.cfg";
+    {
+        C_RJConfigFile core(programStore);
+        ASSERT_TRUE(core.Load(true));
+        core.Set("use_http_proxy", "0");
+        core.Set("proxyhost", "proxy.exemple.fr");
+        core.Set("proxyport", "3128");
+        core.Set("tmp_path", env.Path("mes temporaires/Tmp/"));
+        ASSERT_TRUE(core.Save(true));
+    }
+    if (c.programStoreCut) {
+        const QByteArray whole = ReadAll(programStore);
+        WriteAll(programStore, whole.left(whole.size() / 2));
+    }
+    if (c.userStoreScrambled) {
+        WriteAll(UserStorePath(), RandomBytes(512, 76));
+    } else {
+        C_RJConfigFile gui(UserStorePath());
+        gui.Set("password", C_RJGuiPassword::Hash("secret"));
+        gui.Set("tree_view_file", "0");
+        gui.Set("tree_view_hidden", "1");
+        gui.Set("auto_start", "0");
+        ASSERT_TRUE(gui.Save(true));
+    }
+
+    QString told;
+    RunScenario([&] { told = BoxText(); }, kEmptySelection,
+                [&] { AnswerBoxWhenShown(QString("settings-reset-") + c.name, 0); });
+
+    QStringList kept;
+    if (c.programStoreCut)
+        kept += QDir(env.Home()).entryList({"config.cfg.bad-*"});
+    if (c.userStoreScrambled)
+        kept += QDir(QFileInfo(UserStorePath()).path()).entryList({"config.cfg.bad-*"});
+    ASSERT_EQ(kept.size(), int(c.programStoreCut) + int(c.userStoreScrambled));
+    EXPECT_TRUE(told.startsWith(QString("Vos réglages locaux étaient illisibles et ont été réinitialisés : %1.\n"
+                                        "Veuillez les définir à nouveau dans l'onglet CONFIGURATION.\n")
+                                    .arg(QString::fromUtf8(c.reset))))
+        << told.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(told.contains("/" + name + "\n") || told.endsWith("/" + name)) << told.toStdString();
+    EXPECT_EQ(CoreLog().count("C_RJBehavior::SettingsReset()"), 1) << "told once";
+    EXPECT_EQ(CoreLog().count(", kept as "), kept.size());
+
+    C_RJConfigFile core(programStore);
+    ASSERT_TRUE(core.Load(true));
+    EXPECT_EQ(core.Get("proxyhost"), c.programStoreCut ? "" : "proxy.exemple.fr");
+    EXPECT_EQ(core.Get("tmp_path"), c.programStoreCut ? env.Home() + "Tmp/" : env.Path("mes temporaires/Tmp/"));
+    C_RJConfigFile gui(UserStorePath());
+    ASSERT_TRUE(gui.Load(true));
+    EXPECT_EQ(C_RJGuiPassword::Check(gui.Get("password"), "secret"), !c.userStoreScrambled);
+    EXPECT_EQ(gui.Get("auto_start"), c.userStoreScrambled ? "1" : "0");
+}
+
+const S_ResetCase kResetCases[] = {
+    {"program", true, false, "proxy, dossier temporaire"},
+    {"user", false, true,
+     "mot de passe de la configuration, options de sélection, lancement au démarrage de l'ordinateur"},
+    {"both", true, true,
+     "proxy, dossier temporaire, mot de passe de la configuration, options de sélection, lancement au démarrage "
+     "de l'ordinateur"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, SettingsResetTest, ::testing::ValuesIn(kResetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

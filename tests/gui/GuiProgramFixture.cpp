@@ -32,10 +32,15 @@ namespace {
 // which comes once its pictures are fetched.
 class ScenarioParts : public C_RJProgramParts {
 public:
-    explicit ScenarioParts(std::function<void()> scenario) : m_scenario(std::move(scenario)) {}
+    ScenarioParts(std::function<void()> scenario, std::function<void()> atStart)
+        : m_scenario(std::move(scenario)), m_atStart(std::move(atStart))
+    {
+    }
     void ExchangeLinkConfigs() override
     {
         C_RJProgramParts::ExchangeLinkConfigs();
+        if (m_atStart)
+            m_atStart();
         GetBackGUI()->GetBehavior()->SetCommandHookForTests([this](I_RJCommand* command) {
             m_newsAnnounced = m_newsAnnounced || command->GetId() == CMD_HOME_PAGE;
         });
@@ -45,6 +50,7 @@ public:
 
 private:
     std::function<void()> m_scenario;
+    std::function<void()> m_atStart;
     bool m_newsAnnounced = false;
 };
 
@@ -114,21 +120,25 @@ void GuiProgramTest::Put(const QString& relative, const QByteArray& bytes)
     WriteAll(tree + relative, bytes);
 }
 
-void GuiProgramTest::RunScenario(const std::function<void()>& scenario, int idleTrayState)
+void GuiProgramTest::RunScenario(const std::function<void()>& scenario, int idleTrayState,
+                                 const std::function<void()>& atStart)
 {
     ScenarioParts* started = nullptr;
-    ScenarioParts parts([&] {
-        const bool ready = PumpUntil(
-            [&] {
-                return GetBackGUI()->isVisible() && GetBackGUI()->GetTray()->GetState() == idleTrayState
-                       && started->NewsAnnounced();
-            },
-            120000);
-        EXPECT_TRUE(ready) << "the window did not show with the icon in state " << idleTrayState << " and the news";
-        if (ready)
-            scenario();
-        GetBackGUI()->Quit();
-    });
+    ScenarioParts parts(
+        [&] {
+            const bool ready = PumpUntil(
+                [&] {
+                    return GetBackGUI()->isVisible() && GetBackGUI()->GetTray()->GetState() == idleTrayState
+                           && started->NewsAnnounced();
+                },
+                120000);
+            EXPECT_TRUE(ready) << "the window did not show with the icon in state " << idleTrayState
+                               << " and the news";
+            if (ready)
+                scenario();
+            GetBackGUI()->Quit();
+        },
+        atStart);
     started = &parts;
     int argc = 1;
     char name[] = "Solvanta";

@@ -37,7 +37,9 @@ protected:
     void Put(const QString& relative, const QByteArray& bytes);
     // The program runs the scenario once its window is shown, the tray icon
     // in `idleTrayState` and the news page shown with its pictures, then quits.
-    void RunScenario(const std::function<void()>& scenario, int idleTrayState = 0);
+    // `atStart` runs once both modules are built, before either runs.
+    void RunScenario(const std::function<void()>& scenario, int idleTrayState = 0,
+                     const std::function<void()>& atStart = {});
     QString CoreLog() const;
     bool LogHas(const QString& text) const;
     // The items the stand-in stored, rebuilt by backup_rebuild.py below the
