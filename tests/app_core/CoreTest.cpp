@@ -301,7 +301,7 @@ TEST_F(CoreTest, ComputeNextBackupTakesMinutesFromCronConfig)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         core->GetConfig().Set(QStringLiteral("cron_config"), QString::fromLatin1(c.setting));
-        core->SetNextBackupTime(now.addDays(-1));
+        core->SetNextBackupTime(now.addDays(1));
         ComputeNextBackup();
         if (c.minutes < 0)
             EXPECT_FALSE(core->NextBackupTime().isValid());
