@@ -10,6 +10,7 @@
 #include "core/CoreParts.h"
 #include "core/Dispatch.h"
 #include "core/Scheduler.h"
+#include "data/StagedFiles.h"
 #include "link/ConnectConfig.h"
 #include "link/ConnectEmpty.h"
 #include "link/ConnectTCP.h"
@@ -100,6 +101,7 @@ bool C_RJCore::ModuleInit(C_RJLaunchEvent* event)
 {
     m_inProcess = event && event->GetCode() == C_RJLaunchEvent::IN_PROCESS;
     LoadCoreConfig(*m_config, *m_userFolders);
+    C_RJStagedFiles::Start(m_center->GetInstallPath());
 
     m_updateAction = m_parts->NewUpdateAction();
     if (m_updateAction) {
