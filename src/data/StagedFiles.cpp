@@ -87,9 +87,10 @@ bool RemoveLeftover(const QByteArray& path)
     if (!S_ISREG(st.st_mode))
         return true;
     if (::unlink(path.constData()) != 0) {
+        const int error = errno;
         LogText(1, QStringLiteral("-Error-C_RJStagedFiles::RemoveLeftovers() > Impossible de supprimer ") + shown
-                       + SystemReasonTail(errno));
-        return errno == ENOENT;
+                       + SystemReasonTail(error));
+        return error == ENOENT;
     }
     LogText(2, QStringLiteral("C_RJStagedFiles::RemoveLeftovers() > Fichier d'une restauration interrompue supprime : ")
                    + shown);
@@ -124,12 +125,6 @@ void C_RJStagedFiles::Start(const QString& folder)
         g_record = folder + QStringLiteral("staged.lst");
     }
     RemoveLeftovers();
-}
-
-QString C_RJStagedFiles::RecordPath()
-{
-    QMutexLocker lock(&g_mutex);
-    return g_record;
 }
 
 void C_RJStagedFiles::Add(const QByteArray& path)

@@ -32,6 +32,4 @@ public:
     // The paths a record's text leaves staged: each line adds ('+') or
     // removes ('-') one percent-encoded path; other lines are skipped.
     static QByteArrayList ReadRecord(const QByteArray& text);
-    // The record's path; "" before Start.
-    static QString RecordPath();
 };

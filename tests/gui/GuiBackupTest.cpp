@@ -170,6 +170,34 @@ protected:
         }
         return found;
     }
+    // The stand-in holds the first package upload for `ms`. Past the
+    // journal's size: only a package upload hangs, never the report the core
+    // still sends after a cancel.
+    void HoldFirstPackage(int ms)
+    {
+        svc::Fault stall;
+        stall.kind = svc::Fault::Kind::Stall;
+        stall.prefix = "/cgi/uploadv4.cgi";
+        stall.side = svc::Fault::Side::Request;
+        stall.afterBytes = 65536;
+        stall.stallMs = ms;
+        stall.count = 1;
+        service().faults().Add(stall);
+    }
+    // Starts a backup from the window and waits until its transfer has begun:
+    // the first status line is empty and the first package is on its way to
+    // the stand-in, which holds it.
+    bool StartUntilTheTransfer()
+    {
+        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+        return PumpUntil(
+            [&] {
+                GetBackGUI()->GetLook()->FlushFooter();
+                return !Footer()->CurrentFileLabel()->text().isEmpty()
+                       && Footer()->StatusLine1()->text().isEmpty() && service().faults().Empty();
+            },
+            300000);
+    }
     void CheckStoredItems()
     {
         const QString rebuilt = RebuildStoredItems();
@@ -319,27 +347,9 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
 
 TEST_F(GuiBackupTest, CancelledDuringTheTransferKeepsWhatWasSent)
 {
-    svc::Fault stall;
-    stall.kind = svc::Fault::Kind::Stall;
-    stall.prefix = "/cgi/uploadv4.cgi";
-    stall.side = svc::Fault::Side::Request;
-    // Past the journal's size: only a package upload hangs, never the report
-    // the core still sends after the cancel.
-    stall.afterBytes = 65536;
-    stall.stallMs = 120000;
-    stall.count = 1;
-    service().faults().Add(stall);
+    HoldFirstPackage(120000);
     RunScenario([&] {
-        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
-        // The transfer has begun: the first status line is empty and the
-        // first package is on its way to the stand-in, which holds it.
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                GetBackGUI()->GetLook()->FlushFooter();
-                return !Footer()->CurrentFileLabel()->text().isEmpty()
-                       && Footer()->StatusLine1()->text().isEmpty() && service().faults().Empty();
-            },
-            300000));
+        ASSERT_TRUE(StartUntilTheTransfer());
         AnswerBoxWhenShown("backup-cancel-question", 0);
         QTest::mouseClick(Pane()->StopButton(), Qt::LeftButton);
         // Well before the stall would end by itself.
@@ -358,23 +368,9 @@ TEST_F(GuiBackupTest, CancelledDuringTheTransferKeepsWhatWasSent)
 // and the end shows as usual, the page back at rest; the run is not dropped.
 TEST_F(GuiBackupTest, TheStopQuestionClosesWhenTheBackupEndsMeanwhile)
 {
-    svc::Fault stall;
-    stall.kind = svc::Fault::Kind::Stall;
-    stall.prefix = "/cgi/uploadv4.cgi";
-    stall.side = svc::Fault::Side::Request;
-    stall.afterBytes = 65536;
-    stall.stallMs = 4000;
-    stall.count = 1;
-    service().faults().Add(stall);
+    HoldFirstPackage(4000);
     RunScenario([&] {
-        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                GetBackGUI()->GetLook()->FlushFooter();
-                return !Footer()->CurrentFileLabel()->text().isEmpty()
-                       && Footer()->StatusLine1()->text().isEmpty() && service().faults().Empty();
-            },
-            300000));
+        ASSERT_TRUE(StartUntilTheTransfer());
         // The box over the window once shown; never answered, unless it is
         // still open long after the backup could have ended.
         C_RJMessageBox* box = GetBackGUI()->GetLook()->MessageBox();
