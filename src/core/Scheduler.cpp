@@ -320,9 +320,10 @@ void C_RJScheduler::ServeOwedBackup(quint32 endedId)
         ExecNew(CMD_AUTO_WAIT);
         return;
     }
-    LogText(2, QStringLiteral("C_RJScheduler::ActionFinished() > Sauvegarde planifiee passee pendant la commande %1 "
-                              ": rattrapage")
-                   .arg(endedId));
+    LogText(2,
+            QStringLiteral("C_RJScheduler::ActionFinished() > Sauvegarde planifiee passee pendant la commande %1 "
+                           ": rattrapage")
+                .arg(endedId));
     auto catchUp = std::make_unique<C_RJCommand>(CMD_BACKUP);
     catchUp->AddString("23");
     ExecCommand(std::move(catchUp));

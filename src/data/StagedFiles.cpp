@@ -34,14 +34,15 @@ QByteArray Line(char sign, const QByteArray& path)
 
 void Append(const QString& record, const QByteArray& line)
 {
-    const int fd =
-        ::open(QFile::encodeName(record).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(QFile::encodeName(record).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     const bool ok = fd >= 0 && plat::WriteAll(fd, line.constData(), size_t(line.size()));
     const int error = errno;
     if (fd >= 0)
         ::close(fd);
     if (!ok)
-        LogText(1, QStringLiteral("-Error-C_RJStagedFiles > Impossible d'ecrire ") + record + SystemReasonTail(error));
+        LogText(1, QStringLiteral("-Error-C_RJStagedFiles > Impossible d'ecrire ") + record
+                       + SystemReasonTail(error));
 }
 
 QByteArrayList Recorded(const QString& record)
@@ -92,7 +93,8 @@ bool RemoveLeftover(const QByteArray& path)
                        + SystemReasonTail(error));
         return error == ENOENT;
     }
-    LogText(2, QStringLiteral("C_RJStagedFiles::RemoveLeftovers() > Fichier d'une restauration interrompue supprime : ")
+    LogText(2, QStringLiteral(
+                   "C_RJStagedFiles::RemoveLeftovers() > Fichier d'une restauration interrompue supprime : ")
                    + shown);
     return true;
 }

@@ -268,7 +268,8 @@ bool C_RJBehavior::event(QEvent* event)
     }
     I_RJCommand* command = commandEvent->GetCommand();
     if (m_boxOpen && m_boxRunEnd && m_boxRunEnd(*command) && m_messageBox) {
-        LogText(2, QStringLiteral("C_RJBehavior::event() > the run the open box asks about has ended: box closed"));
+        LogText(2,
+                QStringLiteral("C_RJBehavior::event() > the run the open box asks about has ended: box closed"));
         m_messageBox->Dismiss();
     }
     m_held.Deliver(command);

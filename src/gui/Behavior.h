@@ -168,7 +168,7 @@ private:
     QTimer* m_tickTimer = nullptr;
     QTimer* m_reconnectTimer = nullptr;
     bool m_boxOpen = false;
-    RunEnd m_boxRunEnd;   // the open box's run, when it asks about one
+    RunEnd m_boxRunEnd; // the open box's run, when it asks about one
     bool m_updatePending = false;
     QShortcut* m_infoShortcut = nullptr;
     QShortcut* m_reportShortcut = nullptr;

@@ -171,13 +171,16 @@ TEST_F(TimedActions, ANewWaitIsNotHeldBackByTheLastTrigger)
 struct HeldBackCase {
     const char* name;
     quint32 id;
-    const char* text;        // the start command's one text, or none
+    const char* text; // the start command's one text, or none
     bool stopsTheWait;
-    qint64 endAfterPlanned;  // seconds from the planned time to the action's end
-    std::vector<QString> backups;   // the backups' types, in order
+    qint64 endAfterPlanned;       // seconds from the planned time to the action's end
+    std::vector<QString> backups; // the backups' types, in order
 };
 
-void PrintTo(const HeldBackCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeldBackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const HeldBackCase kHeldBackCases[] = {
     {"Restore", CMD_RESTORE_LIST, nullptr, true, 3600, {"23"}},

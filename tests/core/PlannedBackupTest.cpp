@@ -15,7 +15,7 @@ struct PlanCase {
     std::optional<qint64> backupAt;
     qint64 at;
     bool owed, missed;
-    bool kept;   // the planned time stays against the service's next one
+    bool kept; // the planned time stays against the service's next one
 };
 
 const PlanCase kPlanCases[] = {

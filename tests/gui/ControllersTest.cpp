@@ -165,7 +165,7 @@ TEST_F(ControllersTest, TheStopQuestionClosesWhenTheBackupEnds)
     struct Case {
         const char* name;
         bool preparing;
-        bool endWaiting;   // the end came while another box was open
+        bool endWaiting; // the end came while another box was open
     };
     const Case cases[] = {
         {"transfer question", false, false},

@@ -193,8 +193,8 @@ protected:
         return PumpUntil(
             [&] {
                 GetBackGUI()->GetLook()->FlushFooter();
-                return !Footer()->CurrentFileLabel()->text().isEmpty()
-                       && Footer()->StatusLine1()->text().isEmpty() && service().faults().Empty();
+                return !Footer()->CurrentFileLabel()->text().isEmpty() && Footer()->StatusLine1()->text().isEmpty()
+                       && service().faults().Empty();
             },
             300000);
     }
