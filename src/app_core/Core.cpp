@@ -10,6 +10,7 @@
 #include "core/CoreParts.h"
 #include "core/Dispatch.h"
 #include "core/Scheduler.h"
+#include "data/StagedFiles.h"
 #include "link/ConnectConfig.h"
 #include "link/ConnectEmpty.h"
 #include "link/ConnectTCP.h"
@@ -100,6 +101,7 @@ bool C_RJCore::ModuleInit(C_RJLaunchEvent* event)
 {
     m_inProcess = event && event->GetCode() == C_RJLaunchEvent::IN_PROCESS;
     LoadCoreConfig(*m_config, *m_userFolders);
+    C_RJStagedFiles::Start(m_center->GetInstallPath());
 
     m_updateAction = m_parts->NewUpdateAction();
     if (m_updateAction) {
@@ -198,37 +200,47 @@ bool C_RJCore::IsUserInstalled() const
 
 QDateTime C_RJCore::NextBackupTime() const
 {
-    QMutexLocker lock(&m_nextBackupMutex);
-    return m_nextBackup;
+    return m_plannedBackup.Time();
 }
 
 void C_RJCore::SetNextBackupTime(const QDateTime& time)
 {
-    QMutexLocker lock(&m_nextBackupMutex);
-    m_nextBackup = time;
+    m_plannedBackup.Set(time);
 }
 
 bool C_RJCore::ChangeNextBackup(const std::function<void(QDateTime& next)>& change)
 {
-    QMutexLocker lock(&m_nextBackupMutex);
-    if (!m_nextBackup.isValid())
-        return false;
-    change(m_nextBackup);
-    return true;
+    return m_plannedBackup.Change(change);
 }
 
 void C_RJCore::ComputeNextBackup()
 {
     const QString setting = m_config->Get(QStringLiteral("cron_config"));
+    const QDateTime now = plat::Now();
     QDateTime next;
     if (!setting.isEmpty()) {
         // Minutes from now, sign ignored; the absolute value is taken in 64
         // bits so that the lowest 32-bit number has one too.
         const qint32 low = qint32(quint32(quint64(StringToInt64(setting))));
         const qint64 minutes = std::llabs(qint64(low));
-        next = plat::Now().addSecs(minutes * 60);
+        next = now.addSecs(minutes * 60);
     }
-    SetNextBackupTime(next);
+    m_plannedBackup.Plan(next, now);
+}
+
+void C_RJCore::BackupStarted()
+{
+    m_plannedBackup.BackupStarted(plat::Now());
+}
+
+bool C_RJCore::IsBackupOwed() const
+{
+    return m_plannedBackup.IsOwed(plat::Now());
+}
+
+bool C_RJCore::IsBackupMissed() const
+{
+    return m_plannedBackup.IsMissed(plat::Now());
 }
 
 C_RJDisplayLabels C_RJCore::GetDisplayLabels() const

@@ -3,6 +3,7 @@
 #include "app/Module.h"
 #include "base/DisplayLabels.h"
 #include "core/CoreState.h"
+#include "core/PlannedBackup.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -52,11 +53,14 @@ public:
     I_RJConnect* GetLink() const { return m_link; }
     bool IsInProcess() const override { return m_inProcess; }
 
-    // Copies in and out under the next-backup mutex, which nothing else holds.
+    // Copies in and out under the planned backup's own lock, which nothing else holds.
     QDateTime NextBackupTime() const override;
     void SetNextBackupTime(const QDateTime& time);
     bool ChangeNextBackup(const std::function<void(QDateTime& next)>& change) override;
     void ComputeNextBackup() override;
+    void BackupStarted() override;
+    bool IsBackupOwed() const override;
+    bool IsBackupMissed() const override;
 
     // The display labels change on action threads: copies under a lock.
     C_RJDisplayLabels GetDisplayLabels() const override;
@@ -71,8 +75,7 @@ private:
     C_RJDisplayLabels m_labels;
     std::unique_ptr<C_RJConfigFile> m_config;        // the program folder's "config.cfg"
     std::unique_ptr<C_RJConfigFile> m_userFolders;   // the program folder's "bdat.lhc"
-    QDateTime m_nextBackup;
-    mutable QMutex m_nextBackupMutex;
+    C_RJPlannedBackup m_plannedBackup;
     bool m_inProcess = false;
     I_RJDispatch* m_dispatch = nullptr;
     I_RJConnectConfig* m_linkConfig = nullptr;

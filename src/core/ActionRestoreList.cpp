@@ -12,6 +12,7 @@
 #include "data/Data.h"
 #include "data/DataLVFormat.h"
 #include "data/RestoreRun.h"
+#include "data/StagedFiles.h"
 #include "data/StringFile.h"
 #include "platform/Clock.h"
 
@@ -126,6 +127,9 @@ int C_RJActionRestoreList::Action()
         SendAnswerUInt32(CMD_RUNNING, kEnded);
         return 0;
     }
+    // What a killed run staged goes before anything is staged again, also
+    // where it could not be reached at the start.
+    C_RJStagedFiles::RemoveLeftovers();
     const int result = restore_execute(target, replace, list);
     SendAnswerUInt32(CMD_STATUS, result == 0 ? kStatusAllRestored : result == 1 ? kStatusErrors : kStatusRefused);
     return 0;

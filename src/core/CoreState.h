@@ -28,8 +28,15 @@ public:
     // Reads and changes a planned next-backup time in one step; false, without
     // calling `change`, when none is planned. `change` must not call out of the core.
     virtual bool ChangeNextBackup(const std::function<void(QDateTime& next)>& change) = 0;
-    // Sets the next-backup time from "cron_config" (minutes from now).
+    // Sets the next-backup time from "cron_config" (minutes from now), unless
+    // the planned one has come and is still owed (C_RJPlannedBackup).
     virtual void ComputeNextBackup() = 0;
+    // A backup has started now: a planned time that has come is served.
+    virtual void BackupStarted() = 0;
+    // True when a planned time has come and no backup has started for it;
+    // missed: and its scheduled minute has passed.
+    virtual bool IsBackupOwed() const = 0;
+    virtual bool IsBackupMissed() const = 0;
 
     virtual C_RJDisplayLabels GetDisplayLabels() const = 0;
     virtual void SetDisplayLabels(const C_RJDisplayLabels& labels) = 0;

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -146,8 +147,13 @@ void C_RJScheduler::ExecCommand(std::unique_ptr<C_RJCommand> command)
     if (!m_dispatch)
         return;
     const quint32 actionId = m_dispatch->Dispatch(command.get());
-    if (actionId)
-        RecordAction(actionId, std::move(command));
+    if (!actionId)
+        return;
+    RecordAction(actionId, std::move(command));
+    if (id == CMD_BACKUP) {
+        if (I_RJCoreState* core = GetCoreState())
+            core->BackupStarted();
+    }
 }
 
 void C_RJScheduler::ApplyProxyText(const C_RJCommand& command)
@@ -293,8 +299,39 @@ void C_RJScheduler::ActionFinished(quint32 actionId)
 {
     QMutexLocker lock(&m_mutex);
     const quint32 id = RemoveAction(actionId);
-    if (!g_shutdown)
-        StartFollowUps(id);
+    if (g_shutdown)
+        return;
+    ServeOwedBackup(id);
+    StartFollowUps(id);
+}
+
+// The planned backup's time may have come while this action held backups
+// back (it blocks them, or it stopped the wait). Once its scheduled minute has
+// passed it is caught up at once, before the follow-ups, which the backup then
+// holds back in turn; before that the wait comes back and starts it.
+void C_RJScheduler::ServeOwedBackup(quint32 endedId)
+{
+    auto rules = m_rules.find(CMD_BACKUP);
+    I_RJCoreState* core = GetCoreState();
+    if (rules == m_rules.end() || !core)
+        return;
+    const S_Rules& backup = rules->second;
+    const auto names = [endedId](const std::vector<quint32>& ids) {
+        return std::find(ids.begin(), ids.end(), endedId) != ids.end();
+    };
+    if (!(names(backup.blockers) || names(backup.stops)) || !core->IsBackupOwed())
+        return;
+    if (!core->IsBackupMissed()) {
+        ExecNew(CMD_AUTO_WAIT);
+        return;
+    }
+    LogText(2,
+            QStringLiteral("C_RJScheduler::ActionFinished() > Sauvegarde planifiee passee pendant la commande %1 "
+                           ": rattrapage")
+                .arg(endedId));
+    auto catchUp = std::make_unique<C_RJCommand>(CMD_BACKUP);
+    catchUp->AddString("23");
+    ExecCommand(std::move(catchUp));
 }
 
 void C_RJScheduler::StartFollowUps(quint32 id)

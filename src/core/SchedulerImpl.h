@@ -72,6 +72,7 @@ private:
     quint32 FirstRunning(quint32 id);
     void RecordAction(quint32 actionId, std::unique_ptr<C_RJCommand> command);
     quint32 RemoveAction(quint32 actionId);
+    void ServeOwedBackup(quint32 endedId);
     void StartFollowUps(quint32 id);
     void SendGreeting();
     void TellSettingsReset();

@@ -2,9 +2,9 @@
 
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "data/StagedFiles.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,15 +16,6 @@ namespace {
 void LogError(const QString& text)
 {
     LogText(1, QStringLiteral("-Error-") + text + SystemReasonTail(errno));
-}
-
-QByteArray TemporaryName()
-{
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray name(".sv-");
-    for (int i = 0; i < 6; ++i)
-        name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
-    return name;
 }
 
 // The target's folder, below its base; closed when a name on the way is
@@ -48,6 +39,13 @@ QByteArray NameOf(const S_RJRestoreTarget& target)
     return relative.mid(relative.lastIndexOf('/') + 1);
 }
 
+// The target's folder as a path, ending with '/'.
+QByteArray FolderPathOf(const S_RJRestoreTarget& target)
+{
+    const QByteArray relative = QFile::encodeName(target.relative);
+    return QFile::encodeName(target.base) + relative.left(relative.lastIndexOf('/') + 1);
+}
+
 } // namespace
 
 C_RJRestoredFile::C_RJRestoredFile(S_RJRestoreTarget target)
@@ -57,8 +55,10 @@ C_RJRestoredFile::C_RJRestoredFile(S_RJRestoreTarget target)
 
 C_RJRestoredFile::~C_RJRestoredFile()
 {
-    if (!m_temporary.isEmpty())
-        ::unlinkat(m_folder.Get(), m_temporary.constData(), 0);
+    if (m_temporary.isEmpty())
+        return;
+    ::unlinkat(m_folder.Get(), m_temporary.constData(), 0);
+    C_RJStagedFiles::Remove(FolderPathOf(m_target) + m_temporary);
 }
 
 bool C_RJRestoredFile::Open()
@@ -68,18 +68,24 @@ bool C_RJRestoredFile::Open()
         LogError(QStringLiteral("Impossible de créer de ") + GetDirPart(m_target.Path()));
         return false;
     }
-    for (int attempt = 0; attempt < 100 && !m_file; ++attempt) {
-        const QByteArray name = TemporaryName();
+    const QByteArray folder = FolderPathOf(m_target);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        const QByteArray name = C_RJStagedFiles::NewName();
+        // Recorded first: a run killed once the file exists leaves it named.
+        C_RJStagedFiles::Add(folder + name);
         m_file = plat::UniqueFd(
             ::openat(m_folder.Get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (m_file)
+        if (m_file) {
             m_temporary = name;
-        else if (errno != EEXIST)
-            break;
+            return true;
+        }
+        error = errno;
+        C_RJStagedFiles::Remove(folder + name);
     }
-    if (!m_file)
-        LogError(QStringLiteral("Impossible de créer un fichier temporaire dans ") + GetDirPart(m_target.Path()));
-    return bool(m_file);
+    errno = error;
+    LogError(QStringLiteral("Impossible de créer un fichier temporaire dans ") + GetDirPart(m_target.Path()));
+    return false;
 }
 
 bool C_RJRestoredFile::Seal(std::optional<unsigned> mode, std::optional<qint64> mtime)
@@ -107,6 +113,7 @@ bool C_RJRestoredFile::Put()
         LogError(QStringLiteral("Impossible de mettre en place ") + m_target.Path());
         return false;
     }
+    C_RJStagedFiles::Remove(FolderPathOf(m_target) + m_temporary);
     m_temporary.clear();
     m_sealed = false;
     return true;

@@ -20,11 +20,12 @@ struct S_RJRestoreTarget {
 };
 
 // A restored file on its way to its place: written under a short temporary
-// name in the target's folder (".sv-" and six characters, so that names of
-// the longest length still restore), created 0600, and renamed over the
-// target only once complete, with its mode and time. What is not put there
-// is removed, so the target keeps what it held. Paths of any length are
-// reached folder by folder.
+// name of the program's form in the target's folder (so that names of the
+// longest length still restore, and a run killed meanwhile leaves a file that
+// C_RJStagedFiles removes later), created 0600, and renamed over the target
+// only once complete, with its mode and time. What is not put there is
+// removed, so the target keeps what it held. Paths of any length are reached
+// folder by folder.
 class C_RJRestoredFile {
 public:
     explicit C_RJRestoredFile(S_RJRestoreTarget target);

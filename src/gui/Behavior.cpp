@@ -266,7 +266,13 @@ bool C_RJBehavior::event(QEvent* event)
         LogText(1, QStringLiteral("-Error-C_RJBehavior::event() > CommandEvent with NULL command !!"));
         return false;
     }
-    m_held.Deliver(commandEvent->GetCommand());
+    I_RJCommand* command = commandEvent->GetCommand();
+    if (m_boxOpen && m_boxRunEnd && m_boxRunEnd(*command) && m_messageBox) {
+        LogText(2,
+                QStringLiteral("C_RJBehavior::event() > the run the open box asks about has ended: box closed"));
+        m_messageBox->Dismiss();
+    }
+    m_held.Deliver(command);
     return true;
 }
 
@@ -336,7 +342,7 @@ void C_RJBehavior::Unlock()
 
 std::optional<int> C_RJBehavior::RunBox(const char* operation, bool countdown, int seconds,
                                         std::initializer_list<S_BoxButton> buttons, int picture,
-                                        const QString& text)
+                                        const QString& text, RunEnd ended)
 {
     const QString name = QStringLiteral("C_RJBehavior::") + QLatin1String(operation) + QStringLiteral("()");
     LogText(2, name);
@@ -348,12 +354,19 @@ std::optional<int> C_RJBehavior::RunBox(const char* operation, bool countdown, i
         LogText(2, name + QStringLiteral(" > refused: a box is already open"));
         return std::nullopt;
     }
+    if (ended && m_held.Holds(ended)) {
+        LogText(2, name + QStringLiteral(" > not asked: the run has ended"));
+        Unlock();
+        return I_RJMessageBox::CLOSED;
+    }
+    m_boxRunEnd = std::move(ended);
     m_messageBox->SetCountdown(countdown, countdown ? RJT::tr("Fermeture dans") + QLatin1Char(' ') : QString(),
                                seconds);
     for (const S_BoxButton& button : buttons)
         m_messageBox->AddButton(RJT::tr(button.caption), button.width);
     m_messageBox->SetText(text, picture);
     const int result = m_messageBox->exec();
+    m_boxRunEnd = nullptr;
     Unlock();
     return result;
 }
@@ -390,6 +403,12 @@ std::optional<int> C_RJBehavior::AskQuestion(const char* operation, std::initial
                                              const QString& text, int picture)
 {
     return RunBox(operation, false, 0, buttons, picture, text);
+}
+
+std::optional<int> C_RJBehavior::AskDuringRun(const char* operation, std::initializer_list<S_BoxButton> buttons,
+                                              const QString& text, RunEnd ended)
+{
+    return RunBox(operation, false, 0, buttons, I_RJMessageBox::QUESTION, text, std::move(ended));
 }
 
 void C_RJBehavior::displayInfos()

@@ -100,6 +100,14 @@ public:
     };
     std::optional<int> AskQuestion(const char* operation, std::initializer_list<S_BoxButton> buttons,
                                    const QString& text, int picture = I_RJMessageBox::QUESTION);
+    // A question about a run of the core, which may end while it is asked:
+    // a command of the core that `ended` recognises closes the box as
+    // I_RJMessageBox::CLOSED once it reaches the GUI, and the box does not
+    // open when one already waits; that command is handled once the box has
+    // closed, as held commands are.
+    using RunEnd = std::function<bool(const I_RJCommand& command)>;
+    std::optional<int> AskDuringRun(const char* operation, std::initializer_list<S_BoxButton> buttons,
+                                    const QString& text, RunEnd ended);
 
     // The parts of the look the behaviour acts on, handed over once built
     // (not owned): the message box, the header's help label and the save
@@ -148,7 +156,8 @@ private:
     const C_Panel_Header_QUELTA* Header() const;
     // Runs the message box when no other is open; nullopt when refused.
     std::optional<int> RunBox(const char* operation, bool countdown, int seconds,
-                              std::initializer_list<S_BoxButton> buttons, int picture, const QString& text);
+                              std::initializer_list<S_BoxButton> buttons, int picture, const QString& text,
+                              RunEnd ended = {});
 
     C_RJBackGUI* m_gui;
     std::array<C_RJPageController*, PAGE_CONTROLLER_COUNT> m_controllers{};
@@ -160,6 +169,7 @@ private:
     QTimer* m_tickTimer = nullptr;
     QTimer* m_reconnectTimer = nullptr;
     bool m_boxOpen = false;
+    RunEnd m_boxRunEnd; // the open box's run, when it asks about one
     bool m_updatePending = false;
     QShortcut* m_infoShortcut = nullptr;
     QShortcut* m_reportShortcut = nullptr;

@@ -33,6 +33,15 @@ constexpr quint8 kKeepSent = 1;
 
 // The backup types a cancellation covers: manual, scheduled and catch-up.
 const char* const kBackupTypes[] = {"20", "10", "23"};
+// CMD_RUNNING's code for a backup that has ended.
+constexpr quint32 kBackupEnded = 16;
+
+bool IsBackupEnd(const I_RJCommand& command)
+{
+    quint32 code = 0;
+    return command.GetId() == CMD_RUNNING && command.GetCount() >= 1 && command.GetUInt32(0, code)
+           && code == kBackupEnded;
+}
 
 C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* Pane()
 {
@@ -96,20 +105,23 @@ void C_RJBehavior_Home::ManualBackupCancelClick()
     C_RJButton* stop = Pane()->StopButton();
     stop->setEnabled(false);
 
+    // The backup may end while the question is open: the box then closes
+    // unanswered and the end shows as usual.
     std::optional<quint8> code;
+    std::optional<int> answer;
     if (IsPreparing()) {
-        const std::optional<int> answer = Behavior()->AskQuestion(
+        answer = Behavior()->AskDuringRun(
             "Question", {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40}, {QT_TRANSLATE_NOOP("RJT", "Non"), 40}},
-            RJT::tr("Voulez vous annuler la sauvegarde ?"));
+            RJT::tr("Voulez vous annuler la sauvegarde ?"), IsBackupEnd);
         if (answer == kAnswerYes)
             code = kDropSent;
     } else {
-        const std::optional<int> answer = Behavior()->AskQuestion(
-            "Question",
-            {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40},
-             {QT_TRANSLATE_NOOP("RJT", "Non"), 40},
-             {QT_TRANSLATE_NOOP("RJT", "Annuler"), 60}},
-            RJT::tr("Voulez vous conserver les fichiers deja transferes ?"));
+        answer = Behavior()->AskDuringRun("Question",
+                                          {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40},
+                                           {QT_TRANSLATE_NOOP("RJT", "Non"), 40},
+                                           {QT_TRANSLATE_NOOP("RJT", "Annuler"), 60}},
+                                          RJT::tr("Voulez vous conserver les fichiers deja transferes ?"),
+                                          IsBackupEnd);
         if (answer == kAnswerYes)
             code = kKeepSent;
         else if (answer == kAnswerNo)
@@ -118,6 +130,9 @@ void C_RJBehavior_Home::ManualBackupCancelClick()
 
     if (code)
         SendCancel(*code);
+    else if (answer == I_RJMessageBox::CLOSED)
+        LogText(2, QStringLiteral("C_RJBehavior_Home::ManualBackupCancelClick() > the backup had already ended: "
+                                  "everything it sent is kept"));
     stop->setEnabled(true);
 }
 

@@ -2,6 +2,8 @@
 
 #include "base/Command.h"
 
+#include <algorithm>
+
 C_RJHeldCommands::C_RJHeldCommands(Handler handle, BoxOpen boxOpen)
     : m_handle(std::move(handle)), m_boxOpen(std::move(boxOpen))
 {
@@ -44,6 +46,12 @@ void C_RJHeldCommands::Drain()
         m_handle(command.get());
     }
     m_draining = false;
+}
+
+bool C_RJHeldCommands::Holds(const std::function<bool(const I_RJCommand& command)>& test) const
+{
+    return std::any_of(m_waiting.begin(), m_waiting.end(),
+                       [&](const std::unique_ptr<C_RJCommand>& command) { return test(*command); });
 }
 
 int C_RJHeldCommands::Clear()

@@ -34,6 +34,8 @@ public:
     void Drain();
     // Drops every waiting command; returns how many there were.
     int Clear();
+    // True when a waiting command answers `test`.
+    bool Holds(const std::function<bool(const I_RJCommand& command)>& test) const;
     int Count() const { return int(m_waiting.size()); }
 
 private:

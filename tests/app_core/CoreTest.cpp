@@ -13,10 +13,15 @@
 #include "support/TempEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -301,13 +306,46 @@ TEST_F(CoreTest, ComputeNextBackupTakesMinutesFromCronConfig)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         core->GetConfig().Set(QStringLiteral("cron_config"), QString::fromLatin1(c.setting));
-        core->SetNextBackupTime(now.addDays(-1));
+        core->SetNextBackupTime(now.addDays(1));
         ComputeNextBackup();
         if (c.minutes < 0)
             EXPECT_FALSE(core->NextBackupTime().isValid());
         else
             EXPECT_EQ(core->NextBackupTime(), now.addSecs(c.minutes * 60));
     }
+}
+
+// A restore killed between staging a file and renaming it over its place
+// leaves the staged file beside it; the next start removes it, and only it.
+TEST_F(CoreTest, TheStartRemovesWhatAKilledRestoreStaged)
+{
+    const QString folder = env.Path("restored/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + QString::fromUtf8("\xc3\xa9t\xc3\xa9.txt");
+    WriteAll(target, "before");
+    QProcess probe;
+    probe.start(QStringLiteral(SOLVANTA_STAGE_PROBE), {target, QStringLiteral("after")});
+    ASSERT_TRUE(probe.waitForReadyRead(30000)) << probe.readAllStandardError().toStdString();
+    ASSERT_EQ(probe.readLine(), "staged\n");
+    ASSERT_EQ(::kill(pid_t(probe.processId()), SIGKILL), 0);
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit);
+    const QString name = QFileInfo(target).fileName();
+    const auto names = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
+    QStringList left = names();
+    ASSERT_EQ(left.size(), 2);
+    ASSERT_EQ(left.removeAll(name), 1);
+    const QString staged = folder + left[0];
+    EXPECT_EQ(ReadAll(staged), "after");
+    EXPECT_EQ(ReadAll(target), "before");
+
+    auto core = MakeCore();
+    C_RJLaunchEvent launch(5);
+    ASSERT_TRUE(core->ModuleInit(&launch));
+    EXPECT_EQ(names(), QStringList({name}));
+    EXPECT_EQ(ReadAll(target), "before");
+    EXPECT_FALSE(QFile::exists(env.Home() + "staged.lst"));
+    EXPECT_TRUE(CoreLog(env).contains("Fichier d'une restauration interrompue supprime : " + staged));
 }
 
 TEST_F(CoreTest, UserInstalledNeedsAllFiveCertificateFiles)

@@ -7,12 +7,14 @@
 #include "base/Utils.h"
 #include "core/ActionRequestList.h"
 #include "core/ActionRestoreList.h"
+#include "data/StagedFiles.h"
 #include "data/StringFile.h"
 #include "support/FakeClock.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -280,6 +282,32 @@ TEST_F(RestoreTest, UnderAnotherFolder)
     EXPECT_TRUE(journal.contains(QStringLiteral("\nNB_FICHIER|5\nTAILLE|%1\n").arg(total)));
     EXPECT_TRUE(journal.contains("\nCODE|30\nRESULTAT|JNL_RESTORE_OK\n"));
     EXPECT_TRUE(journal.contains("\n3|0|0|" + paths[0] + "\n"));
+}
+
+// A file that a killed run staged on a drive absent at the start goes at the
+// next restore, before it stages anything; the run leaves no file of the
+// program's form and an empty record.
+TEST_F(RestoreTest, ALeftoverOutOfReachAtTheStartGoesAtTheNextRestore)
+{
+    const QString root = env.Path("R/");
+    const QString leftover = root + "sub dir/.solvanta-restore-K1lled";
+    ASSERT_TRUE(QDir().mkpath(root + "sub dir"));
+    WriteAll(leftover, "half");
+    WriteAll(env.Home() + "staged.lst", "+" + QFile::encodeName(leftover).toPercentEncoding("/") + "\n");
+    ASSERT_TRUE(QDir().rename(root, env.Path("R-away/")));
+    C_RJStagedFiles::Start(env.Home());
+    ASSERT_TRUE(QDir().rename(env.Path("R-away/"), root));
+
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(false, root, list));
+    EXPECT_EQ(gui.Texts().last(), "14[25]");
+    EXPECT_FALSE(QFile::exists(leftover));
+    QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        EXPECT_FALSE(C_RJStagedFiles::IsStagedName(QFile::encodeName(QFileInfo(files.next()).fileName())));
+    EXPECT_FALSE(QFile::exists(env.Home() + "staged.lst"));
+    const ProgramResult check = Check(root);
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
 }
 
 TEST_F(RestoreTest, ToTheOriginalPlace)

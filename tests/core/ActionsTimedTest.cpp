@@ -162,6 +162,79 @@ TEST_F(TimedActions, ANewWaitIsNotHeldBackByTheLastTrigger)
     ASSERT_TRUE(PumpUntil([&] { return StartTexts(CMD_BACKUP).size() == 2; }));
 }
 
+// --- Times that pass during other actions ------------------------------------
+
+// An action holds backups back while the planned time comes: a restore, a
+// deletion or a manual backup stops the wait; during a restore's listing the
+// wait starts the scheduled backup, which the listing holds back. Once the
+// scheduled minute has passed, the action's end starts a catch-up at once;
+// before it, the wait comes back and starts the scheduled backup.
+struct HeldBackCase {
+    const char* name;
+    quint32 id;
+    const char* text; // the start command's one text, or none
+    bool stopsTheWait;
+    qint64 endAfterPlanned;       // seconds from the planned time to the action's end
+    std::vector<QString> backups; // the backups' types, in order
+};
+
+void PrintTo(const HeldBackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const HeldBackCase kHeldBackCases[] = {
+    {"Restore", CMD_RESTORE_LIST, nullptr, true, 3600, {"23"}},
+    {"Deletion", CMD_DELETE, nullptr, true, 3600, {"23"}},
+    {"ManualBackup", CMD_BACKUP, "20", true, 3600, {"20", "23"}},
+    {"RestoreListing", CMD_REQUEST_RESTORE, nullptr, false, 3600, {"23"}},
+    {"RestoreListingEndingBeforeTheMinute", CMD_REQUEST_RESTORE, nullptr, false, -30, {"10"}},
+};
+
+class TimePassesDuring : public TimedActions, public ::testing::WithParamInterface<HeldBackCase> {};
+
+TEST_P(TimePassesDuring, TheScheduledBackupRunsOnceWhenItEnds)
+{
+    const HeldBackCase& c = GetParam();
+    FakeClock clock(kStart);
+    // A thousand virtual seconds of waiting take one real second.
+    clock.PaceSleeps(1);
+    StartCore({CMD_CHECK_OK, CMD_AUTO_WAIT, CMD_GET_CONFIG});
+    service().SetClock([&clock] { return clock.Now().toUTC(); });
+    ASSERT_TRUE(svc::WriteSettings(account, {{"cron_schedule", "1200,1200,1200,1200,1200,1200,1200"}}));
+    h->Deliver(Frame{CMD_AUTO_WAIT});
+    ASSERT_TRUE(PumpUntil([&] { return h->core->NextBackupTime().isValid(); }));
+    const QDateTime planned = h->core->NextBackupTime();
+    ASSERT_EQ(planned.date(), kStart.date());
+
+    h->Deliver(c.text ? Frame{c.id, QString::fromLatin1(c.text)} : Frame{c.id});
+    ASSERT_TRUE(h->WaitStarted({c.id}));
+    if (c.stopsTheWait)
+        ASSERT_TRUE(WaitEnded(CMD_AUTO_WAIT));
+    clock.Set(planned.addSecs(c.endAfterPlanned));
+    // A wait still running starts the scheduled backup at its next check, and
+    // the listing drops it.
+    ASSERT_TRUE(WaitEnded(CMD_AUTO_WAIT));
+    EXPECT_EQ(StartTexts(CMD_BACKUP).size(), c.id == CMD_BACKUP ? 1u : 0u);
+
+    h->board.Release(c.id);
+    ASSERT_TRUE(PumpUntil([&] { return StartTexts(CMD_BACKUP) == c.backups; }))
+        << ::testing::PrintToString(StartTexts(CMD_BACKUP));
+    EXPECT_EQ(h->CoreLog().contains(QStringLiteral("passee pendant la commande %1 : rattrapage").arg(c.id)),
+              c.backups.back() == "23");
+    h->board.Release(CMD_BACKUP);
+    // The wait comes back after the backup and plans the next day's time;
+    // five minutes of its checks start nothing more.
+    ASSERT_TRUE(PumpUntil([&] { return h->core->NextBackupTime().date() == kStart.date().addDays(1); }));
+    const QDateTime replanned = clock.Now();
+    ASSERT_TRUE(PumpUntil([&] { return clock.Now() > replanned.addSecs(300); }));
+    EXPECT_EQ(StartTexts(CMD_BACKUP), c.backups);
+    EXPECT_TRUE(h->scheduler->IsRunning(CMD_AUTO_WAIT));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimePassesDuring, ::testing::ValuesIn(kHeldBackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Update decisions --------------------------------------------------------
 
 class UpdateDecisions : public TimedActions {

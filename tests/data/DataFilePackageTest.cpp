@@ -5,6 +5,7 @@
 #include "ToolTestUtil.h"
 #include "base/Utils.h"
 #include "data/FileScanner.h"
+#include "data/StagedFiles.h"
 #include "support/DeepPath.h"
 #include "support/PlatformSeeds.h"
 #include "support/RecordingSink.h"
@@ -168,7 +169,7 @@ TEST_F(DataFilePackageTest, AStagedFileReachesItsPlaceOnlyWhenPut)
     const QStringList written = besideTarget();
     ASSERT_EQ(written.size(), 2);
     const QString temporary = env.Path("own/") + (written[0] == "a.txt" ? written[1] : written[0]);
-    EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(".sv-"));
+    EXPECT_TRUE(C_RJStagedFiles::IsStagedName(QFile::encodeName(QFileInfo(temporary).fileName())));
     EXPECT_EQ(ReadAll(temporary), "new content");
     EXPECT_EQ(ModeAndTime(temporary), "640 1700000000");
 

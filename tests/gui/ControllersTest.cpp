@@ -11,6 +11,7 @@
 #include "gui/kit/Label.h"
 #include "gui/kit/SkinButtons.h"
 #include "support/FrameTool.h"
+#include "support/PumpUntil.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -152,6 +153,60 @@ TEST_F(ControllersTest, CancellationAsksAndSendsThreeAnswerFrames)
                   (QStringList{answer + "[str:'20', bool:true]", answer + "[str:'10']", answer + "[str:'23']"}));
         for (const QByteArray& frame : coreSide.Frames())
             EXPECT_EQ(quint8(frame[4]), 0x80 | c.code);
+    }
+}
+
+// The backup ends while the stop question is asked: the box closes without
+// an answer and the end shows as usual, the page back at rest. An answer the
+// user would give after that is never sent. The end may also still wait
+// behind a box that has just closed: then nothing is asked.
+TEST_F(ControllersTest, TheStopQuestionClosesWhenTheBackupEnds)
+{
+    struct Case {
+        const char* name;
+        bool preparing;
+        bool endWaiting; // the end came while another box was open
+    };
+    const Case cases[] = {
+        {"transfer question", false, false},
+        {"preparing question", true, false},
+        {"end waiting behind another box", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        states->SetState(C_RJStateManager::STATE_BACKING_UP, true);
+        Send(CMD_RUNNING, {U32(15)});
+        Preparing(c.preparing);
+        coreSide.Clear();
+        box.runs.clear();
+        const qsizetype mark = log->Lines().size();
+        if (c.endWaiting) {
+            ASSERT_TRUE(behavior->Lock());
+            Send(CMD_NOTICE, {U32(16)});
+            Send(CMD_RUNNING, {U32(16)});
+            behavior->Unlock();
+        } else {
+            box.scripts.push_back([&] {
+                Send(CMD_NOTICE, {U32(16)});
+                Send(CMD_RUNNING, {U32(16)});
+                // "Non", clicked once the backup has ended.
+                QTimer::singleShot(0, [&] { box.Answer(1); });
+            });
+        }
+        tray->ContextActionClicked(tray->CancelAction());
+        EXPECT_EQ(box.runs.size(), c.endWaiting ? 0 : 1);
+        EXPECT_TRUE(box.scripts.empty());
+        ASSERT_TRUE(PumpUntil([&] { return !states->IsOn(C_RJStateManager::STATE_BACKING_UP); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(coreSide.Frames().isEmpty()) << FrameToolDecodeAll(coreSide.Frames()).join('\n').toStdString();
+        EXPECT_TRUE(log->Lines().mid(mark).contains(
+            "C_RJBehavior_Home::ManualBackupCancelClick() > the backup had already ended: everything it sent is kept"));
+        EXPECT_TRUE(look->MainPanel()->TabBar()->Tab(TAB_HISTORY)->isEnabled());
+        EXPECT_TRUE(manual->StopButton()->isHidden());
+        EXPECT_TRUE(manual->StartButton()->isEnabled());
+        look->FlushFooter();
+        EXPECT_TRUE(look->MainPanel()->Footer()->StatusLine1()->text().isEmpty());
+        EXPECT_EQ(tray->GetState(), C_RJSystray::STATE_IDLE);
     }
 }
 

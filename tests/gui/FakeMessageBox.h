@@ -65,6 +65,11 @@ public:
         if (m_loop)
             m_loop->quit();
     }
+    void Dismiss() override
+    {
+        if (m_loop)
+            Answer(CLOSED);
+    }
 
     int answer = 0;
     std::deque<std::function<void()>> scripts;

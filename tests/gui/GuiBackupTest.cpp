@@ -40,9 +40,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,34 @@ protected:
                 found = pairs;
         }
         return found;
+    }
+    // The stand-in holds the first package upload for `ms`. Past the
+    // journal's size: only a package upload hangs, never the report the core
+    // still sends after a cancel.
+    void HoldFirstPackage(int ms)
+    {
+        svc::Fault stall;
+        stall.kind = svc::Fault::Kind::Stall;
+        stall.prefix = "/cgi/uploadv4.cgi";
+        stall.side = svc::Fault::Side::Request;
+        stall.afterBytes = 65536;
+        stall.stallMs = ms;
+        stall.count = 1;
+        service().faults().Add(stall);
+    }
+    // Starts a backup from the window and waits until its transfer has begun:
+    // the first status line is empty and the first package is on its way to
+    // the stand-in, which holds it.
+    bool StartUntilTheTransfer()
+    {
+        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+        return PumpUntil(
+            [&] {
+                GetBackGUI()->GetLook()->FlushFooter();
+                return !Footer()->CurrentFileLabel()->text().isEmpty() && Footer()->StatusLine1()->text().isEmpty()
+                       && service().faults().Empty();
+            },
+            300000);
     }
     void CheckStoredItems()
     {
@@ -317,27 +347,9 @@ TEST_F(GuiBackupTest, BackupStartedFromTheWindowRunsToItsEnd)
 
 TEST_F(GuiBackupTest, CancelledDuringTheTransferKeepsWhatWasSent)
 {
-    svc::Fault stall;
-    stall.kind = svc::Fault::Kind::Stall;
-    stall.prefix = "/cgi/uploadv4.cgi";
-    stall.side = svc::Fault::Side::Request;
-    // Past the journal's size: only a package upload hangs, never the report
-    // the core still sends after the cancel.
-    stall.afterBytes = 65536;
-    stall.stallMs = 120000;
-    stall.count = 1;
-    service().faults().Add(stall);
+    HoldFirstPackage(120000);
     RunScenario([&] {
-        QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
-        // The transfer has begun: the first status line is empty and the
-        // first package is on its way to the stand-in, which holds it.
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                GetBackGUI()->GetLook()->FlushFooter();
-                return !Footer()->CurrentFileLabel()->text().isEmpty()
-                       && Footer()->StatusLine1()->text().isEmpty() && service().faults().Empty();
-            },
-            300000));
+        ASSERT_TRUE(StartUntilTheTransfer());
         AnswerBoxWhenShown("backup-cancel-question", 0);
         QTest::mouseClick(Pane()->StopButton(), Qt::LeftButton);
         // Well before the stall would end by itself.
@@ -349,6 +361,57 @@ TEST_F(GuiBackupTest, CancelledDuringTheTransferKeepsWhatWasSent)
     ASSERT_FALSE(backupWords.isEmpty());
     EXPECT_TRUE(backupWords.last().startsWith("BACKUP_END&canceled=1")) << Words().join('\n').toStdString();
     EXPECT_EQ(ValueOf(LastCommand("BACKUP_END"), "canceled"), "1");
+}
+
+// The stand-in holds the first package a few seconds while the stop question
+// is open, then takes it: the backup ends meanwhile, the box closes by itself
+// and the end shows as usual, the page back at rest; the run is not dropped.
+TEST_F(GuiBackupTest, TheStopQuestionClosesWhenTheBackupEndsMeanwhile)
+{
+    HoldFirstPackage(4000);
+    RunScenario([&] {
+        ASSERT_TRUE(StartUntilTheTransfer());
+        // The box over the window once shown; never answered, unless it is
+        // still open long after the backup could have ended.
+        C_RJMessageBox* box = GetBackGUI()->GetLook()->MessageBox();
+        QString asked;
+        QTimer shown;
+        QObject::connect(&shown, &QTimer::timeout, [&] {
+            if (!box->isVisible() || !asked.isEmpty())
+                return;
+            asked = box->TextLabel()->text();
+            QImage window = GetBackGUI()->grab().toImage();
+            QPainter painter(&window);
+            painter.drawPixmap(box->mapToGlobal(QPoint()) - GetBackGUI()->mapToGlobal(QPoint()), box->grab());
+            painter.end();
+            SaveScreenshotImage(window, "backup-stop-question-open");
+        });
+        shown.start(20);
+        QTimer lateAnswer;
+        lateAnswer.setSingleShot(true);
+        QObject::connect(&lateAnswer, &QTimer::timeout, [box] {
+            if (box->isVisible() && box->Buttons().size() == 3)
+                QTest::mouseClick(box->Buttons()[2], Qt::LeftButton);
+        });
+        lateAnswer.start(120000);
+        QTest::mouseClick(Pane()->StopButton(), Qt::LeftButton);
+        EXPECT_TRUE(lateAnswer.isActive()) << "the box stayed open";
+        EXPECT_EQ(asked, "Voulez vous conserver les fichiers déjà transférés ?");
+        EXPECT_TRUE(PumpUntil([] { return NoticeRaised("Fin de la sauvegarde"); }, 30000));
+        EXPECT_TRUE(PumpUntil([&] { return LogHas("SetState(12, 0)"); }, 30000));
+        EXPECT_TRUE(LogHas("the backup had already ended: everything it sent is kept"));
+        GetBackGUI()->GetLook()->FlushFooter();
+        EXPECT_TRUE(Footer()->StatusLine1()->text().isEmpty());
+        EXPECT_TRUE(GetBackGUI()->GetLook()->MainPanel()->TabBar()->Tab(TAB_HISTORY)->isEnabled());
+        EXPECT_TRUE(Pane()->StopButton()->isHidden());
+        EXPECT_TRUE(Pane()->StartButton()->isEnabled());
+        SaveWindow("backup-ended-under-question");
+    });
+    const QStringList backupWords = Words().filter(QRegularExpression("^BACKUP_"));
+    ASSERT_FALSE(backupWords.isEmpty());
+    EXPECT_EQ(backupWords.last().section('&', 0, 0), "BACKUP_END") << Words().join('\n').toStdString();
+    EXPECT_TRUE(ValueOf(LastCommand("BACKUP_END"), "canceled").isEmpty());
+    CheckStoredItems();
 }
 
 TEST_F(GuiBackupTest, RefusedBackupAsksToRelaunchAndTheCoreRetries)

@@ -24,4 +24,6 @@ public:
     // Runs the box modally: the chosen button's index from 0, COUNTDOWN_ENDED
     // or CLOSED.
     virtual int exec() = 0;
+    // Closes the running box as CLOSED; nothing while none runs.
+    virtual void Dismiss() = 0;
 };

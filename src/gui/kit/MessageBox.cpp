@@ -150,6 +150,12 @@ int C_RJMessageBox::exec()
     return result;
 }
 
+void C_RJMessageBox::Dismiss()
+{
+    if (m_running)
+        Close(CLOSED);
+}
+
 void C_RJMessageBox::SetCountdownStepForTests(int ms)
 {
     m_tickTimer->setInterval(ms);

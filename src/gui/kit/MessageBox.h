@@ -55,6 +55,7 @@ public:
     void SetText(const QString& text, int picture) override;
     // A second call while the box runs is refused with CLOSED.
     int exec() override;
+    void Dismiss() override;
 
     QLabel* TextLabel() const { return m_text; }
     QLabel* PictureLabel() const { return m_picture; }

@@ -1,0 +1,16 @@
+// The record of staged restore files ("staged.lst" in the program folder) on
+// arbitrary bytes: it must end and never crash, and names each path once.
+#include "data/StagedFiles.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArrayList paths = C_RJStagedFiles::ReadRecord(text);
+    if (std::adjacent_find(paths.begin(), paths.end()) != paths.end())
+        std::abort();
+    return 0;
+}
