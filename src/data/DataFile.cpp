@@ -4,12 +4,12 @@
 #include "base/Log.h"
 #include "base/PathAliases.h"
 #include "base/Utils.h"
+#include "data/FileIO.h"
 #include "data/StringFile.h"
 #include "data/ToolTar.h"
 #include "platform/FdIO.h"
 
 #include <QDir>
-#include <QFile>
 
 I_RJDataInfo::~I_RJDataInfo() = default;
 I_RJData::~I_RJData() = default;
@@ -237,16 +237,7 @@ bool C_RJDataFile::Exists(const QString& root)
 QString C_RJDataFile::Restore(const QString& package, const QString& root, bool flat)
 {
     const std::unique_ptr<C_RJRestoredFile> file = StageThrough(
-        root, flat,
-        [&](int output) {
-            QFile in(package);
-            bool ok = in.open(QIODevice::ReadOnly);
-            while (ok && !in.atEnd()) {
-                const QByteArray chunk = in.read(1 << 20);
-                ok = !chunk.isEmpty() && plat::WriteAll(output, chunk);
-            }
-            return ok;
-        },
+        root, flat, [&](int output) { return CopyInto(package, output); },
         [&](int output, S_RJTarEntry& entry) { return C_RJToolUnTar().UnTarFile(package, output, entry); });
     return file && file->Put() ? file->Path() : QString();
 }

@@ -121,3 +121,14 @@ bool ReadRunFile(const QString& path, QByteArray& bytes, bool* opened)
     bytes = in.readAll();
     return in.error() == QFileDevice::NoError;
 }
+
+bool CopyInto(const QString& source, int output)
+{
+    QFile in(source);
+    bool ok = in.open(QIODevice::ReadOnly);
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = !chunk.isEmpty() && plat::WriteAll(output, chunk);
+    }
+    return ok;
+}

@@ -57,3 +57,5 @@ bool CreatePrivateFile(const QString& path);
 // The whole of such a file; `opened` tells a file that could not be opened
 // from one that failed while read.
 bool ReadRunFile(const QString& path, QByteArray& bytes, bool* opened = nullptr);
+// Writes the whole of the file at `source` to the open descriptor `output`.
+bool CopyInto(const QString& source, int output);

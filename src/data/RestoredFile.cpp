@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "data/FileIO.h"
 #include "data/StagedFiles.h"
 
 #include <QFile>
@@ -68,22 +69,13 @@ bool C_RJRestoredFile::Open()
         LogError(QStringLiteral("Impossible de créer de ") + GetDirPart(m_target.Path()));
         return false;
     }
-    const QByteArray folder = FolderPathOf(m_target);
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        const QByteArray name = C_RJStagedFiles::NewName();
-        // Recorded first: a run killed once the file exists leaves it named.
-        C_RJStagedFiles::Add(folder + name);
+    m_temporary = C_RJStagedFiles::Make(FolderPathOf(m_target), [&](const QByteArray& name) {
         m_file = plat::UniqueFd(
             ::openat(m_folder.Get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (m_file) {
-            m_temporary = name;
-            return true;
-        }
-        error = errno;
-        C_RJStagedFiles::Remove(folder + name);
-    }
-    errno = error;
+        return bool(m_file);
+    });
+    if (!m_temporary.isEmpty())
+        return true;
     LogError(QStringLiteral("Impossible de créer un fichier temporaire dans ") + GetDirPart(m_target.Path()));
     return false;
 }
@@ -126,4 +118,15 @@ bool C_RJRestoredFile::Exists(const S_RJRestoreTarget& target)
     return folder &&
            ::fstatat(folder.Get(), NameOf(target).constData(), &st, target.followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
            !S_ISDIR(st.st_mode);
+}
+
+std::unique_ptr<C_RJRestoredFile> C_RJRestoredFile::StageCopy(const QString& source, const QString& path)
+{
+    struct stat st;
+    if (!path.startsWith(QLatin1Char('/')) || ::stat(QFile::encodeName(source).constData(), &st) != 0)
+        return nullptr;
+    auto file = std::make_unique<C_RJRestoredFile>(S_RJRestoreTarget{QStringLiteral("/"), path.mid(1), true});
+    if (file->Open() && CopyInto(source, file->Descriptor()) && file->Seal(unsigned(st.st_mode), std::nullopt))
+        return file;
+    return nullptr;
 }

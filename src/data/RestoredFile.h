@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Where a restored file goes: the folder the restore starts from and the path
@@ -48,6 +49,10 @@ public:
 
     // Whether something other than a folder is at the target, reached as Open reaches it.
     static bool Exists(const S_RJRestoreTarget& target);
+    // A copy of the file at `source`, with its permissions, to be put over
+    // `path` (absolute, its links followed); null when it cannot be staged
+    // (Open's failures logged).
+    static std::unique_ptr<C_RJRestoredFile> StageCopy(const QString& source, const QString& path);
 
 private:
     S_RJRestoreTarget m_target;

@@ -1,6 +1,7 @@
 #include "data/StagedFiles.h"
 
 #include "base/Log.h"
+#include "base/Utils.h"
 #include "data/FileIO.h"
 #include "platform/FdIO.h"
 
@@ -74,7 +75,25 @@ bool FolderExists(const QByteArray& path)
     return ::stat(path.left(path.lastIndexOf('/') + 1).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// True when the line can go: the file is removed, gone, or not one of ours.
+// A staging folder with what it holds; the links in it are removed, never
+// followed. False, the line kept, when something is left.
+bool RemoveFolder(const QByteArray& path)
+{
+    const QString shown = QFile::decodeName(path);
+    if (!RemoveTree(shown)) {
+        LogText(1,
+                QStringLiteral("-Error-C_RJStagedFiles::RemoveLeftovers() > Impossible de supprimer le dossier ")
+                    + shown);
+        return false;
+    }
+    LogText(2, QStringLiteral(
+                   "C_RJStagedFiles::RemoveLeftovers() > Dossier d'une restauration interrompue supprime : ")
+                   + shown);
+    return true;
+}
+
+// True when the line can go: the file or folder is removed, gone, or not one
+// of ours.
 bool RemoveLeftover(const QByteArray& path)
 {
     const QString shown = QFile::decodeName(path);
@@ -85,6 +104,8 @@ bool RemoveLeftover(const QByteArray& path)
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
         return errno == ENOENT && FolderExists(path);
+    if (S_ISDIR(st.st_mode))
+        return RemoveFolder(path);
     if (!S_ISREG(st.st_mode))
         return true;
     if (::unlink(path.constData()) != 0) {
@@ -118,6 +139,22 @@ bool C_RJStagedFiles::IsStagedName(const QByteArray& name)
             return false;
     }
     return true;
+}
+
+QByteArray C_RJStagedFiles::Make(const QByteArray& folder, const std::function<bool(const QByteArray& name)>& make)
+{
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        const QByteArray name = NewName();
+        // Recorded first: a run killed once the entry exists leaves it named.
+        Add(folder + name);
+        if (make(name))
+            return name;
+        error = errno;
+        Remove(folder + name);
+    }
+    errno = error;
+    return QByteArray();
 }
 
 void C_RJStagedFiles::Start(const QString& folder)

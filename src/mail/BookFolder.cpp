@@ -2,7 +2,7 @@
 
 #include "base/Log.h"
 #include "base/Utils.h"
-#include "mail/StagedFiles.h"
+#include "mail/StagingFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +21,7 @@ bool C_RJBookFolder::Exists() const
 
 bool C_RJBookFolder::PutFile(const QString& source, const QString& name)
 {
-    return Put([&](C_RJStagedFiles& staged, QList<QPair<QString, QString>>& names) {
+    return Put([&](C_RJStagingFolder& staged, QList<QPair<QString, QString>>& names) {
         if (!CopyFile(source, staged.Folder() + name))
             return Fail(QStringLiteral("copie impossible de ") + source);
         names.append({name, name});
@@ -31,7 +31,7 @@ bool C_RJBookFolder::PutFile(const QString& source, const QString& name)
 
 bool C_RJBookFolder::PutArchive(const QString& archive, const std::function<QString(const QString&)>& nameOf)
 {
-    return Put([&](C_RJStagedFiles& staged, QList<QPair<QString, QString>>& names) {
+    return Put([&](C_RJStagingFolder& staged, QList<QPair<QString, QString>>& names) {
         if (!staged.Unpack(archive))
             return Fail(QStringLiteral("impossible de desarchiver ") + archive);
         for (const QString& entry : staged.Names()) {
@@ -44,13 +44,13 @@ bool C_RJBookFolder::PutArchive(const QString& archive, const std::function<QStr
 }
 
 bool C_RJBookFolder::Put(
-    const std::function<bool(C_RJStagedFiles& staged, QList<QPair<QString, QString>>& names)>& stage)
+    const std::function<bool(C_RJStagingFolder& staged, QList<QPair<QString, QString>>& names)>& stage)
 {
     // A link there could lead the files anywhere.
     const QFileInfo folder(m_path.chopped(1));
     if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
         return Fail(QStringLiteral("ce n'est pas un dossier"));
-    C_RJStagedFiles staged(m_chosen);
+    C_RJStagingFolder staged(m_chosen);
     if (staged.Folder().isEmpty())
         return Fail(QStringLiteral("impossible d'ecrire dans ") + m_chosen);
     QList<QPair<QString, QString>> names;

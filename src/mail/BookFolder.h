@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class C_RJStagedFiles;
+class C_RJStagingFolder;
 
 // A mail client's address book restored into a folder the user chose rather
 // than into the client: its files go, all or none, into the folder
@@ -29,7 +29,7 @@ private:
     // Fills a private folder beside the book's folder through `stage` (which
     // answers false, logged, when it cannot), then puts the files it names
     // (staged name, then name in the book's folder) in place.
-    bool Put(const std::function<bool(C_RJStagedFiles& staged, QList<QPair<QString, QString>>& names)>& stage);
+    bool Put(const std::function<bool(C_RJStagingFolder& staged, QList<QPair<QString, QString>>& names)>& stage);
     // Logs the failure; false.
     bool Fail(const QString& why) const;
 

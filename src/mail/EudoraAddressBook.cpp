@@ -4,7 +4,7 @@
 #include "base/Shortcuts.h"
 #include "base/Utils.h"
 #include "data/ToolTar.h"
-#include "mail/StagedFiles.h"
+#include "mail/StagingFolder.h"
 #include "platform/DirLister.h"
 
 #include <QFile>
@@ -129,7 +129,7 @@ bool C_RJEudora::RestoreEudoraAddressBook(const QString& archive)
         LogError(QStringLiteral("C_RJEudora::RestoreEudoraAddressBook -> Unable to find Eudora base folder"));
         return false;
     }
-    C_RJStagedFiles staged(base);
+    C_RJStagingFolder staged(base);
     if (staged.Folder().isEmpty()) {
         LogError(QStringLiteral("C_RJEudora::RestoreEudoraAddressBook -> Unable to write in ") + base);
         return false;

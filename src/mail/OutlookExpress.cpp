@@ -3,17 +3,16 @@
 #include "base/Log.h"
 #include "base/Registry.h"
 #include "base/Utils.h"
+#include "data/RestoredFile.h"
 #include "data/StringFile.h"
 #include "mail/MailScan.h"
 #include "platform/OEStore.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 
-#include <QFile>
 #include <QProcess>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -239,11 +238,8 @@ bool C_RJOutlookExpress::RestoreAddressBook(const QString& source)
         logError(QStringLiteral("Impossible de restaurer le carnet d'adresses Outlook Express"));
         return false;
     }
-    const QString incoming = book + QStringLiteral(".restore");
-    RemoveFile(incoming);
-    if (!CopyFile(source, incoming)
-        || std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(book).constData()) != 0) {
-        RemoveFile(incoming);
+    const std::unique_ptr<C_RJRestoredFile> incoming = C_RJRestoredFile::StageCopy(source, book);
+    if (!incoming || !incoming->Put()) {
         logError(QStringLiteral("Impossible de restaurer le carnet d'adresses Outlook Express dans ") + book);
         return false;
     }

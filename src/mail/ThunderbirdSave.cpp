@@ -3,6 +3,7 @@
 
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "data/RestoredFile.h"
 #include "mail/BookFolder.h"
 #include "mail/DataMail.h"
 #include "mail/ThunderbirdMailbox.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -183,21 +183,15 @@ bool C_RJThunderbird::RestoreAddressBook(const QString& savedFile)
                 QStringLiteral("-Error-Impossible de restaurer le carnet d'adresses Thunderbird, aucun profil"));
         return false;
     }
-    const QString incoming = book + QStringLiteral(".restore");
-    RemoveFile(incoming);
-    if (!CopyFile(savedFile, incoming)) {
-        RemoveFile(incoming);
+    const std::unique_ptr<C_RJRestoredFile> incoming = C_RJRestoredFile::StageCopy(savedFile, book);
+    if (!incoming) {
         LogText(1, QStringLiteral("-Error-Impossible de restaurer le carnet d'adresses Thunderbird dans ") + book);
         return false;
     }
     // Thunderbird may still hold the old file: give it time to let go.
     if (FileExists(book))
         plat::Sleep(2000);
-    if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(book).constData()) != 0) {
-        RemoveFile(incoming);
-        return false;
-    }
-    return true;
+    return incoming->Put();
 }
 
 // ---------------------------------------------------------------------------

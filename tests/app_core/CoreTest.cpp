@@ -315,37 +315,54 @@ TEST_F(CoreTest, ComputeNextBackupTakesMinutesFromCronConfig)
     }
 }
 
-// A restore killed between staging a file and renaming it over its place
-// leaves the staged file beside it; the next start removes it, and only it.
+// A restore killed between staging new content and putting it over its place
+// leaves beside it the staged file, or the staging folder of an address book
+// with the file in it; the next start removes that, and only that.
 TEST_F(CoreTest, TheStartRemovesWhatAKilledRestoreStaged)
 {
-    const QString folder = env.Path("restored/");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString target = folder + QString::fromUtf8("\xc3\xa9t\xc3\xa9.txt");
-    WriteAll(target, "before");
-    QProcess probe;
-    probe.start(QStringLiteral(SOLVANTA_STAGE_PROBE), {target, QStringLiteral("after")});
-    ASSERT_TRUE(probe.waitForReadyRead(30000)) << probe.readAllStandardError().toStdString();
-    ASSERT_EQ(probe.readLine(), "staged\n");
-    ASSERT_EQ(::kill(pid_t(probe.processId()), SIGKILL), 0);
-    ASSERT_TRUE(probe.waitForFinished(30000));
-    EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit);
-    const QString name = QFileInfo(target).fileName();
-    const auto names = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
-    QStringList left = names();
-    ASSERT_EQ(left.size(), 2);
-    ASSERT_EQ(left.removeAll(name), 1);
-    const QString staged = folder + left[0];
-    EXPECT_EQ(ReadAll(staged), "after");
-    EXPECT_EQ(ReadAll(target), "before");
+    const struct {
+        const char* name;
+        QStringList mode;
+        QString target; // the name restored over
+        QString within; // the staged content's path below what is left
+        const char* removed;
+    } cases[] = {
+        {"a restored file", {}, QString::fromUtf8("\xc3\xa9t\xc3\xa9.txt"), "", "Fichier"},
+        {"an address book", {"--book"}, "abook.mab", "/abook.mab", "Dossier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = env.Path(QString::fromLatin1(c.name) + "/");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString& name = c.target;
+        const QString target = folder + name;
+        WriteAll(target, "before");
+        QProcess probe;
+        probe.start(QStringLiteral(SOLVANTA_STAGE_PROBE), c.mode + QStringList({target, QStringLiteral("after")}));
+        ASSERT_TRUE(probe.waitForReadyRead(30000)) << probe.readAllStandardError().toStdString();
+        ASSERT_EQ(probe.readLine(), "staged\n");
+        ASSERT_EQ(::kill(pid_t(probe.processId()), SIGKILL), 0);
+        ASSERT_TRUE(probe.waitForFinished(30000));
+        EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit);
+        const auto names = [&] {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+        QStringList left = names();
+        ASSERT_EQ(left.size(), 2);
+        ASSERT_EQ(left.removeAll(name), 1);
+        const QString staged = folder + left[0];
+        EXPECT_EQ(ReadAll(staged + c.within), "after");
+        EXPECT_EQ(ReadAll(target), "before");
 
-    auto core = MakeCore();
-    C_RJLaunchEvent launch(5);
-    ASSERT_TRUE(core->ModuleInit(&launch));
-    EXPECT_EQ(names(), QStringList({name}));
-    EXPECT_EQ(ReadAll(target), "before");
-    EXPECT_FALSE(QFile::exists(env.Home() + "staged.lst"));
-    EXPECT_TRUE(CoreLog(env).contains("Fichier d'une restauration interrompue supprime : " + staged));
+        auto core = MakeCore();
+        C_RJLaunchEvent launch(5);
+        ASSERT_TRUE(core->ModuleInit(&launch));
+        EXPECT_EQ(names(), QStringList({name}));
+        EXPECT_EQ(ReadAll(target), "before");
+        EXPECT_FALSE(QFile::exists(env.Home() + "staged.lst"));
+        EXPECT_TRUE(CoreLog(env).contains(QString::fromLatin1(c.removed)
+                                          + " d'une restauration interrompue supprime : " + staged));
+    }
 }
 
 TEST_F(CoreTest, UserInstalledNeedsAllFiveCertificateFiles)

@@ -62,29 +62,35 @@ TEST_F(StagedFilesTest, TheRecordNamesEachStagedFileUntilItIsPutOrDropped)
     EXPECT_TRUE(QFile::exists(user + "a.txt"));
 }
 
-// What a killed run recorded: a file it staged, one in a folder absent at the
-// next start (a drive not mounted), a line cancelled by the next, a name not
-// of the program's form and a link of its form, neither removed.
+// What a killed run recorded: a file it staged, a folder it staged files in
+// (a link in it to elsewhere), one in a folder absent at the next start (a
+// drive not mounted), a line cancelled by the next, names not of the
+// program's form (a file, a folder) and a link of its form, none of these
+// three removed.
 TEST_F(StagedFilesTest, LeftoversGoAtTheStartAndWhatWasOutOfReachAtTheNextRestore)
 {
-    const QString drive = env.Path("drive/");
+    const QString drive = env.Path("drive/"), elsewhere = env.Path("elsewhere/");
     ASSERT_TRUE(QDir().mkpath(drive));
     const QString left = user + ".solvanta-restore-Ab3dE9", away = drive + ".solvanta-restore-xYz012",
                   cancelled = user + ".solvanta-restore-Cc0000", notOurs = user + "notes.txt",
-                  link = user + ".solvanta-restore-Lnk000";
-    for (const QString& path : {left, away, cancelled, notOurs})
+                  link = user + ".solvanta-restore-Lnk000", folder = user + ".solvanta-restore-D1r000",
+                  notOurFolder = user + "carnet";
+    for (const QString& path : {left, away, cancelled, notOurs, folder + "/a.mab", folder + "/sub/.kept-1",
+                                notOurFolder + "/a.mab", elsewhere + "kept.txt"})
         WriteAll(path, "half");
     ASSERT_TRUE(QFile::link(notOurs, link));
+    ASSERT_TRUE(QFile::link(elsewhere, folder + "/sub/elsewhere"));
     QByteArray text;
-    for (const QString& path : {left, away, cancelled, notOurs, link})
+    for (const QString& path : {left, folder, away, cancelled, notOurs, notOurFolder, link})
         text += "+" + QFile::encodeName(path).toPercentEncoding("/") + "\n";
     text += "-" + QFile::encodeName(cancelled).toPercentEncoding("/") + "\n" + "a torn li";
     WriteAll(record, text);
     ASSERT_TRUE(QDir().rename(drive, env.Path("drive-away/")));
 
     C_RJStagedFiles::Start(env.Home());
-    EXPECT_FALSE(QFile::exists(left));
-    for (const QString& path : {cancelled, notOurs})
+    for (const QString& path : {left, folder})
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : {cancelled, notOurs, notOurFolder + "/a.mab", elsewhere + "kept.txt"})
         EXPECT_EQ(ReadAll(path), "half") << path.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(Recorded(), QByteArrayList({QFile::encodeName(away)}));

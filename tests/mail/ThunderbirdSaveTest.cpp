@@ -3,7 +3,9 @@
 
 #include "ThunderbirdFixture.h"
 #include "base/Utils.h"
+#include "data/StagedFiles.h"
 #include "support/FakeClock.h"
+#include "support/FileSizeLimit.h"
 #include "support/RecordingSink.h"
 #include "support/SeenNow.h"
 
@@ -241,10 +243,33 @@ TEST_F(ThunderbirdSave, PreviewWritesOnlyPreviewEml)
     EXPECT_EQ(ReadAll(Local() + "Inbox"), inbox);
 }
 
+// The restored book waits beside the old one while Thunderbird is given time
+// to let go of it: under a name of the program's form, recorded, so that a run
+// killed then leaves nothing once the program starts again.
 TEST_F(ThunderbirdSave, AddressBookIsCopiedOutAndBack)
 {
-    FakeClock clock;
+    C_RJStagedFiles::Start(env.Home());
     const QString book = Profile() + "abook.mab";
+    const auto staged = [&] {
+        QStringList paths;
+        for (const QString& name : QDir(Profile()).entryList(QDir::AllEntries | QDir::Hidden)) {
+            if (C_RJStagedFiles::IsStagedName(QFile::encodeName(name)))
+                paths << Profile() + name;
+        }
+        return paths;
+    };
+    const auto recorded = [&] {
+        const QString record = env.Home() + "staged.lst";
+        return C_RJStagedFiles::ReadRecord(QFile::exists(record) ? ReadAll(record) : QByteArray());
+    };
+    FakeClock clock;
+    QMap<QString, QByteArray> waiting;
+    QByteArrayList recordedWaiting;
+    clock.OnSleep([&] {
+        for (const QString& path : staged())
+            waiting.insert(path, ReadAll(path));
+        recordedWaiting = recorded();
+    });
     const QByteArray original = ReadAll(book);
     auto item = Item("$$Address Book", {}, 0, 0, "#mailwab8.w$$");
     ASSERT_TRUE(item->Save(env.Path("book")));
@@ -255,12 +280,19 @@ TEST_F(ThunderbirdSave, AddressBookIsCopiedOutAndBack)
     EXPECT_EQ(item->Restore(env.Path("newbook"), "", false), "ok");
     EXPECT_EQ(ReadAll(book), "new address book");
     EXPECT_GE(clock.MonotonicMs() - start, 2000);
-    EXPECT_FALSE(QFileInfo::exists(book + ".restore"));
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(waiting.first(), "new address book");
+    EXPECT_EQ(recordedWaiting, QByteArrayList({QFile::encodeName(waiting.firstKey())}));
+    EXPECT_TRUE(staged().isEmpty());
+    EXPECT_TRUE(recorded().isEmpty());
 
-    // A copy that cannot be made keeps the old book.
-    QDir().mkpath(book + ".restore/blocked");
-    EXPECT_EQ(item->Restore(env.Path("book"), "", false), "");
+    // A copy that cannot be made (a full disk) keeps the old book.
+    WriteAll(env.Path("bigbook"), QByteArray(200000, 'b'));
+    EXPECT_EQ(
+        RunWithFileSizeLimit(100000, [&] { return int(item->Restore(env.Path("bigbook"), "", false).isEmpty()); }),
+        1);
     EXPECT_EQ(ReadAll(book), "new address book");
+    EXPECT_TRUE(staged().isEmpty());
     // No abook.mab to save: the item fails.
     QFile::remove(book);
     EXPECT_FALSE(item->Save(env.Path("book2")));

@@ -22,21 +22,31 @@ QDateTime FakeClock::Now()
 void FakeClock::Sleep(int ms)
 {
     int pace = 0;
+    std::function<void()> look;
     {
         QMutexLocker lock(&m_mutex);
         ++m_sleeps;
         m_now = m_now.addMSecs(ms);
         m_mono += ms;
         pace = m_paceMs;
+        look = m_onSleep;
     }
     if (pace > 0)
         QThread::msleep(static_cast<unsigned long>(pace));
+    if (look)
+        look();
 }
 
 void FakeClock::PaceSleeps(int realMs)
 {
     QMutexLocker lock(&m_mutex);
     m_paceMs = realMs;
+}
+
+void FakeClock::OnSleep(std::function<void()> look)
+{
+    QMutexLocker lock(&m_mutex);
+    m_onSleep = std::move(look);
 }
 
 qint64 FakeClock::MonotonicMs()

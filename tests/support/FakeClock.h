@@ -4,6 +4,8 @@
 
 #include <QMutex>
 
+#include <functional>
+
 // A clock in virtual time: Sleep advances it at once. Installs itself for the
 // lifetime of the object.
 class FakeClock final : public plat::Clock {
@@ -19,6 +21,9 @@ public:
     // time cannot outrun a thread that waits on real work (a request to the
     // service stand-in).
     void PaceSleeps(int realMs);
+    // Runs `look` in every later Sleep, once the time has passed: a test
+    // sees the files as they are while the code waits.
+    void OnSleep(std::function<void()> look);
     void Advance(qint64 ms);
     void Set(const QDateTime& now);
     int SleepCalls() const;
@@ -29,4 +34,5 @@ private:
     qint64 m_mono = 0;
     int m_sleeps = 0;
     int m_paceMs = 0;
+    std::function<void()> m_onSleep;
 };
