@@ -37,8 +37,8 @@ protected:
              [this](const char* a, const char* b, const char* c) { return saveContacts(a, b, c); }, -1},
             {"restore contacts", 3,
              [this](const char* a, const char* b, const char* c) { return restoreContacts(a, b, c); }, -1},
-            {"compare contacts", 1,
-             [this](const char* a, const char*, const char*) { return compareContacts(a); }, -1},
+            {"compare contacts", 1, [this](const char* a, const char*, const char*) { return compareContacts(a); },
+             -1},
         };
     }
     // Valid arguments of each export: the folder list, the inbox's list, its
