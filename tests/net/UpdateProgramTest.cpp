@@ -129,15 +129,6 @@ protected:
         return false;
     }
 
-    // Requests the stand-in saw for this path.
-    int Requests(const std::string& path)
-    {
-        int count = 0;
-        for (const svc::RequestRecord& record : service().log().Requests())
-            count += record.path == path ? 1 : 0;
-        return count;
-    }
-
     // The command words sent to the service script after the first `seen` requests.
     QStringList Words(size_t seen)
     {
@@ -269,7 +260,7 @@ TEST_F(UpdateProgramTest, AFailedInstallIsToldOnceAndTheProgramRunsOn)
         << Words(seen).join(' ').toStdString();
     EXPECT_EQ(ReadAll(P() + "Solvanta"), before);
     EXPECT_EQ(InstallLog().count("waiting for Solvanta to end"), 1);
-    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 1);
+    EXPECT_EQ(service().log().RequestsTo("/updates/Solvanta.gz").size(), 1u);
     EXPECT_TRUE(StopStartedProgram());
 }
 
@@ -323,7 +314,7 @@ TEST_F(UpdateProgramTest, AnInstallKilledBetweenTwoFilesIsUndoneAtTheNextStartAn
     EXPECT_EQ(ReadAll(P() + "zdata.dat"), "new data");
     EXPECT_TRUE(QDir(P()).entryList({"*.rjinst-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(installer + kInstallJournalFile));
-    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 1);
+    EXPECT_EQ(service().log().RequestsTo("/updates/Solvanta.gz").size(), 1u);
     EXPECT_TRUE(StopStartedProgram());
 }
 
