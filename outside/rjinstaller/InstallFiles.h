@@ -18,7 +18,7 @@ class C_InstallFiles {
 public:
     using Log = std::function<void(const QString&)>;
 
-    // Both folders end with '/'; `beforeChange` runs before each change to
+    // The folders end with '/'; `beforeChange` runs before each change to
     // the program folder or the install's journal.
     C_InstallFiles(const QString& sourceFolder, const QString& programFolder, const QString& installerFolder,
                    QList<S_RJInstallEntry> files, Log log, std::function<void()> beforeChange = {});
