@@ -67,7 +67,6 @@ void TTarArchive::ExtractToStream(TTarFile& out)
             throw TarError("the archive ends inside an entry");
         left -= got;
     }
-    m_file.Skip(PaddingAfter(size));
 }
 
 void TTarArchive::ExtractToFile(const std::string& path)

@@ -11,7 +11,6 @@
 #include "mail/MailScanners.h"
 #include "support/Process.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -45,14 +44,11 @@ protected:
     // The journal the service received last, its lines.
     QStringList LastJournal()
     {
-        QStringList names = QDir(Folder() + "incoming").entryList({"jnl.*.jnl.gz"}, QDir::Files);
-        QCollator numeric;
-        numeric.setNumericMode(true);
-        std::sort(names.begin(), names.end(), numeric);
-        EXPECT_FALSE(names.isEmpty());
-        const ProgramResult r = RunProgram("gzip",
-                                           {"-dc", Folder() + "incoming/" + names.value(names.size() - 1)});
-        return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+        int last = 0;
+        for (const QString& name : QDir(Folder() + "incoming").entryList({"jnl.*.jnl.gz"}, QDir::Files))
+            last = std::max(last, name.section('.', 1, 1).toInt());
+        EXPECT_GT(last, 0);
+        return SentJournal(last);
     }
 
     // The stand-in's mail lines, line feeds kept.

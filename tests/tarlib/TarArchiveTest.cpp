@@ -3,6 +3,7 @@
 #include "tarlib/TarWriter.h"
 
 #include "TarTestUtil.h"
+#include "support/FileSizeLimit.h"
 
 #include <sys/stat.h>
 
@@ -86,6 +87,41 @@ TEST_F(TarArchiveTest, TruncatedEntryFailsAndKeepsTheTarget)
     EXPECT_EQ(QByteArray("previous"), ReadAll(out));
     EXPECT_TRUE(TemporaryLeftovers(env.Root()).isEmpty());
     EXPECT_FALSE(reader.NextEntry(rec));
+}
+
+// A write that fails inside an entry (a full disk) leaves the reader at the
+// entry that follows: its header is read where the failed entry's blocks end,
+// never from a block of that entry's data that looks like a header.
+TEST_F(TarArchiveTest, AfterAFailedWriteTheNextEntryIsTheOneThatFollows)
+{
+    QByteArray big(300000, 'b');
+    const QByteArray lookalike = HeaderBlock("junk", 5) + DataBlocks("junk!");
+    for (const int at : {65536, 131072, 196608})
+        big.replace(at, lookalike.size(), lookalike);
+    const std::string archive = Archive(HeaderBlock("big", big.size()) + DataBlocks(big) + HeaderBlock("c", 3)
+                                        + DataBlocks("ccc") + ZeroBlock());
+    const QString out = env.Path("out");
+    const int next = RunWithFileSizeLimit(100000, [&] {
+        TTarArchive reader(archive);
+        TTarDirRec rec;
+        if (!reader.NextEntry(rec))
+            return 1;
+        try {
+            reader.ExtractToFile(Std(out));
+            return 2;
+        } catch (const TarError&) {
+            // the write failed, as it must
+        }
+        if (!reader.NextEntry(rec))
+            return 3;
+        if (rec.Name != "c")
+            return 4;
+        reader.ExtractToFile(Std(out));
+        return 0;
+    });
+    EXPECT_EQ(next, 0) << "1: no first entry, 2: the write did not fail, 3: no entry after it, 4: another";
+    EXPECT_EQ(QByteArray("ccc"), ReadAll(out));
+    EXPECT_TRUE(TemporaryLeftovers(env.Root()).isEmpty());
 }
 
 TEST_F(TarArchiveTest, MissingArchiveOrFifoCannotBeOpened)
