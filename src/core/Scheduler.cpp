@@ -194,9 +194,12 @@ void C_RJScheduler::ApplyTmpPath(const C_RJCommand& command)
     SetCoreSetting(QStringLiteral("tmp_path"), after);
     SaveCoreSettings();
     // The configuration page shows the folder from the GUI's copy of the
-    // settings, which may have been read before this save.
+    // settings, which may have been read before this save. Sent as it is: as
+    // an answer (SendCommand) it would count the service's minutes to the
+    // next backup again from now and put that backup off.
     C_RJCommand reload(CMD_GET_CONFIG);
-    SendCommand(&reload);
+    QMutexLocker lock(&m_mutex);
+    SendTo(&reload);
 }
 
 void C_RJScheduler::RunInstallerWithGui()

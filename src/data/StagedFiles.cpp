@@ -93,11 +93,13 @@ bool RemoveFolder(const QByteArray& path)
 }
 
 // True when the line can go: the file or folder is removed, gone, or not one
-// of ours.
+// of ours. A NUL byte would cut the path short at the system's calls, to a
+// place that is not ours.
 bool RemoveLeftover(const QByteArray& path)
 {
     const QString shown = QFile::decodeName(path);
-    if (!path.startsWith('/') || !C_RJStagedFiles::IsStagedName(path.mid(path.lastIndexOf('/') + 1))) {
+    if (!path.startsWith('/') || path.contains('\0')
+        || !C_RJStagedFiles::IsStagedName(path.mid(path.lastIndexOf('/') + 1))) {
         LogText(1, QStringLiteral("-Error-C_RJStagedFiles::RemoveLeftovers() > Nom inattendu ignore : ") + shown);
         return true;
     }

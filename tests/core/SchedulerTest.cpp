@@ -251,6 +251,27 @@ TEST_F(SchedulerTmpPath, AFreshFolderIsMarkedAndTheOldOneLosesOnlyItsOwnContent)
     EXPECT_TRUE(FileExists(oldTmp + QStringLiteral("journal/j1")));
 }
 
+// The service gives the next backup in minutes from its reply. Reading the
+// settings again for a new folder an hour later must not count them again from
+// then: the planned time and the one shown stay.
+TEST_F(SchedulerTmpPath, AFreshFolderLeavesThePlannedBackupAsTheServiceGaveIt)
+{
+    FakeClock clock;
+    h.Config().Set(QStringLiteral("cron_config"), QStringLiteral("120"));
+    C_RJCommand answer(CMD_GET_CONFIG);
+    GetScheduler()->SendCommand(&answer);
+    const QDateTime planned = h.core->NextBackupTime();
+    ASSERT_EQ(planned, clock.Now().addSecs(120 * 60));
+    const QString shown = h.Config().Get(QStringLiteral("next_backup"));
+
+    clock.Advance(3600 * 1000);
+    h.Deliver(Frame{CMD_TEMP_PATH, h.Env().Path(QStringLiteral("newtmp/"))});
+    ASSERT_TRUE(h.Settle());
+    ASSERT_EQ(h.GuiIds(), std::vector<quint32>({CMD_GET_CONFIG, CMD_GET_CONFIG}));
+    EXPECT_EQ(h.core->NextBackupTime(), planned);
+    EXPECT_EQ(h.Config().Get(QStringLiteral("next_backup")), shown);
+}
+
 TEST_F(SchedulerTmpPath, BlockedDuringABackup)
 {
     h.Deliver(kBackup20);

@@ -65,8 +65,8 @@ TEST_F(StagedFilesTest, TheRecordNamesEachStagedFileUntilItIsPutOrDropped)
 // What a killed run recorded: a file it staged, a folder it staged files in
 // (a link in it to elsewhere), one in a folder absent at the next start (a
 // drive not mounted), a line cancelled by the next, names not of the
-// program's form (a file, a folder) and a link of its form, none of these
-// three removed.
+// program's form (a file, a folder), a link of its form and a path that a NUL
+// byte would cut short to a file, none of these four removed.
 TEST_F(StagedFilesTest, LeftoversGoAtTheStartAndWhatWasOutOfReachAtTheNextRestore)
 {
     const QString drive = env.Path("drive/"), elsewhere = env.Path("elsewhere/");
@@ -74,14 +74,14 @@ TEST_F(StagedFilesTest, LeftoversGoAtTheStartAndWhatWasOutOfReachAtTheNextRestor
     const QString left = user + ".solvanta-restore-Ab3dE9", away = drive + ".solvanta-restore-xYz012",
                   cancelled = user + ".solvanta-restore-Cc0000", notOurs = user + "notes.txt",
                   link = user + ".solvanta-restore-Lnk000", folder = user + ".solvanta-restore-D1r000",
-                  notOurFolder = user + "carnet";
+                  notOurFolder = user + "carnet", cut = notOurs + QChar(0) + "/.solvanta-restore-Nu1000";
     for (const QString& path : {left, away, cancelled, notOurs, folder + "/a.mab", folder + "/sub/.kept-1",
                                 notOurFolder + "/a.mab", elsewhere + "kept.txt"})
         WriteAll(path, "half");
     ASSERT_TRUE(QFile::link(notOurs, link));
     ASSERT_TRUE(QFile::link(elsewhere, folder + "/sub/elsewhere"));
     QByteArray text;
-    for (const QString& path : {left, folder, away, cancelled, notOurs, notOurFolder, link})
+    for (const QString& path : {left, folder, away, cancelled, notOurs, notOurFolder, link, cut})
         text += "+" + QFile::encodeName(path).toPercentEncoding("/") + "\n";
     text += "-" + QFile::encodeName(cancelled).toPercentEncoding("/") + "\n" + "a torn li";
     WriteAll(record, text);
