@@ -543,7 +543,8 @@ TEST_F(SavePageTest, CalculationTotals)
 // The size box follows the saved selection. A calculation of unsaved ticks
 // shows its result; dropping the ticks ("Annuler", or "Non" on leaving the
 // page) shows the saved selection's figure again, also when the result comes
-// after (the calculation is stopped); saving them keeps their result.
+// after (the calculation is stopped); saving them keeps their result, also
+// when it comes after (the calculation goes on).
 TEST_F(SavePageTest, SizeBoxFollowsTheSavedSelection)
 {
     C_RJLabel* summary = selection->SummaryLabel();
@@ -557,7 +558,7 @@ TEST_F(SavePageTest, SizeBoxFollowsTheSavedSelection)
     };
     const struct {
         const char* name;
-        bool runningWhenDropped; // the result comes only after the ticks were dropped
+        bool resultAfter; // the result comes only after the ticks were dropped or saved
         std::function<void()> act;
         bool showsSaved;
         const char* kept;
@@ -572,6 +573,8 @@ TEST_F(SavePageTest, SizeBoxFollowsTheSavedSelection)
          },
          true, "70344"},
         {"Enregistrer", false, [&] { QTest::mouseClick(action->SaveButton(), Qt::LeftButton); }, false, "10"},
+        {"Enregistrer while it runs", true, [&] { QTest::mouseClick(action->SaveButton(), Qt::LeftButton); },
+         false, "12"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -590,17 +593,21 @@ TEST_F(SavePageTest, SizeBoxFollowsTheSavedSelection)
         Toggle("Mes documents/a");
         QTest::mouseClick(Calculate(), Qt::LeftButton);
         coreSide.Clear();
-        totals(10, !c.runningWhenDropped);
+        totals(10, !c.resultAfter);
         EXPECT_EQ(summary->text(), ticked);
         c.act();
-        EXPECT_EQ(Decoded(), c.runningWhenDropped ? QStringList{CalculationStop()} : QStringList{});
-        EXPECT_EQ(Calculate()->text(), "Calculer");
-        EXPECT_EQ(selection->DotsLabel()->text(), "");
-        if (c.runningWhenDropped) {
+        // Dropped ticks stop their calculation; saved ones let it go on.
+        const bool goesOn = c.resultAfter && !c.showsSaved;
+        EXPECT_EQ(Decoded(), c.resultAfter && c.showsSaved ? QStringList{CalculationStop()} : QStringList{});
+        EXPECT_EQ(Calculate()->text(), goesOn ? "Arrêter" : "Calculer");
+        if (!goesOn)
+            EXPECT_EQ(selection->DotsLabel()->text(), "");
+        if (c.resultAfter) {
             totals(12, true);
             EXPECT_FALSE(behavior->TickTimer()->isActive());
         }
-        EXPECT_EQ(summary->text(), c.showsSaved ? saved : ticked);
+        const QString result = goesOn ? QString(ticked).replace("Fichiers : 10 ", "Fichiers : 12 ") : ticked;
+        EXPECT_EQ(summary->text(), c.showsSaved ? saved : result);
         EXPECT_EQ(store.Get("calculate_nbf"), c.kept);
         if (std::string(c.name) == "Annuler while it runs")
             Shot("save-page-calculation-dropped");
