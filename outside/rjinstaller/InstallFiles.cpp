@@ -27,7 +27,7 @@ bool C_InstallFiles::Fail(const QString& text)
 
 // The CRC is taken on the very bytes that are staged, so what goes in is
 // what the updater checked.
-bool C_InstallFiles::Stage(const S_RJInstallEntry& file)
+bool C_InstallFiles::Read(const S_RJInstallEntry& file, QByteArray& bytes)
 {
     const int in = ::open(QFile::encodeName(m_source + file.name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
@@ -41,34 +41,43 @@ bool C_InstallFiles::Stage(const S_RJInstallEntry& file)
         ::close(in);
         return Fail("cannot read " + m_source + file.name);
     }
-    const QByteArray bytes = source.readAll();
+    bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return Fail("cannot read " + m_source + file.name);
     if (C_RJToolCRC().CRC(bytes, false) != file.crc)
         return Fail("bad CRC (" + m_source + file.name + ")");
-    return m_swap.Stage(file.name, bytes) || Fail(m_swap.Error());
+    return true;
 }
 
+// Every file is read and checked before the journal that names what each
+// one will be is written.
 bool C_InstallFiles::Apply()
 {
-    QStringList names;
+    QList<S_RJInstallContent> contents;
     for (const S_RJInstallEntry& file : m_files) {
         if (!IsUpdateBareName(file.name) || IsSetupFileName(file.name))
             return Fail("refused name: " + file.name);
-        names << file.name;
+        QByteArray bytes;
+        if (!Read(file, bytes)) {
+            m_log(QStringLiteral("update not applied; the program folder is as before"));
+            return false;
+        }
+        contents.append({file.name, bytes});
     }
-    if (!m_swap.Begin(names))
+    if (!m_swap.Begin(contents))
         return Fail(m_swap.Error());
     bool ok = true;
-    for (const S_RJInstallEntry& file : m_files)
-        ok = ok && Stage(file);
+    for (const S_RJInstallContent& file : contents)
+        ok = ok && (m_swap.Stage(file.name, file.bytes) || Fail(m_swap.Error()));
     for (const S_RJInstallEntry& file : m_files)
         ok = ok && (m_swap.SwapIn(file.name) || Fail(m_swap.Error()));
     if (ok && !m_swap.Commit())
         ok = Fail(m_swap.Error());
     if (!ok) {
-        m_swap.Undo(m_swap.Journal());
-        m_log(QStringLiteral("update not applied; the program folder is as before"));
+        m_log(m_swap.Undo(m_swap.Journal())
+                  ? QStringLiteral("update not applied; the program folder is as before")
+                  : QStringLiteral(
+                      "update not applied; the program folder is as before but for the files named above"));
         return false;
     }
     for (const S_RJInstallEntry& file : m_files)

@@ -9,11 +9,12 @@
 
 // Puts the files that the updater named (with their CRC) from the
 // installer's "InstallFiles/" folder into the program folder, all or none:
-// each is read, its CRC checked on the bytes read, and staged beside its
-// target; then all are swapped in, each name holding its old or its new file
-// at every instant, and the old files go once every swap succeeded. A named
-// file must be a regular file whose name the update rule allows and that is
-// not a setup program; anything else in the folder is never looked at.
+// each is read and its CRC checked on the bytes read; the journal names what
+// each one will be, then each is staged beside its target; then all are
+// swapped in, each name holding its old or its new file at every instant,
+// and the old files go once every swap succeeded. A named file must be a
+// regular file whose name the update rule allows and that is not a setup
+// program; anything else in the folder is never looked at.
 class C_InstallFiles {
 public:
     using Log = std::function<void(const QString&)>;
@@ -31,7 +32,8 @@ public:
 private:
     // Logs the failure and keeps the first one as the reason.
     bool Fail(const QString& text);
-    bool Stage(const S_RJInstallEntry& file);
+    // Reads a named file into `bytes` and checks its CRC.
+    bool Read(const S_RJInstallEntry& file, QByteArray& bytes);
 
     QString m_source;
     QList<S_RJInstallEntry> m_files;

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FdIO.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace {
 
 const QLatin1String kNewSuffix(".rjinst-new");
 const QLatin1String kOldSuffix(".rjinst-old");
+constexpr QCryptographicHash::Algorithm kChecksum = QCryptographicHash::Sha256;
 constexpr qint64 kMaxReadBytes = 1 << 20;
 
 QByteArray Native(const QString& path)
@@ -54,6 +56,24 @@ bool WriteSynced(const QString& path, const QByteArray& bytes, mode_t mode)
         ::close(fd);
     errno = error;
     return ok;
+}
+
+// Whether `path` is a regular file (not a link) of these size and checksum.
+bool HoldsBytes(const QString& path, qint64 size, const QString& sha256)
+{
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size)
+        return false;
+    QCryptographicHash hash(kChecksum);
+    return hash.addData(&file) && QString::fromLatin1(hash.result().toHex()) == sha256;
 }
 
 QByteArray ReadAtMost(const QString& path, qint64 size)
@@ -96,15 +116,16 @@ bool C_RJInstallSwap::WriteJournal()
            || Fail("cannot write " + path + " : " + ErrorText());
 }
 
-bool C_RJInstallSwap::Begin(const QStringList& names)
+bool C_RJInstallSwap::Begin(const QList<S_RJInstallContent>& files)
 {
     m_journal = {};
-    for (const QString& name : names) {
+    for (const S_RJInstallContent& file : files) {
         struct stat st;
-        const bool exists = ::lstat(Native(Target(name)).constData(), &st) == 0;
+        const bool exists = ::lstat(Native(Target(file.name)).constData(), &st) == 0;
         if (exists && !S_ISREG(st.st_mode))
-            return Fail("target is not a regular file: " + Target(name));
-        m_journal.files.append({name, exists});
+            return Fail("target is not a regular file: " + Target(file.name));
+        m_journal.files.append({file.name, exists, file.bytes.size(),
+                                QString::fromLatin1(QCryptographicHash::hash(file.bytes, kChecksum).toHex())});
     }
     return WriteJournal();
 }
@@ -169,10 +190,29 @@ void C_RJInstallSwap::Finish(const S_RJInstallJournal& journal)
     SyncProgramFolder();
 }
 
-// A staged copy still there means its target was never replaced; once it is
-// gone, the target holds the new file and the kept old one goes back.
-void C_RJInstallSwap::Undo(const S_RJInstallJournal& journal)
+// The journal may be stale, damaged or not the installer's: a file goes or is
+// put back only over the very bytes the install wrote.
+bool C_RJInstallSwap::HoldsWritten(const S_RJJournalEntry& file)
 {
+    const QString target = Target(file.name);
+    if (file.sha256.isEmpty()) {
+        m_log("-Error-the install journal does not say what was written to " + target + "; it is left as it is");
+        return false;
+    }
+    if (!HoldsBytes(target, file.size, file.sha256)) {
+        m_log("-Error-" + target + " is not the file the install wrote; it is left as it is");
+        return false;
+    }
+    return true;
+}
+
+// A staged copy still there means its target was never replaced; once it is
+// gone, the target holds the new file and the kept old one goes back. A
+// replaced file found missing gets its kept old one back: nothing is
+// overwritten.
+bool C_RJInstallSwap::Undo(const S_RJInstallJournal& journal)
+{
+    bool undone = true;
     for (auto it = journal.files.crbegin(); it != journal.files.crend(); ++it) {
         const QString target = Target(it->name);
         const QByteArray staged = Native(target + kNewSuffix);
@@ -180,13 +220,19 @@ void C_RJInstallSwap::Undo(const S_RJInstallJournal& journal)
         if (Exists(target + kNewSuffix)) {
             ::unlink(staged.constData());
             ::unlink(old.constData());
-        } else if (!it->replaces) {
-            ::unlink(Native(target).constData());
-        } else if (Exists(target + kOldSuffix) && ::rename(old.constData(), Native(target).constData()) != 0) {
-            m_log("-Error-cannot put back " + target + " : " + ErrorText());
+        } else if (Exists(it->replaces ? target + kOldSuffix : target)) {
+            if (Exists(target) && !HoldsWritten(*it)) {
+                undone = false;
+            } else if (!it->replaces) {
+                ::unlink(Native(target).constData());
+            } else if (::rename(old.constData(), Native(target).constData()) != 0) {
+                m_log("-Error-cannot put back " + target + " : " + ErrorText());
+                undone = false;
+            }
         }
     }
     SyncProgramFolder();
+    return undone;
 }
 
 void RecoverInterruptedInstall(const QString& programFolder)
@@ -206,9 +252,10 @@ void RecoverInterruptedInstall(const QString& programFolder)
         swap.Finish(*journal);
         outcome = {true, QString()};
         log(QStringLiteral("an interrupted install was finished: every file was in"));
-    } else {
-        swap.Undo(*journal);
+    } else if (swap.Undo(*journal)) {
         log(QStringLiteral("-Error-an interrupted install was undone; the program folder is as before"));
+    } else {
+        log(QStringLiteral("-Error-an interrupted install was undone but for the files named above"));
     }
     // What the installer itself wrote before it was cut short stands.
     const QString resultPath = installer + kInstallResultFile;

@@ -3,10 +3,16 @@
 #include "base/InstallHandoff.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
+
+// A file that an install puts into the program folder.
+struct S_RJInstallContent {
+    QString name; // bare
+    QByteArray bytes;
+};
 
 // Replaces files of the program folder so that each name holds its old or
 // its new file at every instant: the new bytes are staged beside the target
@@ -24,10 +30,10 @@ public:
     // change to the program folder or the journal.
     C_RJInstallSwap(QString programFolder, QString installerFolder, Log log, Hook beforeChange = {});
 
-    // Writes the journal of an install of these bare names. False, with
-    // nothing changed, when a target is neither a regular file nor absent or
-    // the journal cannot be written.
-    bool Begin(const QStringList& names);
+    // Writes the journal of an install of these files, with the size and
+    // checksum of each. False, with nothing changed, when a target is neither
+    // a regular file nor absent or the journal cannot be written.
+    bool Begin(const QList<S_RJInstallContent>& files);
     // Writes the new bytes beside the target and flushes them to disk, with
     // the replaced file's mode (a new file is a program: 0700).
     bool Stage(const QString& name, const QByteArray& bytes);
@@ -41,8 +47,11 @@ public:
     QString Error() const { return m_error; }
 
     // Puts every old file back and removes what the install added and
-    // staged, as far as the journal's install got. Safe to run again.
-    void Undo(const S_RJInstallJournal& journal);
+    // staged, as far as the journal's install got. A name that does not hold
+    // what the journal says the install wrote there (or a journal that does
+    // not say) keeps its file, and the log says why. True when the program
+    // folder is as before. Safe to run again.
+    bool Undo(const S_RJInstallJournal& journal);
     // Removes the kept old files and any staged copy.
     void Finish(const S_RJInstallJournal& journal);
 
@@ -50,6 +59,8 @@ private:
     bool Fail(const QString& text);
     bool WriteJournal();
     bool KeepOld(const QString& target, const QString& old);
+    // Whether the target holds what the install wrote there; logs why not.
+    bool HoldsWritten(const S_RJJournalEntry& file);
     void BeforeChange();
     void SyncProgramFolder();
     QString Target(const QString& name) const { return m_program + name; }

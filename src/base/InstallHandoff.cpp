@@ -40,6 +40,31 @@ bool IsCrcText(QStringView text)
               });
 }
 
+bool IsSha256Text(QStringView text)
+{
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                      || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+           });
+}
+
+// "<name>" or "<name>:<size>:<sha256>" after the line's first word.
+std::optional<S_RJJournalEntry> ParseJournalFile(const QString& text, bool replaces)
+{
+    const QStringList fields = text.split(QLatin1Char(':'));
+    S_RJJournalEntry file{fields[0], replaces, 0, QString()};
+    if (fields.size() == 3) {
+        bool ok = false;
+        file.size = fields[1].toLongLong(&ok);
+        file.sha256 = fields[2];
+        if (!ok || file.size < 0 || QString::number(file.size) != fields[1] || !IsSha256Text(file.sha256))
+            return std::nullopt;
+    } else if (fields.size() != 1) {
+        return std::nullopt;
+    }
+    return file;
+}
+
 QString OneLine(const QString& text)
 {
     QString line;
@@ -109,8 +134,12 @@ S_RJInstallResult ParseInstallResult(const QByteArray& bytes)
 QByteArray FormatInstallJournal(const S_RJInstallJournal& journal)
 {
     QString text = (journal.committed ? kCommitted : kSwapping) + QLatin1Char('\n');
-    for (const S_RJJournalEntry& file : journal.files)
-        text += (file.replaces ? kReplace : kAdd) + file.name + QLatin1Char('\n');
+    for (const S_RJJournalEntry& file : journal.files) {
+        text += (file.replaces ? kReplace : kAdd) + file.name;
+        if (!file.sha256.isEmpty())
+            text += QLatin1Char(':') + QString::number(file.size) + QLatin1Char(':') + file.sha256;
+        text += QLatin1Char('\n');
+    }
     return text.toUtf8();
 }
 
@@ -127,11 +156,12 @@ std::optional<S_RJInstallJournal> ParseInstallJournal(const QByteArray& bytes)
         const bool replaces = line.startsWith(kReplace);
         if (!replaces && !line.startsWith(kAdd))
             return std::nullopt;
-        const QString name = line.mid(replaces ? kReplace.size() : kAdd.size());
-        if (!IsUpdateBareName(name) || seen.contains(name))
+        const std::optional<S_RJJournalEntry> file = ParseJournalFile(
+            line.mid(replaces ? kReplace.size() : kAdd.size()), replaces);
+        if (!file || !IsUpdateBareName(file->name) || seen.contains(file->name))
             return std::nullopt;
-        seen.insert(name);
-        journal.files.append({name, replaces});
+        seen.insert(file->name);
+        journal.files.append(*file);
     }
     return journal;
 }

@@ -42,26 +42,33 @@ QByteArray FormatInstallList(const QList<S_RJInstallEntry>& entries);
 std::optional<QList<S_RJInstallEntry>> ParseInstallList(const QByteArray& bytes);
 
 // One file of an install under way: whether it replaces a file of the
-// program folder or adds one.
+// program folder or adds one, and what the install puts under its name (the
+// size and the SHA-256 of the bytes), so that undoing the install touches a
+// file only while it is that one. A journal of the earlier form names the
+// file alone: `sha256` is then empty and nothing is known of the file.
 struct S_RJJournalEntry {
     QString name;
     bool replaces = false;
+    qint64 size = 0;
+    QString sha256; // 64 lower-case hex digits, or empty
     bool operator==(const S_RJJournalEntry& other) const
     {
-        return name == other.name && replaces == other.replaces;
+        return name == other.name && replaces == other.replaces && size == other.size && sha256 == other.sha256;
     }
 };
 
 // "swapping" or "committed" (every file is in: what is left is to drop the
-// old copies), then one UTF-8 line per file: "replace <name>" or "add <name>".
+// old copies), then one UTF-8 line per file: "replace " or "add ", the name,
+// ':', the size in decimal, ':' and the SHA-256 (a name holds no ':'); the
+// earlier form ends with the name.
 struct S_RJInstallJournal {
     bool committed = false;
     QList<S_RJJournalEntry> files;
 };
 
 QByteArray FormatInstallJournal(const S_RJInstallJournal& journal);
-// Nothing when a line is not as written above, a name breaks the update rule
-// or comes twice.
+// Nothing when a line is not as written above (a size in its shortest form),
+// a name breaks the update rule or comes twice.
 std::optional<S_RJInstallJournal> ParseInstallJournal(const QByteArray& bytes);
 
 struct S_RJInstallResult {

@@ -6,6 +6,7 @@
 #include "base/InstallHandoff.h"
 #include "support/TempEnv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -54,6 +55,78 @@ TEST_F(InstallRecovery, AnUnreadableJournalTouchesNoFile)
     }
 }
 
+// What an install writes to a name, as its journal records it.
+S_RJJournalEntry Written(const QString& name, bool replaces, const QByteArray& bytes)
+{
+    return {name, replaces, bytes.size(),
+            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())};
+}
+
+// The journal is undone only over what the install wrote: a name holding
+// other bytes (the same size or not), a link, or a name the journal gives
+// without what was written (its earlier form) keeps its file, and the log
+// says which and why instead of calling the folder as before.
+TEST_F(InstallRecovery, AFileIsRemovedOrPutBackOnlyWhenItIsWhatTheInstallWrote)
+{
+    const QString program = env.Home();
+    const QString installer = program + "Installer/";
+    const QString log = program + "InstallLog.log";
+    struct Case {
+        const char* what;
+        QList<S_RJJournalEntry> files;
+        const char* logged; // the install log's line on the file kept (%1)
+        bool undone;
+    };
+    const Case cases[] = {
+        {"an added library, in the earlier form",
+         {{"libRJTar.so", false, 0, {}}},
+         "the install journal does not say what was written to %1; it is left as it is",
+         false},
+        {"a replaced program, in the earlier form",
+         {{"Solvanta", true, 0, {}}},
+         "the install journal does not say what was written to %1; it is left as it is",
+         false},
+        {"an added library of other bytes of its size",
+         {Written("libRJTar.so", false, "the librarz")},
+         "%1 is not the file the install wrote; it is left as it is",
+         false},
+        {"a replaced program of other bytes",
+         {Written("Solvanta", true, "newer program")},
+         "%1 is not the file the install wrote; it is left as it is",
+         false},
+        {"a link to what the install wrote",
+         {Written("lib-link.so", false, "the library")},
+         "%1 is not the file the install wrote; it is left as it is",
+         false},
+        {"what the install wrote",
+         {Written("Solvanta", true, "new program"), Written("libRJTar.so", false, "the library")},
+         nullptr,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(program).removeRecursively();
+        WriteAll(program + "Solvanta", "new program");
+        WriteAll(program + "Solvanta.rjinst-old", "old program");
+        WriteAll(program + "libRJTar.so", "the library");
+        ASSERT_TRUE(QFile::link(program + "libRJTar.so", program + "lib-link.so"));
+        WriteAll(installer + kInstallJournalFile, FormatInstallJournal({false, c.files}));
+
+        RecoverInterruptedInstall(program);
+
+        EXPECT_EQ(ReadAll(program + "Solvanta"), c.undone ? "old program" : "new program");
+        EXPECT_EQ(QFileInfo::exists(program + "libRJTar.so"), !c.undone);
+        EXPECT_TRUE(QFileInfo(program + "lib-link.so").isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(installer + kInstallJournalFile));
+        const QString said = QString::fromUtf8(ReadAll(log));
+        EXPECT_EQ(said.contains("the program folder is as before"), c.undone) << said.toStdString();
+        if (c.logged) {
+            EXPECT_TRUE(said.contains(QString(c.logged).arg(program + c.files[0].name))) << said.toStdString();
+            EXPECT_TRUE(said.contains("an interrupted install was undone but for the files named above"));
+        }
+    }
+}
+
 // The installer had undone its install and written why before it was cut
 // short: the start undoes nothing more and its reason stands.
 TEST_F(InstallRecovery, TheInstallersOwnResultStands)
@@ -62,7 +135,7 @@ TEST_F(InstallRecovery, TheInstallersOwnResultStands)
     const QString installer = program + "Installer/";
     WriteAll(program + "Solvanta", "old program");
     WriteAll(installer + kInstallJournalFile,
-             FormatInstallJournal({false, {{"Solvanta", true}, {"added.dat", false}}}));
+             FormatInstallJournal({false, {{"Solvanta", true, 0, {}}, {"added.dat", false, 0, {}}}}));
     WriteAll(installer + kInstallResultFile, FormatInstallResult({false, "bad CRC (added.dat)"}));
 
     RecoverInterruptedInstall(program);

@@ -103,17 +103,41 @@ TEST(InstallList, ReadsBackWhatWasWrittenAndRefusesADamagedList)
 
 TEST(InstallJournal, ReadsBackWhatWasWrittenAndRefusesADamagedJournal)
 {
-    const S_RJInstallJournal journal{true, {{"Solvanta", true}, {"added é.dat", false}}};
-    EXPECT_EQ(FormatInstallJournal(journal), "committed\nreplace Solvanta\nadd added \xc3\xa9.dat\n");
+    const QString sha(64, QLatin1Char('0'));
+    const QString sha2 = QString(63, QLatin1Char('a')) + QLatin1Char('9');
+    // "old" is in the earlier form: its name alone.
+    const S_RJInstallJournal journal{
+        true, {{"Solvanta", true, 12345, sha2}, {"added é.dat", false, 0, sha}, {"old", true, 0, {}}}};
+    const QByteArray written = "committed\n"
+                               "replace Solvanta:12345:"
+                               + sha2.toLatin1() + "\nadd added \xc3\xa9.dat:0:" + sha.toLatin1()
+                               + "\nreplace old\n";
+    EXPECT_EQ(FormatInstallJournal(journal), written);
     const auto back = ParseInstallJournal(FormatInstallJournal(journal));
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->committed);
     EXPECT_EQ(back->files, journal.files);
     EXPECT_FALSE(ParseInstallJournal("swapping\n")->committed);
-    for (const QByteArray& damaged :
-         {QByteArray(), QByteArray("swapping"), QByteArray("done\n"), QByteArray("swapping\nreplace ../x\n"),
-          QByteArray("swapping\nmove Solvanta\n"), QByteArray("swapping\nadd a\nreplace a\n"),
-          QByteArray("swapping\nadd \xff\n")}) {
+    const QByteArray hex = sha.toLatin1();
+    const QByteArray damagedJournals[] = {
+        QByteArray(),
+        "swapping",
+        "done\n",
+        "swapping\nreplace ../x\n",
+        "swapping\nmove Solvanta\n",
+        "swapping\nadd a\nreplace a\n",
+        "swapping\nadd \xff\n",
+        "swapping\nadd a:12\n",
+        "swapping\nadd a:12:" + hex + ":x\n",
+        "swapping\nadd a::" + hex + "\n",
+        "swapping\nadd a:012:" + hex + "\n",
+        "swapping\nadd a:-1:" + hex + "\n",
+        "swapping\nadd a:+1:" + hex + "\n",
+        "swapping\nadd a:1:" + hex.chopped(1) + "\n",
+        "swapping\nadd a:1:" + sha2.toUpper().toLatin1() + "\n",
+        "swapping\nadd :1:" + hex + "\n",
+    };
+    for (const QByteArray& damaged : damagedJournals) {
         SCOPED_TRACE(damaged.toStdString());
         EXPECT_FALSE(ParseInstallJournal(damaged));
     }
