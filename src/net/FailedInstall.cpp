@@ -38,22 +38,35 @@ std::optional<S_RJFailedInstallRecord> ParseFailedInstall(const QByteArray& byte
     return record;
 }
 
-void C_RJFailedInstall::Record(const QDateTime& when)
+namespace {
+
+std::optional<S_RJFailedInstallRecord> ReadRecord(const QString& path)
 {
-    plat::WriteFileAtomically(m_path, FormatFailedInstall({when, QString()}));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ParseFailedInstall(file.read(kMaxBytes));
+}
+
+} // namespace
+
+bool C_RJFailedInstall::Record(const QDateTime& when, const QString& list)
+{
+    return plat::WriteFileAtomically(m_path, FormatFailedInstall({when, list}));
 }
 
 void C_RJFailedInstall::Forget()
 {
     RemoveFile(m_path);
+    if (!m_earlier.isEmpty())
+        RemoveFile(m_earlier);
 }
 
 bool C_RJFailedInstall::Holds(const QString& list, const QDateTime& now, QDateTime& until)
 {
-    QFile file(m_path);
-    std::optional<S_RJFailedInstallRecord> record;
-    if (file.open(QIODevice::ReadOnly))
-        record = ParseFailedInstall(file.read(kMaxBytes));
+    std::optional<S_RJFailedInstallRecord> record = ReadRecord(m_path);
+    if (!record && !m_earlier.isEmpty())
+        record = ReadRecord(m_earlier);
     if (!record)
         return false;
     if (record->list.isEmpty()) {

@@ -19,7 +19,9 @@
 #include <QFile>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +30,15 @@ constexpr int kStopWaitMs = 15000;
 constexpr int kDownloadAttempts = 3;
 constexpr int kCopyAttempts = 2;
 constexpr qint64 kMaxResultBytes = 4096;
+
+const QLatin1String kFailedInstallFile("LastFailedUpdate");
+
+// Whether this user may change the file, or add and remove names in the folder.
+bool Writable(const QString& path, bool folder)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), folder ? W_OK | X_OK : W_OK, AT_EACCESS)
+           == 0;
+}
 
 bool MakePrivateFolder(const QString& folder)
 {
@@ -246,7 +257,50 @@ bool C_RJUpgrade::CheckUpdate()
                        + FormatDateTimeIso(heldUntil.toLocalTime()));
         return false;
     }
-    return outcome.found && !outcome.refused;
+    if (!outcome.found || outcome.refused)
+        return false;
+    if (m_handOffStopped) {
+        LogText(2, QStringLiteral("C_RJUpgrade::CheckUpdate() > no update before the program starts again"));
+        return false;
+    }
+    return Installable(C_RJFailedInstall::ListPrint(outcome.listed));
+}
+
+// The installer puts each file in by renames in the program folder, as this
+// user: an update that cannot go in would be fetched, handed over and fail
+// again at every check. It is told as a failed install, and waits as one.
+bool C_RJUpgrade::Installable(const QString& listPrint)
+{
+    const QString program = GetAppCenter()->GetInstallPath();
+    QStringList handed;
+    for (const S_RJUpdateFile& file : m_table.Files()) {
+        if (!IsInstallerFileName(file.name) && !IsSetupFileName(file.name))
+            handed << program + file.name;
+    }
+    QString locked = handed.isEmpty() || Writable(program, true) ? QString() : program;
+    for (const QString& target : handed) {
+        if (locked.isEmpty() && FileExists(target) && !Writable(target, false))
+            locked = target;
+    }
+    if (locked.isEmpty())
+        return true;
+    LogText(1, QStringLiteral("-Error-C_RJUpgrade::CheckUpdate() > mise à jour impossible : ") + locked
+                   + QStringLiteral(" n'est pas modifiable"));
+    InstallFailed();
+    RecordFailedInstall(listPrint);
+    return false;
+}
+
+void C_RJUpgrade::RecordFailedInstall(const QString& listPrint)
+{
+    C_RJFailedInstall failed = FailedInstall();
+    if (failed.Record(plat::Now(), listPrint))
+        return;
+    // Without its record the failed update would be handed over again at the
+    // next check, and the installer would start the program again and again.
+    LogText(1, "-Error-C_RJUpgrade::Update() > cannot write " + failed.Path()
+                   + " : no update before the program starts again");
+    m_handOffStopped = true;
 }
 
 QString C_RJUpgrade::WorkFolder() const
@@ -263,7 +317,9 @@ QString C_RJUpgrade::InstalledPath(const QString& name) const
 
 C_RJFailedInstall C_RJUpgrade::FailedInstall() const
 {
-    return C_RJFailedInstall(GetAppCenter()->GetInstallPath() + QStringLiteral("LastFailedUpdate"));
+    I_RJAppCenter* center = GetAppCenter();
+    return C_RJFailedInstall(center->GetInstallerPath() + kFailedInstallFile,
+                             center->GetInstallPath() + kFailedInstallFile);
 }
 
 // Only the installed file counts: a copy waiting in the work folder may never
@@ -356,7 +412,9 @@ bool C_RJUpgrade::PutInPlace()
 void C_RJUpgrade::ReadInstallResult()
 {
     const QString path = GetAppCenter()->GetInstallerPath() + kInstallResultFile;
-    if (!FileExists(path))
+    // Once a failure could not be recorded, a result that could not be
+    // removed either has been told: it is not told again in this run.
+    if (m_handOffStopped || !FileExists(path))
         return;
     QFile file(path);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kMaxResultBytes) : QByteArray();
@@ -369,7 +427,7 @@ void C_RJUpgrade::ReadInstallResult()
     LogText(1, "-Error-C_RJUpgrade::Update() > the installer did not install the update : " + result.reason);
     InstallFailed();
     if (result.reason != kInstallInterrupted)
-        FailedInstall().Record(plat::Now());
+        RecordFailedInstall(QString());
 }
 
 bool C_RJUpgrade::FetchFile(const S_RJUpdateFile& file, const QString& target)

@@ -39,8 +39,8 @@ public:
     // After an update, or after a check that found nothing or was refused.
     virtual void UpdateEnd(bool updated, bool& flag) = 0;
     // The installer program could not put the last handed-over update in
-    // place, or was cut short (read at the first update after it ran;
-    // already logged).
+    // place, or was cut short (read at the first update after it ran), or
+    // this user cannot install the update found (already logged).
     virtual void InstallFailed() = 0;
 
     // On: a check every `minutes` on the updater's own thread, the first one
@@ -76,6 +76,11 @@ private:
     bool PutInPlace();
     void DiscardWork();
     void ReadInstallResult();
+    // False, told as a failed install and recorded as one, when this user
+    // cannot replace a file the installer is to put in place.
+    bool Installable(const QString& listPrint);
+    // A record that cannot be written stops every hand-off of this run.
+    void RecordFailedInstall(const QString& listPrint);
     bool PutInstaller(const QString& name, const QString& target);
     bool StartSetup(const QString& name, const QString& target);
 
@@ -91,6 +96,7 @@ private:
 
     std::atomic<QThread*> m_runner{nullptr};    // the thread running Update
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_handOffStopped{false}; // a failed install could not be recorded
     C_RJToolUnGzip m_gunzip;
     C_RJToolCRC m_crc;
 };

@@ -3,6 +3,9 @@
 #include "net/FailedInstall.h"
 #include "support/TempEnv.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +73,32 @@ TEST_F(FailedInstallRecord, AFailureTakesTheNextListReadAndIsForgotten)
     EXPECT_TRUE(failed.Holds(kList, kFailed.addSecs(30), until));
     failed.Forget();
     EXPECT_FALSE(failed.Holds(kList, kFailed.addSecs(40), until));
+}
+
+// An earlier version kept the record in the program folder: it is read while
+// none lies at the record's place, takes its list there, and goes when the
+// failure is forgotten. A record that cannot be written says so.
+TEST_F(FailedInstallRecord, ARecordAtItsEarlierPlaceIsStillReadAndForgotten)
+{
+    const QString path = env.Home() + "Installer/LastFailedUpdate";
+    const QString earlier = env.Home() + "LastFailedUpdate";
+    QDir().mkpath(env.Home() + "Installer");
+    WriteAll(earlier, FormatFailedInstall({kFailed, QString()}));
+    C_RJFailedInstall failed(path, earlier);
+    QDateTime until;
+    EXPECT_TRUE(failed.Holds(kList, kFailed.addSecs(10), until));
+    EXPECT_EQ(ReadAll(path), FormatFailedInstall({kFailed, kList}));
+    EXPECT_FALSE(failed.Holds(C_RJFailedInstall::ListPrint({"Solvanta\t$00000009"}), kFailed.addSecs(20), until));
+    failed.Forget();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_FALSE(failed.Holds(kList, kFailed.addSecs(30), until));
+
+    EXPECT_TRUE(failed.Record(kFailed, kList));
+    EXPECT_TRUE(failed.Holds(kList, kFailed.addSecs(40), until));
+    failed.Forget();
+    WriteAll(path + "/stands", "a folder where the record goes");
+    EXPECT_FALSE(failed.Record(kFailed, kList));
 }
 
 } // namespace

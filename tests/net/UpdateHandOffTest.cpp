@@ -6,7 +6,9 @@
 
 #include "app/InstallSwap.h"
 #include "base/InstallHandoff.h"
+#include "net/FailedInstall.h"
 #include "net/Installer.h"
+#include "platform/Clock.h"
 #include "platform/Launcher.h"
 #include "support/FakeClock.h"
 #include "support/Process.h"
@@ -92,6 +94,9 @@ TEST_F(UpdateHandOff, AFailedInstallWaitsADayOrAChangedListBeforeItIsHandedOverA
     // The check of the start that follows tells the failure, with the
     // installer's reason, and hands nothing over; nor do the next checks.
     EXPECT_EQ(check(), QStringList({"install failed", "begin 0", "end 0"}));
+    // The record lies where the hand-off writes, whatever the program folder allows.
+    EXPECT_TRUE(QFileInfo::exists(Installer() + "LastFailedUpdate"));
+    EXPECT_FALSE(QFileInfo::exists(Program() + "LastFailedUpdate"));
     EXPECT_TRUE(CoreLog().contains("-Error-C_RJUpgrade::Update() > the installer did not install the update : "
                                    "target is not a regular file: "
                                    + Program() + "zzz"))
@@ -120,9 +125,46 @@ TEST_F(UpdateHandOff, AFailedInstallWaitsADayOrAChangedListBeforeItIsHandedOverA
     EXPECT_EQ(ReadAll(Program() + "zzz"), "new zzz");
     EXPECT_TRUE(Result().applied);
     EXPECT_EQ(check(), QStringList({"begin 0", "end 0"}));
-    EXPECT_FALSE(QFileInfo::exists(Program() + "LastFailedUpdate"));
+    EXPECT_FALSE(QFileInfo::exists(Installer() + "LastFailedUpdate"));
     Offer("zzz", "newer zzz");
     EXPECT_EQ(check(), QStringList({"begin 1", "end 1"}));
+}
+
+// A failure recorded in the program folder, where an earlier version kept
+// it, still holds its update back; forgotten, it goes from there too.
+TEST_F(UpdateHandOff, AFailureRecordedInTheProgramFolderStillHolds)
+{
+    FakeClock clock;
+    Offer("Solvanta", ProgramBytes("new"));
+    WriteAll(Program() + "LastFailedUpdate", FormatFailedInstall({plat::Now().addSecs(-3600), QString()}));
+    RecordingUpgrade run;
+    EXPECT_FALSE(run.Update());
+    EXPECT_EQ(run.Calls(), QStringList({"begin 0", "end 0"}));
+    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 0);
+
+    WriteAll(Installer() + kInstallResultFile, FormatInstallResult({true, QString()}));
+    EXPECT_TRUE(run.Update());
+    EXPECT_FALSE(QFileInfo::exists(Program() + "LastFailedUpdate"));
+}
+
+// Without its record a failed install would be handed over again at the next
+// check, and the installer would start the program again and again: nothing
+// more is handed over in this run, and the failure is told once.
+TEST_F(UpdateHandOff, AFailedInstallThatCannotBeRecordedStopsTheHandOffsOfThisRun)
+{
+    Offer("Solvanta", ProgramBytes("new"));
+    WriteAll(Installer() + "LastFailedUpdate/stands", "a folder where the record goes");
+    WriteAll(Installer() + kInstallResultFile, FormatInstallResult({false, "cannot write"}));
+    RecordingUpgrade run;
+    EXPECT_FALSE(run.Update());
+    EXPECT_FALSE(run.Update());
+    EXPECT_EQ(run.Calls(), QStringList({"install failed", "begin 0", "end 0", "begin 0", "end 0"}));
+    EXPECT_EQ(CoreLog().count("-Error-C_RJUpgrade::Update() > cannot write " + Installer()
+                              + "LastFailedUpdate : no update before the program starts again"),
+              1)
+        << CoreLog().toStdString();
+    EXPECT_EQ(Requests("/updates/Solvanta.gz"), 0);
+    EXPECT_FALSE(QFileInfo::exists(Installer() + "installer.cfg"));
 }
 
 // The installer killed before any of its changes, as a power cut or a crash

@@ -20,7 +20,11 @@
 #include <QThread>
 
 #include <csignal>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,12 +62,19 @@ protected:
         ASSERT_TRUE(front.update().Offer("Solvanta", ReadAll(UpdateFixtureFile("new-program.sh")).toStdString()));
     }
 
-    void Start()
+    // With `uid`, the program runs as that user (and its group alone).
+    void Start(std::optional<uid_t> uid = std::nullopt)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("SOLVANTA_FRONT_URL", m_front);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         m_program.setProcessEnvironment(environment);
+        if (uid) {
+            m_program.setChildProcessModifier([id = *uid] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0)
+                    ::_exit(127);
+            });
+        }
         m_program.setWorkingDirectory(P());
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         m_program.start(P() + "Solvanta", {});
@@ -150,6 +161,12 @@ protected:
     }
 
     bool Running() const { return m_program.state() == QProcess::Running; }
+    // Ends the program at once; 0 once it has ended.
+    int Kill()
+    {
+        m_program.kill();
+        return m_program.waitForFinished(60000) ? 0 : -1;
+    }
     QString P() const { return env.Home(); }
     QString LockFile() const { return plat::RuntimeFolder() + "instance-Solvanta.lock"; }
     QString InstallLog() const { return QString::fromLatin1(ReadAll(P() + "InstallLog.log")); }
@@ -262,6 +279,71 @@ TEST_F(UpdateProgramTest, AFailedInstallIsToldOnceAndTheProgramRunsOn)
     EXPECT_EQ(InstallLog().count("waiting for Solvanta to end"), 1);
     EXPECT_EQ(service().log().RequestsTo("/updates/Solvanta.gz").size(), 1u);
     EXPECT_TRUE(StopStartedProgram());
+}
+
+// Installed by root for a user who owns only the Installer and Log folders
+// and the settings, or who owns the program folder but not the program: the
+// program sees that the installer could not replace its files, hands nothing
+// over and tells it once, then runs on with its window and its schedule
+// instead of restarting through the installer.
+TEST_F(UpdateProgramTest, AnUpdateTheUserCannotInstallIsNotHandedOverAndTheProgramRunsOn)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "runs the program as the user nobody: needs root and that user";
+    Prepare(service());
+    OfferNewProgram(service());
+    QDir().mkpath(P() + "Log");
+    // The user's own: the settings, the home and session folders.
+    const QString owner = QString("%1:%2").arg(nobody->pw_uid).arg(nobody->pw_gid);
+    for (const QString& mine : {P() + "Installer", P() + "Log", P() + "config.cfg", env.UserHome(),
+                                env.Path("runtime"), env.Path("tmp")})
+        ASSERT_EQ(RunProgram("chown", {"-R", owner, mine}).exitCode, 0);
+    // Root's, which the user may read.
+    for (const QString& path : {env.Root(), P()})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    for (const char* certificate : {"cacert.pem", "service_pub.pem", "service_priv.pem"})
+        ASSERT_EQ(::chmod(QFile::encodeName(P() + certificate).constData(), 0644), 0);
+    const QByteArray before = ReadAll(P() + "Solvanta");
+
+    struct Case {
+        const char* what;
+        bool userFolder;
+        QString locked; // what the refusal names
+    };
+    const Case cases[] = {
+        {"a program folder of root's", false, P()},
+        {"the user's program folder with root's program", true, P() + "Solvanta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uid_t folderOwner = c.userFolder ? nobody->pw_uid : 0;
+        ASSERT_EQ(::chown(QFile::encodeName(P()).constData(), folderOwner, c.userFolder ? nobody->pw_gid : 0), 0);
+        QFile::remove(P() + "Installer/LastFailedUpdate");
+        QFile::remove(P() + "Log/Core.log");
+        const size_t seen = service().log().Count();
+        Start(nobody->pw_uid);
+
+        ASSERT_TRUE(
+            PumpUntil([this] { return CoreLog().contains("CMD_UPDATE = NO UPDATE") || !Running(); }, 180000));
+        ASSERT_TRUE(Running()) << CoreLog().toStdString();
+        EXPECT_TRUE(
+            PumpUntil([&] { return Words(seen).contains("INIT") && Words(seen).contains("GET_CONFIG"); }, 120000))
+            << Words(seen).join(' ').toStdString();
+        const QString log = CoreLog();
+        const QString refusal = "-Error-C_RJUpgrade::CheckUpdate() > mise à jour impossible : " + c.locked
+                                + " n'est pas modifiable";
+        EXPECT_EQ(log.count(refusal), 1) << log.toStdString();
+        EXPECT_FALSE(log.contains("UPDATE START !"));
+        EXPECT_TRUE(service().log().RequestsTo("/updates/Solvanta.gz").empty());
+        EXPECT_FALSE(QFileInfo::exists(P() + "Installer/installer.cfg"));
+        EXPECT_FALSE(QFileInfo::exists(P() + "InstallLog.log"));
+        EXPECT_EQ(ReadAll(P() + "Solvanta"), before);
+        // The refusal waits as a failed install does.
+        EXPECT_TRUE(QFileInfo::exists(P() + "Installer/LastFailedUpdate"));
+        EXPECT_TRUE(Running());
+        EXPECT_EQ(Kill(), 0);
+    }
 }
 
 // The installer killed between two files leaves a new program beside an old
