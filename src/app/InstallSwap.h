@@ -19,8 +19,9 @@ struct S_RJInstallContent {
 // (".rjinst-new"), the old file is kept as a hard link or, where the file
 // system has none, a copy (".rjinst-old"), and the new copy is renamed over
 // the target. A journal in the Installer folder, written before the first
-// change, names every file, so that an install cut short (a kill, a power
-// cut, a crash) can be undone, or finished once every file was in.
+// change, names every file and what the install writes there, so that an
+// install cut short (a kill, a power cut, a crash) can be undone, or
+// finished once every file was in.
 class C_RJInstallSwap {
 public:
     using Log = std::function<void(const QString&)>;
@@ -75,7 +76,9 @@ private:
 
 // At the program's start, with its instance lock held: an install whose
 // journal is still there was cut short. It is finished when every file was
-// in and undone otherwise; then nothing of it is left but its result, the
-// installer's own when it wrote one, else "applied" or "failed" with the
-// reason "interrupted". Logs to the program folder's "InstallLog.log".
+// in and undone otherwise (a name that does not hold what the journal says
+// the install wrote keeps its file); then nothing of it is left but its
+// result, the installer's own when it wrote one, else "applied" or "failed"
+// with the reason "interrupted". Logs to the program folder's
+// "InstallLog.log".
 void RecoverInterruptedInstall(const QString& programFolder);
