@@ -83,7 +83,7 @@ bool C_RJRestoredFile::Open()
         LogError(QStringLiteral("Impossible de créer de ") + GetDirPart(m_target.Path()));
         return false;
     }
-    m_temporary = C_RJStagedFiles::Make(FolderPathOf(m_target), [&](const QByteArray& name) {
+    m_temporary = C_RJStagedFiles::Make(m_folder.Get(), FolderPathOf(m_target), [&](const QByteArray& name) {
         m_file = plat::UniqueFd(
             ::openat(m_folder.Get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         return bool(m_file);
