@@ -60,6 +60,7 @@ UniqueFd OpenFolderBelow(int base, const QByteArray& relative, bool create, bool
                 return UniqueFd();
             fd = ::openat(folder.Get(), name.constData(), flags);
         }
+        // A link where a folder goes is told apart from a file there.
         struct stat st;
         if (fd < 0 && errno == ENOTDIR && !follow
             && ::fstatat(folder.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
