@@ -88,6 +88,9 @@ bool WriteTextFile(const QString& text, const QString& path);  // Latin-1, trunc
 // symbolic links are removed, never followed; never crosses into another file
 // system. True for a missing folder.
 bool RemoveTree(const QString& folder);
+// Empties the open folder `folder` (a descriptor that can be listed), shown
+// as `shown` (ending with '/') in the log, as RemoveTree empties one.
+void RemoveContents(int folder, const QString& shown);
 // Copies the source folder's content into target (a folder path ending with
 // '/'), going on after a failed entry. Symbolic links are copied as links.
 bool CopyTree(const QString& source, const QString& target, bool move, bool overwrite);

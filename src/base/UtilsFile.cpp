@@ -106,6 +106,8 @@ void removeContents(int dirFd, dev_t device, const QString& path)
             ::close(listFd);
         return;
     }
+    // The copy shares the descriptor's position, which an earlier listing may have moved.
+    ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
@@ -149,6 +151,13 @@ bool copyLink(const QString& from, const QString& to, bool overwrite)
 }
 
 } // namespace
+
+void RemoveContents(int folder, const QString& shown)
+{
+    struct stat st;
+    if (::fstat(folder, &st) == 0)
+        removeContents(folder, st.st_dev, shown);
+}
 
 bool RemoveTree(const QString& folder)
 {

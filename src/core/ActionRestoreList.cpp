@@ -226,6 +226,7 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
 
     StringFile listFile(list, false, false);
     C_RJDataLVFormat entries(&listFile, false);
+    entries.SetChosenFolders(C_RJChosenFolders(center.GetUserDataPath() + QStringLiteral("dossiers.txt")));
     const quint32 count = entries.GetCount();
     quint64 total = 0;
     for (quint32 j = 0; j < count; ++j) {

@@ -202,16 +202,18 @@ qint64 C_RJDataFile::GetSize()
     return StringToInt64(m_info->SizeText());
 }
 
-// Where a restore puts the file: its own place without a root; under a root the
-// path with a drive letter's ':' dropped, or the bare name when flat. Paths come
-// from the service's listing: a target outside the root, a relative own place
-// or a "."/".." segment is refused.
+// Where a restore puts the file: its own place without a root, links followed
+// down to its own place's base only; under a root the path with a drive
+// letter's ':' dropped, or the bare name when flat. Paths come from the
+// service's listing: a target outside the root, a relative own place or a
+// "."/".." segment is refused.
 bool C_RJDataFile::Target(const QString& root, bool flat, S_RJRestoreTarget& target) const
 {
     const QString& path = m_info->path;
     bool ok = isCleanPath(path) && isCleanPath(m_info->storedPath) && !GetNamePart(path).isEmpty();
     if (ok && root.isEmpty()) {
-        target = {QStringLiteral("/"), path.mid(1), true};
+        const QString base = path.startsWith(m_ownBase) ? m_ownBase : QStringLiteral("/");
+        target = {base, path.mid(base.size()), false};
         ok = path.startsWith(QLatin1Char('/'));
     } else if (ok) {
         QString base = root;

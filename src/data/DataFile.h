@@ -84,6 +84,9 @@ public:
     void SetChanged(bool changed) override { m_changed = changed; }
 
     const C_RJDataFileInfo& Info() const { return *m_info; }
+    // The folder (ending with '/', above the file) from which a restore to
+    // the file's own place follows no link; "/" unless set.
+    void SetOwnPlaceBase(const QString& folder) { m_ownBase = folder; }
 
 private:
     // The file to pack, opened as the scan found it and proven to be the file
@@ -101,6 +104,7 @@ private:
     bool UnpackPackage(C_RJRestoredFile& file, const std::function<bool(int, S_RJTarEntry&)>& unpack) const;
 
     std::unique_ptr<C_RJDataFileInfo> m_info;
+    QString m_ownBase = QStringLiteral("/");
     bool m_changed = false;
 };
 

@@ -211,5 +211,9 @@ std::unique_ptr<I_RJData> C_RJDataLVFormat::FileItem(quint32 index, Line& line)
     record->version = line.count > 10 ? line.Field(10).left(1) : QStringLiteral("2");
     record->compress = line.Is(8, '1');
     Remember(line, 3);
-    return std::make_unique<C_RJDataFile>(std::move(record));
+    const QString base = m_chosen ? m_chosen->BaseOf(*record) : QString();
+    auto item = std::make_unique<C_RJDataFile>(std::move(record));
+    if (m_chosen)
+        item->SetOwnPlaceBase(base);
+    return item;
 }

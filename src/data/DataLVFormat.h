@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/ChosenFolders.h"
 #include "data/Data.h"
 
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class StringFile;
 
@@ -37,6 +39,9 @@ public:
     bool Merge(I_RJDataContainer*) override { return false; }
 
     void SetWalkBack(bool enabled) { m_walkBackEnabled = enabled; }
+    // The folders a restore to the files' own places goes by; unless set,
+    // the files follow no link on their way there (C_RJDataFile).
+    void SetChosenFolders(C_RJChosenFolders chosen) { m_chosen = std::move(chosen); }
 
     // Of the line last read by Get.
     int GetVersion() const { return m_version; }
@@ -62,4 +67,5 @@ private:
     QByteArray m_scratch;
     bool m_walkBackDisabled;
     bool m_walkBackEnabled = false;
+    std::optional<C_RJChosenFolders> m_chosen;
 };

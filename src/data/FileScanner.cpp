@@ -6,8 +6,9 @@
 #include "base/Utils.h"
 #include "data/DataFile.h"
 #include "data/FilterLine.h"
-#include "data/RecordNames.h"
 #include "data/RJFile.h"
+#include "data/RecordNames.h"
+#include "data/StagedFiles.h"
 #include "data/StringFile.h"
 #include "platform/DirLister.h"
 #include "platform/MountTable.h"
@@ -217,6 +218,10 @@ void C_RJFileScanner::ScanSelectedFile(const QString& path)
     if (m_excludedExtensions.contains(FoldedExtensionOf(name.constData(), size_t(name.size())))
         || IsExcluded(path))
         return;
+    if (C_RJStagedFiles::IsStagedName(name)) {
+        LeaveStaged(bytes);
+        return;
+    }
     struct stat st;
     // A selected file is taken through a link, when it leads to a regular file.
     if (::stat(bytes.constData(), &st) != 0) {
@@ -304,6 +309,10 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
             const QString sub = path + kSlash;
             if (m_exclusions.contains(sub) || !EntersMount(sub))
                 continue;
+            if (C_RJStagedFiles::IsStagedName(QByteArray::fromRawData(entry.name, qsizetype(entry.length)))) {
+                LeaveStaged(folderBytes);
+                continue;
+            }
             if (!nameCarriable) {
                 // Inside the selection the whole sub-tree is a failed item.
                 // Outside it (a drive walked for an extension) only the files
@@ -334,6 +343,10 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
         const QString path = folder + QString::fromUtf8(entry.name, qsizetype(entry.length));
         if (IsExcluded(path))
             continue;
+        if (C_RJStagedFiles::IsStagedName(QByteArray::fromRawData(entry.name, qsizetype(entry.length)))) {
+            LeaveStaged(folderBytes);
+            continue;
+        }
         if (!carriable || !nameCarriable) {
             SkipName(folderBytes);
             continue;
@@ -394,6 +407,12 @@ void C_RJFileScanner::SkipName(const QByteArray& path)
     const QString safe = CarriableText(path);
     LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > Nom non pris en charge : ") + safe);
     m_skipped->Add(safe);
+}
+
+void C_RJFileScanner::LeaveStaged(const QByteArray& path)
+{
+    LogText(2, QStringLiteral("C_RJFileScanner::ScanDossier() > Fichier de travail d'une restauration laisse : ")
+                   + CarriableText(path));
 }
 
 void C_RJFileScanner::PassOverName(const QByteArray& path)

@@ -73,6 +73,8 @@ private:
     void TakeFile(const QString& path, const struct stat& st, bool walking);
     // A name the records cannot carry, of nothing the scan takes.
     void PassOverName(const QByteArray& path);
+    // A file or folder a restore stages (C_RJStagedFiles): never the user's.
+    void LeaveStaged(const QByteArray& path);
     void SkipName(const QByteArray& path);
     // A file or folder of the selection whose status could not be read
     // (errno `error`): logged and listed in GetSkipped().

@@ -20,8 +20,9 @@ void LogError(const QString& text)
 }
 
 // The target's folder, below its base; closed when a name on the way is
-// missing (and not to be made) or, below a chosen folder, a link.
-plat::UniqueFd OpenFolder(const S_RJRestoreTarget& target, bool create)
+// missing (and not to be made) or, unless the target follows links, a link.
+// `ended`: the path up to the name where the walk ended.
+plat::UniqueFd OpenFolder(const S_RJRestoreTarget& target, bool create, QByteArray* ended = nullptr)
 {
     // The chosen folder itself is made as a path is, through links.
     if (create && !DirExists(target.base))
@@ -30,8 +31,15 @@ plat::UniqueFd OpenFolder(const S_RJRestoreTarget& target, bool create)
     if (!base)
         return plat::UniqueFd();
     const QByteArray relative = QFile::encodeName(target.relative);
-    return plat::OpenFolderBelow(base.Get(), relative.left(qMax<qsizetype>(relative.lastIndexOf('/'), 0)), create,
-                                 target.followLinks);
+    plat::UniqueFd folder = plat::OpenFolderBelow(base.Get(),
+                                                  relative.left(qMax<qsizetype>(relative.lastIndexOf('/'), 0)),
+                                                  create, target.followLinks, ended);
+    if (ended && !folder) {
+        const int error = errno;
+        ended->prepend(QFile::encodeName(target.base));
+        errno = error;
+    }
+    return folder;
 }
 
 QByteArray NameOf(const S_RJRestoreTarget& target)
@@ -64,12 +72,18 @@ C_RJRestoredFile::~C_RJRestoredFile()
 
 bool C_RJRestoredFile::Open()
 {
-    m_folder = OpenFolder(m_target, true);
+    QByteArray ended;
+    m_folder = OpenFolder(m_target, true, &ended);
+    if (!m_folder && errno == ELOOP && !ended.isEmpty()) {
+        // Nothing of the backup was a link there: someone put it in a folder's place.
+        LogText(1, QStringLiteral("-Error-Lien refusé : ") + QFile::decodeName(ended));
+        return false;
+    }
     if (!m_folder) {
         LogError(QStringLiteral("Impossible de créer de ") + GetDirPart(m_target.Path()));
         return false;
     }
-    m_temporary = C_RJStagedFiles::Make(FolderPathOf(m_target), [&](const QByteArray& name) {
+    m_temporary = C_RJStagedFiles::Make(m_folder.Get(), FolderPathOf(m_target), [&](const QByteArray& name) {
         m_file = plat::UniqueFd(
             ::openat(m_folder.Get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         return bool(m_file);

@@ -8,12 +8,14 @@
 #include <memory>
 #include <optional>
 
-// Where a restored file goes: the folder the restore starts from and the path
-// below it. Below a folder the user chose, links are never followed, so that
-// a link there (to elsewhere) cannot lead a write outside it; the folders of
-// a file's own place are followed as their owner laid them out.
+// Where a restored file goes: the folder the restore starts from, reached
+// through the links of its path as the user laid them out, and the path below
+// it. Below that folder links are never followed, so that a link there (to
+// elsewhere) cannot lead a write outside it: a restore to a chosen folder
+// starts from that folder, one to a file's own place from the folder above
+// the one chosen for the backup, below which the backup met no link.
 struct S_RJRestoreTarget {
-    QString base;        // "/" for a file's own place, else the chosen folder
+    QString base;        // ends with '/'
     QString relative;    // below base: '/'-separated names, no "." or ".."
     bool followLinks = false;
 
@@ -35,7 +37,7 @@ public:
     C_RJRestoredFile& operator=(const C_RJRestoredFile&) = delete;
 
     // Creates the missing folders and the temporary file; false, logged, when
-    // either fails (a link on the way below a chosen folder included).
+    // either fails (a link on the way below the base included: "Lien refusé").
     bool Open();
     int Descriptor() const { return m_file.Get(); }
     // Gives the written file its mode and time and closes it, still under

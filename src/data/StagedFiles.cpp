@@ -4,15 +4,18 @@
 #include "base/Utils.h"
 #include "data/FileIO.h"
 #include "platform/FdIO.h"
+#include "platform/FileAt.h"
 
 #include <QFile>
+#include <QMap>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,15 +25,19 @@ namespace {
 const QByteArray kPrefix = QByteArrayLiteral(".solvanta-restore-");
 constexpr int kRandomChars = 6;
 const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const QString kSweep = QStringLiteral("C_RJStagedFiles::RemoveLeftovers() > ");
 
 // Guards the record's path and the paths this process is staging.
 QMutex g_mutex;
 QString g_record;
 QSet<QByteArray> g_staging;
 
-QByteArray Line(char sign, const QByteArray& path)
+QByteArray Line(const S_RJStagedEntry& entry)
 {
-    return sign + path.toPercentEncoding("/") + '\n';
+    QByteArray line = '+' + entry.path.toPercentEncoding("/");
+    if (entry.made.Known() && entry.folder.Known())
+        line += ' ' + entry.made.ToText().toLatin1() + ' ' + entry.folder.ToText().toLatin1();
+    return line + '\n';
 }
 
 void Append(const QString& record, const QByteArray& line)
@@ -46,79 +53,163 @@ void Append(const QString& record, const QByteArray& line)
                        + SystemReasonTail(error));
 }
 
-QByteArrayList Recorded(const QString& record)
+QList<S_RJStagedEntry> Recorded(const QString& record)
 {
     QByteArray text;
     ReadRunFile(record, text);
     return C_RJStagedFiles::ReadRecord(text);
 }
 
-// The record holding only these paths, or no record when there are none.
-void Rewrite(const QString& record, const QByteArrayList& paths)
+// The record holding only these entries, or no record when there are none.
+void Rewrite(const QString& record, const QList<S_RJStagedEntry>& entries)
 {
-    if (paths.isEmpty()) {
+    if (entries.isEmpty()) {
         if (::unlink(QFile::encodeName(record).constData()) != 0 && errno != ENOENT)
             LogText(1, QStringLiteral("-Error-C_RJStagedFiles > Impossible de supprimer ") + record
                            + SystemReasonTail(errno));
         return;
     }
     QByteArray text;
-    for (const QByteArray& path : paths)
-        text += Line('+', path);
+    for (const S_RJStagedEntry& entry : entries)
+        text += Line(entry);
     if (!WriteRunFile(record, text))
         LogText(1, QStringLiteral("-Error-C_RJStagedFiles > Impossible d'ecrire ") + record);
 }
 
-bool FolderExists(const QByteArray& path)
+void Add(const QByteArray& path)
 {
-    struct stat st;
-    return ::stat(path.left(path.lastIndexOf('/') + 1).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    QMutexLocker lock(&g_mutex);
+    if (g_record.isEmpty())
+        return;
+    g_staging.insert(path);
+    Append(g_record, Line({path, {}, {}}));
 }
 
-// A staging folder with what it holds; the links in it are removed, never
-// followed. False, the line kept, when something is left.
-bool RemoveFolder(const QByteArray& path)
+// Records what was made at `path`, the entry `name` of `folder`.
+void Identify(const QByteArray& path, int folder, const QByteArray& name)
 {
-    const QString shown = QFile::decodeName(path);
-    if (!RemoveTree(shown)) {
-        LogText(1,
-                QStringLiteral("-Error-C_RJStagedFiles::RemoveLeftovers() > Impossible de supprimer le dossier ")
-                    + shown);
+    struct stat made, in;
+    if (::fstatat(folder, name.constData(), &made, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(folder, &in) != 0)
+        return; // the line without them: removed later only as an old line would be
+    QMutexLocker lock(&g_mutex);
+    if (!g_record.isEmpty() && g_staging.contains(path))
+        Append(g_record, Line({path, plat::FileIdentity::Of(made), plat::FileIdentity::Of(in)}));
+}
+
+// The folder of a line that names what was made, as its path leads, only
+// when it is the folder it was made in (errno ESTALE otherwise); for a line
+// that does not, the folder reached without following any link (ELOOP).
+plat::UniqueFd OpenFolderOf(const S_RJStagedEntry& entry, const QByteArray& folderPath)
+{
+    if (entry.folder.Known())
+        return plat::OpenSeenFile(folderPath, O_PATH | O_DIRECTORY, entry.folder);
+    const plat::UniqueFd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return root ? plat::OpenFolderBelow(root.Get(), folderPath, false, false) : plat::UniqueFd();
+}
+
+// Whether the open folder holds nothing but this user's files.
+bool HoldsOnlyOurFiles(int folder)
+{
+    const int listFd = ::dup(folder);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
         return false;
     }
-    LogText(2, QStringLiteral(
-                   "C_RJStagedFiles::RemoveLeftovers() > Dossier d'une restauration interrompue supprime : ")
-                   + shown);
+    bool ours = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != ::geteuid()) {
+            ours = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return ours;
+}
+
+// The staging folder `name` of `parent`, the one examined as `seen`, with
+// what it holds. False, the line kept, when something is left.
+bool RemoveFolder(int parent, const QByteArray& name, const struct stat& seen, bool known, const QString& shown)
+{
+    const plat::UniqueFd folder(
+        ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!folder || ::fstat(folder.Get(), &st) != 0 || plat::FileIdentity::Of(st) != plat::FileIdentity::Of(seen)) {
+        LogText(1, QStringLiteral("-Error-") + kSweep + QStringLiteral("Impossible de supprimer le dossier ")
+                       + shown);
+        return false;
+    }
+    if (!known && !HoldsOnlyOurFiles(folder.Get())) {
+        LogText(1, QStringLiteral("-Error-") + kSweep
+                       + QStringLiteral("Dossier laisse, il ne tient pas que des fichiers de la restauration : ")
+                       + shown);
+        return true;
+    }
+    RemoveContents(folder.Get(), shown + QLatin1Char('/'));
+    if (::unlinkat(parent, name.constData(), AT_REMOVEDIR) != 0) {
+        LogText(1, QStringLiteral("-Error-") + kSweep + QStringLiteral("Impossible de supprimer le dossier ")
+                       + shown + SystemReasonTail(errno));
+        return false;
+    }
+    LogText(2, kSweep + QStringLiteral("Dossier d'une restauration interrompue supprime : ") + shown);
     return true;
 }
 
-// True when the line can go: the file or folder is removed, gone, or not one
-// of ours. A NUL byte would cut the path short at the system's calls, to a
+// True when the line can go: what it names is removed, gone, or not what was
+// made. Every call from the folder on is made in the folder's descriptor, so
+// that paths of any length are reached and nothing swapped in on the way is
+// touched. A NUL byte would cut the path short at the system's calls, to a
 // place that is not ours.
-bool RemoveLeftover(const QByteArray& path)
+bool RemoveLeftover(const S_RJStagedEntry& entry)
 {
+    const QByteArray& path = entry.path;
     const QString shown = QFile::decodeName(path);
-    if (!path.startsWith('/') || path.contains('\0')
-        || !C_RJStagedFiles::IsStagedName(path.mid(path.lastIndexOf('/') + 1))) {
-        LogText(1, QStringLiteral("-Error-C_RJStagedFiles::RemoveLeftovers() > Nom inattendu ignore : ") + shown);
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray name = path.mid(slash + 1);
+    if (!path.startsWith('/') || path.contains('\0') || !C_RJStagedFiles::IsStagedName(name)) {
+        LogText(1, QStringLiteral("-Error-") + kSweep + QStringLiteral("Nom inattendu ignore : ") + shown);
+        return true;
+    }
+    const bool known = entry.made.Known() && entry.folder.Known();
+    const plat::UniqueFd folder = OpenFolderOf(entry, path.left(slash + 1));
+    if (!folder) {
+        // Absent or out of reach for now (a drive not mounted): for the next time.
+        if (errno == ENOENT || errno == EACCES || errno == EIO)
+            return false;
+        LogText(1, QStringLiteral("-Error-") + kSweep
+                       + QStringLiteral("Dossier change depuis la restauration, rien supprime : ") + shown);
         return true;
     }
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
-        return errno == ENOENT && FolderExists(path);
-    if (S_ISDIR(st.st_mode))
-        return RemoveFolder(path);
-    if (!S_ISREG(st.st_mode))
+    if (::fstatat(folder.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return false;
+        LogText(2, kSweep + QStringLiteral("Deja parti : ") + shown);
         return true;
-    if (::unlink(path.constData()) != 0) {
+    }
+    // A line without identities: a file, or a private folder, of this user.
+    const bool ours = known ? plat::FileIdentity::Of(st) == entry.made
+                            : st.st_uid == ::geteuid()
+                                  && (S_ISREG(st.st_mode) || (S_ISDIR(st.st_mode) && (st.st_mode & 077) == 0));
+    if (!ours) {
+        LogText(1, QStringLiteral("-Error-") + kSweep
+                       + QStringLiteral("Pas ce que la restauration a cree, laisse : ") + shown);
+        return true;
+    }
+    if (S_ISDIR(st.st_mode))
+        return RemoveFolder(folder.Get(), name, st, known, shown);
+    if (::unlinkat(folder.Get(), name.constData(), 0) != 0) {
         const int error = errno;
-        LogText(1, QStringLiteral("-Error-C_RJStagedFiles::RemoveLeftovers() > Impossible de supprimer ") + shown
+        LogText(1, QStringLiteral("-Error-") + kSweep + QStringLiteral("Impossible de supprimer ") + shown
                        + SystemReasonTail(error));
         return error == ENOENT;
     }
-    LogText(2, QStringLiteral(
-                   "C_RJStagedFiles::RemoveLeftovers() > Fichier d'une restauration interrompue supprime : ")
-                   + shown);
+    LogText(2, kSweep + QStringLiteral("Fichier d'une restauration interrompue supprime : ") + shown);
     return true;
 }
 
@@ -143,17 +234,21 @@ bool C_RJStagedFiles::IsStagedName(const QByteArray& name)
     return true;
 }
 
-QByteArray C_RJStagedFiles::Make(const QByteArray& folder, const std::function<bool(const QByteArray& name)>& make)
+QByteArray C_RJStagedFiles::Make(int folder, const QByteArray& folderPath,
+                                 const std::function<bool(const QByteArray& name)>& make)
 {
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         const QByteArray name = NewName();
+        const QByteArray path = folderPath + name;
         // Recorded first: a run killed once the entry exists leaves it named.
-        Add(folder + name);
-        if (make(name))
+        Add(path);
+        if (make(name)) {
+            Identify(path, folder, name);
             return name;
+        }
         error = errno;
-        Remove(folder + name);
+        Remove(path);
     }
     errno = error;
     return QByteArray();
@@ -168,15 +263,6 @@ void C_RJStagedFiles::Start(const QString& folder)
     RemoveLeftovers();
 }
 
-void C_RJStagedFiles::Add(const QByteArray& path)
-{
-    QMutexLocker lock(&g_mutex);
-    if (g_record.isEmpty())
-        return;
-    g_staging.insert(path);
-    Append(g_record, Line('+', path));
-}
-
 void C_RJStagedFiles::Remove(const QByteArray& path)
 {
     QMutexLocker lock(&g_mutex);
@@ -184,11 +270,11 @@ void C_RJStagedFiles::Remove(const QByteArray& path)
         return;
     // Once nothing is staging, the record keeps only what earlier runs left.
     if (g_staging.isEmpty()) {
-        QByteArrayList left = Recorded(g_record);
-        left.removeAll(path);
+        QList<S_RJStagedEntry> left = Recorded(g_record);
+        left.removeIf([&](const S_RJStagedEntry& entry) { return entry.path == path; });
         Rewrite(g_record, left);
     } else {
-        Append(g_record, Line('-', path));
+        Append(g_record, '-' + path.toPercentEncoding("/") + '\n');
     }
 }
 
@@ -197,24 +283,30 @@ void C_RJStagedFiles::RemoveLeftovers()
     QMutexLocker lock(&g_mutex);
     if (g_record.isEmpty())
         return;
-    QByteArrayList left;
-    for (const QByteArray& path : Recorded(g_record)) {
-        if (g_staging.contains(path) || !RemoveLeftover(path))
-            left << path;
+    QList<S_RJStagedEntry> left;
+    for (const S_RJStagedEntry& entry : Recorded(g_record)) {
+        if (g_staging.contains(entry.path) || !RemoveLeftover(entry))
+            left << entry;
     }
     Rewrite(g_record, left);
 }
 
-QByteArrayList C_RJStagedFiles::ReadRecord(const QByteArray& text)
+QList<S_RJStagedEntry> C_RJStagedFiles::ReadRecord(const QByteArray& text)
 {
-    QSet<QByteArray> paths;
+    QMap<QByteArray, S_RJStagedEntry> entries;
     for (const QByteArray& line : text.split('\n')) {
-        if (line.startsWith('+'))
-            paths.insert(QByteArray::fromPercentEncoding(line.mid(1)));
-        else if (line.startsWith('-'))
-            paths.remove(QByteArray::fromPercentEncoding(line.mid(1)));
+        const QByteArrayList fields = line.mid(1).split(' ');
+        const QByteArray path = QByteArray::fromPercentEncoding(fields[0]);
+        if (line.startsWith('+')) {
+            S_RJStagedEntry entry{path, {}, {}};
+            if (fields.size() == 3) {
+                entry.made = plat::FileIdentity::FromText(QString::fromLatin1(fields[1]));
+                entry.folder = plat::FileIdentity::FromText(QString::fromLatin1(fields[2]));
+            }
+            entries.insert(path, entry);
+        } else if (line.startsWith('-')) {
+            entries.remove(path);
+        }
     }
-    QByteArrayList sorted(paths.begin(), paths.end());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
+    return entries.values();
 }

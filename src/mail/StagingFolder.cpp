@@ -3,12 +3,14 @@
 #include "base/Utils.h"
 #include "data/StagedFiles.h"
 #include "data/ToolTar.h"
+#include "platform/FileAt.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,8 +58,12 @@ void TakeBack(const std::vector<S_Put>& done)
 C_RJStagingFolder::C_RJStagingFolder(const QString& beside)
 {
     const QByteArray folder = QFile::encodeName(beside);
-    const QByteArray name = C_RJStagedFiles::Make(
-        folder, [&](const QByteArray& candidate) { return ::mkdir((folder + candidate).constData(), 0700) == 0; });
+    const plat::UniqueFd opened = plat::OpenPath(folder, O_PATH | O_DIRECTORY);
+    if (!opened)
+        return;
+    const QByteArray name = C_RJStagedFiles::Make(opened.Get(), folder, [&](const QByteArray& candidate) {
+        return ::mkdirat(opened.Get(), candidate.constData(), 0700) == 0;
+    });
     if (name.isEmpty())
         return;
     m_path = folder + name;

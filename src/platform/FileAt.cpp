@@ -33,7 +33,7 @@ int UniqueFd::Release()
     return fd;
 }
 
-UniqueFd OpenFolderBelow(int base, const QByteArray& relative, bool create, bool follow)
+UniqueFd OpenFolderBelow(int base, const QByteArray& relative, bool create, bool follow, QByteArray* ended)
 {
     UniqueFd folder(::fcntl(base, F_DUPFD_CLOEXEC, 0));
     // O_PATH: passing through a folder asks for search permission only, as a
@@ -48,6 +48,8 @@ UniqueFd OpenFolderBelow(int base, const QByteArray& relative, bool create, bool
         start = end + 1;
         if (name.isEmpty())
             continue;
+        if (ended)
+            *ended = relative.left(end);
         if (!follow && (name == "." || name == "..")) {
             errno = EINVAL;   // a way back up would leave `base`
             return UniqueFd();
@@ -58,6 +60,11 @@ UniqueFd OpenFolderBelow(int base, const QByteArray& relative, bool create, bool
                 return UniqueFd();
             fd = ::openat(folder.Get(), name.constData(), flags);
         }
+        // A link where a folder goes is told apart from a file there.
+        struct stat st;
+        if (fd < 0 && errno == ENOTDIR && !follow
+            && ::fstatat(folder.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            errno = ELOOP;
         folder = UniqueFd(fd);
     }
     return folder;

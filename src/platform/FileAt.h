@@ -36,9 +36,12 @@ UniqueFd OpenPath(const QByteArray& path, int flags, mode_t mode = 0);
 // below the open folder `base`, entered one name at a time; the result is an
 // O_PATH descriptor for the *at calls. With `create`, missing folders are
 // made (0777 less the umask). Without `follow`, a link on the way ends the
-// walk (errno ENOTDIR), and so do "." and ".." (EINVAL): nothing reached from
-// the result lies outside `base`.
-UniqueFd OpenFolderBelow(int base, const QByteArray& relative, bool create, bool follow);
+// walk (errno ELOOP), and so do "." and ".." (EINVAL): nothing reached from
+// the result lies outside `base`. Anything else that is no folder ends it
+// with ENOTDIR. `ended`, when given, receives the part of `relative` up to
+// the name the walk could not enter.
+UniqueFd OpenFolderBelow(int base, const QByteArray& relative, bool create, bool follow,
+                         QByteArray* ended = nullptr);
 
 // The process's file mode creation mask.
 mode_t CurrentUmask();

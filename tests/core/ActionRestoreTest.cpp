@@ -20,6 +20,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray Text(int lines, const char* word)
@@ -596,11 +601,13 @@ TEST_F(RestoreTest, ALinkInsideTheRestoreFolderIsNotWrittenThrough)
         QDir().mkpath(GetDirPart(c.link));
         ASSERT_TRUE(QFile::link(elsewhere, c.link));
         QDir(AccountFolder() + "journals").removeRecursively();
+        RecordingLogger log(2);
         C_RJActionRestoreList prototype;
         Run(prototype, Restore(true, root, list));
         EXPECT_EQ(gui.Texts().last(), "14[24]");
         EXPECT_EQ(RunProgram("find", {"-P", elsewhere, "-mindepth", "1"}).out, QByteArray());
         EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        EXPECT_TRUE(log.Has("-Error-Lien refusé : " + c.link));
         QString journal;
         JournalKeys(&journal);
         for (int i = 0; i < paths.size(); ++i) {
@@ -610,6 +617,104 @@ TEST_F(RestoreTest, ALinkInsideTheRestoreFolderIsNotWrittenThrough)
                 EXPECT_EQ(ReadAll(root + paths[i].mid(1)), ReadAll(paths[i])) << i;
         }
     }
+}
+
+// Back at their own places, the entries below a link put where the backup
+// had a folder of the chosen tree ("sub dir" -> a private folder) fail
+// ("6|"), the run ends with errors and nothing is written where the link
+// leads, neither new files nor, when replacing, over the files there. The
+// links above the chosen folder are followed as the user laid them out.
+TEST_F(RestoreTest, ALinkWhereTheBackupHadAFolderIsNotWrittenThrough)
+{
+    WriteAll(DataFolder() + "dossiers.txt", QByteArray("RJ\x01\x01") + "0|0|" + tree.toUtf8() + "\n");
+    const QString vault = env.Path("vault/");
+    const QString link = tree + "sub dir";
+    ASSERT_TRUE(QDir().rename(link, env.Path("sub dir moved")));
+    ASSERT_TRUE(QFile::link(vault, link));
+    const QString deep = vault + "deep/c.dat", note = vault + GetNamePart(paths[2]);
+    const struct {
+        bool replace;
+        QStringList there; // files of the vault that the restored ones would replace
+    } cases[] = {{false, {}}, {true, {deep, note}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replace);
+        RemoveTree(vault);
+        WriteAll(vault + "keep.txt", "the vault's");
+        for (const QString& path : c.there)
+            WriteAll(path, "the vault's");
+        const QByteArray before = RunProgram("find", {"-P", vault, "-printf", "%P %s %i %T@\n"}).out;
+        QFile::remove(paths[0]);
+        QDir(AccountFolder() + "journals").removeRecursively();
+        RecordingLogger log(2);
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(c.replace, "", list));
+        EXPECT_EQ(gui.Texts().last(), "14[24]");
+        EXPECT_EQ(RunProgram("find", {"-P", vault, "-printf", "%P %s %i %T@\n"}).out, before);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_TRUE(log.Has("-Error-Lien refusé : " + link));
+        QString journal;
+        JournalKeys(&journal);
+        for (int i = 0; i < paths.size(); ++i)
+            EXPECT_TRUE(journal.contains((i >= 2 ? "\n6|0|0|" : "\n3|0|0|") + paths[i] + "\n")) << i;
+        EXPECT_TRUE(journal.contains("\nCODE|35\nRESULTAT|JNL_RESTORE_ERRORS\n"));
+        EXPECT_EQ(ReadAll(paths[0]), Text(3000, "alpha"));
+    }
+
+    // The chosen folder backed up through a link above it ("via" -> "real").
+    const QString via = env.Path("via/"), real = env.Path("real/");
+    WriteAll(real + "chosen/x.txt", "through the user's link\n");
+    ASSERT_TRUE(QFile::link(real, via.chopped(1)));
+    const QString one = DataFolder() + "torestore-via";
+    WriteChoiceList(one, {StoreFile(via + "chosen/x.txt", true)});
+    WriteAll(DataFolder() + "dossiers.txt", QByteArray("RJ\x01\x01") + "0|0|" + via.toUtf8() + "chosen/\n");
+    ASSERT_TRUE(QFile::remove(real + "chosen/x.txt"));
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(false, "", one));
+    EXPECT_EQ(gui.Texts().last(), "14[25]");
+    EXPECT_EQ(ReadAll(real + "chosen/x.txt"), "through the user's link\n");
+}
+
+// Restoring as root a shared folder in which another local user (nobody)
+// replaced a folder by a link to a folder of root's own: nothing is written
+// there, and the run ends with errors.
+TEST_F(RestoreTest, AnotherUsersLinkIsNotWrittenThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second local user (nobody) needs root";
+    WriteAll(DataFolder() + "dossiers.txt", QByteArray("RJ\x01\x01") + "0|0|" + tree.toUtf8() + "\n");
+    const QString vault = env.Path("vault/");
+    WriteAll(vault + "keep.txt", "root's own");
+    ASSERT_EQ(::chmod(QFile::encodeName(vault).constData(), 0700), 0);
+    // Anyone may enter the test's folder and write in the shared tree, whose "sub dir" is nobody's.
+    ASSERT_EQ(::chmod(QFile::encodeName(env.Root()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(tree).constData(), 0777), 0);
+    ASSERT_EQ(RunProgram("chown", {"-R", "65534", tree + "sub dir"}).exitCode, 0);
+    const QByteArray folder = QFile::encodeName(tree + "sub dir"), moved = folder + " moved",
+                     target = QFile::encodeName(vault.chopped(1));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only system calls in the child of a process with threads.
+        if (::syscall(SYS_setuid, 65534) != 0)
+            ::_exit(90);
+        ::_exit(::rename(folder.constData(), moved.constData()) == 0
+                        && ::symlink(target.constData(), folder.constData()) == 0
+                    ? 0
+                    : 91);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 90)
+        GTEST_SKIP() << "cannot act as nobody here";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(QFileInfo(tree + "sub dir").isSymLink());
+
+    RecordingLogger log(2);
+    C_RJActionRestoreList prototype;
+    Run(prototype, Restore(true, "", list));
+    EXPECT_EQ(gui.Texts().last(), "14[24]");
+    EXPECT_EQ(QDir(vault).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"keep.txt"}));
+    EXPECT_TRUE(log.Has("-Error-Lien refusé : " + tree + "sub dir"));
 }
 
 TEST_F(RestoreTest, RefusedStartSendsOnlyTheStatus)

@@ -229,7 +229,7 @@ TEST_F(DataFilePackageTest, LinksOnTheWay)
     ASSERT_TRUE(QFile::link(elsewhere, root + first));
     EXPECT_FALSE(Item(own)->Exists(root));
     EXPECT_EQ(Item(own)->Restore(pkg, root, false), QString());
-    EXPECT_TRUE(log.Has("-Error-Impossible de créer de " + root + own.mid(1, own.lastIndexOf('/'))));
+    EXPECT_TRUE(log.Has("-Error-Lien refusé : " + root + first));
     EXPECT_EQ(ProgramOutput("find", {"-P", elsewhere, "-mindepth", "1"}), "");
     EXPECT_TRUE(QFileInfo(root + first).isSymLink());
 
@@ -241,11 +241,22 @@ TEST_F(DataFilePackageTest, LinksOnTheWay)
     EXPECT_EQ(Item(own)->Restore(pkg, root, false), QString());
     EXPECT_EQ(ProgramOutput("find", {"-P", elsewhere, "-mindepth", "1"}), "");
 
-    // Its own place: "own/" reached through "linked" as its owner made it.
+    // Its own place: through "linked" above the folder chosen for the
+    // backup, as its owner made it; not when the link stands below it.
     QDir().mkpath(env.Path("real/sub"));
     ASSERT_TRUE(QFile::link(env.Path("real"), env.Path("linked")));
-    EXPECT_EQ(Item(env.Path("linked/sub/a.txt"))->Restore(pkg, QString(), false), env.Path("linked/sub/a.txt"));
+    const auto item = Item(env.Path("linked/sub/a.txt"));
+    item->SetOwnPlaceBase(env.Path("linked/"));
+    EXPECT_EQ(item->Restore(pkg, QString(), false), env.Path("linked/sub/a.txt"));
     EXPECT_EQ(ReadAll(env.Path("real/sub/a.txt")), "through a link?\n");
+    ASSERT_TRUE(QFile::remove(env.Path("real/sub/a.txt")));
+    const auto below = Item(env.Path("linked/sub/a.txt"));
+    below->SetOwnPlaceBase(env.Root());
+    EXPECT_FALSE(below->Exists(QString()));
+    EXPECT_EQ(below->Restore(pkg, QString(), false), QString());
+    EXPECT_TRUE(log.Has("-Error-Lien refusé : " + env.Path("linked")));
+    EXPECT_EQ(QDir(env.Path("real/sub")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
 }
 
 // Paths deeper than the system takes in one call are saved and restored.

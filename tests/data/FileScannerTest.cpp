@@ -611,4 +611,28 @@ TEST_F(FileScannerTest, LinkedFoldersAndUnusablePathsAreLeftOut)
         EXPECT_TRUE(log.Lines().contains(QStringLiteral("-Error-C_RJFileScanner::Init() > Chemin ignoré : ") + line)) << line;
 }
 
+// What a restore stages beside a file's place (a file, or a folder of an
+// address book's files, under the program's staged name) is never taken, in
+// a walk or chosen by its path: it is left out and named in the log.
+TEST_F(FileScannerTest, WhatARestoreStagesIsNeverTaken)
+{
+    ScopedMountsText mounts(TreeMounts());
+    const QStringList staged = {D + "/.solvanta-restore-Ab3dE9", D + "/sub/.solvanta-restore-Zz9999",
+                                D + "/.solvanta-restore-D1r000", env.Path("chosen/.solvanta-restore-Sel001")};
+    for (const QString& path :
+         {D + "/a.txt", D + "/.solvanta-restore-X", staged[0], staged[1], staged[2] + "/abook.mab", staged[3]})
+        WriteAll(path, "data");
+    C_RJFileScanner scanner;
+    Scan(scanner, {"0|0|" + D + "/", "0|0|" + staged[3]}, {});
+    QStringList listed;
+    for (const QString& line : Listed(scanner))
+        listed << line.section('\t', 0, 0);
+    EXPECT_EQ(listed, QStringList({D + "/.solvanta-restore-X", D + "/a.txt"}));
+    EXPECT_TRUE(Skipped(scanner).isEmpty());
+    for (const QString& path : staged)
+        EXPECT_TRUE(
+            log.Has("C_RJFileScanner::ScanDossier() > Fichier de travail d'une restauration laisse : " + path))
+            << path.toStdString();
+}
+
 } // namespace

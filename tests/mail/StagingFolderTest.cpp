@@ -56,7 +56,11 @@ protected:
     QByteArrayList Recorded() const
     {
         const QString record = env.Home() + "staged.lst";
-        return C_RJStagedFiles::ReadRecord(QFile::exists(record) ? ReadAll(record) : QByteArray());
+        QByteArrayList paths;
+        for (const S_RJStagedEntry& entry :
+             C_RJStagedFiles::ReadRecord(QFile::exists(record) ? ReadAll(record) : QByteArray()))
+            paths << entry.path;
+        return paths;
     }
 };
 

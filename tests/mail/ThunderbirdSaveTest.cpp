@@ -260,7 +260,11 @@ TEST_F(ThunderbirdSave, AddressBookIsCopiedOutAndBack)
     };
     const auto recorded = [&] {
         const QString record = env.Home() + "staged.lst";
-        return C_RJStagedFiles::ReadRecord(QFile::exists(record) ? ReadAll(record) : QByteArray());
+        QByteArrayList paths;
+        for (const S_RJStagedEntry& entry :
+             C_RJStagedFiles::ReadRecord(QFile::exists(record) ? ReadAll(record) : QByteArray()))
+            paths << entry.path;
+        return paths;
     };
     FakeClock clock;
     QMap<QString, QByteArray> waiting;
