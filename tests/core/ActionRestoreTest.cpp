@@ -612,15 +612,35 @@ TEST_F(RestoreTest, ALinkInsideTheRestoreFolderIsNotWrittenThrough)
     }
 }
 
-TEST_F(RestoreTest, RefusedStartSendsOnlyTheStatus)
+// A start the service refused, or one that got no reply, is no cancel: the
+// run ends as a start that failed, with nothing downloaded and no journal.
+TEST_F(RestoreTest, StartThatFailsIsToldAsAFailedStart)
 {
-    service().script().ErrorCode("RESTORE_START", 5, 1);
-    C_RJActionRestoreList prototype;
-    Run(prototype, Restore(false, env.Path("R/"), list));
-    EXPECT_EQ(gui.Texts(), QStringList({"14[27]"}));
-    EXPECT_EQ(Downloads(), 0);
-    EXPECT_TRUE(JournalKeys().isEmpty());
-    EXPECT_FALSE(QFile::exists(Tmp() + "journal"));
+    struct Case {
+        const char* name;
+        std::function<void(svc::ScriptRegistry&)> fault;
+    };
+    const Case cases[] = {
+        {"refused", [](svc::ScriptRegistry& s) { s.ErrorCode("RESTORE_START", 5, 1); }},
+        {"empty reply", [](svc::ScriptRegistry& s) { s.ReplyOnce("RESTORE_START", ""); }},
+        {"HTML page", [](svc::ScriptRegistry& s) { s.ReplyOnce("RESTORE_START", "<html><body>x</body></html>"); }},
+        {"HTTP 500", [](svc::ScriptRegistry& s) { s.StatusOnce("RESTORE_START", 500); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui.Clear();
+        service().log().Clear();
+        c.fault(service().script());
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(false, env.Path("R/"), list));
+        QStringList told = gui.Texts();
+        told.removeAll("14[28]"); // the service out of reach, for the requests without a reply
+        EXPECT_EQ(told, QStringList({"18[20]", "14[43]"}));
+        EXPECT_EQ(Downloads(), 0);
+        EXPECT_TRUE(JournalKeys().isEmpty());
+        EXPECT_FALSE(QFile::exists(Tmp() + "journal"));
+        EXPECT_TRUE(QDir(GetAppCenter()->GetLogsPath()).entryList({"jnl.*"}).isEmpty());
+    }
 }
 
 TEST_F(RestoreTest, TargetBelowAFileAsksNothing)
