@@ -215,6 +215,32 @@ TEST_F(RestoreTest, ListingRequestFailuresAnswerFalse)
     }
 }
 
+// Whatever comes in place of the listing, the page hears that none came.
+TEST_F(RestoreTest, ListingThatCannotBeReadAnswersFalse)
+{
+    const struct {
+        const char* name;
+        svc::Fault fault;
+        int requests;
+    } cases[] = {
+        {"a page", {svc::Fault::Kind::Status, "/cgi/getlist.cgi", 1, 200}, 2},
+        {"redirected", {svc::Fault::Kind::Status, "/cgi/getlist.cgi", 1, 302}, 2},
+        {"cut", {svc::Fault::Kind::Cut, "/cgi/getlist.cgi", 1, 500, 20}, 2},
+        // A connection closed unanswered is opened again once by the HTTP library.
+        {"reset", {svc::Fault::Kind::Close, "/cgi/getlist.cgi", 2}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui.Clear();
+        service().log().Clear();
+        service().faults().Add(c.fault);
+        C_RJActionRequestRestore prototype;
+        Run(prototype, C_RJCommand(CMD_REQUEST_RESTORE));
+        EXPECT_EQ(gui.Texts(), QStringList({"15[11]", "2[false]"}));
+        EXPECT_EQ(int(service().log().Count()), c.requests);
+    }
+}
+
 TEST_F(RestoreTest, PasswordIsEncodedOnTheWireAndMaskedInTheLog)
 {
     svc::Account account = *svc::ReadAccount(ServiceDir(), "TEST0001");
