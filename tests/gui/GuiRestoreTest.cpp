@@ -349,6 +349,7 @@ TEST_F(GuiRestoreTest, StopDuringAStalledRestoreThenCleaningBehindThePassword)
             120000));
         EXPECT_TRUE(menu->StopButton()->isVisibleTo(menu));
         SaveWindow("restore-e2e-stalled");
+        AnswerBoxWhenShown("restore-e2e-stop-yes", 0);
         QTest::mouseClick(menu->StopButton(), Qt::LeftButton);
         // Well before the stall would end by itself.
         ASSERT_TRUE(StateReached(10, false, ended, 30000));
