@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <algorithm>
@@ -83,7 +84,8 @@ E_Sent Send(C_RJBackNet& net, const QString& journal, const QString& where)
     return sent;
 }
 
-// The journals of the marks, oldest first; marks whose journal is gone go.
+// The journals of the marks, oldest first; marks whose journal is gone go,
+// and so do those whose journal is not a file of ours (a link).
 QStringList MarkedJournals()
 {
     const QString logs = GetAppCenter()->GetLogsPath();
@@ -92,7 +94,8 @@ QStringList MarkedJournals()
                                                    QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& mark : marks) {
         const QString journal = logs + mark.chopped(kMarkSuffix.size());
-        if (FileExists(journal))
+        const QFileInfo info(journal);
+        if (info.isFile() && !info.isSymLink())
             journals << journal;
         else
             QFile::remove(logs + mark);

@@ -100,13 +100,16 @@ TEST_F(UnsentJournalsTest, AFailedSendingWaitsForTheNextReply)
 
 // What a program killed while a journal was on its way leaves: the mark and a
 // journal still waiting for its result. The next start shows it as failed, the
-// next reply sends it. A mark whose journal is gone, and a journal the service
-// refuses for good, are dropped and not sent again.
+// next reply sends it. A mark whose journal is gone or is a link, and a journal
+// the service refuses for good, are dropped and not sent again.
 TEST_F(UnsentJournalsTest, KilledSendingIsRepairedAtTheNextStart)
 {
     WriteAll(Logs() + "jnl.95.jnl", Journal("10", "JNL_PROCESSING"));
     WriteAll(Logs() + "jnl.95.jnl.unsent", "");
     WriteAll(Logs() + "jnl.96.jnl.unsent", "");
+    WriteAll(env.Path("private.txt"), "not a journal\n");
+    ASSERT_TRUE(QFile::link(env.Path("private.txt"), Logs() + "jnl.98.jnl"));
+    WriteAll(Logs() + "jnl.98.jnl.unsent", "");
     WriteAll(Logs() + "jnl.97.jnl", Journal("50", "JNL_PROCESSING"));
     WriteAll(Logs() + "jnl.97.jnl.unsent", "");
     StartCore();
@@ -123,6 +126,8 @@ TEST_F(UnsentJournalsTest, KilledSendingIsRepairedAtTheNextStart)
         CoreLog().contains("Journal refuse par le service, il ne sera plus envoye : " + Logs() + "jnl.97.jnl"));
     EXPECT_EQ(QDir(Logs()).entryList({"*.unsent"}), QStringList());
     EXPECT_EQ(Uploads("jnl.96.jnl"), 0);
+    EXPECT_EQ(Uploads("jnl.98.jnl"), 0);
+    EXPECT_EQ(ReadAll(env.Path("private.txt")), "not a journal\n");
 
     EXPECT_EQ(net.go("GET_CONFIG", ""), 1);
     EXPECT_EQ(Uploads("jnl.95.jnl"), 1);
