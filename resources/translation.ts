@@ -224,6 +224,22 @@
         <translation>La restauration a été annulée</translation>
     </message>
     <message>
+        <source>La restauration n&apos;a pas pu demarrer</source>
+        <translation>La restauration n&apos;a pas pu démarrer</translation>
+    </message>
+    <message>
+        <source>La suppression n&apos;a pas pu etre envoyee</source>
+        <translation>La suppression n&apos;a pas pu être envoyée</translation>
+    </message>
+    <message>
+        <source>La liste de vos donnees n&apos;a pas pu etre recue</source>
+        <translation>La liste de vos données n&apos;a pas pu être reçue</translation>
+    </message>
+    <message>
+        <source>Voulez vous annuler la restauration ?</source>
+        <translation>Voulez-vous annuler la restauration ?</translation>
+    </message>
+    <message>
         <source>Impossible de previsualiser le fichier</source>
         <translation>Impossible de prévisualiser le fichier</translation>
     </message>

@@ -14,6 +14,7 @@
 #include "link/ConnectConfig.h"
 #include "link/ConnectEmpty.h"
 #include "link/ConnectTCP.h"
+#include "net/UnsentJournals.h"
 #include "platform/AppExit.h"
 #include "platform/Clock.h"
 
@@ -102,6 +103,7 @@ bool C_RJCore::ModuleInit(C_RJLaunchEvent* event)
     m_inProcess = event && event->GetCode() == C_RJLaunchEvent::IN_PROCESS;
     LoadCoreConfig(*m_config, *m_userFolders);
     C_RJStagedFiles::Start(m_center->GetInstallPath());
+    C_RJUnsentJournals::Repair();
 
     m_updateAction = m_parts->NewUpdateAction();
     if (m_updateAction) {

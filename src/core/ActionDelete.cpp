@@ -17,6 +17,7 @@ namespace {
 
 constexpr quint32 kDeletionStarted = 17;
 constexpr quint32 kDeletionEnded = 18;
+constexpr quint32 kStatusNotSent = 44;
 
 void LogRun(int level, const QString& text)
 {
@@ -45,9 +46,10 @@ int C_RJActionDelete::Action()
     return 0;
 }
 
-void C_RJActionDelete::WriteJob(QIODevice& job, StringFile& list, C_RJDataLVFormat& entries, C_RJJournal& journal)
+QStringList C_RJActionDelete::WriteJob(QIODevice& job, StringFile& list, C_RJDataLVFormat& entries)
 {
     const QString contacts = GetAppCenter()->GetUserDataPath() + QStringLiteral("data/OlContacts.toc");
+    QStringList keys;
     for (quint32 i = 0; i < list.GetCount(); ++i) {
         const std::unique_ptr<I_RJData> item = entries.Get(i);
         const QString name = item ? entries.GetReference() : QString();
@@ -61,21 +63,32 @@ void C_RJActionDelete::WriteJob(QIODevice& job, StringFile& list, C_RJDataLVForm
         if (key.contains(QLatin1String("#mailwab7.w$$"), Qt::CaseInsensitive) && FileExists(contacts))
             RemoveFile(contacts);
         job.write(name.toLatin1() + '\n');
-        journal.AddItem(E_JournalItem::DeleteRequested, key);
+        keys << key;
     }
+    return keys;
 }
 
-void C_RJActionDelete::SendJob(const QString& job)
+bool C_RJActionDelete::SendJob(const QString& job)
 {
     const QString packed = job + QStringLiteral(".gz");
-    if (!C_RJToolGzip().gzip(job, packed, false))
+    bool sent = false;
+    if (!C_RJToolGzip().gzip(job, packed, false)) {
         LogRun(1, QStringLiteral("Erreur lors de la compression de ") + job);
-    else if (m_net.upload(packed, GetNamePart(packed)))
+    } else if (m_net.upload(packed, GetNamePart(packed))) {
         LogRun(2, QStringLiteral("Suppresion envoyé."));
-    else
+        sent = true;
+    } else {
         LogRun(1, QStringLiteral("Echec lors de l'envoi de la tache de suppression"));
+    }
     QFile::remove(packed);
     QFile::remove(job);
+    return sent;
+}
+
+void C_RJActionDelete::TellNotSent()
+{
+    SendAnswerUInt32(CMD_RUNNING, kDeletionEnded);
+    SendAnswerUInt32(CMD_STATUS, kStatusNotSent);
 }
 
 void C_RJActionDelete::delete_list(const QString& path)
@@ -85,6 +98,7 @@ void C_RJActionDelete::delete_list(const QString& path)
     MkPath(tmp);
     if (m_net.go(QStringLiteral("DELETE_START"), QString()) != 1) {
         LogRun(1, QStringLiteral("Impossible de démarrer une suppresison actuellement - serveur occupé"));
+        TellNotSent();
         return;
     }
     SendAnswerUInt32(CMD_RUNNING, kDeletionStarted);
@@ -95,18 +109,26 @@ void C_RJActionDelete::delete_list(const QString& path)
     C_RJDataLVFormat entries(&list, false);
     const QString job = tmp + QStringLiteral("jobdelete.txt-") + plat::Now().toString(QStringLiteral("ddMMyy-HHmmss"));
     QFile jobFile(job);
+    QStringList keys;
+    bool sent = false;
     if (jobFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        WriteJob(jobFile, list, entries, journal);
+        keys = WriteJob(jobFile, list, entries);
         jobFile.close();
-        SendJob(job);
+        sent = SendJob(job);
     } else {
         LogRun(1, QStringLiteral("Erreur de création de ") + job);
     }
 
+    // Entries whose deletion the service never got are failures, not deletions.
+    for (const QString& key : keys)
+        journal.AddItem(sent ? E_JournalItem::DeleteRequested : E_JournalItem::Failed, key);
     journal.AddEndTimes();
-    journal.AddClosing(QStringLiteral("50"), "JNL_PROCESSING");
+    journal.AddClosing(QStringLiteral("50"), sent ? "JNL_PROCESSING" : "JNL_DELETE_FAILED");
     journal.Close();
     m_net.send_log();
     m_net.go(QStringLiteral("DELETE_END"), QString());
-    SendAnswerUInt32(CMD_RUNNING, kDeletionEnded);
+    if (sent)
+        SendAnswerUInt32(CMD_RUNNING, kDeletionEnded);
+    else
+        TellNotSent();
 }

@@ -3,8 +3,9 @@
 #include "core/Action.h"
 #include "net/BackNet.h"
 
+#include <QStringList>
+
 class C_RJDataLVFormat;
-class C_RJJournal;
 class QIODevice;
 class StringFile;
 
@@ -20,9 +21,12 @@ protected:
     int Action() override;
 
 private:
-    // One stored name a line, in Latin-1; the journal gets a "4|" line per name.
-    void WriteJob(QIODevice& job, StringFile& list, C_RJDataLVFormat& entries, C_RJJournal& journal);
-    void SendJob(const QString& job);
+    // One stored name a line, in Latin-1; the listing keys of the names written.
+    QStringList WriteJob(QIODevice& job, StringFile& list, C_RJDataLVFormat& entries);
+    // True once the service took the job.
+    bool SendJob(const QString& job);
+    // The run ends without the service having the job: the GUI is told.
+    void TellNotSent();
 
     C_RJBackNet m_net;
 };

@@ -24,6 +24,7 @@ constexpr quint32 kStatusAllRestored = 25;
 constexpr quint32 kStatusErrors = 24;
 constexpr quint32 kStatusRefused = 27;
 constexpr quint32 kStatusNoTarget = 23;
+constexpr quint32 kStatusNotStarted = 43;
 constexpr quint32 kRunning = 19;
 constexpr quint32 kEnded = 20;
 // A name and target this long no longer fit a path of the original design.
@@ -131,7 +132,8 @@ int C_RJActionRestoreList::Action()
     // where it could not be reached at the start.
     C_RJStagedFiles::RemoveLeftovers();
     const int result = restore_execute(target, replace, list);
-    SendAnswerUInt32(CMD_STATUS, result == 0 ? kStatusAllRestored : result == 1 ? kStatusErrors : kStatusRefused);
+    const quint32 statuses[] = {kStatusAllRestored, kStatusErrors, kStatusRefused, kStatusNotStarted};
+    SendAnswerUInt32(CMD_STATUS, statuses[result]);
     return 0;
 }
 
@@ -210,9 +212,12 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
     MkPath(center.GetTmpPath());
     MkPath(center.GetBackupPath());
 
+    // Whether the service refused it or could not be asked, the user stopped
+    // nothing: the restore is told as one that could not start.
     if (m_net.go(QStringLiteral("RESTORE_START"), QString()) != 1) {
         LogRun(1, QStringLiteral("Impossible de démarrer une restauration actuellement - serveur occupé"));
-        return 2;
+        SendAnswerUInt32(CMD_RUNNING, kEnded);
+        return 3;
     }
     SendAnswerUInt32(CMD_RUNNING, kRunning);
     // What the mail folders already hold is what they held before this run.

@@ -24,7 +24,7 @@ public:
     // The worker's progress; null sends the current item and percentage again.
     void CommandReceive(I_RJCommand* command) override;
 
-    // 0 all restored, 1 with errors, 2 refused or cancelled.
+    // 0 all restored, 1 with errors, 2 cancelled, 3 the service did not start it.
     int restore_execute(QString target, bool replace, const QString& list);
 
 protected:

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <optional>
+
 namespace {
 
 C_Panel_Content_PanRestore* RestorePage()
@@ -32,6 +34,17 @@ C_Panel_Content_PanRestore* RestorePage()
 C_Panel_Content_PanDelete* DeletePage()
 {
     return dynamic_cast<C_Panel_Content_PanDelete*>(GetBackGUI()->GetPanel(PANEL_DELETE));
+}
+
+constexpr int kAnswerYes = 0;
+// CMD_RUNNING's code for a restore that has ended.
+constexpr quint32 kRestoreEnded = 20;
+
+bool IsRestoreEnd(const I_RJCommand& command)
+{
+    quint32 code = 0;
+    return command.GetId() == CMD_RUNNING && command.GetCount() >= 1 && command.GetUInt32(0, code)
+           && code == kRestoreEnded;
 }
 
 } // namespace
@@ -131,11 +144,22 @@ void C_Behavior_Restore::RestoreButtonClick()
     store.Save(true);
 }
 
-// Before any restore request there is nothing to stop.
+// Before any restore request there is nothing to stop. The button stands
+// where "Restaurer" stood: a click meant for that one must not stop what it
+// started, so the stop is asked first, as the backup's is. The restore may end
+// while the question is open: the box then closes unanswered.
 void C_Behavior_Restore::CancelButtonClick()
 {
     LogText(2, QStringLiteral("C_Behavior_Restore::CancelButtonClick()"));
     if (!requested)
+        return;
+    C_RJButton* stop = RestorePage()->MenuPan()->StopButton();
+    stop->setEnabled(false);
+    const std::optional<int> answer = Behavior()->AskDuringRun(
+        "Question", {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40}, {QT_TRANSLATE_NOOP("RJT", "Non"), 40}},
+        RJT::tr("Voulez vous annuler la restauration ?"), IsRestoreEnd);
+    stop->setEnabled(true);
+    if (answer != kAnswerYes)
         return;
     command->SetAnswer(0);
     Behavior()->Send(command.get());

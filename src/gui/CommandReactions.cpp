@@ -57,6 +57,8 @@ const S_CodeText kStatuses[] = {
     {24, QT_TRANSLATE_NOOP("RJT", "La restauration comporte des erreurs")},
     {25, QT_TRANSLATE_NOOP("RJT", "La restauration s'est deroulee avec succes")},
     {27, QT_TRANSLATE_NOOP("RJT", "La restauration a ete annulee")},
+    {43, QT_TRANSLATE_NOOP("RJT", "La restauration n'a pas pu demarrer")},
+    {44, QT_TRANSLATE_NOOP("RJT", "La suppression n'a pas pu etre envoyee")},
     {kStatusNoPreview, QT_TRANSLATE_NOOP("RJT", "Impossible de previsualiser le fichier")},
 };
 
@@ -131,12 +133,15 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
             BackupAnswer(flag);
         return true;
     case CMD_REQUEST_RESTORE:
-        if (OneBool(command, flag))
-            states->SetState(flag ? C_RJStateManager::STATE_RESTORE : C_RJStateManager::STATE_HOME, true);
-        return true;
     case CMD_REQUEST_DELETE:
-        if (OneBool(command, flag))
-            states->SetState(flag ? C_RJStateManager::STATE_DELETE : C_RJStateManager::STATE_HOME, true);
+        if (!OneBool(command, flag))
+            return true;
+        if (flag)
+            states->SetState(command->GetId() == CMD_REQUEST_RESTORE ? C_RJStateManager::STATE_RESTORE
+                                                                     : C_RJStateManager::STATE_DELETE,
+                             true);
+        else
+            ListingNotReceived();
         return true;
     case CMD_GET_CONFIG:
         look->RefreshSettings();
@@ -243,6 +248,18 @@ void C_RJCommandReactions::Calculation(I_RJCommand* command)
     if (command->GetCount() == 3 && command->GetUInt64(0, size) && command->GetUInt32(1, files)
         && command->GetUInt32(2, mails))
         m_calculation.Show(qint64(size), files, mails, command->IsAnswer());
+}
+
+// The pages of stored data were asked for from the data page: the user is
+// back there, without the listing's line in the footer, and told.
+void C_RJCommandReactions::ListingNotReceived()
+{
+    m_gui->GetLook()->SetStatus(QString(), QString(), true);
+    const C_RJSystray* tray = m_gui->GetTray();
+    if (tray && tray->GetState() == C_RJSystray::STATE_WORKING)
+        SetTray(C_RJSystray::STATE_IDLE);
+    m_gui->GetStateManager()->SetState(C_RJStateManager::STATE_DATA, true);
+    m_behavior->PopupOk(RJT::tr("La liste de vos donnees n'a pas pu etre recue"));
 }
 
 // The relaunch question is asked only while the flag is clear; once set, each

@@ -35,6 +35,7 @@ public:
 
 private:
     void BackupAnswer(bool running);
+    void ListingNotReceived();
     void Status(I_RJCommand* command);
     void Step(quint32 code);
     void CurrentFile(I_RJCommand* command);

@@ -8,11 +8,11 @@
 #include "base/Log.h"
 #include "base/Utils.h"
 #include "data/ToolCRC.h"
-#include "data/ToolGzip.h"
 #include "data/ToolTar.h"
 #include "data/ToolUnGzip.h"
 #include "net/FormValue.h"
 #include "net/ListingRewrite.h"
+#include "net/UnsentJournals.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
@@ -223,6 +223,8 @@ std::optional<int> C_RJBackNet::goAnswer(const QString& command, const QString& 
     }
     if (g_outageTold.exchange(false))
         SendStatusCode(kServiceAnswers);
+    // The service answers: the journals it could not take before go now.
+    C_RJUnsentJournals::SendMarked(*this);
     return outcome.result;
 }
 
@@ -332,20 +334,13 @@ void C_RJBackNet::send_log()
     if (!FileExists(journal))
         return;
     LogText(2, QStringLiteral("C_RJBackNet::send_log() > Création du rapport"));
-    const QString name = QStringLiteral("jnl.") + GetActionNumber() + QStringLiteral(".jnl");
-    const QString copy = GetAppCenter()->GetLogsPath() + name;
-    const QString packed = copy + QStringLiteral(".gz");
+    const QString copy = GetAppCenter()->GetLogsPath() + QStringLiteral("jnl.") + GetActionNumber()
+                         + QStringLiteral(".jnl");
     // A repeated action number replaces the older copy, as the service replaces its file.
-    if (!ReplaceCopy(journal, copy)) {
+    if (ReplaceCopy(journal, copy))
+        C_RJUnsentJournals::SendRunJournal(*this, copy, QStringLiteral("C_RJBackNet::send_log() > "));
+    else
         LogText(1, QStringLiteral("-Error-C_RJBackNet::send_log() > Echec de copie du journal ") + copy);
-    } else if (!C_RJToolGzip().gzip(copy, packed, false)) {
-        LogText(1, QStringLiteral("-Error-C_RJBackNet::send_log() > Echec de compression du journal ") + copy);
-    } else if (upload(packed, name + QStringLiteral(".gz"))) {
-        LogText(2, QStringLiteral("C_RJBackNet::send_log() > Envoi du journal ") + copy + QStringLiteral(" OK."));
-    } else {
-        LogText(1, QStringLiteral("-Error-C_RJBackNet::send_log() > Erreur lors de l'envoi du journal ") + copy);
-    }
-    QFile::remove(packed);
     QFile::remove(journal);
     QFile::remove(tmp + QStringLiteral("journal.idx"));
 }

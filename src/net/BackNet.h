@@ -46,7 +46,8 @@ public:
     // request was cancelled here or the service refused the account (HTTP 401
     // or 403), which the GUI hears as such. A text that is no reply fails as
     // the request would have. The first reply after an outage was told tells
-    // the GUI that the service answers again.
+    // the GUI that the service answers again; after every reply the journals
+    // the service did not take before go (C_RJUnsentJournals).
     int go(const QString& command, const QString& backupType);
     // The same, without a result when the service gave none of its own: the
     // request failed, or the reply named neither "result" nor "error_code".
@@ -58,7 +59,8 @@ public:
     bool GetListVault(const QString& destination);
     // The service's logs unpacked into the logs folder.
     void get_log();
-    // The journal of the run that ended: kept in the logs folder, sent, then removed.
+    // The journal of the run that ended: kept in the logs folder, sent, then
+    // removed; a copy the service did not take goes after a later reply.
     void send_log();
 
 private:

@@ -2,6 +2,7 @@
 // HTTPS stand-in.
 #include "ActionFixture.h"
 
+#include "base/IAppCenter.h"
 #include "core/ActionCalculate.h"
 #include "core/ActionDelete.h"
 #include "core/ActionPreview.h"
@@ -219,9 +220,52 @@ TEST_F(PagesTest, DeleteSendsAJobAndAJournal)
         EXPECT_FALSE(references.contains(listing.Get(i).section('|', 3, 3)));
 }
 
+// A job the service did not take: the journal names the entries as failures
+// and ends as a failed deletion, the GUI is told, and the entries stay stored.
+TEST_F(PagesTest, DeleteJobNotTakenIsAFailedDeletion)
+{
+    const struct {
+        const char* name;
+        svc::Fault fault;
+    } cases[] = {
+        {"500", {svc::Fault::Kind::Status, "/cgi/uploadv4.cgi", 1}},
+        {"redirected", {svc::Fault::Kind::Status, "/cgi/uploadv4.cgi", 1, 302}},
+    };
+    const QString choice = DataFolder() + "todelete";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FetchListing(CMD_REQUEST_DELETE);
+        WriteChoiceList(choice, {lines[0], lines[2]});
+        QDir(AccountFolder() + "journals").removeRecursively();
+        service().faults().Add(c.fault);
+        C_RJActionDelete prototype;
+        C_RJCommand start(CMD_DELETE);
+        start.AddQString(choice);
+        Run(prototype, start);
+
+        EXPECT_EQ(gui.Texts(), QStringList({"18[17]", "18[18]", "14[44]"}));
+        const QStringList journals = QDir(AccountFolder() + "journals").entryList({"jnl.*.jnl"});
+        ASSERT_EQ(journals.size(), 1);
+        const QString journal = QString::fromUtf8(ReadAll(AccountFolder() + "journals/" + journals[0]));
+        QStringList keys;
+        for (const QString& line : journal.split('\n', Qt::SkipEmptyParts))
+            keys << line.section('|', 0, 0);
+        EXPECT_EQ(keys, QStringList({"HEURE_DEBUT", "7", "7", "HEURE_FIN", "DUREE", "CODE", "RESULTAT", "DATE"}));
+        EXPECT_TRUE(journal.contains("\n7|0|0|" + tree + "f0.txt\n")) << journal.toStdString();
+        EXPECT_TRUE(journal.contains("\nCODE|50\nRESULTAT|JNL_DELETE_FAILED\n")) << journal.toStdString();
+        // The copy the history reads says the same.
+        EXPECT_EQ(ReadAll(GetAppCenter()->GetLogsPath() + journals[0]), journal.toUtf8());
+
+        gui.Clear();
+        FetchListing(CMD_REQUEST_DELETE);
+        EXPECT_NE(ListingIndexOf(tree + "f0.txt"), ~0u);
+        EXPECT_NE(ListingIndexOf(tree + "f2.txt"), ~0u);
+    }
+}
+
 TEST_F(PagesTest, DeleteRefusalsAndPassword)
 {
-    // A refused start writes nothing and answers nothing.
+    // A refused start writes nothing; the deletion ends told as not sent.
     const QString choice = DataFolder() + "todelete";
     WriteChoiceList(choice, {lines[0]});
     service().script().ErrorCode("DELETE_START", 5, 1);
@@ -229,7 +273,8 @@ TEST_F(PagesTest, DeleteRefusalsAndPassword)
     C_RJCommand start(CMD_DELETE);
     start.AddQString(choice);
     Run(remove, start);
-    EXPECT_TRUE(gui.Texts().isEmpty());
+    EXPECT_EQ(gui.Texts(), QStringList({"18[18]", "14[44]"}));
+    gui.Clear();
     EXPECT_FALSE(QFile::exists(Tmp() + "journal"));
     EXPECT_EQ(RequestPaths(), QStringList({"/cgi/gonogo.cgi"}));
 

@@ -220,6 +220,32 @@ TEST_F(RestoreTest, ListingRequestFailuresAnswerFalse)
     }
 }
 
+// Whatever comes in place of the listing, the page hears that none came.
+TEST_F(RestoreTest, ListingThatCannotBeReadAnswersFalse)
+{
+    const struct {
+        const char* name;
+        svc::Fault fault;
+        int requests;
+    } cases[] = {
+        {"a page", {svc::Fault::Kind::Status, "/cgi/getlist.cgi", 1, 200}, 2},
+        {"redirected", {svc::Fault::Kind::Status, "/cgi/getlist.cgi", 1, 302}, 2},
+        {"cut", {svc::Fault::Kind::Cut, "/cgi/getlist.cgi", 1, 500, 20}, 2},
+        // A connection closed unanswered is opened again once by the HTTP library.
+        {"reset", {svc::Fault::Kind::Close, "/cgi/getlist.cgi", 2}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui.Clear();
+        service().log().Clear();
+        service().faults().Add(c.fault);
+        C_RJActionRequestRestore prototype;
+        Run(prototype, C_RJCommand(CMD_REQUEST_RESTORE));
+        EXPECT_EQ(gui.Texts(), QStringList({"15[11]", "2[false]"}));
+        EXPECT_EQ(int(service().log().Count()), c.requests);
+    }
+}
+
 TEST_F(RestoreTest, PasswordIsEncodedOnTheWireAndMaskedInTheLog)
 {
     svc::Account account = *svc::ReadAccount(ServiceDir(), "TEST0001");
@@ -717,15 +743,35 @@ TEST_F(RestoreTest, AnotherUsersLinkIsNotWrittenThrough)
     EXPECT_TRUE(log.Has("-Error-Lien refusé : " + tree + "sub dir"));
 }
 
-TEST_F(RestoreTest, RefusedStartSendsOnlyTheStatus)
+// A start the service refused, or one that got no reply, is no cancel: the
+// run ends as a start that failed, with nothing downloaded and no journal.
+TEST_F(RestoreTest, StartThatFailsIsToldAsAFailedStart)
 {
-    service().script().ErrorCode("RESTORE_START", 5, 1);
-    C_RJActionRestoreList prototype;
-    Run(prototype, Restore(false, env.Path("R/"), list));
-    EXPECT_EQ(gui.Texts(), QStringList({"14[27]"}));
-    EXPECT_EQ(Downloads(), 0);
-    EXPECT_TRUE(JournalKeys().isEmpty());
-    EXPECT_FALSE(QFile::exists(Tmp() + "journal"));
+    struct Case {
+        const char* name;
+        std::function<void(svc::ScriptRegistry&)> fault;
+    };
+    const Case cases[] = {
+        {"refused", [](svc::ScriptRegistry& s) { s.ErrorCode("RESTORE_START", 5, 1); }},
+        {"empty reply", [](svc::ScriptRegistry& s) { s.ReplyOnce("RESTORE_START", ""); }},
+        {"HTML page", [](svc::ScriptRegistry& s) { s.ReplyOnce("RESTORE_START", "<html><body>x</body></html>"); }},
+        {"HTTP 500", [](svc::ScriptRegistry& s) { s.StatusOnce("RESTORE_START", 500); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui.Clear();
+        service().log().Clear();
+        c.fault(service().script());
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(false, env.Path("R/"), list));
+        QStringList told = gui.Texts();
+        told.removeAll("14[28]"); // the service out of reach, for the requests without a reply
+        EXPECT_EQ(told, QStringList({"18[20]", "14[43]"}));
+        EXPECT_EQ(Downloads(), 0);
+        EXPECT_TRUE(JournalKeys().isEmpty());
+        EXPECT_FALSE(QFile::exists(Tmp() + "journal"));
+        EXPECT_TRUE(QDir(GetAppCenter()->GetLogsPath()).entryList({"jnl.*"}).isEmpty());
+    }
 }
 
 TEST_F(RestoreTest, TargetBelowAFileAsksNothing)

@@ -37,6 +37,7 @@
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -424,4 +425,49 @@ TEST_F(GuiBackupTest, RefusedBackupAsksToRelaunchAndTheCoreRetries)
         EXPECT_TRUE(PumpUntil([&] { return LogHas("SetState(12, 0)"); }, 60000));
         EXPECT_TRUE(Pane()->StartButton()->isEnabled());
     });
+}
+
+// Every upload fails during a backup, its journal's too: the history shows the
+// run failed at once, not as one the service still processes, and the next
+// backup sends that journal, as the history reads it.
+TEST_F(GuiBackupTest, JournalNotSentDuringAnOutageGoesWithTheNextBackup)
+{
+    QString logs;
+    RunScenario([&] {
+        logs = GetAppCenter()->GetLogsPath();
+        svc::Fault down;
+        down.prefix = "/cgi/uploadv4.cgi";
+        down.status = 503;
+        service().faults().Add(down);
+        const auto backup = [&] {
+            const qsizetype ended = CoreLog().count("SetState(12, 0)");
+            QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+            return PumpUntil([&] { return CoreLog().count("SetState(12, 0)") > ended; }, 300000);
+        };
+        ASSERT_TRUE(backup());
+        QTest::mouseClick(GetBackGUI()->GetLook()->MainPanel()->TabBar()->Tab(TAB_HISTORY), Qt::LeftButton);
+        C_Panel_Content_PanHistory* page = GetHistoryPage();
+        QTreeWidget* list = page->WestPan()->OperationsList();
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        ASSERT_EQ(list->topLevelItem(0)->childCount(), 1);
+        list->setCurrentItem(list->topLevelItem(0)->child(0));
+        const QString summary = page->OperationDescPan()->SummaryLabel()->text();
+        EXPECT_TRUE(summary.contains("Résultat : Echec de la sauvegarde<")) << summary.toStdString();
+        SaveWindow("backup-history-journal-not-sent");
+
+        service().faults().Clear();
+        QTest::mouseClick(GetBackGUI()->GetLook()->MainPanel()->TabBar()->Tab(TAB_HOME), Qt::LeftButton);
+        ASSERT_TRUE(backup());
+    });
+
+    const std::vector<C_RJJournalFile> kept = ListJournals(logs);
+    ASSERT_EQ(kept.size(), 2u);
+    const QByteArray first = ReadAll(kept.back().path);
+    EXPECT_TRUE(first.contains("\nRESULTAT|JNL_BACKUP_FAILED\n")) << first.toStdString();
+    const auto account = svc::ReadAccount(ServiceDir(), "DEMO0001");
+    ASSERT_TRUE(account);
+    const QString sent = QString::fromStdString(account->folder) + "journals/"
+                         + QFileInfo(kept.back().path).fileName();
+    EXPECT_EQ(ReadAll(sent), first);
+    EXPECT_TRUE(QDir(logs).entryList({"*.unsent"}).isEmpty());
 }

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -68,15 +69,17 @@ void SaveWindow(const QString& name)
     SaveScreenshotImage(GetBackGUI()->grab().toImage(), name);
 }
 
-void AnswerBoxWhenShown(const QString& screenshot, int button)
+void AnswerBoxWhenShown(const QString& screenshot, int button, QString* text)
 {
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, screenshot, button] {
+    QObject::connect(timer, &QTimer::timeout, [timer, screenshot, button, text] {
         C_RJMessageBox* box = GetBackGUI()->GetLook()->MessageBox();
         if (!box->isVisible() || box->Buttons().size() <= button)
             return;
         timer->stop();
         timer->deleteLater();
+        if (text)
+            *text = box->TextLabel()->text();
         SaveScreenshotImage(box->grab().toImage(), screenshot);
         QTest::mouseClick(box->Buttons()[button], Qt::LeftButton);
     });

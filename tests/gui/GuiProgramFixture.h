@@ -25,8 +25,9 @@ QByteArray RandomBytes(int size, quint32 seed);
 void SaveWindow(const QString& name);
 
 // Answers the look's message box once it shows: a screenshot of the box,
-// then a click on the button, as the user would.
-void AnswerBoxWhenShown(const QString& screenshot, int button);
+// then a click on the button, as the user would; the box's text into `text`
+// when given.
+void AnswerBoxWhenShown(const QString& screenshot, int button, QString* text = nullptr);
 
 class GuiProgramTest : public ServiceFixture {
 protected:

@@ -5,12 +5,14 @@
 #include "Faults.h"
 #include "GuiProgramFixture.h"
 #include "TreeRows.h"
+#include "routes_script.h"
 
 #include "base/IAppCenter.h"
 #include "base/Utils.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/GuiPassword.h"
+#include "gui/PanelFooter.h"
 #include "gui/PanelMain.h"
 #include "gui/PanelTabBar.h"
 #include "gui/kit/Button.h"
@@ -24,6 +26,7 @@
 #include "gui/pages/PanHomeMenu.h"
 #include "gui/pages/PanRestore.h"
 #include "gui/trees/JournalSummary.h"
+#include "gui/trees/LogTree.h"
 #include "gui/trees/LogsTree.h"
 #include "gui/trees/RestoreTree.h"
 #include "platform/Clock.h"
@@ -346,6 +349,7 @@ TEST_F(GuiRestoreTest, StopDuringAStalledRestoreThenCleaningBehindThePassword)
             120000));
         EXPECT_TRUE(menu->StopButton()->isVisibleTo(menu));
         SaveWindow("restore-e2e-stalled");
+        AnswerBoxWhenShown("restore-e2e-stop-yes", 0);
         QTest::mouseClick(menu->StopButton(), Qt::LeftButton);
         // Well before the stall would end by itself.
         ASSERT_TRUE(StateReached(10, false, ended, 30000));
@@ -472,4 +476,117 @@ TEST_F(GuiRestoreTest, ProgramEndDuringARestoreIsJournalledAsAStop)
         EXPECT_TRUE(restore.contains("\nRESULTAT|CANCELED_BYUSER\n")) << restore.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(target + big));
+}
+
+// Each failure is told as itself and leaves the window at rest: a listing
+// that comes as a page, a deletion job the service answers 500 to (the
+// history shows a failed deletion with nothing deleted, the file stays
+// stored) and a restore whose start gets an empty reply. Then a second click,
+// on "Arreter" which now stands where "Restaurer" was, asks and stops nothing.
+TEST_F(GuiRestoreTest, FailuresAreToldAndASecondClickDoesNotStopTheRestore)
+{
+    const QString target = env.Path("restaure");
+    QString logs;
+    RunScenario([&] {
+        Backup();
+        logs = GetAppCenter()->GetLogsPath();
+        C_RJBackLook* look = GetBackGUI()->GetLook();
+        QString told;
+
+        service().faults().Add({svc::Fault::Kind::Status, "/cgi/getlist.cgi", 1, 200});
+        QTest::mouseClick(Tab(TAB_DATA), Qt::LeftButton);
+        AnswerBoxWhenShown("listing-e2e-not-received", 0, &told);
+        QTest::mouseClick(DataPage()->MenuPan()->RestoreTabButton(), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return !told.isEmpty(); }, 120000));
+        EXPECT_EQ(told, "La liste de vos données n'a pas pu être reçue");
+        EXPECT_TRUE(DataPage()->isVisible());
+        EXPECT_FALSE(Tab(TAB_DATA)->isEnabled()) << "DONNEES is the current tab";
+        look->FlushFooter();
+        EXPECT_TRUE(look->MainPanel()->Footer()->StatusLine1()->text().isEmpty());
+        SaveWindow("listing-e2e-back-on-data");
+
+        // The job is the deletion's first upload; its journal goes.
+        service().faults().Add({svc::Fault::Kind::Status, "/cgi/uploadv4.cgi", 1, 500});
+        const int listed = StateCount(4, true);
+        QTest::mouseClick(DataPage()->MenuPan()->DeleteTabButton(), Qt::LeftButton);
+        ASSERT_TRUE(StateReached(4, true, listed));
+        C_RJDeleteTree* deleteTree = DeletePage()->TreePan()->Tree();
+        Tick(deleteTree, RowOf(deleteTree, note));
+        told.clear();
+        AnswerBoxWhenShown("delete-e2e-not-sent", 0, &told);
+        QTest::mouseClick(DeletePage()->MenuPan()->CleanButton(), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return !told.isEmpty(); }, 120000));
+        EXPECT_EQ(told, "La suppression n'a pas pu être envoyée");
+        EXPECT_TRUE(GetHomePage()->isVisible());
+
+        QTest::mouseClick(Tab(TAB_HISTORY), Qt::LeftButton);
+        QTreeWidget* list = GetHistoryPage()->WestPan()->OperationsList();
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        QTreeWidgetItem* newest = list->topLevelItem(0)->child(0);
+        ASSERT_NE(newest, nullptr);
+        EXPECT_TRUE(newest->text(0).endsWith(" : Suppression")) << newest->text(0).toStdString();
+        list->setCurrentItem(newest);
+        const QString summary = GetHistoryPage()->OperationDescPan()->SummaryLabel()->text();
+        EXPECT_TRUE(summary.contains("Résultat : Echec de la suppression<")) << summary.toStdString();
+        C_RJLogTree* entries = GetHistoryPage()->CenterPan()->EntriesList();
+        ASSERT_EQ(entries->topLevelItemCount(), 1);
+        QTreeWidgetItem* top = entries->topLevelItem(0);
+        ASSERT_EQ(top->childCount(), 1);
+        EXPECT_EQ(top->child(0)->text(0), "Erreurs");
+        ExpandEveryRow(entries);
+        const QList<QTreeWidgetItem*> failed = entries->findItems("note.txt",
+                                                                  Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(failed.size(), 1);
+        for (QTreeWidgetItem* row = failed[0]; row; row = row->parent())
+            EXPECT_NE(row->text(0), "Effacés");
+        SaveWindow("delete-e2e-history-failed");
+
+        OpenRestorePage();
+        C_RJRestoreTree* tree = RestorePage()->TreePan()->Tree();
+        ASSERT_NE(RowOf(tree, note), nullptr) << "the file is still stored";
+        C_Panel_Content_PanRestore_MenuPan* menu = RestorePage()->MenuPan();
+        menu->OptionPan()->OtherButton()->setChecked(true);
+        menu->OptionPan()->FolderField()->setText(target);
+        menu->OptionPan()->KeepButton()->setChecked(true);
+        Tick(tree, RowOf(tree, big));
+
+        service().script().ReplyOnce("RESTORE_START", "");
+        told.clear();
+        AnswerBoxWhenShown("restore-e2e-not-started", 0, &told);
+        QTest::mouseClick(menu->RestoreButton(), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return !told.isEmpty(); }, 120000));
+        EXPECT_EQ(told, "La restauration n'a pas pu démarrer");
+        EXPECT_TRUE(menu->RestoreButton()->isVisibleTo(menu));
+        EXPECT_TRUE(tree->isEnabled());
+        EXPECT_TRUE(Tab(TAB_HISTORY)->isEnabled());
+
+        // The large file's download holds a few seconds: the question is
+        // asked while the restore runs, and "Non" lets it go on to its end.
+        svc::Fault hold;
+        hold.kind = svc::Fault::Kind::Stall;
+        hold.prefix = "/cgi/download.cgi";
+        hold.count = 1;
+        hold.afterBytes = 200000;
+        hold.stallMs = 3000;
+        service().faults().Add(hold);
+        const int started = StateCount(10, true);
+        const int ended = StateCount(10, false);
+        QTest::mouseClick(menu->RestoreButton(), Qt::LeftButton);
+        ASSERT_TRUE(StateReached(10, true, started));
+        QString asked;
+        AnswerBoxWhenShown("restore-e2e-stop-question", 1, &asked);
+        QTest::mouseClick(menu->StopButton(), Qt::LeftButton);
+        EXPECT_EQ(asked, "Voulez-vous annuler la restauration ?");
+        told.clear();
+        AnswerBoxWhenShown("restore-e2e-done-after-no", 0, &told);
+        ASSERT_TRUE(StateReached(10, false, ended));
+        ASSERT_TRUE(PumpUntil([&] { return !told.isEmpty(); }, 120000));
+        EXPECT_EQ(told, "La restauration s'est déroulée avec succès");
+    });
+
+    EXPECT_EQ(ReadAll(target + big), ReadAll(big));
+    // No journal tells a stop: neither the start that failed nor the restore asked about.
+    ASSERT_FALSE(logs.isEmpty());
+    for (const C_RJJournalFile& file : ListJournals(logs))
+        EXPECT_FALSE(ReadAll(file.path).contains("CANCELED_BYUSER")) << file.path.toStdString();
 }

@@ -141,21 +141,38 @@ TEST_F(ReactionsTest, CommandsWithoutTheirFieldsChangeNothing)
     }
 }
 
-TEST_F(ReactionsTest, RestoreAndDeleteAnswersOpenTheirPageOrHome)
+TEST_F(ReactionsTest, RestoreAndDeleteAnswersOpenTheirPageOrTellTheListingFailed)
 {
     struct Case {
         quint32 id;
-        bool answer;
         int state;
     };
-    for (const Case& c : {Case{CMD_REQUEST_RESTORE, true, C_RJStateManager::STATE_RESTORE},
-                          Case{CMD_REQUEST_RESTORE, false, C_RJStateManager::STATE_HOME},
-                          Case{CMD_REQUEST_DELETE, true, C_RJStateManager::STATE_DELETE},
-                          Case{CMD_REQUEST_DELETE, false, C_RJStateManager::STATE_HOME}}) {
+    C_Panel_Footer* footer = look->MainPanel()->Footer();
+    for (const Case& c : {Case{CMD_REQUEST_RESTORE, C_RJStateManager::STATE_RESTORE},
+                          Case{CMD_REQUEST_DELETE, C_RJStateManager::STATE_DELETE}}) {
+        SCOPED_TRACE(c.id);
         states->SetState(C_RJStateManager::STATE_DATA, true);
-        Send(c.id, {B(c.answer)});
-        EXPECT_TRUE(states->IsOn(c.state)) << c.id << " " << c.answer;
-        EXPECT_FALSE(states->IsOn(C_RJStateManager::STATE_DATA));
+        Send(c.id, {B(true)});
+        EXPECT_TRUE(states->IsOn(c.state));
+        EXPECT_TRUE(box.runs.isEmpty());
+
+        // The listing did not come: back on the data page the request came
+        // from, the footer's listing line gone, and a box says so.
+        states->SetState(C_RJStateManager::STATE_DATA, true);
+        Send(CMD_STEP, {U32(11)});
+        Send(c.id, {B(false)});
+        EXPECT_TRUE(states->IsOn(C_RJStateManager::STATE_DATA));
+        EXPECT_FALSE(states->IsOn(c.state));
+        EXPECT_FALSE(states->IsOn(C_RJStateManager::STATE_HOME));
+        look->FlushFooter();
+        EXPECT_TRUE(footer->StatusLine1()->text().isEmpty()) << footer->StatusLine1()->text().toStdString();
+        EXPECT_NE(tray->GetState(), C_RJSystray::STATE_WORKING);
+        ASSERT_EQ(box.runs.size(), 1);
+        EXPECT_EQ(box.runs[0].text, "La liste de vos données n'a pas pu être reçue");
+        EXPECT_EQ(box.runs[0].buttons, QStringList{"Ok"});
+        if (c.id == CMD_REQUEST_RESTORE)
+            SaveBoxOverWindow("listing-not-received", box.runs[0]);
+        box.runs.clear();
     }
 }
 
@@ -202,6 +219,8 @@ TEST_F(ReactionsTest, StatusCodesAndMessagesShowTheirBox)
     const Case cases[] = {
         {{U32(25)}, "La restauration s'est déroulée avec succès"},
         {{U32(23)}, "Répertoire de destination incorrect"},
+        {{U32(43)}, "La restauration n'a pas pu démarrer"},
+        {{U32(44)}, "La suppression n'a pas pu être envoyée"},
         {{U32(99)}, "-"},
         {{S("")}, ""},
         {{S("<b>x</b> & y")}, "<b>x</b> & y"}, // the box shows plain text
@@ -216,6 +235,12 @@ TEST_F(ReactionsTest, StatusCodesAndMessagesShowTheirBox)
             EXPECT_EQ(box.runs[0].text, c.text);
             EXPECT_EQ(box.runs[0].buttons, QStringList{"Ok"});
         }
+    }
+    box.runs.clear();
+    states->SetState(C_RJStateManager::STATE_HOME, true);
+    for (const quint32 failure : {43u, 44u}) {
+        Send(CMD_STATUS, {U32(failure)});
+        SaveBoxOverWindow(QString("status-%1").arg(failure), box.runs.last());
     }
 
     // A preview that failed: the icon idle and the arrow again.

@@ -390,7 +390,28 @@ TEST_F(RestorePagesTest, RestoreRequestsTheirChecksAndTheStop)
     EXPECT_FALSE(options->FolderField()->isEnabled());
     EXPECT_TRUE(options->KeepButton()->isEnabled());
     EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "restore-page-restoring"));
-    QTest::mouseClick(restore->MenuPan()->StopButton(), Qt::LeftButton);
+    // "Arreter" stands where "Restaurer" stood: it asks first, and "Non", or
+    // the restore's end while the question is open, stops nothing.
+    C_RJButton* stop = restore->MenuPan()->StopButton();
+    box.runs.clear();
+    bool disabledWhileAsked = false;
+    box.scripts.push_back([&] {
+        disabledWhileAsked = !stop->isEnabled();
+        box.Answer(1);
+    });
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_EQ(box.runs.size(), 1);
+    EXPECT_EQ(box.runs[0].text, "Voulez-vous annuler la restauration ?");
+    EXPECT_EQ(box.runs[0].buttons, QStringList({"Oui", "Non"}));
+    EXPECT_EQ(box.runs[0].picture, I_RJMessageBox::QUESTION);
+    EXPECT_FALSE(box.runs[0].countdown);
+    EXPECT_TRUE(disabledWhileAsked);
+    EXPECT_TRUE(stop->isEnabled());
+    SaveBoxOverWindow("restore-stop-question", box.runs[0]);
+    EXPECT_EQ(coreSide.Frames().size(), 1);
+    EXPECT_TRUE(states->IsOn(C_RJStateManager::STATE_RESTORING));
+    // "Oui": the same frame as an answer with code 0.
+    QTest::mouseClick(stop, Qt::LeftButton);
     ASSERT_EQ(coreSide.Frames().size(), 2);
     QByteArray expected = coreSide.Frames()[0];
     expected[4] = char(0x80);
@@ -398,6 +419,19 @@ TEST_F(RestorePagesTest, RestoreRequestsTheirChecksAndTheStop)
     states->SetState(C_RJStateManager::STATE_RESTORING, false);
     EXPECT_TRUE(tree->isEnabled());
     EXPECT_TRUE(options->FolderField()->isEnabled());
+    // The restore ends while the question is open: the box closes, nothing is
+    // sent, and the page is back at rest.
+    states->SetState(C_RJStateManager::STATE_RESTORING, true);
+    box.scripts.push_back([&] {
+        Send(CMD_RUNNING, {U32(20)});
+        QTimer::singleShot(0, [&] { box.Answer(0); });
+    });
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_TRUE(box.scripts.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !states->IsOn(C_RJStateManager::STATE_RESTORING); }));
+    EXPECT_EQ(coreSide.Frames().size(), 2);
+    EXPECT_TRUE(restore->MenuPan()->RestoreButton()->isVisibleTo(restore->MenuPan()));
+    EXPECT_TRUE(tree->isEnabled());
 
     // A double click on a file: command 28 with its line; the answer gives the tree back.
     coreSide.Clear();

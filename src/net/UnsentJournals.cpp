@@ -1,0 +1,159 @@
+#include "net/UnsentJournals.h"
+
+#include "base/IAppCenter.h"
+#include "base/Log.h"
+#include "base/Utils.h"
+#include "data/ToolGzip.h"
+#include "net/BackNet.h"
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <algorithm>
+
+namespace {
+
+const QString kMarkSuffix = QStringLiteral(".unsent");
+const QByteArray kWaiting = "RESULTAT|JNL_PROCESSING\n";
+
+QMutex g_sending;
+
+enum class E_Sent { Taken, Failed, Refused };
+
+QString MarkOf(const QString& journal)
+{
+    return journal + kMarkSuffix;
+}
+
+// The service read the journal and will not take it: no later try mends that.
+// An account refusal is mended with the account.
+bool IsRefusal(long httpStatus)
+{
+    return httpStatus >= 400 && httpStatus < 500 && httpStatus != 401 && httpStatus != 403;
+}
+
+// A deletion's journal fails as a deletion, any other waiting one as a backup.
+QByteArray FailureOf(const QByteArray& text)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        if (line == "CODE|50" || line == "CODE|55")
+            return "RESULTAT|JNL_DELETE_FAILED\n";
+    }
+    return "RESULTAT|JNL_BACKUP_FAILED\n";
+}
+
+// The journal's result line, when it still waits for the service, becomes its
+// failure; the rest of the journal stays as it was.
+void MarkFailed(const QString& journal)
+{
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype at = text.startsWith(kWaiting) ? 0 : text.indexOf('\n' + kWaiting);
+    if (at < 0)
+        return;
+    const qsizetype line = at == 0 ? 0 : at + 1;
+    text.replace(line, kWaiting.size(), FailureOf(text));
+    if (!plat::WriteFileAtomically(journal, text))
+        LogText(1, QStringLiteral("-Error-C_RJUnsentJournals::MarkFailed() > Impossible de marquer l'echec de ")
+                       + journal);
+}
+
+E_Sent Send(C_RJBackNet& net, const QString& journal, const QString& where)
+{
+    const QString packed = journal + QStringLiteral(".gz");
+    E_Sent sent = E_Sent::Failed;
+    if (!C_RJToolGzip().gzip(journal, packed, false)) {
+        LogText(1,
+                QStringLiteral("-Error-") + where + QStringLiteral("Echec de compression du journal ") + journal);
+    } else if (net.upload(packed, GetNamePart(packed))) {
+        LogText(2, where + QStringLiteral("Envoi du journal ") + journal + QStringLiteral(" OK."));
+        sent = E_Sent::Taken;
+    } else {
+        LogText(1, QStringLiteral("-Error-") + where + QStringLiteral("Erreur lors de l'envoi du journal ")
+                       + journal);
+        if (IsRefusal(net.LastHttpStatus()))
+            sent = E_Sent::Refused;
+    }
+    QFile::remove(packed);
+    return sent;
+}
+
+// The journals of the marks, oldest first; marks whose journal is gone go,
+// and so do those whose journal is not a file of ours (a link).
+QStringList MarkedJournals()
+{
+    const QString logs = GetAppCenter()->GetLogsPath();
+    QStringList journals;
+    const QStringList marks = QDir(logs).entryList({QStringLiteral("jnl.*.jnl") + kMarkSuffix},
+                                                   QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& mark : marks) {
+        const QString journal = logs + mark.chopped(kMarkSuffix.size());
+        const QFileInfo info(journal);
+        if (info.isFile() && !info.isSymLink())
+            journals << journal;
+        else
+            QFile::remove(logs + mark);
+    }
+    const auto number = [](const QString& path) {
+        return GetNamePart(path).section(QLatin1Char('.'), 1, 1).toLongLong();
+    };
+    std::stable_sort(journals.begin(), journals.end(),
+                     [&](const QString& a, const QString& b) { return number(a) < number(b); });
+    return journals;
+}
+
+} // namespace
+
+void C_RJUnsentJournals::SendRunJournal(C_RJBackNet& net, const QString& copy, const QString& where)
+{
+    QMutexLocker lock(&g_sending);
+    if (!plat::WriteFileAtomically(MarkOf(copy), QByteArray()))
+        LogText(1, QStringLiteral("-Error-") + where + QStringLiteral("Impossible de marquer ") + copy);
+    switch (Send(net, copy, where)) {
+    case E_Sent::Taken:
+        QFile::remove(MarkOf(copy));
+        break;
+    case E_Sent::Refused:
+        QFile::remove(MarkOf(copy));
+        MarkFailed(copy);
+        break;
+    case E_Sent::Failed:
+        MarkFailed(copy);
+        break;
+    }
+}
+
+void C_RJUnsentJournals::SendMarked(C_RJBackNet& net)
+{
+    if (!g_sending.tryLock())
+        return;
+    const QStringList journals = MarkedJournals();
+    const bool reports = net.HasReceiver();
+    net.SetHasReceiver(false);
+    for (const QString& journal : journals) {
+        MarkFailed(journal);
+        const E_Sent sent = Send(net, journal, QStringLiteral("C_RJUnsentJournals::SendMarked() > "));
+        if (sent == E_Sent::Failed)
+            break;
+        if (sent == E_Sent::Refused)
+            LogText(1, QStringLiteral("-Error-C_RJUnsentJournals::SendMarked() > Journal refuse par le service, "
+                                      "il ne sera plus envoye : ")
+                           + journal);
+        QFile::remove(MarkOf(journal));
+    }
+    net.SetHasReceiver(reports);
+    g_sending.unlock();
+}
+
+void C_RJUnsentJournals::Repair()
+{
+    QMutexLocker lock(&g_sending);
+    for (const QString& journal : MarkedJournals())
+        MarkFailed(journal);
+}
