@@ -20,6 +20,13 @@ QStringList split(const QString& line) { return SplitEscaped(line, QLatin1Char('
 
 } // namespace
 
+bool IsListedSize(const QString& text)
+{
+    return !text.isEmpty() && text.size() <= 18 && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
 void SetMailItemFactory(MailItemFactory factory)
 {
     std::lock_guard<std::mutex> lock(g_factoryLock);
@@ -138,9 +145,8 @@ S_RJStoredCheck C_RJDataLVFormat::GetStoredCheck() const
     // The last field of a line carries its line end.
     const QString size = line.Field(sizeField).trimmed();
     const QString crc = line.Field(crcField).trimmed();
-    static const QRegularExpression sizeForm(QStringLiteral("^[0-9]{1,18}$"));
     static const QRegularExpression crcForm(QStringLiteral("^\\$[0-9A-F]{8}$"));
-    if (sizeForm.match(size).hasMatch() && crcForm.match(crc).hasMatch()) {
+    if (IsListedSize(size) && crcForm.match(crc).hasMatch()) {
         check.size = size.toLongLong();
         check.crc = crc;
     }
@@ -199,6 +205,9 @@ std::unique_ptr<I_RJData> C_RJDataLVFormat::FileItem(quint32 index, Line& line)
                 line = std::move(first);
         }
     }
+    const QString size = line.Field(4);
+    if (!IsListedSize(size))
+        return nullptr;
     auto record = std::make_unique<C_RJDataFileInfo>();
     record->category = line.Field(1);
     record->storedPath = line.Field(2);
@@ -207,7 +216,7 @@ std::unique_ptr<I_RJData> C_RJDataLVFormat::FileItem(quint32 index, Line& line)
                        ? record->storedPath
                        : DecodePathAlias(QStringLiteral("0|") + record->category + QLatin1Char('|') + record->storedPath);
     record->date = line.Field(9);
-    record->SetSize(line.Field(4));
+    record->SetSize(size);
     record->version = line.count > 10 ? line.Field(10).left(1) : QStringLiteral("2");
     record->compress = line.Is(8, '1');
     Remember(line, 3);
