@@ -1,5 +1,5 @@
 // The service's listing from arbitrary bytes: indexed, sorted both ways, then
-// every entry read as an item (walk-back on) with its size, stored size and CRC,
+// every entry read as an item (walk-back on) with its stored size and CRC,
 // and as the vault's text form, which must read back the same from what it
 // writes.
 #include "base/PathAliases.h"
@@ -43,9 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         std::unique_ptr<I_RJData> item = container.Get(i);
         if (item) {
             item->Describe(nullptr);
-            // A file item is made only from a size that reads.
-            if (item->GetType() == kDataFile && item->GetSize() < 0)
-                __builtin_trap();
             // A check is taken only whole and in the backup's own form.
             const S_RJStoredCheck check = container.GetStoredCheck();
             if (check.IsKnown() != (check.size >= 0) || (check.IsKnown() && check.crc.size() != 9))

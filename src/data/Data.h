@@ -50,9 +50,9 @@ public:
     virtual QString Describe(C_RJConfigFile* store) = 0;
     // Whether the item exists where a restore under `root` would put it.
     virtual bool Exists(const QString& root) = 0;
-    // Whether the restore's rules let the item's name go anywhere under
-    // `root` (a refusal is logged); asked before the item is downloaded.
-    // Items that their mail client puts in place answer true.
+    // Whether the restore's rules let the item go anywhere under `root`, by
+    // its name and listed size (a refusal is logged); asked before the item
+    // is downloaded. Items that their mail client puts in place answer true.
     virtual bool IsPlaceable(const QString& root, bool flat)
     {
         Q_UNUSED(root);

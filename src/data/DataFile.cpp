@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/PathAliases.h"
 #include "base/Utils.h"
+#include "data/DataLVFormat.h"
 #include "data/FileIO.h"
 #include "data/StringFile.h"
 #include "data/ToolTar.h"
@@ -246,7 +247,13 @@ bool C_RJDataFile::Target(const QString& root, bool flat, S_RJRestoreTarget& tar
 bool C_RJDataFile::IsPlaceable(const QString& root, bool flat)
 {
     S_RJRestoreTarget target;
-    return Target(root, flat, target);
+    if (!Target(root, flat, target))
+        return false;
+    // No file has a size that does not read: none could be put in place.
+    if (IsListedSize(m_info->SizeText()))
+        return true;
+    logError(QStringLiteral("C_RJDataFile::Restore() > Taille illisible dans la liste : ") + m_info->path);
+    return false;
 }
 
 bool C_RJDataFile::Exists(const QString& root)

@@ -205,9 +205,6 @@ std::unique_ptr<I_RJData> C_RJDataLVFormat::FileItem(quint32 index, Line& line)
                 line = std::move(first);
         }
     }
-    const QString size = line.Field(4);
-    if (!IsListedSize(size))
-        return nullptr;
     auto record = std::make_unique<C_RJDataFileInfo>();
     record->category = line.Field(1);
     record->storedPath = line.Field(2);
@@ -216,7 +213,7 @@ std::unique_ptr<I_RJData> C_RJDataLVFormat::FileItem(quint32 index, Line& line)
                        ? record->storedPath
                        : DecodePathAlias(QStringLiteral("0|") + record->category + QLatin1Char('|') + record->storedPath);
     record->date = line.Field(9);
-    record->SetSize(size);
+    record->SetSize(line.Field(4));
     record->version = line.count > 10 ? line.Field(10).left(1) : QStringLiteral("2");
     record->compress = line.Is(8, '1');
     Remember(line, 3);

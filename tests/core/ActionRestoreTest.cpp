@@ -745,7 +745,7 @@ TEST_F(RestoreTest, ALocalFailureFailsEachItemAfterOneDownload)
 // A restored file must have the size its listing line gives: one of another
 // size fails its entry after one download, in memory or through the Backup
 // folder, and the file at its place stays as it was. A listed size beyond any
-// file's makes the line unreadable: it is never downloaded.
+// file's is refused at once: it is never downloaded.
 TEST_F(RestoreTest, AFileOfAnotherSizeThanListedFailsItsItem)
 {
     const QString large = tree + "large.bin";
@@ -777,12 +777,12 @@ TEST_F(RestoreTest, AFileOfAnotherSizeThanListedFailsItsItem)
             << path.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(root + paths[2].mid(1)));
-    EXPECT_TRUE(log.Has("C_RJActionRestoreList::restore_execute() > Erreur de format : " + huge.trimmed()));
+    EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Taille illisible dans la liste : " + paths[2]));
     EXPECT_EQ(ReadAll(root + paths[3].mid(1)), ReadAll(paths[3]));
-    // One download for each entry of another size, none for the unreadable line.
+    // One download for each entry of another size, none for the size that does not read.
     EXPECT_EQ(Downloads(), 4);
-    EXPECT_EQ(JournalKeys(), QStringList({"HEURE_DEBUT", "6", "6", "6", "3", "HEURE_FIN", "DUREE", "NB_FICHIER",
-                                          "TAILLE", "DEBIT", "CODE", "RESULTAT", "DATE"}));
+    EXPECT_EQ(JournalKeys(), QStringList({"HEURE_DEBUT", "6", "6", "6", "6", "3", "HEURE_FIN", "DUREE",
+                                          "NB_FICHIER", "TAILLE", "DEBIT", "CODE", "RESULTAT", "DATE"}));
     EXPECT_EQ(BackupFiles(), QStringList());
 }
 

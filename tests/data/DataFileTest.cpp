@@ -295,9 +295,10 @@ TEST_F(DataFileTest, RestoreFailuresLeaveTheTargetAlone)
     EXPECT_TRUE(log.Has("-Error-Impossible de créer de " + env.Path("file/sub/")));
 }
 
-// Paths that would leave their place, and names that hold a control
-// character (which the backup never stores), are refused before anything is
-// written; the log line shows each control character as '?'.
+// Paths that would leave their place, names that hold a control character
+// (which the backup never stores) and sizes that do not read are refused
+// before anything is written; the log line shows each control character as
+// '?'.
 TEST_F(DataFileTest, RestoreRefusesPathsThatLeaveTheirPlace)
 {
     const QString pkg = env.Path("pkg");
@@ -337,6 +338,14 @@ TEST_F(DataFileTest, RestoreRefusesPathsThatLeaveTheirPlace)
                 ch = QLatin1Char('?');
         EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Chemin refusé : " + shown));
     }
+    // A listed size that does not read: no file can have it.
+    for (const QString& size : {"", "12k", "-1", " 7", "99999999999999999999"}) {
+        SCOPED_TRACE(size.toStdString());
+        EXPECT_FALSE(Item(root + "a.txt", "d", "2", size)->IsPlaceable(root, false));
+        EXPECT_TRUE(
+            log.Has("-Error-C_RJDataFile::Restore() > Taille illisible dans la liste : " + root + "a.txt"));
+    }
+    EXPECT_TRUE(Item(root + "a.txt", "d", "2", "999999999999999999")->IsPlaceable(root, false));
     EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_FALSE(QFile::exists(env.Path("escape.txt")));
     EXPECT_FALSE(QFile::exists(env.Root() + "../escape.txt"));

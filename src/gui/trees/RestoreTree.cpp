@@ -68,12 +68,6 @@ QDateTime MailDate(const QString& text)
     return QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-// A file line's size field: the line makes no item for the restore without one that reads.
-bool HasListedSize(const QStringList& fields)
-{
-    return fields.size() > 9 && IsListedSize(fields[4]);
-}
-
 // The row's own size and date in columns 1 and 2.
 void ShowOwnColumns(C_RJRestoreTreeItem* row, const C_RJDisplayLabels& labels)
 {
@@ -307,7 +301,7 @@ private:
             fields[0] = QStringLiteral("0");
         C_RJRestoreTreeItem* row = nullptr;
         if (fields[0] == QLatin1String("0")) {
-            if (book ? fields.size() <= 9 : !HasListedSize(fields)) {
+            if (book ? fields.size() <= 9 : !m_tree.IsFileRow(fields)) {
                 Unreadable(i);
                 return;
             }
@@ -405,6 +399,11 @@ void C_RJRestoreTree::Translate(const C_RJDisplayLabels& displayLabels)
     setHeaderLabels({RJT::tr("Nom"), RJT::tr("Taille"), RJT::tr("Date")});
 }
 
+bool C_RJRestoreTree::IsFileRow(const QStringList& fields) const
+{
+    return fields.size() > 9 && (!restoreMode || IsListedSize(fields[4]));
+}
+
 int C_RJRestoreTree::IconOfName(const QString& name) const
 {
     return iconCache ? iconCache->NameIconIndex(GetFileExtension(name)) : -1;
@@ -476,7 +475,7 @@ void C_RJRestoreTree::AddListEntry(C_RJRestoreTreeItem* row, quint32& i, StringF
         if (next.size() < 3 || cur.size() < 3 || next[0] != cur[0] || next[1] != cur[1] || next[2] != cur[2])
             return;
         auto* version = new C_RJRestoreTreeItem;
-        if (next[0] == QLatin1String("0") && HasListedSize(next)) {
+        if (next[0] == QLatin1String("0") && IsFileRow(next)) {
             const QString name = next[2].mid(next[2].lastIndexOf(QLatin1Char('/')) + 1);
             version->Set(name, false, IconOfName(name), 0);
             version->size = StringToInt64(next[4]);

@@ -119,6 +119,10 @@ private:
     void ClearRows();
     // The icon table's index for a stored file's type; -1 without a table.
     int IconOfName(const QString& name) const;
+    // Whether a file line gets a row: all its fields, and in the restore tree
+    // a size that reads (no file of another size is restored); the delete
+    // tree offers such a line for cleaning.
+    bool IsFileRow(const QStringList& fields) const;
 
     QList<C_RJRestoreTreeItem*> groups;
     QComboBox* versionCombo = nullptr;

@@ -313,10 +313,10 @@ TEST_F(RestoreTreeTest, VersionModesAndChoicesWriteTheChosenLines)
     EXPECT_EQ(tree->ListIndexOf(Row("Mes Documents>rapport.doc")), -1);
 }
 
-// A line that makes no item for the restore (no size or CRC field, a size
-// that does not read, a version of another size form) gets no row: it is
-// counted, logged with its path, and a restore of the folder it stands in
-// takes it, so that the restore tells it as failed. A row chosen alone, and
+// A line that the restore cannot take (no size or CRC field, a size that does
+// not read, a version of another size form) gets no row in the restore tree:
+// it is counted, logged with its path, and a restore of the folder it stands
+// in takes it, so that the restore tells it as failed. A row chosen alone, and
 // the delete tree, take only their own lines.
 TEST_F(RestoreTreeTest, UnreadableLinesAreCountedAndGoWithTheirFolder)
 {
@@ -325,7 +325,7 @@ TEST_F(RestoreTreeTest, UnreadableLinesAreCountedAndGoWithTheirFolder)
         "0|4|docs/big.txt|r2|99999999999999999999|a|b|c|d|2020-01-01 10:00:00",
         "0|4|docs/court.txt|r3|9",
         "0|4|docs/sub/b.txt|r4|7|a|b|c|d|2020-01-01 10:00:00",
-        "0|4|docs/sub/vide.txt|r5||a|b|c|d|2020-01-01 10:00:00",
+        "0|4|docs/sub/vide.txt|r5|sept|a|b|c|d|2020-01-01 10:00:00",
         "0|4|docs/v.txt|r6|10|a|b|c|d|2020-02-01 10:00:00",
         "0|4|docs/v.txt|r7|dix|a|b|c|d|2020-01-01 10:00:00",
         "0|4|note.txt|r8|3|a|b|c|d|2020-01-01 10:00:00",
@@ -356,7 +356,8 @@ TEST_F(RestoreTreeTest, UnreadableLinesAreCountedAndGoWithTheirFolder)
         {false, "Mes Documents>docs>sub", {3, 4}},
         {false, "Mes Documents", {0, 1, 2, 3, 4, 5, 6, 7}},
         {false, "Mes Documents>docs>a.txt", {0}},
-        {true, "Mes Documents>docs", {0, 3, 5}},
+        // The delete tree offers the lines whose size does not read, for cleaning.
+        {true, "Mes Documents>docs", {0, 1, 3, 4, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.deleteMode << " " << c.row);
