@@ -22,7 +22,7 @@ enum class E_RJRestoreFailure {
     None,
     Network, // the download failed, or what it brought is damaged
     Local,   // on this computer: the item's place, its folders or working files
-    Refused, // the item's name or reference breaks the restore's rules; never downloaded
+    Refused, // its name, listed size or reference breaks the restore's rules; never downloaded
 };
 
 // A stored item as Fetch left it, ready to be put in place: in the Backup
