@@ -1,6 +1,7 @@
 // Arbitrary bytes as the service's listing, indexed and sorted as the service
-// client leaves it, through both stored-data trees; everything is then chosen
-// and written as a choice file, which must hold only listing lines.
+// client leaves it, through both stored-data trees, in which every line must
+// be a row or counted as unreadable; everything is then chosen and written as
+// a choice file, which must hold only listing lines.
 #include "FuzzFiles.h"
 #include "GuiFuzzHost.h"
 #include "app/AppCenter.h"
@@ -43,6 +44,17 @@ struct Host : GuiFuzzHost {
 
 Host* host = nullptr;
 
+// No line goes untold: each is an entry, an older version or unreadable.
+void CheckEveryLineTold(const C_RJRestoreTree& tree)
+{
+    qint64 versions = 0;
+    for (const C_RJRestoreTreeItem* group : tree.Groups())
+        versions += group->versions.size();
+    StringFile listing(host->listing, false, false);
+    if (tree.entryCount + versions + tree.unreadableCount != qint64(listing.GetCount()))
+        std::abort();
+}
+
 void ChooseAllAndSave(C_RJRestoreTree& tree, int mode)
 {
     tree.versionChanged(mode);
@@ -81,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     host->restore.populate(host->listing);
     host->remove.populate(host->listing);
+    CheckEveryLineTold(host->restore);
+    CheckEveryLineTold(host->remove);
     ChooseAllAndSave(host->restore, size % 3);
     ChooseAllAndSave(host->remove, 2);
     host->restore.Clear();

@@ -631,6 +631,10 @@ Les sauvegardes planifiées ne seront plus lancées.</translation>
         <translation>Espace distant :</translation>
     </message>
     <message>
+        <source>Entrees illisibles dans la liste, non restaurables : %1</source>
+        <translation>Entrées illisibles dans la liste, non restaurables : %1</translation>
+    </message>
+    <message>
         <source>Le mot de passe saisi est invalide !</source>
         <translation></translation>
     </message>

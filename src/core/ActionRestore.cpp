@@ -119,6 +119,7 @@ bool C_RJActionRestore::Download(const QString& reference, const QString& local,
                    && m_net.request(script, local + QStringLiteral(".enc"), body, item->GetSize()).first)
         return true;
     LogError(QStringLiteral("Erreur lors du telechargement de ") + item->GetName());
+    m_failure = E_RJRestoreFailure::Network;
     return false;
 }
 
@@ -139,6 +140,7 @@ bool C_RJActionRestore::Refuse(const QString& name, const QString& why)
 {
     if (IsCancelled())
         return false;   // the check was cut short, not failed
+    m_failure = E_RJRestoreFailure::Network;
     m_failureReason = QStringLiteral("Fichier reçu endommagé");
     LogError(m_failureReason + QStringLiteral(" : ") + name + QStringLiteral(" (") + why + QLatin1Char(')'));
     return false;
@@ -153,7 +155,19 @@ QString C_RJActionRestore::restore_file(const QString& reference, const S_RJStor
 S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
                                      QString root, bool replace, int version, bool flat)
 {
+    m_failure = E_RJRestoreFailure::None;
     m_failureReason.clear();
+    S_RJFetched fetched = FetchItem(reference, check, item, std::move(root), replace, version, flat);
+    if (!fetched.ready) {
+        fetched.failure = m_failure;
+        fetched.reason = m_failureReason;
+    }
+    return fetched;
+}
+
+S_RJFetched C_RJActionRestore::FetchItem(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
+                                         QString root, bool replace, int version, bool flat)
+{
     S_RJFetched fetched;
     const QString name = item->GetName();
     // A mail client's address book goes back into its client, unless a
@@ -164,6 +178,10 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
     if (addressBook && (flat || root.isEmpty()))
         root = QStringLiteral("$$Address Book");
     fetched.root = root;
+    if (!item->IsPlaceable(root, flat)) {
+        m_failure = E_RJRestoreFailure::Refused;
+        return fetched;
+    }
     // Replacing concerns files and address books; a mail message found in
     // its folder is skipped either way.
     if (!flat && !((item->GetType() == kDataFile || addressBook) && replace) && item->Exists(root)) {
@@ -175,11 +193,12 @@ S_RJFetched C_RJActionRestore::Fetch(const QString& reference, const S_RJStoredC
         return fetched;
     if (!IsSafeReference(reference)) {
         LogError(QStringLiteral("Référence refusée pour ") + name);
+        m_failure = E_RJRestoreFailure::Refused;
         return fetched;
     }
 
     if (FetchedInMemory(item, check, version)) {
-        FetchInMemory(reference, check, item, version, flat, fetched);
+        FetchInMemory(reference, check, item, flat, fetched);
         return fetched;
     }
     const QString local = GetAppCenter()->GetBackupPath() + reference;
@@ -205,6 +224,7 @@ bool C_RJActionRestore::FetchToDisk(const QString& reference, const S_RJStoredCh
     if (!m_unpack.Decipher(downloaded, deciphered, version, settings.Get(QStringLiteral("clef1")),
                            settings.Get(QStringLiteral("clef2")))) {
         LogError(QStringLiteral("Erreur lors de la decryption de ") + name);
+        m_failure = E_RJRestoreFailure::Network;
         return false;
     }
     // Each working copy goes as soon as the next one is made: a large item
@@ -218,6 +238,7 @@ bool C_RJActionRestore::FetchToDisk(const QString& reference, const S_RJStoredCh
         return true;
     if (!m_unpack.Expand(deciphered, local, item->GetSize(), version)) {
         LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
+        m_failure = E_RJRestoreFailure::Network;
         return false;
     }
     RemoveIfThere(deciphered);
@@ -225,7 +246,7 @@ bool C_RJActionRestore::FetchToDisk(const QString& reference, const S_RJStoredCh
 }
 
 void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
-                                      int version, bool flat, S_RJFetched& fetched)
+                                      bool flat, S_RJFetched& fetched)
 {
     const QString name = item->GetName();
     QByteArray bytes;
@@ -241,6 +262,7 @@ void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStored
     C_RJConfigFile& settings = *GetAppCenter()->GetConfig();
     if (!m_unpack.Decipher(bytes, settings.Get(QStringLiteral("clef1")), settings.Get(QStringLiteral("clef2")))) {
         LogError(QStringLiteral("Erreur lors de la decryption de ") + name);
+        m_failure = E_RJRestoreFailure::Network;
         return;
     }
     if (IsCancelled())
@@ -256,30 +278,29 @@ void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStored
             break;
         case C_RJToolUnGzip::E_Result::Failed:
             LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
+            m_failure = E_RJRestoreFailure::Network;
             return;
-        case C_RJToolUnGzip::E_Result::TooLarge: {
-            const QString local = GetAppCenter()->GetBackupPath() + reference;
-            if (!WriteRunFile(local + QStringLiteral(".gz"), bytes) ||
-                !m_unpack.Expand(local + QStringLiteral(".gz"), local, item->GetSize(), version)) {
-                LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
-                Discard(reference);
-                return;
-            }
-            RemoveIfThere(local + QStringLiteral(".gz"));
-            fetched.ready = true;
-            fetched.local = local;
+        case C_RJToolUnGzip::E_Result::TooLarge:
+            // More than the listed size and a package's headers: whatever it
+            // holds is not the file that was saved, at every download.
+            LogError(QStringLiteral("Taille différente de la liste : ") + name);
+            m_failure = E_RJRestoreFailure::Local;
             return;
-        }
         }
     }
     // Writing the file here rather than at its turn spreads the writes over
     // the lanes; only the rename is left to the entry's turn.
     fetched.staged = static_cast<C_RJDataFile*>(item)->StageBytes(package, fetched.root, flat);
     fetched.ready = fetched.staged != nullptr;
+    if (!fetched.ready)
+        m_failure = E_RJRestoreFailure::Local;
 }
 
 QString C_RJActionRestore::Place(const S_RJFetched& fetched, I_RJData* item, bool flat)
 {
+    // The item may have been fetched by another worker.
+    m_failure = fetched.failure;
+    m_failureReason = fetched.reason;
     if (fetched.exists)
         return QStringLiteral("exist");
     QString path;
@@ -289,6 +310,8 @@ QString C_RJActionRestore::Place(const S_RJFetched& fetched, I_RJData* item, boo
             path = fetched.staged->Put() ? fetched.staged->Path() : QString();
         else
             path = item->Restore(fetched.local, fetched.root, flat);
+        if (path.isEmpty())
+            m_failure = E_RJRestoreFailure::Local;
     }
     // Placed, refused or cancelled, the working copy has served: a plain copy
     // of the user's data stays nowhere in the program's folder.

@@ -16,6 +16,15 @@
 
 class I_RJData;
 
+// Why a stored item was not restored, which decides whether it is tried
+// again: only what came over the network may come whole at another try.
+enum class E_RJRestoreFailure {
+    None,
+    Network, // the download failed, or what it brought is damaged
+    Local,   // on this computer: the item's place, its folders or working files
+    Refused, // its name, listed size or reference breaks the restore's rules; never downloaded
+};
+
 // A stored item as Fetch left it, ready to be put in place: in the Backup
 // folder, or (fetched in memory) already written beside its place.
 struct S_RJFetched {
@@ -24,6 +33,9 @@ struct S_RJFetched {
     QString local;
     std::unique_ptr<C_RJRestoredFile> staged;   // removed unless put in place
     QString root;          // where it goes back to
+    // When not ready: why, and the reason the journal gives (may be empty).
+    E_RJRestoreFailure failure = E_RJRestoreFailure::None;
+    QString reason;
 };
 
 // Restores one stored item: downloads it into the Backup folder, deciphers
@@ -64,9 +76,12 @@ public:
     QString Place(const S_RJFetched& fetched, I_RJData* item, bool flat);
     // Removes what a fetch of `reference` left in the Backup folder.
     static void Discard(const QString& reference);
-    // Why the last restore_file failed, for the journal: empty unless the
+    // Why the last item placed failed, for the journal: empty unless the
     // downloaded item was damaged.
     const QString& GetFailureReason() const { return m_failureReason; }
+    // What kind of failure ended the last item placed; None after a success
+    // or a cancel.
+    E_RJRestoreFailure GetFailure() const { return m_failure; }
 
     // A step command (CMD_STEP) to the GUI.
     static void SendToGui(quint32 step);
@@ -75,6 +90,10 @@ public:
 
 private:
     bool IsCancelled() const;
+    // Fetch's steps; a failure sets m_failure (and m_failureReason when the
+    // download was damaged).
+    S_RJFetched FetchItem(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, QString root,
+                          bool replace, int version, bool flat);
     // Into the file `local`, or into `into` when given.
     bool Download(const QString& reference, const QString& local, I_RJData* item, QByteArray* into = nullptr);
     bool Verify(const QString& local, const S_RJStoredCheck& check, const QString& name);
@@ -86,10 +105,9 @@ private:
     bool Refuse(const QString& name, const QString& why);
     // The download, check, decipher and expansion of a small file item in
     // memory: nothing of it reaches the disk before its temporary file
-    // beside its place. An expansion larger than the item allows goes on
-    // through the Backup folder.
-    void FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, int version,
-                       bool flat, S_RJFetched& fetched);
+    // beside its place.
+    void FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, bool flat,
+                       S_RJFetched& fetched);
 
     I_RJCommandReceive* m_receiver = nullptr;
     // Kept loaded for the worker's life: the items open their own unpacker
@@ -101,5 +119,6 @@ private:
     bool m_cancelled = false;
     mutable QMutex m_mutex;
     bool m_compressed = false;
+    E_RJRestoreFailure m_failure = E_RJRestoreFailure::None;
     QString m_failureReason;
 };

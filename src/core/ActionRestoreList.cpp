@@ -181,7 +181,10 @@ QString C_RJActionRestoreList::FirstTry(S_RJRestoreEntry& entry, const QString& 
 QString C_RJActionRestoreList::RetryAfter(QString path, S_RJRestoreEntry& entry, const QString& target, bool replace)
 {
     int attempt = 0;
-    while (path.isEmpty() && ++attempt < kTries)
+    // Only what the network did may go otherwise at another try: a refused
+    // name, a place that cannot be made or a file of another size fails alike
+    // every time.
+    while (path.isEmpty() && m_worker.GetFailure() == E_RJRestoreFailure::Network && ++attempt < kTries)
         path = m_worker.restore_file(entry.reference, entry.check, entry.item.get(), target, replace, entry.version,
                                      false);
     if (!path.isEmpty() && attempt > 0)

@@ -40,8 +40,8 @@ private:
                    std::deque<std::unique_ptr<S_RJRestoreEntry>>& ahead, bool lanes);
     // The entry's first try, by its lane or here.
     QString FirstTry(S_RJRestoreEntry& entry, const QString& target, bool replace);
-    // The second and third tries when the first failed; a late success is
-    // followed by a pause.
+    // The second and third tries when the first failed on the network; a
+    // late success is followed by a pause.
     QString RetryAfter(QString path, S_RJRestoreEntry& entry, const QString& target, bool replace);
     // Shows what a lane's fetch would have shown, at the entry's turn.
     void Show(const std::vector<S_RJPrepareEvent>& shown);

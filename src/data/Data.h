@@ -50,6 +50,15 @@ public:
     virtual QString Describe(C_RJConfigFile* store) = 0;
     // Whether the item exists where a restore under `root` would put it.
     virtual bool Exists(const QString& root) = 0;
+    // Whether the restore's rules let the item go anywhere under `root`, by
+    // its name and listed size (a refusal is logged); asked before the item
+    // is downloaded. Items that their mail client puts in place answer true.
+    virtual bool IsPlaceable(const QString& root, bool flat)
+    {
+        Q_UNUSED(root);
+        Q_UNUSED(flat);
+        return true;
+    }
     // Puts the item back from a downloaded package; the restored path or "".
     virtual QString Restore(const QString& package, const QString& root, bool flat) = 0;
     virtual qint64 GetSize() = 0;

@@ -4,12 +4,15 @@
 #include "base/Log.h"
 #include "base/PathAliases.h"
 #include "base/Utils.h"
+#include "data/DataLVFormat.h"
 #include "data/FileIO.h"
 #include "data/StringFile.h"
 #include "data/ToolTar.h"
 #include "platform/FdIO.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 I_RJDataInfo::~I_RJDataInfo() = default;
 I_RJData::~I_RJData() = default;
@@ -53,13 +56,26 @@ QStringList splitTextForm(const QString& line)
     return fields;
 }
 
-// "." and ".." segments and zero characters have no place in a stored path.
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
+// "." and ".." segments and control characters (NUL among them) have no
+// place in a stored path: the backup never stores such a name.
 bool isCleanPath(const QString& path)
 {
-    if (path.contains(QChar(0)))
+    if (std::any_of(path.begin(), path.end(), isControl))
         return false;
     const QStringList parts = path.split(QLatin1Char('/'));
     return !parts.contains(QStringLiteral(".")) && !parts.contains(QStringLiteral(".."));
+}
+
+// The path with its control characters shown as '?', for a log line.
+QString printablePath(QString path)
+{
+    std::replace_if(path.begin(), path.end(), isControl, QLatin1Char('?'));
+    return path;
 }
 
 // "C:/Docs" -> "C/Docs"; a path without a drive letter only loses its leading '/'.
@@ -226,8 +242,20 @@ bool C_RJDataFile::Target(const QString& root, bool flat, S_RJRestoreTarget& tar
              && cleanTarget.startsWith(cleanRoot == QLatin1String("/") ? cleanRoot : cleanRoot + QLatin1Char('/'));
     }
     if (!ok)
-        logError(QStringLiteral("C_RJDataFile::Restore() > Chemin refusé : ") + path);
+        logError(QStringLiteral("C_RJDataFile::Restore() > Chemin refusé : ") + printablePath(path));
     return ok;
+}
+
+bool C_RJDataFile::IsPlaceable(const QString& root, bool flat)
+{
+    S_RJRestoreTarget target;
+    if (!Target(root, flat, target))
+        return false;
+    // No file has a size that does not read: none could be put in place.
+    if (IsListedSize(m_info->SizeText()))
+        return true;
+    logError(QStringLiteral("C_RJDataFile::Restore() > Taille illisible dans la liste : ") + m_info->path);
+    return false;
 }
 
 bool C_RJDataFile::Exists(const QString& root)
@@ -264,8 +292,14 @@ std::unique_ptr<C_RJRestoredFile> C_RJDataFile::StageThrough(
         auto file = std::make_unique<C_RJRestoredFile>(target);
         if (!file->Open())
             return nullptr;
-        if (UnpackPackage(*file, unpack))
-            return file;
+        S_RJTarEntry entry;
+        if (unpack(file->Descriptor(), entry)) {
+            // A package written by this program before it kept modes has 0777
+            // in every header; such a file comes back with 0666 less the
+            // umask, as it always did.
+            const std::optional<unsigned> mode = entry.mode == 0777 ? std::nullopt : std::optional(entry.mode);
+            return SealAsListed(*file, mode, entry.mtime) ? std::move(file) : nullptr;
+        }
         logError(QStringLiteral("Erreur lors de untar de ") + target.Path() +
                  (attempt == 0 ? QStringLiteral(" - retry") : QString()));
     }
@@ -277,7 +311,7 @@ std::unique_ptr<C_RJRestoredFile> C_RJDataFile::CopyPackage(const S_RJRestoreTar
                                                             const std::function<bool(int)>& copy) const
 {
     auto out = std::make_unique<C_RJRestoredFile>(target);
-    if (out->Open() && copy(out->Descriptor()) && out->Seal(std::nullopt, std::nullopt))
+    if (out->Open() && copy(out->Descriptor()) && SealAsListed(*out, std::nullopt, std::nullopt))
         return out;
     logError(QStringLiteral("Impossible de copier ") + target.Path());
     return nullptr;

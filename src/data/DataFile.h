@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class StringFile;
 struct S_RJTarEntry;
@@ -72,6 +73,7 @@ public:
     std::optional<bool> SaveToBytes(QByteArray& package, qint64 limit) override;
     QString Describe(C_RJConfigFile* store) override;
     bool Exists(const QString& root) override;
+    bool IsPlaceable(const QString& root, bool flat) override;
     QString Restore(const QString& package, const QString& root, bool flat) override;
     // The file of a package held in memory, written whole beside its place
     // under a temporary name, for the caller to Put there at its turn; null
@@ -101,7 +103,9 @@ private:
                                                    const std::function<bool(int, S_RJTarEntry&)>& unpack) const;
     std::unique_ptr<C_RJRestoredFile> CopyPackage(const S_RJRestoreTarget& target,
                                                   const std::function<bool(int)>& copy) const;
-    bool UnpackPackage(C_RJRestoredFile& file, const std::function<bool(int, S_RJTarEntry&)>& unpack) const;
+    // Seals the written file when it has the listed size; a file of another
+    // size is not the one that was saved (logged, false).
+    bool SealAsListed(C_RJRestoredFile& file, std::optional<unsigned> mode, std::optional<qint64> mtime) const;
 
     std::unique_ptr<C_RJDataFileInfo> m_info;
     QString m_ownBase = QStringLiteral("/");

@@ -57,13 +57,20 @@ std::optional<bool> C_RJDataFile::SaveToBytes(QByteArray& package, qint64 limit)
     return tar.TarToBytes(source.Get(), package);
 }
 
-// A package written by this program before it kept modes has 0777 in every
-// header; such a file comes back with 0666 less the umask, as it always did.
-bool C_RJDataFile::UnpackPackage(C_RJRestoredFile& file, const std::function<bool(int, S_RJTarEntry&)>& unpack) const
+bool C_RJDataFile::SealAsListed(C_RJRestoredFile& file, std::optional<unsigned> mode,
+                                std::optional<qint64> mtime) const
 {
-    S_RJTarEntry entry;
-    if (!unpack(file.Descriptor(), entry))
+    struct stat st {};
+    if (::fstat(file.Descriptor(), &st) != 0)
         return false;
-    const std::optional<unsigned> mode = entry.mode == 0777 ? std::nullopt : std::optional<unsigned>(entry.mode);
-    return file.Seal(mode, entry.mtime);
+    // Read as text: a listed size beyond any file's reads as no size at all.
+    bool listed = false;
+    const qint64 size = m_info->SizeText().toLongLong(&listed);
+    if (!listed || size != st.st_size) {
+        LogText(1, QStringLiteral("-Error-C_RJDataFile::Restore() > Taille différente de la liste : ")
+                       + file.Path()
+                       + QStringLiteral(" (%1 octets au lieu de %2)").arg(st.st_size).arg(m_info->SizeText()));
+        return false;
+    }
+    return file.Seal(mode, mtime);
 }

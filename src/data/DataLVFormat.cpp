@@ -20,6 +20,13 @@ QStringList split(const QString& line) { return SplitEscaped(line, QLatin1Char('
 
 } // namespace
 
+bool IsListedSize(const QString& text)
+{
+    return !text.isEmpty() && text.size() <= 18 && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
 void SetMailItemFactory(MailItemFactory factory)
 {
     std::lock_guard<std::mutex> lock(g_factoryLock);
@@ -138,9 +145,8 @@ S_RJStoredCheck C_RJDataLVFormat::GetStoredCheck() const
     // The last field of a line carries its line end.
     const QString size = line.Field(sizeField).trimmed();
     const QString crc = line.Field(crcField).trimmed();
-    static const QRegularExpression sizeForm(QStringLiteral("^[0-9]{1,18}$"));
     static const QRegularExpression crcForm(QStringLiteral("^\\$[0-9A-F]{8}$"));
-    if (sizeForm.match(size).hasMatch() && crcForm.match(crc).hasMatch()) {
+    if (IsListedSize(size) && crcForm.match(crc).hasMatch()) {
         check.size = size.toLongLong();
         check.crc = crc;
     }

@@ -211,6 +211,7 @@ void C_RJStateManager::SetState(int state, bool on)
             C_RJRestoreTree* tree = m_restore->TreePan()->Tree();
             tree->populate(listing);
             summary->setText(RestoreSummary(tree->totalSize, tree->entryCount));
+            m_restore->TreePan()->ShowUnreadable(tree->unreadableCount);
         } else {
             m_delete->TreePan()->Tree()->populate(listing);
         }

@@ -10,6 +10,7 @@
 #include "data/StagedFiles.h"
 #include "data/StringFile.h"
 #include "support/FakeClock.h"
+#include "support/NoDacOverride.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
 
@@ -497,11 +498,12 @@ TEST_F(RestoreTest, ListedSizeAndCrcDecideWhenTheyHaveTheBackupsForm)
     }
 }
 
-// Small items are fetched in memory; a large one, or one whose expansion
-// outgrows the size its listing gives (a file that grew while it was saved),
-// goes through the Backup folder. Each comes back whole, and none leaves a
-// working file behind.
-TEST_F(RestoreTest, LargeItemsAndLargeExpansionsGoThroughTheBackupFolder)
+// Small items are fetched in memory; a large one goes through the Backup
+// folder and comes back whole. One whose expansion outgrows the size its
+// listing gives by more than a package's headers (a file that grew while it
+// was saved) is not the listed file: it fails at its first download, with
+// nothing put in place. None leaves a working file behind.
+TEST_F(RestoreTest, LargeItemsGoThroughTheBackupFolderAndOutgrownOnesFail)
 {
     const QString large = tree + "large.log", grown = tree + "grown.log";
     WriteAll(large, Text(300000, "large"));    // beyond what is fetched in memory
@@ -512,11 +514,18 @@ TEST_F(RestoreTest, LargeItemsAndLargeExpansionsGoThroughTheBackupFolder)
     choice << fields.join('|');
     WriteChoiceList(DataFolder() + "torestore-large", choice);
     const QString root = env.Path("R/");
+    RecordingLogger log(2);
     C_RJActionRestoreList prototype;
     Run(prototype, Restore(false, root, DataFolder() + "torestore-large"));
-    EXPECT_EQ(gui.Texts().last(), "14[25]");
-    for (const QString& path : {paths[0], large, grown})
+    EXPECT_EQ(gui.Texts().last(), "14[24]");
+    for (const QString& path : {paths[0], large})
         EXPECT_EQ(ReadAll(root + path.mid(1)), ReadAll(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + grown.mid(1)));
+    EXPECT_TRUE(log.Has("-Error-C_RJActionRestore::restore_file() > Taille différente de la liste : " + grown));
+    QString journal;
+    JournalKeys(&journal);
+    EXPECT_TRUE(journal.contains("\n6|0|0|" + grown + "\n")) << journal.toStdString();
+    EXPECT_EQ(Downloads(), 3);
     EXPECT_EQ(BackupFiles(), QStringList());
 }
 
@@ -563,7 +572,7 @@ TEST_F(RestoreTest, ALargeItemLeavesNothingInTheBackupFolder)
         EXPECT_EQ(BackupFiles(), QStringList());
     }
     {
-        SCOPED_TRACE("placing refused: a folder stands where the file goes, three tries");
+        SCOPED_TRACE("placing refused: a folder stands where the file goes, one download");
         RemoveTree(root);
         ASSERT_TRUE(QDir().mkpath(placed));
         service().log().Clear();
@@ -571,7 +580,7 @@ TEST_F(RestoreTest, ALargeItemLeavesNothingInTheBackupFolder)
         C_RJActionRestoreList prototype;
         Run(prototype, Restore(true, root, choice));
         EXPECT_EQ(gui.Texts().last(), "14[24]");
-        EXPECT_EQ(Downloads(), 3);
+        EXPECT_EQ(Downloads(), 1);
         EXPECT_TRUE(QFileInfo(placed).isDir());
         EXPECT_EQ(BackupFiles(), QStringList());
     }
@@ -783,32 +792,149 @@ TEST_F(RestoreTest, TargetBelowAFileAsksNothing)
     EXPECT_EQ(service().log().Count(), 0u);
 }
 
-// Listing lines whose path or reference would reach outside, and a line that
-// is no listing line: refused without a download; the good entry is restored.
+// Listing lines whose path or reference would reach outside, names that hold
+// a control character, and a line that is no listing line: each is refused
+// once, at once, without a download or another try, by one lane or by
+// several; the good entry is restored.
 TEST_F(RestoreTest, UnsafeEntriesAreRefused)
 {
-    RecordingLogger log(2);
     const QString root = env.Path("R/");
     QString dotdot = lines[0];
     dotdot.replace("|" + tree + "a.txt|", "|" + tree + "../../escape.txt|");
+    const QStringList controls = {"a\x01.txt", "\x1b[2Ja.txt", "a\x7f.txt"};
+    QStringList named;
+    for (const QString& name : controls)
+        named << QString(lines[0]).replace("|" + tree + "a.txt|", "|" + tree + name + "|");
     QString slashRef = lines[1];
     slashRef.replace("|r2|", "|store/r2|");
     QString parentRef = lines[1];
     parentRef.replace("|r2|", "|..|");
     const QString notListing = "this is not a listing line\n";
     const QString choice = DataFolder() + "torestore2";
-    WriteChoiceList(choice, {dotdot, slashRef, notListing, parentRef, lines[3]});
+    WriteChoiceList(choice, QStringList{dotdot} + named + QStringList{slashRef, notListing, parentRef, lines[3]});
+    for (const char* lanes : {"1", "4"}) {
+        SCOPED_TRACE(lanes);
+        core->GetConfig().Set("backup_threads", lanes);
+        service().log().Clear();
+        RemoveTree(root);
+        RecordingLogger log(2);
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(false, root, choice));
+        EXPECT_EQ(gui.Texts().last(), "14[24]");
+        EXPECT_FALSE(QFile::exists(env.Path("escape.txt")));
+        EXPECT_FALSE(QFile::exists(root + "escape.txt"));
+        EXPECT_TRUE(
+            log.Has("C_RJActionRestoreList::restore_execute() > Erreur de format : this is not a listing line"));
+        EXPECT_EQ(JournalKeys(),
+                  QStringList({"HEURE_DEBUT", "6", "6", "6", "6", "6", "6", "3", "HEURE_FIN", "DUREE",
+                               "NB_FICHIER", "TAILLE", "DEBIT", "CODE", "RESULTAT", "DATE"}));
+        EXPECT_EQ(log.Lines().filter("Chemin refusé : ").size(), 1 + controls.size());
+        EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Chemin refusé : " + tree + "../../escape.txt"));
+        EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Chemin refusé : " + tree + "?[2Ja.txt"));
+        EXPECT_EQ(log.Lines().filter("Référence refusée pour ").size(), 2);
+        // Only the good entry went out.
+        EXPECT_EQ(Downloads(), 1);
+        EXPECT_EQ(ReadAll(root + paths[3].mid(1)), ReadAll(paths[3]));
+        EXPECT_EQ(QDir(root + tree.mid(1)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList({"sub dir"}));
+    }
+}
+
+// A failure on this computer that another try would meet again fails its
+// entry once, after one download: a file standing where a folder goes, or a
+// folder the user cannot write. Each entry below it is downloaded once, by
+// one lane or by several, and the others are restored.
+TEST_F(RestoreTest, ALocalFailureFailsEachItemAfterOneDownload)
+{
+    const QString root = env.Path("R/");
+    const QString subDir = root + tree.mid(1) + "sub dir";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool needsNoDacOverride;
+    } cases[] = {
+        {"a file where the folder goes", [&] { WriteAll(subDir, "a file of the user's"); }, false},
+        {"a folder that cannot be written",
+         [&] {
+             QDir().mkpath(subDir);
+             QFile::setPermissions(subDir,
+                                   QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const char* lanes : {"1", "4"}) {
+            SCOPED_TRACE(std::string(c.name) + ", lanes " + lanes);
+            if (QFileInfo(subDir).isDir())
+                QFile::setPermissions(subDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            RemoveTree(root);
+            QDir().mkpath(GetDirPart(subDir));
+            c.arrange();
+            ScopedNoDacOverride noOverride;
+            if (c.needsNoDacOverride && !noOverride.Dropped())
+                GTEST_SKIP() << "cannot give up the right to write any folder";
+            core->GetConfig().Set("backup_threads", lanes);
+            service().log().Clear();
+            QDir(AccountFolder() + "journals").removeRecursively();
+            C_RJActionRestoreList prototype;
+            Run(prototype, Restore(false, root, list));
+            EXPECT_EQ(gui.Texts().last(), "14[24]");
+            EXPECT_EQ(Downloads(), paths.size());
+            QString journal;
+            JournalKeys(&journal);
+            for (int i = 0; i < paths.size(); ++i) {
+                const bool below = paths[i].startsWith(tree + "sub dir/");
+                EXPECT_TRUE(journal.contains((below ? "\n6|0|0|" : "\n3|0|0|") + paths[i] + "\n")) << i;
+                if (!below)
+                    EXPECT_EQ(ReadAll(root + paths[i].mid(1)), ReadAll(paths[i])) << i;
+            }
+            EXPECT_EQ(BackupFiles(), QStringList());
+        }
+    }
+}
+
+// A restored file must have the size its listing line gives: one of another
+// size fails its entry after one download, in memory or through the Backup
+// folder, and the file at its place stays as it was. A listed size beyond any
+// file's is refused at once: it is never downloaded.
+TEST_F(RestoreTest, AFileOfAnotherSizeThanListedFailsItsItem)
+{
+    const QString large = tree + "large.bin";
+    WriteAll(large, Random((4 << 20) + 300000, 9));
+    const QString largeLine = StoreFile(large, false);
+    const auto withSize = [](const QString& line, const QString& size) {
+        QStringList f = line.split('|');
+        f[4] = size;
+        return f.join('|');
+    };
+    const auto sizeOf = [](const QString& line) { return line.section('|', 4, 4).toLongLong(); };
+    const QString huge = withSize(lines[2], "99999999999999999999");
+    const QStringList choice = {withSize(lines[0], QString::number(sizeOf(lines[0]) + 1)),
+                                withSize(lines[1], QString::number(sizeOf(lines[1]) - 1)), huge,
+                                withSize(largeLine, QString::number(sizeOf(largeLine) + 1)), lines[3]};
+    WriteChoiceList(DataFolder() + "torestore-sizes", choice);
+    const QString root = env.Path("R/");
+    const QList<QString> failed = {paths[0], paths[1], large};
+    for (const QString& path : failed)
+        WriteAll(root + path.mid(1), "the user's own copy");
+    RecordingLogger log(2);
     C_RJActionRestoreList prototype;
-    Run(prototype, Restore(false, root, choice));
+    Run(prototype, Restore(true, root, DataFolder() + "torestore-sizes"));
     EXPECT_EQ(gui.Texts().last(), "14[24]");
-    EXPECT_FALSE(QFile::exists(env.Path("escape.txt")));
-    EXPECT_FALSE(QFile::exists(root + "escape.txt"));
-    EXPECT_TRUE(log.Has("C_RJActionRestoreList::restore_execute() > Erreur de format : this is not a listing line"));
-    EXPECT_EQ(JournalKeys(), QStringList({"HEURE_DEBUT", "6", "6", "6", "3", "HEURE_FIN", "DUREE", "NB_FICHIER",
-                                          "TAILLE", "DEBIT", "CODE", "RESULTAT", "DATE"}));
-    // Only the good entry and the ".." path went out: the item itself refuses that path.
-    EXPECT_EQ(Downloads(), 1 + 3);
+    for (const QString& path : failed) {
+        EXPECT_EQ(ReadAll(root + path.mid(1)), QByteArray("the user's own copy")) << path.toStdString();
+        EXPECT_TRUE(
+            log.Has("-Error-C_RJDataFile::Restore() > Taille différente de la liste : " + root + path.mid(1)))
+            << path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + paths[2].mid(1)));
+    EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Taille illisible dans la liste : " + paths[2]));
     EXPECT_EQ(ReadAll(root + paths[3].mid(1)), ReadAll(paths[3]));
+    // One download for each entry of another size, none for the size that does not read.
+    EXPECT_EQ(Downloads(), 4);
+    EXPECT_EQ(JournalKeys(), QStringList({"HEURE_DEBUT", "6", "6", "6", "6", "3", "HEURE_FIN", "DUREE",
+                                          "NB_FICHIER", "TAILLE", "DEBIT", "CODE", "RESULTAT", "DATE"}));
+    EXPECT_EQ(BackupFiles(), QStringList());
 }
 
 TEST_F(RestoreTest, CancelDuringAStalledDownload)

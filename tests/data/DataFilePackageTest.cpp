@@ -34,7 +34,14 @@ protected:
     static std::unique_ptr<C_RJDataFile> Item(const QString& path, const QString& version = "2",
                                               quint64 flags = C_RJDataFileInfo::FlagFile)
     {
-        auto info = std::make_unique<C_RJDataFileInfo>(path, "d", "1", flags);
+        return Listed(path, 1, version, flags);
+    }
+    // The item of a listing line that gives the file `size` bytes: a restore
+    // puts a file of that size alone in place.
+    static std::unique_ptr<C_RJDataFile> Listed(const QString& path, qint64 size, const QString& version = "2",
+                                                quint64 flags = C_RJDataFileInfo::FlagFile)
+    {
+        auto info = std::make_unique<C_RJDataFileInfo>(path, "d", QString::number(size), flags);
         info->version = version;
         info->identity = SeenNow(path);
         return std::make_unique<C_RJDataFile>(std::move(info));
@@ -103,7 +110,8 @@ TEST_F(DataFilePackageTest, RestoreUnpacksTheEntry)
     };
     for (const Case& c : cases) {
         WriteAll(c.expected, "an older file that is replaced");
-        EXPECT_EQ(Item(c.path)->Restore(pkg, c.root, c.flat), c.expected) << c.path.toStdString();
+        EXPECT_EQ(Listed(c.path, content.size())->Restore(pkg, c.root, c.flat), c.expected)
+            << c.path.toStdString();
         EXPECT_EQ(ReadAll(c.expected), content);
         EXPECT_EQ(ProgramOutput("cmp", {c.expected, env.Path("gnu/Fic")}), "");
     }
@@ -126,6 +134,39 @@ TEST_F(DataFilePackageTest, CorruptPackageLeavesTheFileAsItWas)
     EXPECT_TRUE(log.Lines().contains("-Error-Erreur lors de untar de " + own));
 }
 
+// A package whose file has another size than its listing line gives is not
+// the file that was saved: nothing reaches the target or stays beside it, and
+// the log says why. A first-version package (the file itself) is held to its
+// size alike; a listed size beyond any file's is read as no size at all.
+TEST_F(DataFilePackageTest, AFileOfAnotherSizeThanListedIsNotPutInPlace)
+{
+    const QByteArray content = "fifteen bytes!\n";
+    const QString tar = GnuPackage(content);
+    const QString plain = env.Path("plain");
+    WriteAll(plain, content);
+    const QString own = env.Path("own/a.txt");
+    const auto beside = [&] { return QDir(env.Path("own")).entryList(QDir::Files | QDir::Hidden); };
+    for (const QString& listed : {"16", "14", "0", "-15", "99999999999999999999"}) {
+        for (const QString& version : {"1", "2"}) {
+            SCOPED_TRACE((listed + " bytes listed, version " + version).toStdString());
+            WriteAll(own, "kept");
+            auto info = std::make_unique<C_RJDataFileInfo>(own, "d", listed, C_RJDataFileInfo::FlagFile);
+            info->version = version;
+            C_RJDataFile item(std::move(info));
+            EXPECT_EQ(item.Restore(version == "1" ? plain : tar, "", false), QString());
+            if (version == "2")
+                EXPECT_FALSE(item.StageBytes(ReadAll(tar), "", false));
+            EXPECT_EQ(ReadAll(own), "kept");
+            EXPECT_EQ(beside(), QStringList({"a.txt"}));
+            EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Taille différente de la liste : " + own
+                                + " (15 octets au lieu de " + listed + ")"));
+        }
+    }
+    for (const QString& version : {"1", "2"})
+        EXPECT_EQ(Listed(own, content.size(), version)->Restore(version == "1" ? plain : tar, "", false), own);
+    EXPECT_EQ(ReadAll(own), content);
+}
+
 // The entry's permission bits and time come back (GNU tar reads and writes
 // both); an entry of 0777, as every package had before modes were kept, comes
 // back as 0666 less the umask, never as 0777.
@@ -142,11 +183,12 @@ TEST_F(DataFilePackageTest, RestoreGivesTheStoredModeAndTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        const QString pkg = GnuPackage("mode " + QByteArray(c.mode), c.mode, 1700000000);
+        const QByteArray content = "mode " + QByteArray(c.mode);
+        const QString pkg = GnuPackage(content, c.mode, 1700000000);
         for (const QString& target : {own, root + own.mid(1)}) {
             WriteAll(target, "an older file of another mode");
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-            EXPECT_EQ(Item(own)->Restore(pkg, target == own ? QString() : root, false), target);
+            EXPECT_EQ(Listed(own, content.size())->Restore(pkg, target == own ? QString() : root, false), target);
             EXPECT_EQ(ModeAndTime(target), (c.expected + " 1700000000").toUtf8());
             EXPECT_EQ(ReadAll(target), "mode " + QByteArray(c.mode));
         }
@@ -163,7 +205,7 @@ TEST_F(DataFilePackageTest, AStagedFileReachesItsPlaceOnlyWhenPut)
     const auto besideTarget = [&] { return QDir(env.Path("own")).entryList(QDir::Files | QDir::Hidden); };
     WriteAll(own, "old");
 
-    std::unique_ptr<C_RJRestoredFile> staged = Item(own)->StageBytes(package, "", false);
+    std::unique_ptr<C_RJRestoredFile> staged = Listed(own, 11)->StageBytes(package, "", false);
     ASSERT_TRUE(staged);
     EXPECT_EQ(ReadAll(own), "old");
     const QStringList written = besideTarget();
@@ -177,7 +219,7 @@ TEST_F(DataFilePackageTest, AStagedFileReachesItsPlaceOnlyWhenPut)
     EXPECT_EQ(besideTarget(), QStringList({"a.txt"}));
     EXPECT_EQ(ReadAll(own), "old");
 
-    staged = Item(own)->StageBytes(package, "", false);
+    staged = Listed(own, 11)->StageBytes(package, "", false);
     ASSERT_TRUE(staged);
     EXPECT_TRUE(staged->Put());
     EXPECT_FALSE(staged->Put());   // once only
@@ -205,7 +247,7 @@ TEST_F(DataFilePackageTest, LongestNamesRestore)
         for (const auto& [base, flat] : {std::pair<QString, bool>{QString(), false}, {root, false}, {root, true}}) {
             const QString target =
                 base.isEmpty() ? own : flat ? root + GetNamePart(own) : root + own.mid(1);
-            EXPECT_EQ(Item(own)->Restore(pkg, base, flat), target);
+            EXPECT_EQ(Listed(own, 10)->Restore(pkg, base, flat), target);
             EXPECT_EQ(ProgramOutput("cmp", {target, env.Path("gnu/Fic")}), "");
             EXPECT_EQ(QDir(GetDirPart(target)).entryList(QDir::Files | QDir::Hidden), QStringList({GetNamePart(target)}));
             QFile::remove(target);
@@ -228,7 +270,7 @@ TEST_F(DataFilePackageTest, LinksOnTheWay)
     const QString first = own.mid(1).section('/', 0, 0);   // "tmp"
     ASSERT_TRUE(QFile::link(elsewhere, root + first));
     EXPECT_FALSE(Item(own)->Exists(root));
-    EXPECT_EQ(Item(own)->Restore(pkg, root, false), QString());
+    EXPECT_EQ(Listed(own, 16)->Restore(pkg, root, false), QString());
     EXPECT_TRUE(log.Has("-Error-Lien refusé : " + root + first));
     EXPECT_EQ(ProgramOutput("find", {"-P", elsewhere, "-mindepth", "1"}), "");
     EXPECT_TRUE(QFileInfo(root + first).isSymLink());
@@ -238,19 +280,19 @@ TEST_F(DataFilePackageTest, LinksOnTheWay)
     QDir().mkpath(root + own.mid(1, own.lastIndexOf('/') - 1));
     QDir(root + GetDirPart(own).mid(1)).removeRecursively();
     ASSERT_TRUE(QFile::link(elsewhere, root + GetDirPart(own).mid(1).chopped(1)));
-    EXPECT_EQ(Item(own)->Restore(pkg, root, false), QString());
+    EXPECT_EQ(Listed(own, 16)->Restore(pkg, root, false), QString());
     EXPECT_EQ(ProgramOutput("find", {"-P", elsewhere, "-mindepth", "1"}), "");
 
     // Its own place: through "linked" above the folder chosen for the
     // backup, as its owner made it; not when the link stands below it.
     QDir().mkpath(env.Path("real/sub"));
     ASSERT_TRUE(QFile::link(env.Path("real"), env.Path("linked")));
-    const auto item = Item(env.Path("linked/sub/a.txt"));
+    const auto item = Listed(env.Path("linked/sub/a.txt"), 16);
     item->SetOwnPlaceBase(env.Path("linked/"));
     EXPECT_EQ(item->Restore(pkg, QString(), false), env.Path("linked/sub/a.txt"));
     EXPECT_EQ(ReadAll(env.Path("real/sub/a.txt")), "through a link?\n");
     ASSERT_TRUE(QFile::remove(env.Path("real/sub/a.txt")));
-    const auto below = Item(env.Path("linked/sub/a.txt"));
+    const auto below = Listed(env.Path("linked/sub/a.txt"), 16);
     below->SetOwnPlaceBase(env.Root());
     EXPECT_FALSE(below->Exists(QString()));
     EXPECT_EQ(below->Restore(pkg, QString(), false), QString());
@@ -276,11 +318,11 @@ TEST_F(DataFilePackageTest, DeepPathsSaveAndRestore)
     const ProgramResult hash = Sha256InDeepFolder(env.Path("tree"), relative, {"deep.bin"});
     ASSERT_TRUE(hash.out.endsWith(" deep.bin\n")) << hash.out.toStdString() << hash.err.toStdString();
     const QString root = env.Path("R/");
-    EXPECT_EQ(Item(file)->Restore(pkg, root, false), root + file.mid(1));
+    EXPECT_EQ(Listed(file, content.size())->Restore(pkg, root, false), root + file.mid(1));
     EXPECT_TRUE(Item(file)->Exists(root));
     EXPECT_EQ(Sha256InDeepFolder(root + env.Path("tree").mid(1), relative, {"-c", "-"}, hash.out).exitCode, 0);
     RemoveTree(env.Path("tree"));
-    EXPECT_EQ(Item(file)->Restore(pkg, QString(), false), file);
+    EXPECT_EQ(Listed(file, content.size())->Restore(pkg, QString(), false), file);
     EXPECT_EQ(Sha256InDeepFolder(env.Path("tree"), relative, {"-c", "-"}, hash.out).exitCode, 0);
     RemoveTree(root);
 }

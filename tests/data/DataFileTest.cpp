@@ -267,7 +267,8 @@ TEST_F(DataFileTest, RestoreTargets)
         {"/x/re:port.txt", root, false, root + "x/re:port.txt"}, // ':' stays outside a drive
     };
     for (const Case& c : cases) {
-        auto item = Item(c.path, "d", "1");
+        auto item = Item(c.path, "d", "1", "7");
+        EXPECT_TRUE(item->IsPlaceable(c.root, c.flat));
         EXPECT_FALSE(item->Exists(c.root));
         EXPECT_EQ(item->Restore(pkg, c.root, c.flat), c.expected) << c.path.toStdString();
         EXPECT_EQ(ReadAll(c.expected), "content");
@@ -276,7 +277,7 @@ TEST_F(DataFileTest, RestoreTargets)
     }
     // An existing file is replaced.
     WriteAll(own, "old");
-    EXPECT_EQ(Item(own, "d", "1")->Restore(pkg, "", false), own);
+    EXPECT_EQ(Item(own, "d", "1", "7")->Restore(pkg, "", false), own);
     EXPECT_EQ(ReadAll(own), "content");
     EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join('\n').toStdString();
 }
@@ -294,6 +295,10 @@ TEST_F(DataFileTest, RestoreFailuresLeaveTheTargetAlone)
     EXPECT_TRUE(log.Has("-Error-Impossible de créer de " + env.Path("file/sub/")));
 }
 
+// Paths that would leave their place, names that hold a control character
+// (which the backup never stores) and sizes that do not read are refused
+// before anything is written; the log line shows each control character as
+// '?'.
 TEST_F(DataFileTest, RestoreRefusesPathsThatLeaveTheirPlace)
 {
     const QString pkg = env.Path("pkg");
@@ -311,17 +316,36 @@ TEST_F(DataFileTest, RestoreRefusesPathsThatLeaveTheirPlace)
         {"/x/./a.txt", root, false},
         {"/x/..", root, true},
         {"/x/sub/", root, true},
-        {"C:/Docs/a.txt", "", false},          // a Windows path has no own place here
-        {"", "", false},                       // an absent special folder
+        {"C:/Docs/a.txt", "", false}, // a Windows path has no own place here
+        {"", "", false},              // an absent special folder
         {"relative/a.txt", "", false},
         {env.Path("a") + QChar(0) + "b", "", false},
+        {env.Path("a") + QChar(1) + "b", "", false},
+        {"/x/\x1b[31mred.txt", root, false},
+        {"/x/del\x7f.txt", root, true},
+        {"/x/cr\r/a.txt", root, false},
+        {"/x/tab\t.txt", root, false},
     };
     for (const Case& c : cases) {
-        auto item = Item(c.path, "d", "1");
-        EXPECT_EQ(item->Restore(pkg, c.root, c.flat), QString()) << c.path.toStdString();
+        SCOPED_TRACE(c.path.toStdString());
+        auto item = Item(c.path, "d", "1", "7");
+        EXPECT_FALSE(item->IsPlaceable(c.root, c.flat));
+        EXPECT_EQ(item->Restore(pkg, c.root, c.flat), QString());
         EXPECT_FALSE(item->Exists(c.root));
-        EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Chemin refusé : " + c.path)) << c.path.toStdString();
+        QString shown = c.path;
+        for (QChar& ch : shown)
+            if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
+                ch = QLatin1Char('?');
+        EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Chemin refusé : " + shown));
     }
+    // A listed size that does not read: no file can have it.
+    for (const QString& size : {"", "12k", "-1", " 7", "99999999999999999999"}) {
+        SCOPED_TRACE(size.toStdString());
+        EXPECT_FALSE(Item(root + "a.txt", "d", "2", size)->IsPlaceable(root, false));
+        EXPECT_TRUE(
+            log.Has("-Error-C_RJDataFile::Restore() > Taille illisible dans la liste : " + root + "a.txt"));
+    }
+    EXPECT_TRUE(Item(root + "a.txt", "d", "2", "999999999999999999")->IsPlaceable(root, false));
     EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_FALSE(QFile::exists(env.Path("escape.txt")));
     EXPECT_FALSE(QFile::exists(env.Root() + "../escape.txt"));

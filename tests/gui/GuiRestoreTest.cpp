@@ -17,6 +17,7 @@
 #include "gui/PanelTabBar.h"
 #include "gui/kit/Button.h"
 #include "gui/kit/Label.h"
+#include "gui/kit/MessageBox.h"
 #include "gui/kit/SkinButtons.h"
 #include "gui/pages/PanData.h"
 #include "gui/pages/PanDelete.h"
@@ -42,6 +43,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +316,73 @@ TEST_F(GuiRestoreTest, VersionRestoredIntoANewFolderThenPreviewAndHistory)
     EXPECT_EQ(cmp.exitCode, 0) << cmp.out.toStdString();
     // The user's own files are as they were.
     EXPECT_EQ(ReadAll(note), "seconde version, un peu plus longue\n");
+}
+
+// A line of the service's listing that the program cannot read (neither
+// size nor CRC) below a backed-up folder: the restore page counts it below
+// the tree, and a restore of that folder ends with errors (its box, its
+// journal, the history), never as a plain success, while the files that can
+// be read come back.
+TEST_F(GuiRestoreTest, AnUnreadableListingLineIsCountedAndItsFolderRestoresWithErrors)
+{
+    const QString target = env.Path("restaure");
+    const QString lost = tree + "doc/perdu.txt";
+    QString boxText;
+    RunScenario([&] {
+        Backup();
+        const auto account = svc::ReadAccount(ServiceDir(), "DEMO0001");
+        ASSERT_TRUE(account);
+        QFile listing(QString::fromStdString(account->folder) + "listing.txt");
+        ASSERT_TRUE(listing.open(QIODevice::Append));
+        listing.write(("0|0|" + lost + "|r999|12\n").toUtf8());
+        listing.close();
+
+        OpenRestorePage();
+        C_Panel_Content_PanRestore_TreePan* pane = RestorePage()->TreePan();
+        C_RJRestoreTree* tree = pane->Tree();
+        EXPECT_EQ(tree->entryCount, 3);
+        EXPECT_TRUE(pane->UnreadableLabel()->isVisibleTo(pane));
+        EXPECT_EQ(pane->UnreadableLabel()->text(), "Entrées illisibles dans la liste, non restaurables : 1");
+        EXPECT_TRUE(LogHas("-Error-C_RJRestoreTree::populate() > ligne ignoree "));
+        EXPECT_TRUE(CoreLog().contains(" : 0|0|" + lost.left(lost.lastIndexOf('/'))))
+            << "the line's path is logged";
+
+        C_Panel_Content_PanRestore_MenuPan* menu = RestorePage()->MenuPan();
+        Tick(tree, RowOf(tree, note.left(note.lastIndexOf('/'))));
+        menu->OptionPan()->OtherButton()->setChecked(true);
+        menu->OptionPan()->FolderField()->setText(target);
+        menu->OptionPan()->KeepButton()->setChecked(true);
+        SaveWindow("restore-e2e-unreadable");
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            C_RJMessageBox* box = GetBackGUI()->GetLook()->MessageBox();
+            if (!box->isVisible() || box->Buttons().isEmpty())
+                return;
+            poll.stop();
+            boxText = box->TextLabel()->text();
+            SaveScreenshotImage(box->grab().toImage(), "restore-e2e-unreadable-box");
+            QTest::mouseClick(box->Buttons()[0], Qt::LeftButton);
+        });
+        poll.start(20);
+        const int ended = StateCount(10, false);
+        QTest::mouseClick(menu->RestoreButton(), Qt::LeftButton);
+        ASSERT_TRUE(StateReached(10, false, ended));
+        ASSERT_TRUE(PumpUntil([&] { return !boxText.isEmpty(); }, 30000));
+
+        QTest::mouseClick(Tab(TAB_HISTORY), Qt::LeftButton);
+        QTreeWidget* list = GetHistoryPage()->WestPan()->OperationsList();
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        QTreeWidgetItem* newest = list->topLevelItem(0)->child(0);
+        ASSERT_NE(newest, nullptr);
+        EXPECT_TRUE(newest->text(0).endsWith(" : Restauration")) << newest->text(0).toStdString();
+        list->setCurrentItem(newest);
+        const QString summary = GetHistoryPage()->OperationDescPan()->SummaryLabel()->text();
+        EXPECT_TRUE(summary.contains("Résultat : La restauration comporte des erreurs<")) << summary.toStdString();
+    });
+    EXPECT_EQ(boxText, "La restauration comporte des erreurs");
+    EXPECT_EQ(RunProgram("cmp", {note, target + note}).exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(target + lost));
+    EXPECT_TRUE(CoreLog().contains("Erreur de format : 0|0|" + lost + "|r999|12"));
 }
 
 // "Arreter" while the download of a file to put back in its first place

@@ -323,6 +323,31 @@ TEST_F(RestorePagesTest, FolderChooserSpeaksFrench)
     }
 }
 
+// Below the tree the restore page tells how many listing lines could not be
+// read (the generated listing holds seven); with none the tree takes the
+// whole pane again.
+TEST_F(RestorePagesTest, TheRestorePageTellsHowManyListingLinesCouldNotBeRead)
+{
+    C_RJRestoreTree* tree = OpenRestorePage();
+    C_Panel_Content_PanRestore_TreePan* pane = restore->TreePan();
+    EXPECT_EQ(tree->unreadableCount, 7);
+    EXPECT_TRUE(pane->UnreadableLabel()->isVisibleTo(pane));
+    EXPECT_EQ(pane->UnreadableLabel()->text(), "Entrées illisibles dans la liste, non restaurables : 7");
+    EXPECT_LE(pane->UnreadableLabel()->sizeHint().width(), pane->UnreadableLabel()->width());
+    EXPECT_EQ(tree->geometry(), QRect(2, 26, 474, 400));
+    EXPECT_LE(tree->geometry().bottom(), pane->UnreadableLabel()->geometry().top());
+    tree->expandItem(Find(tree->topLevelItem(0), {"Mes Documents"}));
+    EXPECT_TRUE(SaveScreenshotImage(gui->grab().toImage(), "restore-page-unreadable"));
+
+    WriteAll(UserData() + "listvault", "0|4|a.txt|r|5|a|b|c|d|2020-01-01 10:00:00\n");
+    QFile::remove(UserData() + "listvault.idx");
+    RJBackVaultFile(UserData() + "listvault").Sort(false);
+    states->SetState(C_RJStateManager::STATE_RESTORE, true);
+    EXPECT_EQ(tree->unreadableCount, 0);
+    EXPECT_FALSE(pane->UnreadableLabel()->isVisibleTo(pane));
+    EXPECT_EQ(tree->geometry(), QRect(2, 26, 474, 420));
+}
+
 TEST_F(RestorePagesTest, RestoreRequestsTheirChecksAndTheStop)
 {
     QTest::mouseClick(data->MenuPan()->RestoreTabButton(), Qt::LeftButton);

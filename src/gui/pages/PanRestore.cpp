@@ -327,9 +327,12 @@ bool C_Panel_Content_PanRestore_TreePan::Init()
     m_tree = new C_RJRestoreTree(this);
     m_versions = new QComboBox(this);
     m_info = new QLabel(this);
+    m_unreadable = new C_RJLabel(GetBackGUI()->GetTextStyle(8), this);
     m_versions->setGeometry(2, 5, 200, 18);
     m_info->setGeometry(210, 5, 260, 18);
+    m_unreadable->setGeometry(6, 428, 466, 18);
     InitStoredTree(m_tree, m_versions);
+    ShowUnreadable(0);
     return true;
 }
 
@@ -340,10 +343,22 @@ bool C_Panel_Content_PanRestore_TreePan::Shut()
     m_versions = nullptr;
     delete m_info;
     m_info = nullptr;
+    delete m_unreadable;
+    m_unreadable = nullptr;
     return true;
 }
 
 void C_Panel_Content_PanRestore_TreePan::Translate()
 {
     TranslateStoredTree(m_tree, m_versions);
+    ShowUnreadable(m_unreadableCount);
+}
+
+void C_Panel_Content_PanRestore_TreePan::ShowUnreadable(qint64 count)
+{
+    m_unreadableCount = count;
+    m_tree->setGeometry(2, 26, 474, count > 0 ? 400 : 420);
+    m_unreadable->setText(count > 0 ? RJT::tr("Entrees illisibles dans la liste, non restaurables : %1").arg(count)
+                                    : QString());
+    m_unreadable->setVisible(count > 0);
 }

@@ -107,11 +107,17 @@ public:
     C_RJRestoreTree* Tree() const { return m_tree; }
     QComboBox* VersionChoice() const { return m_versions; }
     QLabel* InfoLabel() const { return m_info; }
+    C_RJLabel* UnreadableLabel() const { return m_unreadable; }
+    // Tells below the tree how many listing lines could not be read; the
+    // tree takes the whole pane again when there are none.
+    void ShowUnreadable(qint64 count);
 
 private:
     C_RJRestoreTree* m_tree = nullptr;
     QComboBox* m_versions = nullptr;
     QLabel* m_info = nullptr;
+    C_RJLabel* m_unreadable = nullptr;
+    qint64 m_unreadableCount = 0;
 };
 
 // The restore page (page 5).

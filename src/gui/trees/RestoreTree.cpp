@@ -4,6 +4,7 @@
 #include "base/Shortcuts.h"
 #include "base/Translator.h"
 #include "base/Utils.h"
+#include "data/DataLVFormat.h"
 #include "data/StringFile.h"
 #include "data/StringListReplace.h"
 #include "gui/kit/IconCache.h"
@@ -67,11 +68,6 @@ QDateTime MailDate(const QString& text)
     return QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-void LogSkipped(quint32 line)
-{
-    LogText(1, QStringLiteral("-Error-C_RJRestoreTree::populate() > ligne ignoree ") + QString::number(line));
-}
-
 // The row's own size and date in columns 1 and 2.
 void ShowOwnColumns(C_RJRestoreTreeItem* row, const C_RJDisplayLabels& labels)
 {
@@ -97,8 +93,8 @@ bool C_RJRestoreTreeItem::operator<(const QTreeWidgetItem& otherItem) const
 
 // Builds the rows of a listing. The descent into path parts keeps its own
 // stack of open branches, so a deep path costs no call depth; every line is
-// either made into rows, consumed without a row or skipped with a log line,
-// so the walk always ends.
+// either made into rows or counted as unreadable with a log line, so the
+// walk always ends and no line goes untold.
 class C_RJRestoreTree::Builder {
 public:
     Builder(C_RJRestoreTree& tree, StringFile& listing, C_RJDataTreeItem* root)
@@ -137,7 +133,7 @@ public:
             } else {
                 // A kind, category or client this program does not know.
                 while (i < m_count && Line(i).startsWith(key))
-                    ++i;
+                    Skip(i);
             }
             if (i == start)
                 Skip(i);
@@ -162,8 +158,24 @@ private:
 
     void Skip(quint32& i)
     {
-        LogSkipped(i);
+        Unreadable(i);
         ++i;
+    }
+
+    // Line i makes no row: it is counted, logged with its path, and kept
+    // with the folder it stands in.
+    void Unreadable(quint32 i)
+    {
+        ++m_tree.unreadableCount;
+        QString raw = m_listing.Get(i);
+        const QStringList fields = Fields(raw);
+        const QString path = fields.size() >= 3 ? fields.mid(0, 3).join(QLatin1Char('|'))
+                                                : StripTrailingNewlines(raw);
+        LogText(1, QStringLiteral("-Error-C_RJRestoreTree::populate() > ligne ignoree %1 : %2").arg(i).arg(path));
+        if (m_stack.empty())
+            return;
+        if (auto* folder = dynamic_cast<C_RJRestoreTreeItem*>(m_stack.back().parent))
+            folder->unreadable.append(int(i));
     }
 
     C_RJDataTreeItem* TopRow(const QString& key)
@@ -283,19 +295,23 @@ private:
     void Entry(const QString& rel, quint32& i)
     {
         QStringList fields = Fields(m_listing.Get(i));
-        if (fields[0] == QLatin1String("1") && rel.contains(QStringLiteral("#mailwab")))
+        // A mail client's book is shown as a file; its fields stay a mail line's.
+        const bool book = fields[0] == QLatin1String("1") && rel.contains(QStringLiteral("#mailwab"));
+        if (book)
             fields[0] = QStringLiteral("0");
         C_RJRestoreTreeItem* row = nullptr;
         if (fields[0] == QLatin1String("0")) {
-            if (fields.size() <= 9)
+            if (book ? fields.size() <= 9 : !m_tree.IsFileRow(fields)) {
+                Unreadable(i);
                 return;
+            }
             row = new C_RJRestoreTreeItem;
             row->Set(rel, false, m_tree.IconOfName(rel), 0);
             row->size = StringToInt64(fields[4]);
             row->date = FileDate(fields[9]);
         } else if (fields[0] == QLatin1String("1")) {
             if (fields.size() < 8) {
-                LogSkipped(i);
+                Unreadable(i);
                 return;
             }
             row = new C_RJRestoreTreeItem;
@@ -310,6 +326,7 @@ private:
             row->date = MailDate(fields[6]);
             row->setData(2, kDateTextRole, fields[6]);
         } else {
+            Unreadable(i);
             return;
         }
         ShowOwnColumns(row, m_tree.labels);
@@ -382,6 +399,11 @@ void C_RJRestoreTree::Translate(const C_RJDisplayLabels& displayLabels)
     setHeaderLabels({RJT::tr("Nom"), RJT::tr("Taille"), RJT::tr("Date")});
 }
 
+bool C_RJRestoreTree::IsFileRow(const QStringList& fields) const
+{
+    return fields.size() > 9 && (!restoreMode || IsListedSize(fields[4]));
+}
+
 int C_RJRestoreTree::IconOfName(const QString& name) const
 {
     return iconCache ? iconCache->NameIconIndex(GetFileExtension(name)) : -1;
@@ -414,7 +436,7 @@ void C_RJRestoreTree::Populate(const QString& listFile)
     stopPopulate = false;
     // A second listing replaces the rows of the first.
     ClearRows();
-    totalSize = entryCount = 0;
+    totalSize = entryCount = unreadableCount = 0;
     if (versionCombo)
         versionCombo->setCurrentIndex(0);
     C_RJDataTreeItem* root = AddRootRow(RJT::tr("ESPACE DE SAUVEGARDE"));
@@ -453,7 +475,7 @@ void C_RJRestoreTree::AddListEntry(C_RJRestoreTreeItem* row, quint32& i, StringF
         if (next.size() < 3 || cur.size() < 3 || next[0] != cur[0] || next[1] != cur[1] || next[2] != cur[2])
             return;
         auto* version = new C_RJRestoreTreeItem;
-        if (next[0] == QLatin1String("0") && next.size() > 9) {
+        if (next[0] == QLatin1String("0") && IsFileRow(next)) {
             const QString name = next[2].mid(next[2].lastIndexOf(QLatin1Char('/')) + 1);
             version->Set(name, false, IconOfName(name), 0);
             version->size = StringToInt64(next[4]);
@@ -582,6 +604,10 @@ void C_RJRestoreTree::GetSelectionNode(C_RJDataTreeItem* row, StringFile& listin
     if (entry && row->state == 1 && !row->folder && entry->listIndex >= 0) {
         const bool oldest = !entry->versions.isEmpty() && versionCombo && versionCombo->currentIndex() == 1;
         lines.append(listing.Get(quint32(oldest ? entry->versions.last()->listIndex : entry->listIndex)));
+    }
+    if (entry && restoreMode && row->state == 1) {
+        for (int index : entry->unreadable)
+            lines.append(listing.Get(quint32(index)));
     }
     if (row->state == 0 || row->state == C_RJTreeItem4State::kContainer)
         return;

@@ -30,6 +30,9 @@ public:
     QDateTime date;
     // The older versions of a group, in listing order (rows of the tree).
     QList<C_RJRestoreTreeItem*> versions;
+    // Listing lines right below this folder that make no row: a restore of
+    // the folder takes them too, so that the restore tells them as failed.
+    QList<int> unreadable;
 
     // Hidden rows first; folders above entries; folders by lower-case text,
     // entries by the sort column, both in the header's order.
@@ -95,6 +98,8 @@ public:
 
     qint64 totalSize = 0;
     qint64 entryCount = 0;
+    // Listing lines that make no row, each logged with its path.
+    qint64 unreadableCount = 0;
     const QList<C_RJRestoreTreeItem*>& Groups() const { return groups; }
     bool IsRestoreMode() const { return restoreMode; }
 
@@ -114,6 +119,10 @@ private:
     void ClearRows();
     // The icon table's index for a stored file's type; -1 without a table.
     int IconOfName(const QString& name) const;
+    // Whether a file line gets a row: all its fields, and in the restore tree
+    // a size that reads (no file of another size is restored); the delete
+    // tree offers such a line for cleaning.
+    bool IsFileRow(const QStringList& fields) const;
 
     QList<C_RJRestoreTreeItem*> groups;
     QComboBox* versionCombo = nullptr;

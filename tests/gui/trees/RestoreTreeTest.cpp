@@ -12,8 +12,9 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QHeaderView>
 #include <QFile>
+#include <QHeaderView>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -188,8 +189,17 @@ TEST_F(RestoreTreeTest, ListingBecomesRows)
     EXPECT_EQ(tree->entryCount, 13);
     EXPECT_EQ(tree->totalSize, 300 + 5000 + 7 + 1 + 2 + 3 + 4 + 10 + 11 + 12 + 13 + book->size + 50);
     EXPECT_EQ(tree->Groups().size(), 2);
-    // The empty line, the one-field line, the escaped key and the short mail line.
-    EXPECT_EQ(log.Lines().filter("ligne ignoree").size(), 4) << log.Lines().filter("ignoree").join('\n').toStdString();
+    // Every line without a row is counted and logged: the empty line, the
+    // one-field line, the escaped key, the short file and mail lines, the
+    // unknown category and the unknown client.
+    EXPECT_EQ(tree->unreadableCount, 7);
+    EXPECT_EQ(log.Lines().filter("ligne ignoree").size(), 7)
+        << log.Lines().filter("ignoree").join('\n').toStdString();
+    EXPECT_EQ(log.Lines()
+                  .filter(QRegularExpression("^-Error-C_RJRestoreTree::populate\\(\\) > ligne ignoree [0-9]+ : "
+                                             "(0\\|4\\|court.txt|0\\|7\\|inconnu.txt|1\\|3\\|Inbox|seul)$"))
+                  .size(),
+              4);
     EXPECT_TRUE(combo.isVisibleTo(&window));
 }
 
@@ -247,8 +257,9 @@ TEST_F(RestoreTreeTest, VersionModesAndChoicesWriteTheChosenLines)
         // A chosen version unchooses its group; the group again unchooses the version.
         {false, 2, {"Mes Documents>rapport.doc", "Mes Documents>rapport.doc#1"}, {"v1"}, "300 o"},
         {false, 2, {"Mes Documents>rapport.doc#2", "Mes Documents>rapport.doc"}, {"g"}, "300 o"},
-        // A folder: the newest line of each entry below it.
-        {false, 0, {"Mes Documents"}, {"ete", "g"}, "300 o"},
+        // A folder: the newest line of each entry below it, and the line
+        // below it that makes no row.
+        {false, 0, {"Mes Documents"}, {"court", "ete", "g"}, "300 o"},
         // The delete tree: a group takes its versions.
         {true, 0, {"Mes Documents>rapport.doc"}, {"g"}, "300 o"},
         {true, 1, {"Mes Documents>rapport.doc"}, {"v2"}, "100 o"},
@@ -283,8 +294,10 @@ TEST_F(RestoreTreeTest, VersionModesAndChoicesWriteTheChosenLines)
         EXPECT_FALSE(tree->WriteFailed());
         QList<int> numbers;
         for (const QString& r : c.lines)
-            numbers << (r == "g" ? group->listIndex : r == "ete" ? Row("Mes Documents>photos>ete.jpg")->listIndex
-                                                                  : group->versions[r.mid(1).toInt() - 1]->listIndex);
+            numbers << (r == "g"       ? group->listIndex
+                        : r == "ete"   ? Row("Mes Documents>photos>ete.jpg")->listIndex
+                        : r == "court" ? int(Dump(Listing()).split('\n').indexOf("0|4|court.txt|r|9|a|b|c|d"))
+                                       : group->versions[r.mid(1).toInt() - 1]->listIndex);
         EXPECT_EQ(Dump(choice), ListingLines(numbers));
     }
 
@@ -298,6 +311,68 @@ TEST_F(RestoreTreeTest, VersionModesAndChoicesWriteTheChosenLines)
     MakeTree(true);
     tree->populate(Listing());
     EXPECT_EQ(tree->ListIndexOf(Row("Mes Documents>rapport.doc")), -1);
+}
+
+// A line that the restore cannot take (no size or CRC field, a size that does
+// not read, a version of another size form) gets no row in the restore tree:
+// it is counted, logged with its path, and a restore of the folder it stands
+// in takes it, so that the restore tells it as failed. A row chosen alone, and
+// the delete tree, take only their own lines.
+TEST_F(RestoreTreeTest, UnreadableLinesAreCountedAndGoWithTheirFolder)
+{
+    const QStringList listing = {
+        "0|4|docs/a.txt|r1|5|a|b|c|d|2020-01-01 10:00:00",
+        "0|4|docs/big.txt|r2|99999999999999999999|a|b|c|d|2020-01-01 10:00:00",
+        "0|4|docs/court.txt|r3|9",
+        "0|4|docs/sub/b.txt|r4|7|a|b|c|d|2020-01-01 10:00:00",
+        "0|4|docs/sub/vide.txt|r5|sept|a|b|c|d|2020-01-01 10:00:00",
+        "0|4|docs/v.txt|r6|10|a|b|c|d|2020-02-01 10:00:00",
+        "0|4|docs/v.txt|r7|dix|a|b|c|d|2020-01-01 10:00:00",
+        "0|4|note.txt|r8|3|a|b|c|d|2020-01-01 10:00:00",
+    };
+    RecordingLogger log;
+    WriteBytes(listing.join('\n').toUtf8() + '\n');
+    tree->populate(Listing());
+    EXPECT_EQ(tree->entryCount, 4);
+    EXPECT_EQ(tree->unreadableCount, 4);
+    for (const char* path : {"0|4|docs/big.txt", "0|4|docs/court.txt", "0|4|docs/sub/vide.txt", "0|4|docs/v.txt"})
+        EXPECT_EQ(log.Lines()
+                      .filter(QRegularExpression("^-Error-C_RJRestoreTree::populate\\(\\) > ligne ignoree "
+                                                 "[0-9]+ : "
+                                                 + QRegularExpression::escape(path) + "$"))
+                      .size(),
+                  1)
+            << path;
+    EXPECT_EQ(Names(Row("Mes Documents>docs")), (QStringList{"a.txt", "sub", "v.txt"}));
+    EXPECT_TRUE(Row("Mes Documents>docs>v.txt")->versions.isEmpty());
+
+    const QString choice = DataFolder() + "torestore";
+    const struct {
+        bool deleteMode;
+        const char* row;
+        QList<int> lines; // of `listing`
+    } cases[] = {
+        {false, "Mes Documents>docs", {0, 1, 2, 3, 4, 5, 6}},
+        {false, "Mes Documents>docs>sub", {3, 4}},
+        {false, "Mes Documents", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {false, "Mes Documents>docs>a.txt", {0}},
+        // The delete tree offers the lines whose size does not read, for cleaning.
+        {true, "Mes Documents>docs", {0, 1, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.deleteMode << " " << c.row);
+        MakeTree(c.deleteMode);
+        tree->populate(Listing());
+        Toggle(Row(c.row));
+        ASSERT_TRUE(tree->SaveSelection(choice));
+        QStringList written = QString::fromUtf8(Dump(choice)).split('\n', Qt::SkipEmptyParts);
+        QStringList expected;
+        for (int k : c.lines)
+            expected << listing[k];
+        written.sort();
+        expected.sort();
+        EXPECT_EQ(written, expected);
+    }
 }
 
 TEST_F(RestoreTreeTest, ChoiceFileNothingChosenOrNotWritable)
