@@ -13,6 +13,7 @@
 #include "data/ToolUnGzip.h"
 #include "net/FormValue.h"
 #include "net/ListingRewrite.h"
+#include "net/ServiceAddress.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
@@ -132,8 +133,13 @@ public:
 
 void C_RJBackNet::SetBaseUrl(const QString& url)
 {
+    // A stored address that is not https is not used: no script is reached
+    // until the service hands out an https one.
+    const bool refused = !url.isEmpty() && !IsHttpsAddress(url);
+    if (refused)
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::SetBaseUrl() > refused URL, https only : ") + url);
     QMutexLocker lock(&g_baseUrlMutex);
-    g_baseUrl = url;
+    g_baseUrl = refused ? QString() : url;
 }
 
 QString C_RJBackNet::MakeUrl(const QString& script)
@@ -171,6 +177,11 @@ int C_RJBackNet::requestResult(const QString& urlOrScript, const QString& dest, 
                                qint64 expectedSize, QString& reply)
 {
     const bool isUrl = urlOrScript.size() > 8 && urlOrScript.startsWith(QLatin1String("http"));
+    if (isUrl && !IsHttpsAddress(urlOrScript)) {
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::request() > refused URL, https only : ") + urlOrScript);
+        reply.clear();
+        return NET_BAD_URL;
+    }
     SetExpectedSize(expectedSize);
     return RequestForm(isUrl ? urlOrScript : MakeUrl(urlOrScript), nullptr, nullptr, dest, &reply, body);
 }

@@ -8,6 +8,7 @@
 #include "data/FileIO.h"
 #include "net/FailedInstall.h"
 #include "net/FormValue.h"
+#include "net/ServiceAddress.h"
 #include "platform/AppExit.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -206,7 +207,7 @@ bool C_RJUpgrade::CheckUpdate()
     S_RJUpdateListOutcome outcome;
     bool held = false;
     QDateTime heldUntil;
-    if (!m_updateUrl.startsWith(QLatin1String("https://"))) {
+    if (!IsHttpsAddress(m_updateUrl)) {
         LogText(1, "-Error-C_RJUpgrade::CheckUpdate() > update address is not https : " + m_updateUrl);
     } else if (!Stopping()) {
         QString reply;
