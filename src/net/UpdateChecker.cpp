@@ -30,11 +30,6 @@ constexpr int kDownloadAttempts = 3;
 constexpr int kCopyAttempts = 2;
 constexpr qint64 kMaxResultBytes = 4096;
 
-bool MakePrivateFolder(const QString& folder)
-{
-    return plat::MakeFolders(folder, 0700) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
-}
-
 // A copy through a temporary name beside the target, renamed over it: the
 // target is the old file or the whole new one, never a torn one.
 bool CopyExecutable(const QString& source, const QString& target)
@@ -291,7 +286,7 @@ bool C_RJUpgrade::InternalUpdate()
     // Every attempt starts empty: nothing of an earlier one is handed on unchecked.
     DiscardWork();
     const QString work = WorkFolder();
-    if (!MakePrivateFolder(work)) {
+    if (!plat::MakePrivateFolder(work)) {
         LogText(1, "-Error-C_RJUpgrade::InternalUpdate() > cannot create " + work);
         return false;
     }
@@ -299,7 +294,7 @@ bool C_RJUpgrade::InternalUpdate()
     for (const S_RJUpdateFile& file : m_table.Files()) {
         const QString target = work + file.name;
         LogText(2, "C_RJUpgrade::InternalUpdate() > update file " + file.name);
-        const bool fetched = !Stopping() && MakePrivateFolder(GetDirPart(target)) && FetchFile(file, target);
+        const bool fetched = !Stopping() && plat::MakePrivateFolder(GetDirPart(target)) && FetchFile(file, target);
         // A stop leaves nothing half done behind: the work folder goes.
         if (Stopping()) {
             failed = true;
