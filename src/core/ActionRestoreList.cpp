@@ -14,6 +14,7 @@
 #include "data/RestoreRun.h"
 #include "data/StagedFiles.h"
 #include "data/StringFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -207,8 +208,8 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
         EnsureTrailingSlash(target);
     I_RJAppCenter& center = *GetAppCenter();
     CleanTmpFolder(center.GetTmpPath());
-    MkPath(center.GetTmpPath());
-    MkPath(center.GetBackupPath());
+    plat::MakePrivateFolder(center.GetTmpPath());
+    plat::MakePrivateFolder(center.GetBackupPath());
 
     if (m_net.go(QStringLiteral("RESTORE_START"), QString()) != 1) {
         LogRun(1, QStringLiteral("Impossible de démarrer une restauration actuellement - serveur occupé"));
