@@ -17,12 +17,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QStringList>
 
 #include <atomic>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,6 +116,20 @@ bool ReplaceCopy(const QString& source, const QString& target)
         return true;
     QFile::remove(temp);
     return false;
+}
+
+// The tar tool leaves what it unpacks as the umask does: the journals in the
+// logs folder name the user's files and are this user's alone, as the copies
+// the program makes there are.
+void MakeFilesPrivate(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(folder + name);
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600)
+            ::chmod(path.constData(), 0600);
+    }
 }
 
 // The user's client pair, written into the per-user data folder.
@@ -314,7 +330,7 @@ bool C_RJBackNet::GetListVault(const QString& destination)
 void C_RJBackNet::get_log()
 {
     const QString logs = GetAppCenter()->GetLogsPath();
-    MkPath(logs);
+    plat::MakePrivateFolder(logs);
     const QString packed = logs + QStringLiteral("logs.tgz");
     const QString archive = logs + QStringLiteral("logs.tar");
     const auto fetchAndUnpack = [&] {
@@ -327,7 +343,9 @@ void C_RJBackNet::get_log()
             return;
         }
         // The tar tool refuses entries that would land outside the folder.
-        if (C_RJToolUnTar().UnTar(archive, logs))
+        const bool unpacked = C_RJToolUnTar().UnTar(archive, logs);
+        MakeFilesPrivate(logs);
+        if (unpacked)
             LogText(2, QStringLiteral("C_RJBackNet::get_log() > Réception des journaux OK."));
         else
             LogText(1, QStringLiteral("-Error-C_RJBackNet::get_log() > Erreur du désarchivage des journaux"));
