@@ -1376,6 +1376,10 @@ Voulez-vous continuer ?</translation>
         <source>Votre selection comporte des conflits, veuillez les corriger.</source>
         <translation>Votre sélection comporte des conflits, veuillez les corriger.</translation>
     </message>
+    <message>
+        <source>Solvanta ne peut pas demarrer : le verrou qui empeche deux copies du programme de tourner ensemble n&apos;a pas pu etre pris dans le dossier %1. Ce dossier doit appartenir a cet utilisateur et n&apos;etre accessible qu&apos;a lui.</source>
+        <translation>Solvanta ne peut pas démarrer : le verrou qui empêche deux copies du programme de tourner ensemble n&apos;a pas pu être pris dans le dossier %1. Ce dossier doit appartenir à cet utilisateur et n&apos;être accessible qu&apos;à lui.</translation>
+    </message>
 </context>
 <context>
     <name>QAbstractFileIconProvider</name>

@@ -1,12 +1,15 @@
 #include "ProgramParts.h"
 
 #include "app_core/Core.h"
+#include "base/Translator.h"
 #include "core/CoreParts.h"
 #include "gui/BackGUI.h"
+#include "gui/kit/StyleCrypt.h"
 #include "mail/ListedMail.h"
 #include "mail/MailScanners.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 std::unique_ptr<QCoreApplication> C_RJProgramParts::NewApplication(int& argc, char** argv)
 {
@@ -41,4 +44,18 @@ void C_RJProgramParts::ExchangeLinkConfigs()
     I_RJConnectConfig* gui = C_RJBackGUI::GetConnectConfig();
     C_RJCore::SetConnectConfig(gui);
     C_RJBackGUI::SetConnectConfig(core);
+}
+
+void C_RJProgramParts::ShowStartRefused(const QString& lockFile)
+{
+    // No module exists: the box loads the program's translation itself.
+    RegisterSkinResource();
+    RJT translation(QCoreApplication::instance());
+    if (translation.Load(0, QStringLiteral(":/translation.qm")))
+        (void)translation.Install(0);
+    QMessageBox::critical(nullptr, kProgramName,
+                          RJT::tr("Solvanta ne peut pas demarrer : le verrou qui empeche deux copies du programme "
+                                  "de tourner ensemble n'a pas pu etre pris dans le dossier %1. Ce dossier doit "
+                                  "appartenir a cet utilisateur et n'etre accessible qu'a lui.")
+                              .arg(lockFile.section(QLatin1Char('/'), 0, -2)));
 }

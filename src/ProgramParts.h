@@ -13,6 +13,8 @@ public:
     I_RJModule* NewGui(QCoreApplication& app) override;
     void HideGuiAtStart() override;
     void ExchangeLinkConfigs() override;
+    // A box that names the lock's folder, in the program's language.
+    void ShowStartRefused(const QString& lockFile) override;
 
 private:
     C_RJBackGUI* m_gui = nullptr;   // owned by RunProgram

@@ -12,6 +12,7 @@
 #include "base/Utils.h"
 #include "data/StringFile.h"
 #include "net/Net.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -161,7 +162,7 @@ void C_RJAppCenter::SetTmpPath(const QString& folder)
     NormalizeDirPath(path);
     QString refusal = TmpFolderRefusal(path, TmpProtectedFolders(*this),
                                        GetInstallPath() + QStringLiteral("Tmp/"));
-    if (refusal.isEmpty() && !(MkPath(path) && MarkTmpFolder(path)))
+    if (refusal.isEmpty() && !(plat::MakePrivateFolder(path) && MarkTmpFolder(path)))
         refusal = QStringLiteral("it cannot be created or marked");
     if (!refusal.isEmpty()) {
         if (LogEnabled(1))
@@ -190,10 +191,8 @@ void C_RJAppCenter::MakeDirs()
         folders = {m_userDataPath, m_tmpPath, m_backupPath, m_logPath, m_downloadPath, m_pqtPath, m_logsPath};
     }
     for (const QString& folder : folders) {
-        if (folder.isEmpty())
-            continue;
-        MkPath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (!folder.isEmpty())
+            plat::MakePrivateFolder(folder);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "base/PathAliases.h"
 #include "base/Utils.h"
 #include "net/BackNet.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void LoadCoreConfig(C_RJConfigFile& core, C_RJConfigFile& userFolders)
 
     for (const QString& folder : {center.GetUserDataPath(), center.GetTmpPath(), center.GetLogsPath(),
                                   center.GetBackupPath()})
-        MkPath(folder);
+        plat::MakePrivateFolder(folder);
     SetFrameHeader(2, 0);
 
     // The network set-up reads the settings through the centre.

@@ -16,13 +16,33 @@ bool C_RJInstanceGuard::IsOnlyInstance()
 
 bool C_RJInstanceGuard::CountOtherInstances()
 {
-    if (!m_lock)
+    if (!m_lock) {
         m_lock = std::make_unique<plat::InstanceLock>(m_name);
+        // A start with another runtime folder (no XDG_RUNTIME_DIR, another
+        // session) still finds this window through the lock.
+        if (m_lock->Held())
+            m_lock->LeaveNote(plat::WindowMessages::SocketPath(m_name));
+    }
     return m_lock->GetState() == plat::InstanceLock::State::HeldElsewhere;
 }
 
 void C_RJInstanceGuard::ActivateRunningInstance()
 {
-    if (!m_name.isEmpty())
+    if (m_name.isEmpty())
+        return;
+    const QString socket = m_lock ? m_lock->HolderNote() : QString();
+    if (socket.isEmpty())
         plat::WindowMessages::Post(m_name, plat::WindowMessages::kShowWindow);
+    else
+        plat::WindowMessages::PostTo(socket, plat::WindowMessages::kShowWindow);
+}
+
+bool C_RJInstanceGuard::HoldsLock() const
+{
+    return m_lock && m_lock->Held();
+}
+
+QString C_RJInstanceGuard::LockFile() const
+{
+    return plat::InstanceLock::FilePath(m_name);
 }

@@ -7,20 +7,28 @@
 #include <memory>
 
 // Lets one instance of the program run per user. The first instance holds a
-// lock that the kernel frees when the process ends; a later start shows the
-// first instance's window and ends.
+// lock that the kernel frees when the process ends, and leaves in it where
+// its window listens; a later start shows the first instance's window there,
+// whatever its own runtime folder, and ends.
 class C_RJInstanceGuard {
 public:
     explicit C_RJInstanceGuard(const QString& name);
     ~C_RJInstanceGuard();
 
-    // True when this process holds the lock. Otherwise the running instance is
-    // asked to show its window.
+    // True when no other process holds the lock. Otherwise the running
+    // instance is asked to show its window.
     bool IsOnlyInstance();
     // True when another process holds the lock.
     bool CountOtherInstances();
-    // Posts "show the window" to the instance listening under the name.
+    // Posts "show the window" to the instance that holds the lock, or else to
+    // the one listening under the name.
     void ActivateRunningInstance();
+    // True when this process holds the lock. False after IsOnlyInstance also
+    // when the lock could be neither taken nor verified: the program must not
+    // run then, as it could not tell whether another copy does.
+    bool HoldsLock() const;
+    // The lock's file, for the message that tells why the program ends.
+    QString LockFile() const;
 
 private:
     QString m_name;

@@ -5,6 +5,7 @@
 #include "base/Header.h"
 #include "base/Shortcuts.h"
 #include "base/Utils.h"
+#include "data/FileIO.h"
 #include "data/ToolGzip.h"
 #include "net/Net.h"
 
@@ -67,8 +68,10 @@ QString Encoded(const QString& value)
 void C_RJReportSender::SendLog(C_RJReportManager& logger, const QString& folder, const QString& address)
 {
     const QString reportPath = folder + QStringLiteral("sendLog.log");
-    QFile report(reportPath);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The log's tail names the user's files: the report is this user's alone.
+    QFile report;
+    const int fd = OpenPrivateFile(reportPath);
+    if (fd < 0 || !report.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
         return;
     const QString code = ComponentCode(logger.HeaderWord());
     const QString user = GetUserNameText();

@@ -3,6 +3,8 @@
 #include "app/InstallSwap.h"
 #include "app/InstanceGuard.h"
 #include "app/Module.h"
+#include "base/ReportFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 
@@ -28,6 +30,21 @@ bool WaitForDelayedStart(int argc, char** argv)
     return delayed;
 }
 
+// Without the lock another copy may run unseen: the program says so and ends
+// before it touches anything of such a copy, its temporary folder least of all.
+int RefuseStart(const C_RJInstanceGuard& guard, int& argc, char** argv, I_RJProgramParts& parts)
+{
+    const QString logFolder = plat::ProgramFolder() + QStringLiteral("Log/");
+    if (plat::MakePrivateFolder(logFolder))
+        C_RJReportFile(logFolder + QStringLiteral("Core.log"), 4, false)
+            .Write(QStringLiteral("-Error-C_RJInstanceGuard::IsOnlyInstance() > cannot take or verify the lock ")
+                   + guard.LockFile()
+                   + QStringLiteral(" (its folder must be this user's own, 0700, not a link); the program ends"));
+    std::unique_ptr<QCoreApplication> app = parts.NewApplication(argc, argv);
+    parts.ShowStartRefused(guard.LockFile());
+    return 1;
+}
+
 } // namespace
 
 int RunProgram(int argc, char** argv, I_RJProgramParts& parts)
@@ -37,6 +54,8 @@ int RunProgram(int argc, char** argv, I_RJProgramParts& parts)
     C_RJInstanceGuard guard(kProgramName);
     if (!guard.IsOnlyInstance())
         return 0;
+    if (!guard.HoldsLock())
+        return RefuseStart(guard, argc, argv, parts);
     // The installer holds the same lock while it works: an install it left
     // under way was cut short, and the program folder is put right first.
     RecoverInterruptedInstall(plat::ProgramFolder());

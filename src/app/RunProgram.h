@@ -19,6 +19,10 @@ public:
     virtual void HideGuiAtStart() = 0;
     // Each module's link end is given the other module's configuration.
     virtual void ExchangeLinkConfigs() = 0;
+    // The single-instance lock (file `lockFile`) could be neither taken nor
+    // verified: tells the user, who sees no window otherwise. Called once the
+    // application exists, just before the program ends.
+    virtual void ShowStartRefused(const QString& lockFile) = 0;
 };
 
 // The program's name: the instance lock and the window-message socket use it.
@@ -26,6 +30,7 @@ extern const QString kProgramName;
 
 // The program's life: delayed start, single-instance guard, modules built,
 // initialised, run around the event loop, shut and deleted. Returns the exit
-// code: 0 when another instance runs, 1 when a module is missing or its
-// ModuleInit fails, otherwise the event loop's result.
+// code: 0 when another instance runs, 1 when the single-instance lock could
+// not be taken or verified (logged and shown, nothing else done), a module is
+// missing or its ModuleInit fails, otherwise the event loop's result.
 int RunProgram(int argc, char** argv, I_RJProgramParts& parts);

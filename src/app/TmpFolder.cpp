@@ -52,6 +52,26 @@ bool NearestExistingIsFolder(const QString& path)
 
 const QString kGuardedReason = QStringLiteral("a folder of the user or of the program, or a parent of one: ");
 
+// Another user must neither read the working files nor replace or plant
+// them: the resolved folder and the folder that holds it, where they exist,
+// are this user's own and nobody else may write in them. The program
+// folder's own "Tmp/" is the program's, as the program folder is.
+QString NotOwnFolder(const QString& path, const QString& ownDefault)
+{
+    if (path == plat::ResolvedFolder(ownDefault))
+        return QString();
+    for (const QString& folder : {path, path.left(path.lastIndexOf(QLatin1Char('/'), -2) + 1)}) {
+        struct stat st;
+        if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+            continue;
+        if (st.st_uid != ::geteuid())
+            return QStringLiteral("a folder of another user: ") + folder;
+        if (st.st_mode & (S_IWGRP | S_IWOTH))
+            return QStringLiteral("a folder others may write in: ") + folder;
+    }
+    return QString();
+}
+
 } // namespace
 
 QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFolders, const QString& ownDefault)
@@ -69,6 +89,9 @@ QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFold
     const QFileInfo info(path);
     if (info.exists() && !info.isDir())
         return QStringLiteral("not a folder");
+    const QString notOwn = NotOwnFolder(path, ownDefault);
+    if (!notOwn.isEmpty())
+        return notOwn;
     if (info.isDir() && path != plat::ResolvedFolder(ownDefault) && !IsMarkedTmpFolder(path)
         && !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         return QStringLiteral("a folder that holds files and is not marked as temporary");

@@ -13,9 +13,10 @@ extern const char kTmpMarkerName[];
 
 // Why the folder may not be the temporary folder, or "" when it may. Refused:
 // a relative path, "/", a mount root, any of the protected folders (home,
-// program folder, data folder, special folders) or a parent of one, and an
-// existing non-empty folder without the marker. `ownDefault` (the program
-// folder's "Tmp/") is accepted even unmarked. Links are resolved first.
+// program folder, data folder, special folders) or a parent of one, a folder
+// of another user or one others may write in (or that lies in such a folder),
+// and an existing non-empty folder without the marker. `ownDefault` (the
+// program folder's "Tmp/") is accepted even so. Links are resolved first.
 QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFolders,
                          const QString& ownDefault);
 

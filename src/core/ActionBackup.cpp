@@ -15,6 +15,7 @@
 #include "data/Compare.h"
 #include "data/DataLVFormat.h"
 #include "data/RJBackVaultFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
 #include <QRegularExpression>
@@ -161,7 +162,7 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
     run.backup = run.tmp + QStringLiteral("Backup/");
     // Only the program's own content goes: the open journal stays.
     CleanTmpFolder(run.tmp);
-    MkPath(run.backup);
+    plat::MakePrivateFolder(run.backup);
     const QString userData = GetAppCenter() ? GetAppCenter()->GetUserDataPath() : QString();
     m_selectionPath = userData + QStringLiteral("dossiers.txt");
     m_filterPath = userData + QStringLiteral("filtre.txt");

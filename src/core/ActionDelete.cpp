@@ -7,8 +7,10 @@
 #include "base/Utils.h"
 #include "core/Journal.h"
 #include "data/DataLVFormat.h"
+#include "data/FileIO.h"
 #include "data/StringFile.h"
 #include "data/ToolGzip.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
 #include <QFile>
@@ -95,7 +97,7 @@ void C_RJActionDelete::delete_list(const QString& path)
 {
     const QString tmp = GetAppCenter()->GetTmpPath();
     CleanTmpFolder(tmp);
-    MkPath(tmp);
+    plat::MakePrivateFolder(tmp);
     if (m_net.go(QStringLiteral("DELETE_START"), QString()) != 1) {
         LogRun(1, QStringLiteral("Impossible de démarrer une suppresison actuellement - serveur occupé"));
         TellNotSent();
@@ -108,10 +110,12 @@ void C_RJActionDelete::delete_list(const QString& path)
     StringFile list(path, false, true);
     C_RJDataLVFormat entries(&list, false);
     const QString job = tmp + QStringLiteral("jobdelete.txt-") + plat::Now().toString(QStringLiteral("ddMMyy-HHmmss"));
-    QFile jobFile(job);
+    // The job names the user's files: a working file of this user only.
+    QFile jobFile;
     QStringList keys;
     bool sent = false;
-    if (jobFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const int jobFd = OpenPrivateFile(job);
+    if (jobFd >= 0 && jobFile.open(jobFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         keys = WriteJob(jobFile, list, entries);
         jobFile.close();
         sent = SendJob(job);

@@ -7,6 +7,7 @@
 #include "base/Utils.h"
 #include "data/DataLVFormat.h"
 #include "data/StringFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Shell.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ int C_RJActionPreview::Action()
         return 0;
     I_RJAppCenter& center = *GetAppCenter();
     CleanTmpFolder(center.GetTmpPath());
-    MkPath(center.GetBackupPath());
+    plat::MakePrivateFolder(center.GetBackupPath());
 
     StringFile listing(center.GetUserDataPath() + QStringLiteral("listvault"), false, false);
     C_RJDataLVFormat entries(&listing, false);

@@ -6,6 +6,7 @@
 #include "base/Utils.h"
 #include "data/RJBackVaultFile.h"
 #include "net/FormValue.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int C_RJActionRequestList::Action()
     I_RJAppCenter& center = *GetAppCenter();
     if (m_words.cleanTmp) {
         CleanTmpFolder(center.GetTmpPath());
-        MkPath(center.GetTmpPath());
+        plat::MakePrivateFolder(center.GetTmpPath());
     }
     if (IsCancelled())
         return 0;

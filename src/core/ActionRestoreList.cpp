@@ -14,6 +14,7 @@
 #include "data/RestoreRun.h"
 #include "data/StagedFiles.h"
 #include "data/StringFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -212,8 +213,8 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
         EnsureTrailingSlash(target);
     I_RJAppCenter& center = *GetAppCenter();
     CleanTmpFolder(center.GetTmpPath());
-    MkPath(center.GetTmpPath());
-    MkPath(center.GetBackupPath());
+    plat::MakePrivateFolder(center.GetTmpPath());
+    plat::MakePrivateFolder(center.GetBackupPath());
 
     // Whether the service refused it or could not be asked, the user stopped
     // nothing: the restore is told as one that could not start.

@@ -13,6 +13,7 @@
 #include "core/StartWorker.h"
 #include "link/CommandEvent.h"
 #include "net/BackNet.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -189,8 +190,8 @@ void C_RJScheduler::ApplyTmpPath(const C_RJCommand& command)
         LogText(1, QStringLiteral("-Error-C_RJScheduler::ExecCommand() > temporary folder refused: ") + text);
         return;
     }
-    MkPath(after + QStringLiteral("Backup/"));
-    MkPath(after + QStringLiteral("pqt/"));
+    plat::MakePrivateFolder(after + QStringLiteral("Backup/"));
+    plat::MakePrivateFolder(after + QStringLiteral("pqt/"));
     SetCoreSetting(QStringLiteral("tmp_path"), after);
     SaveCoreSettings();
     // The configuration page shows the folder from the GUI's copy of the

@@ -101,13 +101,32 @@ bool WriteRunFile(const QString& path, const QByteArray& bytes)
 
 bool CreatePrivateFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = OpenPrivateFile(path);
     if (fd < 0)
         return false;
-    const bool ok = ::fchmod(fd, 0600) == 0;
     ::close(fd);
-    return ok;
+    return true;
+}
+
+int OpenPrivateFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // An existing file keeps its mode through open: it is made private here.
+    if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::FILE* OpenPrivateStream(const QString& path)
+{
+    const int fd = OpenPrivateFile(path);
+    std::FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !stream)
+        ::close(fd);
+    return stream;
 }
 
 bool ReadRunFile(const QString& path, QByteArray& bytes, bool* opened)

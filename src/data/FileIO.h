@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // A source file read in whole chunks: Read fills the buffer unless the file
 // ends, so only the last chunk can be short.
@@ -54,6 +55,10 @@ bool WriteRunFile(const QString& path, const QByteArray& bytes);
 // An empty file only this user can read (an existing one is emptied and made
 // private), for a download to fill; a link in its place is refused.
 bool CreatePrivateFile(const QString& path);
+// The same file left open for writing: its descriptor, or -1.
+int OpenPrivateFile(const QString& path);
+// The same as a stdio stream, for the writers that take one; null on failure.
+std::FILE* OpenPrivateStream(const QString& path);
 // The whole of such a file; `opened` tells a file that could not be opened
 // from one that failed while read.
 bool ReadRunFile(const QString& path, QByteArray& bytes, bool* opened = nullptr);

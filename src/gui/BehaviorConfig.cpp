@@ -24,6 +24,7 @@
 #include "gui/pages/PanSave.h"
 #include "gui/trees/BackTree.h"
 #include "net/Net.h"
+#include "platform/AtomicFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -334,7 +335,7 @@ void C_Behavior_Config::tmpDirClicked()
         return;
     }
     QString tmp = folder + QStringLiteral("Tmp/");
-    bool taken = MkPath(tmp);
+    bool taken = plat::MakePrivateFolder(tmp);
     if (taken) {
         center->SetTmpPath(tmp);
         NormalizeDirPath(tmp);

@@ -12,16 +12,19 @@
 #include "data/ToolUnGzip.h"
 #include "net/FormValue.h"
 #include "net/ListingRewrite.h"
+#include "net/ServiceAddress.h"
 #include "net/UnsentJournals.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QStringList>
 
 #include <atomic>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +118,20 @@ bool ReplaceCopy(const QString& source, const QString& target)
     return false;
 }
 
+// The tar tool leaves what it unpacks as the umask does: the journals in the
+// logs folder name the user's files and are this user's alone, as the copies
+// the program makes there are.
+void MakeFilesPrivate(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(folder + name);
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600)
+            ::chmod(path.constData(), 0600);
+    }
+}
+
 // The user's client pair, written into the per-user data folder.
 class C_RJUserCertificates : public I_RJCertificateWriter {
 public:
@@ -132,8 +149,13 @@ public:
 
 void C_RJBackNet::SetBaseUrl(const QString& url)
 {
+    // A stored address that is not https is not used: no script is reached
+    // until the service hands out an https one.
+    const bool refused = !url.isEmpty() && !IsHttpsAddress(url);
+    if (refused)
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::SetBaseUrl() > refused URL, https only : ") + url);
     QMutexLocker lock(&g_baseUrlMutex);
-    g_baseUrl = url;
+    g_baseUrl = refused ? QString() : url;
 }
 
 QString C_RJBackNet::MakeUrl(const QString& script)
@@ -171,6 +193,11 @@ int C_RJBackNet::requestResult(const QString& urlOrScript, const QString& dest, 
                                qint64 expectedSize, QString& reply)
 {
     const bool isUrl = urlOrScript.size() > 8 && urlOrScript.startsWith(QLatin1String("http"));
+    if (isUrl && !IsHttpsAddress(urlOrScript)) {
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::request() > refused URL, https only : ") + urlOrScript);
+        reply.clear();
+        return NET_BAD_URL;
+    }
     SetExpectedSize(expectedSize);
     return RequestForm(isUrl ? urlOrScript : MakeUrl(urlOrScript), nullptr, nullptr, dest, &reply, body);
 }
@@ -305,7 +332,7 @@ bool C_RJBackNet::GetListVault(const QString& destination)
 void C_RJBackNet::get_log()
 {
     const QString logs = GetAppCenter()->GetLogsPath();
-    MkPath(logs);
+    plat::MakePrivateFolder(logs);
     const QString packed = logs + QStringLiteral("logs.tgz");
     const QString archive = logs + QStringLiteral("logs.tar");
     const auto fetchAndUnpack = [&] {
@@ -318,7 +345,9 @@ void C_RJBackNet::get_log()
             return;
         }
         // The tar tool refuses entries that would land outside the folder.
-        if (C_RJToolUnTar().UnTar(archive, logs))
+        const bool unpacked = C_RJToolUnTar().UnTar(archive, logs);
+        MakeFilesPrivate(logs);
+        if (unpacked)
             LogText(2, QStringLiteral("C_RJBackNet::get_log() > Réception des journaux OK."));
         else
             LogText(1, QStringLiteral("-Error-C_RJBackNet::get_log() > Erreur du désarchivage des journaux"));

@@ -15,7 +15,8 @@ class I_RJCommandReceive;
 // action holds one and calls it on its own thread.
 class C_RJBackNet : public C_RJNet {
 public:
-    // The address of the command script; the other scripts' addresses are made from it.
+    // The address of the command script; the other scripts' addresses are made
+    // from it. An address that is not https is refused (logged, no address).
     static void SetBaseUrl(const QString& url);
     static QString MakeUrl(const QString& script);     // every "gonogo.cgi" replaced by `script`
     // The service's current action number: named by a command's reply, sent
@@ -28,7 +29,9 @@ public:
 
     // A bodiless GET, or a POST of `body`; into `dest` when not empty. A first
     // argument of more than 8 characters starting with "http" is a URL, anything
-    // else a script name. Returns success (transfer result 0) and the reply.
+    // else a script name; a URL that is not https is refused (NET_BAD_URL,
+    // logged) before anything is sent. Returns success (transfer result 0) and
+    // the reply.
     std::pair<bool, QString> request(const QString& urlOrScript, const QString& dest, const QString& body,
                                      qint64 expectedSize);
     // The same, with the transfer result (E_RJNetResult) and the reply into `reply`.

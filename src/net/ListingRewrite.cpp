@@ -1,6 +1,7 @@
 #include "net/ListingRewrite.h"
 
 #include "base/Log.h"
+#include "data/FileIO.h"
 
 #include <QFile>
 
@@ -86,7 +87,8 @@ std::string AddressBookItem(const std::vector<std::string>& f)
 bool RewriteListing(const QString& source, const QString& target)
 {
     const File in(std::fopen(QFile::encodeName(source).constData(), "rb"));
-    const File out(in ? std::fopen(QFile::encodeName(target).constData(), "wb") : nullptr);
+    // The listing names every file of the user: for this user only.
+    const File out(in ? OpenPrivateStream(target) : nullptr);
     if (!in || !out)
         return false;
     char* buffer = nullptr;

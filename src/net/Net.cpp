@@ -3,6 +3,7 @@
 #include "base/Command.h"
 #include "base/CommandReceive.h"
 #include "base/Log.h"
+#include "data/FileIO.h"
 #include "net/NetCookies.h"
 #include "platform/Clock.h"
 
@@ -145,11 +146,6 @@ size_t WriteToLimitedBytes(char* data, size_t size, size_t count, void* sink)
     return n;
 }
 
-FILE* OpenDestination(const QString& path)
-{
-    return std::fopen(QFile::encodeName(path).constData(), "wb");
-}
-
 void LogMissingCertificate(const std::optional<QByteArray>& path)
 {
     if (!QFileInfo::exists(QFile::decodeName(*path)))
@@ -186,12 +182,14 @@ void SendProgress(I_RJCommandReceive* receiver, quint32 id, quint64 done, quint6
 }
 
 // A destination that cannot be opened gets one more try half a second later.
+// What arrives is this user's alone, whatever the umask: listings, logs and
+// packages name or hold the user's files.
 FILE* OpenDestinationRetried(const QString& path)
 {
-    FILE* file = OpenDestination(path);
+    FILE* file = OpenPrivateStream(path);
     if (!file) {
         plat::Sleep(500);
-        file = OpenDestination(path);
+        file = OpenPrivateStream(path);
     }
     return file;
 }

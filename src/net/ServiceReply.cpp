@@ -4,6 +4,7 @@
 #include "base/CoreDefaults.h"
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "net/ServiceAddress.h"
 #include "platform/Clock.h"
 
 #include <limits>
@@ -65,12 +66,15 @@ bool IsIdentifier(const QString& value)
     return !value.contains(QLatin1String(".."));
 }
 
-// Whether the program can read the value the service gives a setting.
+// Whether the program can read, or may call, the value the service gives a
+// setting.
 bool IsReadableValue(const QString& key, const QString& value)
 {
     // A line break (an empty line joins two lines) could not be saved.
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
         return false;
+    if (IsAddressSetting(key))
+        return IsHttpsAddress(value);
     for (const S_RJNumberSetting& setting : kNumberSettings) {
         if (key != QLatin1String(setting.key))
             continue;

@@ -34,9 +34,9 @@ struct S_RJServiceReplyOutcome {
 };
 
 // Applies the lines of a command-script reply: sets "last-seen", stores the
-// settings the service may set, refuses (and logs) the local-only ones and
-// values the program could not read, writes client certificates, logs the
-// service's errors, and keeps "usedsize" from being empty. A text that is no
-// reply (empty, a page, binary data) is logged and changes nothing. Needs
-// neither the network nor files of its own.
+// settings the service may set, refuses (and logs) the local-only ones, values
+// the program could not read and addresses that are not https, writes client
+// certificates, logs the service's errors, and keeps "usedsize" from being
+// empty. A text that is no reply (empty, a page, binary data) is logged and
+// changes nothing. Needs neither the network nor files of its own.
 S_RJServiceReplyOutcome ApplyServiceReply(const QString& reply, const S_RJServiceReplyContext& context);

@@ -8,6 +8,7 @@
 #include "data/FileIO.h"
 #include "net/FailedInstall.h"
 #include "net/FormValue.h"
+#include "net/ServiceAddress.h"
 #include "platform/AppExit.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -38,11 +39,6 @@ bool Writable(const QString& path, bool folder)
 {
     return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), folder ? W_OK | X_OK : W_OK, AT_EACCESS)
            == 0;
-}
-
-bool MakePrivateFolder(const QString& folder)
-{
-    return plat::MakeFolders(folder, 0700) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
 }
 
 // A copy through a temporary name beside the target, renamed over it: the
@@ -217,7 +213,7 @@ bool C_RJUpgrade::CheckUpdate()
     S_RJUpdateListOutcome outcome;
     bool held = false;
     QDateTime heldUntil;
-    if (!m_updateUrl.startsWith(QLatin1String("https://"))) {
+    if (!IsHttpsAddress(m_updateUrl)) {
         LogText(1, "-Error-C_RJUpgrade::CheckUpdate() > update address is not https : " + m_updateUrl);
     } else if (!Stopping()) {
         QString reply;
@@ -346,7 +342,7 @@ bool C_RJUpgrade::InternalUpdate()
     // Every attempt starts empty: nothing of an earlier one is handed on unchecked.
     DiscardWork();
     const QString work = WorkFolder();
-    if (!MakePrivateFolder(work)) {
+    if (!plat::MakePrivateFolder(work)) {
         LogText(1, "-Error-C_RJUpgrade::InternalUpdate() > cannot create " + work);
         return false;
     }
@@ -354,7 +350,7 @@ bool C_RJUpgrade::InternalUpdate()
     for (const S_RJUpdateFile& file : m_table.Files()) {
         const QString target = work + file.name;
         LogText(2, "C_RJUpgrade::InternalUpdate() > update file " + file.name);
-        const bool fetched = !Stopping() && MakePrivateFolder(GetDirPart(target)) && FetchFile(file, target);
+        const bool fetched = !Stopping() && plat::MakePrivateFolder(GetDirPart(target)) && FetchFile(file, target);
         // A stop leaves nothing half done behind: the work folder goes.
         if (Stopping()) {
             failed = true;

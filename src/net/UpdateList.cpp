@@ -4,6 +4,7 @@
 #include "base/CoreDefaults.h"
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "net/ServiceAddress.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -17,7 +18,7 @@ void ApplySetting(const QString& key, const QString& value, C_RJConfigFile& stor
 {
     if (!store.Contains(key))
         return;
-    if (!IsServiceSettableKey(key)) {
+    if (!IsServiceSettableKey(key) || (IsAddressSetting(key) && !IsHttpsAddress(value))) {
         LogText(1, "-Error-C_RJUpgrade::CheckUpdate() > refused service setting " + key);
         return;
     }
@@ -93,7 +94,7 @@ bool IsUpdateAddress(const QString& address, const QString& updateUrl)
     const bool plain = std::all_of(address.begin(), address.end(), [](QChar c) {
         return c.unicode() > 0x20 && c.unicode() < 0x7f && c != QLatin1Char('\\') && c != QLatin1Char('@');
     });
-    if (!plain || !address.startsWith(QLatin1String("https://")))
+    if (!plain || !IsHttpsAddress(address))
         return false;
     const QUrl url(address, QUrl::StrictMode);
     const QUrl base(updateUrl, QUrl::StrictMode);

@@ -46,7 +46,8 @@ struct S_RJUpdateListOutcome {
 
 // Reads the reply of the update address line by line: HTML lines are
 // skipped, "key=value" sets a key the store already holds (unless the service
-// may not set it), "name=CRC=address" is a file entry. A reply with content
+// may not set it, or the key holds an address and the value is not https),
+// "name=CRC=address" is a file entry. A reply with content
 // but no line of either form (an HTML page, a text, binary bytes) is logged
 // as unreadable with its first bytes and gives nothing. Logs as the update
 // check does; does not save the store.

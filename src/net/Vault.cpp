@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/Utils.h"
 #include "data/StringFile.h"
+#include "net/ServiceAddress.h"
 #include "net/VaultContainer.h"
 #include "net/VaultFile.h"
 #include "net/VaultReply.h"
@@ -141,7 +142,7 @@ bool C_RJVault::Shut()
 
 void C_RJVault::SetVaultUrl(const QString& url)
 {
-    const bool accepted = url.startsWith(QLatin1String("https://"));
+    const bool accepted = IsHttpsAddress(url);
     if (!accepted)
         LogText(1, QStringLiteral("-Error-C_RJVault::SetVaultUrl() > refused URL, https only"));
     std::lock_guard<std::mutex> lock(g_settingsMutex);

@@ -19,7 +19,8 @@ ListFile::ListFile(const std::string& path)
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         throw ListFileError("the list file cannot be removed");
     // O_EXCL: a name that came back meanwhile, as a link, is not followed.
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // The list names the user's folders and messages: for this user only.
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (m_fd < 0)
         throw ListFileError("the list file cannot be created");
 }

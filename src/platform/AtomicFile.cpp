@@ -46,4 +46,9 @@ bool MakeFolders(const QString& path, unsigned mode)
     return ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool MakePrivateFolder(const QString& path)
+{
+    return MakeFolders(path, 0700) && ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+}
+
 } // namespace plat

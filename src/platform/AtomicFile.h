@@ -14,4 +14,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned 
 // Creates the folder and its missing parents; new folders get the mode given.
 bool MakeFolders(const QString& path, unsigned mode = 0700);
 
+// Creates the folder as MakeFolders does and makes it this user's alone
+// (0700), whatever the umask and whatever mode it had before.
+bool MakePrivateFolder(const QString& path);
+
 } // namespace plat

@@ -4,15 +4,19 @@
 
 namespace plat {
 
-// One instance per user: flock on <runtime folder>/instance-<name>.lock, held
-// for the life of the object. The kernel drops the lock when the process ends,
-// however it ends, so no stale lock exists.
+// One instance per user: flock on instance-<name>.lock in the program's
+// per-user data folder, <data home><name>/, held for the life of the object.
+// Every start of the user finds that file whatever XDG_RUNTIME_DIR says. The
+// folder is made 0700 and must be a real folder (not a link) of this user,
+// so that another user can neither take the lock first nor put the folder
+// in place. The kernel drops the lock when the process ends, however it
+// ends, so no stale lock exists.
 class InstanceLock {
 public:
     enum class State {
-        Acquired,       // this object holds the lock
-        HeldElsewhere,  // another process holds it
-        Unavailable,    // no private runtime folder, or the file cannot be opened
+        Acquired,      // this object holds the lock
+        HeldElsewhere, // another process holds it
+        Unavailable,   // the folder is not this user's own, or the file cannot be opened or locked
     };
 
     explicit InstanceLock(const QString& name);
@@ -23,9 +27,20 @@ public:
     State GetState() const { return m_state; }
     bool Held() const { return m_state == State::Acquired; }
 
+    // The lock file of the name.
+    static QString FilePath(const QString& name);
+
+    // The holder leaves a line in the file for the starts it turns away (where
+    // its window listens: they may have another runtime folder). False when
+    // this object does not hold the lock or the line cannot be written.
+    bool LeaveNote(const QString& note);
+    // The holder's line, read when the lock was found held; "" otherwise.
+    QString HolderNote() const { return m_holderNote; }
+
 private:
     int m_fd = -1;
     State m_state = State::Unavailable;
+    QString m_holderNote;
 };
 
 } // namespace plat

@@ -56,8 +56,12 @@ QString WindowMessages::SocketPath(const QString& title)
 bool WindowMessages::Listen(const QString& title, Handler handler)
 {
     const QString path = SocketPath(title);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (LogOn(1))
+            Log(1, QStringLiteral("-Error-WindowMessages::Listen() > no private runtime folder: a later start "
+                                  "cannot show this window"));
         return false;
+    }
     if (!fitsSocketAddress(QFile::encodeName(path))) {
         if (LogOn(1))
             Log(1,

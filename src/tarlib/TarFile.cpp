@@ -115,7 +115,8 @@ TTarFile TTarFile::ArchiveFromDescriptor(int fd)
 
 TTarFile TTarFile::CreateArchive(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // An archive is a working copy of the user's files: for this user only.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         throw TarError(SysError("cannot create", path));
     TTarFile f(fd, Mode::Write, kBufferSize);

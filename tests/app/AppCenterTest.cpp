@@ -10,10 +10,14 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <iostream>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -188,6 +192,76 @@ TEST_F(CentreTest, ChosenParentsOfTheTemporaryFolderAreJudgedBeforeAnythingIsMad
     }
     for (const QString& made : {env.Path("Tmp"), env.UserHome() + "Tmp", env.Path("new"), env.Path("work/Tmp")})
         EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
+}
+
+// Another user must neither read the working files nor put files of their
+// own in their place: a temporary folder of another user or one others may
+// write in, or one inside such a folder, is refused as the chosen folder and
+// as the stored one, and nothing is made or marked in it. What is taken is
+// made 0700 whatever the umask; the program folder's own "Tmp/" stays the
+// program's and is made private again.
+TEST_F(CentreTest, ATemporaryFolderOthersCanReachIsRefused)
+{
+    const mode_t mask = ::umask(0);
+    StartCentre();
+    const QString ownDefault = GetTmpPath();
+    const QStringList guarded = TmpProtectedFolders(*center);
+    const struct Case {
+        const char* name;
+        mode_t parentMode;
+        mode_t tmpMode;  // 0: no "Tmp/" yet
+        bool foreignTmp; // "Tmp/" made by another user
+        bool taken;
+    } cases[] = {
+        {"the user's own folders", 0755, 0700, false, true},
+        {"the user's own folder, no Tmp yet", 0755, 0, false, true},
+        {"Tmp open to the group", 0755, 0770, false, false},
+        {"Tmp open to all", 0755, 0757, false, false},
+        {"in a folder open to the group", 0775, 0, false, false},
+        {"in a folder open to all, sticky", 01777, 0, false, false},
+        {"Tmp of another user in a shared folder", 01777, 0777, true, false},
+        {"Tmp of another user, closed", 0755, 0700, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.foreignTmp && ::geteuid() != 0) {
+            std::cout << "skipped: " << c.name << " (giving a folder to another user needs root)\n";
+            continue;
+        }
+        const QString parent = env.Path(QStringLiteral("p%1/").arg(++n));
+        const QString tmp = parent + "Tmp/";
+        ASSERT_TRUE(QDir().mkpath(parent));
+        ASSERT_EQ(::chmod(QFile::encodeName(parent).constData(), c.parentMode), 0);
+        if (c.tmpMode) {
+            ASSERT_TRUE(QDir().mkpath(tmp));
+            ASSERT_EQ(::chmod(QFile::encodeName(tmp).constData(), c.tmpMode), 0);
+            if (c.foreignTmp)
+                ASSERT_EQ(::chown(QFile::encodeName(tmp).constData(), 65534, 65534), 0);
+        }
+        const QString refusal = TmpParentRefusal(parent, guarded, ownDefault);
+        EXPECT_EQ(refusal.isEmpty(), c.taken) << refusal.toStdString();
+        center->SetTmpPath(tmp);
+        EXPECT_EQ(GetTmpPath() == tmp, c.taken);
+        if (c.taken) {
+            for (const QString& folder : {tmp, GetBackupPath(), center->GetDownloadPath(), GetPqtPath()})
+                EXPECT_EQ(ModeOf(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+                    << folder.toStdString();
+            center->SetTmpPath(ownDefault);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(tmp + kTmpMarkerName));
+            EXPECT_FALSE(QFileInfo::exists(tmp + "Backup"));
+        }
+    }
+    EXPECT_EQ(GetTmpPath(), ownDefault);
+    EXPECT_GE(CoreLog().count("-Error-C_RJAppCenter::SetTmpPath() > refused "), 4) << CoreLog().toStdString();
+
+    ASSERT_EQ(::chmod(QFile::encodeName(ownDefault).constData(), 0777), 0);
+    center->SetTmpPath(env.Path("p1/Tmp/"));
+    center->SetTmpPath(ownDefault);
+    EXPECT_EQ(GetTmpPath(), ownDefault);
+    EXPECT_EQ(ModeOf(ownDefault), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::umask(mask);
 }
 
 TEST(CleanTmpFolder, LeavesAnUnmarkedFolderAlone)

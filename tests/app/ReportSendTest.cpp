@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -87,6 +88,9 @@ TEST_F(ReportSendTest, ReportReachesTheServiceWithEncodedQueryAndItsFiles)
     // The report and its compressed form, checked by gzip itself.
     const QString report = LogFolder() + "sendLog.log";
     const QByteArray text = ReadAll(report);
+    // It holds the log's tail, which names the user's files.
+    EXPECT_EQ(QFileInfo(report).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_TRUE(text.startsWith("RJBACK Version : 4.0.6.1199\nUser : " + user.toLatin1() + "\nLogin : BadInstallPath\nOS : "))
         << text.left(300).toStdString();
     EXPECT_TRUE(text.contains("Installation path : " + env.Home().toLatin1() + "\nTemporary path : "));

@@ -1,11 +1,14 @@
-#include "app/Module.h"
 #include "app/RunProgram.h"
+#include "app/InstanceGuard.h"
+#include "app/Module.h"
+#include "platform/Folders.h"
 #include "platform/InstanceLock.h"
 #include "platform/WindowMessages.h"
 #include "support/FakeClock.h"
 #include "support/TempEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,7 @@ struct FakeParts : I_RJProgramParts {
     }
     void HideGuiAtStart() override { calls << QStringLiteral("hidden_gui"); }
     void ExchangeLinkConfigs() override { calls << QStringLiteral("exchange"); }
+    void ShowStartRefused(const QString& lockFile) override { calls << QStringLiteral("refused ") + lockFile; }
 };
 
 int StartWith(FakeParts& parts, std::vector<const char*> args)
@@ -174,4 +178,61 @@ TEST_F(RunProgramTest, SecondInstanceShowsTheFirstAndBuildsNothing)
     while (codes.isEmpty() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(codes, QList<int>{plat::WindowMessages::kShowWindow});
+}
+
+// The first instance leaves where its window listens in the lock: a second
+// start whose runtime folder differs (none here) still shows it, and runs
+// nothing.
+TEST_F(RunProgramTest, SecondStartWithAnotherRuntimeFolderShowsTheFirst)
+{
+    int argc = 1;
+    char name[] = "first";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    C_RJInstanceGuard first(kProgramName);
+    ASSERT_TRUE(first.IsOnlyInstance());
+    ASSERT_TRUE(first.HoldsLock());
+    plat::WindowMessages listener;
+    QList<int> codes;
+    ASSERT_TRUE(listener.Listen(kProgramName, [&codes](int code) { codes << code; }));
+
+    ::unsetenv("XDG_RUNTIME_DIR");
+    plat::SetRuntimeFallbackBase(env.Root() + QStringLiteral("fallback/"));
+    FakeParts parts;
+    EXPECT_EQ(RunProgram(1, argv, parts), 0);
+    plat::SetRuntimeFallbackBase(QString());
+    EXPECT_TRUE(parts.calls.isEmpty());
+
+    QElapsedTimer waited;
+    waited.start();
+    while (codes.isEmpty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(codes, QList<int>{plat::WindowMessages::kShowWindow});
+}
+
+// A lock that cannot be taken or verified (its folder is a link, or another
+// user's) could hide a running copy: the start says so in the log and on
+// screen, builds nothing and leaves the temporary folder as it is.
+TEST_F(RunProgramTest, AStartWithoutTheLockSaysSoAndTouchesNothing)
+{
+    const QString lockFolder = env.UserHome() + QStringLiteral(".local/share/Solvanta");
+    const QString elsewhere = env.Root() + QStringLiteral("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(lockFolder).constData()), 0);
+    const QString staged = env.Home() + QStringLiteral("Tmp/Backup/0t");
+    WriteAll(env.Home() + QStringLiteral("Tmp/.solvanta-tmp"), QByteArray());
+    WriteAll(staged, "a running copy's work");
+
+    FakeParts parts;
+    EXPECT_EQ(StartWith(parts, {}), 1);
+    const QString lockFile = plat::InstanceLock::FilePath(kProgramName);
+    EXPECT_EQ(parts.calls, QStringList({QStringLiteral("app"), QStringLiteral("refused ") + lockFile}));
+    EXPECT_TRUE(QString::fromLatin1(ReadAll(env.Home() + QStringLiteral("Log/Core.log")))
+                    .contains(QStringLiteral("-Error-C_RJInstanceGuard::IsOnlyInstance() > cannot take or verify "
+                                             "the lock ")
+                              + lockFile))
+        << ReadAll(env.Home() + QStringLiteral("Log/Core.log")).toStdString();
+    EXPECT_EQ(ReadAll(staged), "a running copy's work");
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }

@@ -522,6 +522,45 @@ TEST_F(BackupTest, CancelWhileTheStoppedRunSendsItsJournalChangesNothing)
     EXPECT_EQ(keys.mid(keys.size() - 5), QStringList({"HEURE_FIN", "DUREE", "CODE", "RESULTAT", "DATE"}));
 }
 
+// Whatever the umask, another user reads nothing a run writes: while an
+// upload hangs, the temporary folder and every folder in it are 0700 and
+// every working file there 0600.
+TEST_F(BackupTest, WorkingFilesArePrivateWhateverTheUmask)
+{
+    PutFaultTree(*this);
+    svc::Fault stall;
+    stall.kind = svc::Fault::Kind::Stall;
+    stall.side = svc::Fault::Side::Request;
+    stall.prefix = "/cgi/uploadv4.cgi";
+    stall.afterBytes = 65536;
+    stall.stallMs = 60000;
+    stall.count = 1;
+    service().faults().Add(stall);
+    const mode_t mask = ::umask(0);
+    C_RJCommand start(CMD_BACKUP);
+    start.AddQString("20");
+    std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(CMD_BACKUP));
+    std::unique_ptr<I_RJAction> running(prototype->Clone());
+    running->Start(&start, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    while (!service().faults().Empty() && timer.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_TRUE(service().faults().Empty()) << "the item's upload never began";
+
+    const QStringList found = QString::fromUtf8(RunProgram("find", {Tmp(), "-printf", "%y %m %P\n"}).out)
+                                  .split('\n', Qt::SkipEmptyParts);
+    running->Cancel(1);
+    ::umask(mask);
+    ASSERT_TRUE(running->wait(QDeadlineTimer(60000)));
+    EXPECT_TRUE(found.contains("d 700 Backup"));
+    EXPECT_FALSE(found.filter(QRegularExpression("^f 600 Backup/[0-9]+$")).isEmpty()) << "the item sent alone";
+    for (const QString& entry : found) {
+        const QString kind = entry.section(' ', 0, 0);
+        EXPECT_TRUE(entry.startsWith(kind == "d" ? "d 700 " : "f 600 ")) << entry.toStdString();
+    }
+}
+
 TEST_F(BackupTest, PackagesCloseAtTheir250thItem)
 {
     for (int k = 0; k < 251; ++k)

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +89,21 @@ TEST_F(DataFilePackageTest, SaveMakesAOneEntryArchive)
     EXPECT_FALSE(Item(env.Path("missing"))->Save(env.Path("pkg/none.tar")));
     QFile::remove(env.Home() + "libRJTar.so");
     EXPECT_FALSE(Item(file)->Save(env.Path("pkg/nolib.tar")));
+}
+
+// The package is a clear copy of the user's file in the temporary folder:
+// this user's alone whatever the umask.
+TEST_F(DataFilePackageTest, ThePackageIsPrivateWhateverTheUmask)
+{
+    const QString file = env.Path("Docs/secret.txt");
+    WriteAll(file, "root only");
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    QDir().mkpath(env.Path("pkg"));
+    const mode_t mask = ::umask(0);
+    const bool saved = Item(file)->Save(env.Path("pkg/0t"));
+    ::umask(mask);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(ModeAndTime(env.Path("pkg/0t")).split(' ').value(0), "600");
 }
 
 TEST_F(DataFilePackageTest, RestoreUnpacksTheEntry)

@@ -35,6 +35,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // The keys of a settings text as Python's query parser reads it, strictly;
@@ -541,6 +545,48 @@ TEST_F(ConfigControllerTest, TemporaryFolderIsSentOnlyWhenTheCentreTakesIt)
     EXPECT_FALSE(QFileInfo::exists(env.Path("stored/Tmp/Tmp")));
     EXPECT_EQ(QFileInfo::exists("/Tmp"), rootTmpBefore);
     box.answer = 0;
+}
+
+// A folder others may write in, or whose "Tmp/" another user made, is
+// refused as any refused folder is; a folder the form makes is this user's
+// alone whatever the umask.
+TEST_F(ConfigControllerTest, TemporaryFolderOthersCanReachIsRefusedAndANewOneIsPrivate)
+{
+    QLineEdit* field = forms->TempDirForm()->TempDirPan()->FolderField();
+    QDir().mkpath(env.Path("stored/Tmp"));
+    CoreStore().Set("tmp_path", env.Path("stored/Tmp/"));
+    QDir().mkpath(env.Path("shared"));
+    ::chmod(QFile::encodeName(env.Path("shared")).constData(), 01777);
+    QStringList folders = {env.Path("shared")};
+    if (::geteuid() == 0) {
+        QDir().mkpath(env.Path("mine/Tmp"));
+        ::chown(QFile::encodeName(env.Path("mine/Tmp")).constData(), 65534, 65534);
+        folders << env.Path("mine");
+    } else {
+        std::cout << "skipped: a Tmp/ of another user (giving a folder to another user needs root)\n";
+    }
+    for (const QString& folder : folders) {
+        ClearRecords();
+        const QString before = GetAppCenter()->GetTmpPath();
+        field->setText(folder);
+        forms->TempDirForm()->ValidateButton()->click();
+        EXPECT_EQ(BoxTexts(), QStringList{"Impossible de sélectionner ce dossier."}) << folder.toStdString();
+        EXPECT_TRUE(coreSide.Frames().isEmpty()) << folder.toStdString();
+        EXPECT_EQ(GetAppCenter()->GetTmpPath(), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(env.Path("shared/Tmp")));
+
+    ClearRecords();
+    const mode_t mask = ::umask(0);
+    field->setText(env.Path("new"));
+    box.answer = 0;
+    forms->TempDirForm()->ValidateButton()->click();
+    ::umask(mask);
+    EXPECT_EQ(Sent(), QStringList{QString("id=25 ans=0 code=0 fields=[str:'%1']").arg(env.Path("new/Tmp/"))});
+    for (const QString& folder : {env.Path("new"), env.Path("new/Tmp")})
+        EXPECT_EQ(QFileInfo(folder).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            << folder.toStdString();
 }
 
 // The start box alone writes or removes the logon entry; only a display

@@ -1,15 +1,18 @@
 #include "ProgramParts.h"
+#include "WidgetFixture.h"
 #include "app/RunProgram.h"
 #include "base/IAppCenter.h"
 #include "gui/BackGUI.h"
 #include "platform/WindowMessages.h"
 #include "support/PlatformSeeds.h"
+#include "support/Screenshot.h"
 #include "support/TempEnv.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -107,6 +110,97 @@ TEST_F(ProgramTest, SecondStartShowsTheFirstWindowAndEnds)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(QDir(secondHome + QStringLiteral("Log")).isEmpty()) << "the second instance wrote a log";
     EXPECT_TRUE(CoreLogText(env).contains("C_RJBackGUI::ModuleShut() > Connect Shut."));
+}
+
+// The same user starts the program again on the same program folder with an
+// environment that points elsewhere: the second start finds the first through
+// the lock, whatever its runtime folder says, and ends with 0 before it
+// touches anything the first one works with (its temporary folder, its
+// settings, its log, the planned backups it would serve).
+class SecondStartTest : public ProgramTest {
+protected:
+    struct Outcome {
+        int exitCode = -1;
+        bool shown = false;
+    };
+
+    Outcome StartTwice(const QProcessEnvironment& secondEnv)
+    {
+        Outcome outcome;
+        CheckedParts parts([&] {
+            const QString staged = env.Home() + QStringLiteral("Tmp/Backup/0t");
+            WriteAll(staged, "the first instance's work");
+            const QByteArray settings = ReadAll(env.Home() + QStringLiteral("config.cfg"));
+            QProcess second;
+            second.setProcessEnvironment(secondEnv);
+            second.start(ProgramPath(), QStringList());
+            if (second.waitForFinished(30000) && second.exitStatus() == QProcess::NormalExit)
+                outcome.exitCode = second.exitCode();
+            else
+                second.kill();
+            second.waitForFinished();
+            outcome.shown = WaitFor([] { return GetBackGUI()->isVisible(); }, 10000);
+            EXPECT_EQ(ReadAll(staged), "the first instance's work");
+            EXPECT_EQ(ReadAll(env.Home() + QStringLiteral("config.cfg")), settings);
+            GetBackGUI()->Quit();
+        });
+        int argc = 1;
+        char name[] = "Solvanta";
+        char* argv[] = {name, nullptr};
+        EXPECT_EQ(RunProgram(argc, argv, parts), 0);
+        EXPECT_EQ(CoreLogText(env).count(QStringLiteral("Starting RJBack version")), 1)
+            << "the second start ran the core";
+        return outcome;
+    }
+};
+
+TEST_F(SecondStartTest, WithoutARuntimeFolderItShowsTheFirstAndEnds)
+{
+    QProcessEnvironment secondEnv = QProcessEnvironment::systemEnvironment();
+    secondEnv.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const Outcome outcome = StartTwice(secondEnv);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.shown);
+}
+
+// Another user made the runtime folder first: the window link is lost (and
+// logged), the single instance is not.
+TEST_F(SecondStartTest, ARuntimeFolderOfAnotherUserGivesNoSecondInstance)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the runtime folder to another user needs root";
+    const QString shared = env.Root() + QStringLiteral("shared");
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/solvanta")));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared + QStringLiteral("/solvanta")).constData(), 0777), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(shared + QStringLiteral("/solvanta")).constData(), 65534, 65534), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared));
+    const Outcome outcome = StartTwice(QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(
+        CoreLogText(env).contains(QStringLiteral("-Error-WindowMessages::Listen() > no private runtime folder")));
+    EXPECT_TRUE(QDir(shared + QStringLiteral("/solvanta")).isEmpty());
+}
+
+// Before any module exists, the box that tells why the program does not
+// start speaks the program's French and names the lock's folder.
+class StartRefusedTest : public WidgetTest {};
+
+TEST_F(StartRefusedTest, TheBoxNamesTheLockInFrench)
+{
+    const QString folder = env.UserHome() + QStringLiteral(".local/share/Solvanta");
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        EXPECT_TRUE(SaveScreenshotImage(box->grab().toImage(), QStringLiteral("start-refused-box")));
+        box->accept();
+    });
+    C_RJProgramParts().ShowStartRefused(folder + QStringLiteral("/instance-Solvanta.lock"));
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Solvanta ne peut pas d\u00e9marrer : le verrou")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("dans le dossier ") + folder + QStringLiteral(". Ce dossier")))
+        << text.toStdString();
 }
 
 TEST_F(ProgramTest, QuitMessageEndsTheProgramThroughBothShutSteps)

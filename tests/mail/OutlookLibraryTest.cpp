@@ -23,6 +23,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <atomic>
@@ -115,6 +116,11 @@ TEST_F(OutlookLibraryTest, EveryWrapperWorksOnTheStoreWithPosixPathsAndKeepsTheR
     ExpectDepthKept();
 
     EXPECT_TRUE(outlook.GetMessageList('/' + kInbox, out + "messages"));
+    // The lists name the user's folders and messages: for this user only.
+    for (const char* list : {"dossiers", "messages"})
+        EXPECT_EQ(QFileInfo(out + list).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                  QFile::ReadOwner | QFile::WriteOwner)
+            << list;
     const QStringList inbox = Lines(out + "messages");
     EXPECT_EQ(inbox.size(), 6) << "mail items only";
     ExpectDepthKept();

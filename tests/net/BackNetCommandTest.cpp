@@ -2,6 +2,7 @@
 #include "BackNetFixture.h"
 #include "base/Utils.h"
 #include "net/FormValue.h"
+#include "platform/loopback_socket.h"
 #include "routes_logs.h"
 #include "routes_script.h"
 
@@ -92,6 +93,79 @@ TEST_F(BackNetTest, CommandBodiesArriveAsSent)
     const svc::Pairs expected{{"commande", "PROBE"}, {"nom", "a&b=c+d%\xC3\xA9"}, {"action", "9"},
                               {"lang", "fr_FR"},     {"gmt_bias", bias.toStdString()}};
     EXPECT_EQ(seen[2], expected);
+}
+
+// A loopback port that speaks no HTTPS: it only counts who connects.
+class PlainListener {
+public:
+    PlainListener() : m_fd(plat::TcpSocket())
+    {
+        if (m_fd < 0 || !plat::BindLoopback(m_fd, 0) || !plat::Listen(m_fd, 16))
+            ADD_FAILURE() << "no loopback listener";
+    }
+    ~PlainListener() { plat::Close(m_fd); }
+    QString Url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(plat::LocalPort(m_fd)) + path;
+    }
+    int Connections()
+    {
+        while (plat::PollRead(m_fd, 0) == 1) {
+            plat::Close(plat::Accept(m_fd));
+            ++m_count;
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    int m_count = 0;
+};
+
+// Commands, listings and journals never go in clear: a reply that hands out a
+// plain address keeps the https one, and a plain address stored before is not
+// used at start.
+TEST_F(BackNetTest, AnAddressThatIsNotHttpsIsNeverCalled)
+{
+    PlainListener plain;
+    C_RJNet::SetStallLimit(5); // a request that reached the plain port would wait for an answer
+    const QString https = Store().Get("url_cgi_gonogo");
+    service().script().ReplyOnce("PROBE", ("result=1\nurl_cgi_gonogo=" + plain.Url("/cgi/gonogo.cgi")
+                                           + "\nurl_stats=" + plain.Url("/cgi/stats.cgi") + "\n")
+                                              .toStdString());
+    EXPECT_EQ(net.go("PROBE", ""), 1);
+    C_RJConfigFile saved(Store().FileName());
+    ASSERT_TRUE(saved.Load(true));
+    EXPECT_EQ(saved.Get("url_cgi_gonogo"), https);
+    EXPECT_EQ(saved.Get("url_stats"), QUrl("/cgi/stats.cgi"));
+    EXPECT_TRUE(CoreLog().contains("-Error-C_RJBackNet::go() > refused service setting url_cgi_gonogo"));
+    EXPECT_TRUE(CoreLog().contains("-Error-C_RJBackNet::go() > refused service setting url_stats"));
+    const size_t before = service().log().Count();
+    net.go("PROBE", "");
+    EXPECT_EQ(service().log().Count(), before + 1);
+    EXPECT_EQ(Last().path, "/cgi/gonogo.cgi");
+    EXPECT_FALSE(Last().tlsVersion.empty());
+
+    // A plain address in the stored settings (a file of an older run): the
+    // start refuses it, so nothing reaches any script, and a plain address
+    // asked for by name sends nothing either.
+    Store().Set("url_cgi_gonogo", plain.Url("/cgi/gonogo.cgi"));
+    Store().Set("url_stats", plain.Url("/cgi/stats.cgi"));
+    ASSERT_TRUE(Store().Save(true));
+    StartCore();
+    EXPECT_TRUE(CoreLog().contains("-Error-C_RJBackNet::SetBaseUrl() > refused URL, https only : "
+                                   + plain.Url("/cgi/gonogo.cgi")));
+    EXPECT_EQ(C_RJBackNet::MakeUrl("getlist.cgi"), QString());
+    const size_t atStart = service().log().Count();
+    EXPECT_EQ(net.go("PROBE", ""), 0);
+    net.get_log();
+    EXPECT_FALSE(net.request(plain.Url("/news/index.html"), QString(), QString(), 0).first);
+    EXPECT_TRUE(CoreLog().contains("-Error-C_RJBackNet::request() > refused URL, https only : "
+                                   + plain.Url("/news/index.html")));
+    const auto requests = service().log().Requests();
+    for (size_t i = atStart; i < requests.size(); ++i)
+        EXPECT_NE(requests[i].path, "/cgi/gonogo.cgi") << "after the restart";
+    EXPECT_EQ(plain.Connections(), 0);
 }
 
 TEST_F(BackNetTest, FailedCommandTellsTheGuiOnlyWhenTheServiceIsGone)

@@ -4,6 +4,7 @@
 #include "routes_logs.h"
 
 #include <QDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -205,6 +206,39 @@ TEST_F(BackNetTest, JournalIsKeptSentAndRemoved)
     net.send_log();
     EXPECT_EQ(service().log().Count(), before);
     EXPECT_TRUE(QFile::exists(Tmp() + "journal.idx"));
+}
+
+// The journals name every file backed up and the listing every file stored:
+// they, and the archives they come in, stay this user's alone across
+// restarts and rewrites, also where an older run left them open to others.
+TEST_F(BackNetTest, JournalsListingsAndArchivesStayPrivateAcrossRestarts)
+{
+    WriteAll(Folder() + "listing.txt", "0|3|/h/f.txt|12|2024-01-01 00:00:00|x|y|z|w|v\n");
+    const QStringList files = {Logs() + "jnl.77.jnl", Logs() + "jnl.1.jnl", Logs() + "logs.tgz",
+                               Tmp() + "listvault.gz", Data() + "listvault"};
+    const auto modeOf = [](const QString& path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first run" : "after a restart");
+        C_RJBackNet::SetActionNumber("77");
+        WriteAll(Tmp() + "journal", "a journal naming /h/f.txt\n");
+        net.send_log();
+        QDir().mkpath(Folder() + "journals");
+        WriteAll(Folder() + "journals/jnl.1.jnl", "a journal the service keeps\n");
+        service().logs().Invalidate(account.serial);
+        net.get_log();
+        ASSERT_TRUE(net.GetListVault(Data() + "listvault"));
+        for (const QString& file : files) {
+            EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+            // An older run left it readable by others: the next rewrite mends it.
+            QFile::setPermissions(file,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        StartCore();
+        ApplyNetworkSettings(false);
+    }
 }
 
 TEST_F(BackNetTest, FirstStartProvisionsTheUserPair)

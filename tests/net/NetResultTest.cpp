@@ -200,7 +200,10 @@ TEST_F(NetTest, StallEndsAtTheLimitAndCancelEndsItAtOnce)
 TEST_F(NetTest, UnwritableDestinationGivesFiveAfterOneRetry)
 {
     FakeClock clock;
-    std::vector<QString> destinations{env.Path("no/such/folder/out.bin")};
+    // A link in the destination's place is not followed: what it points to stays.
+    WriteAll(env.Path("victim"), "untouched");
+    ASSERT_TRUE(QFile::link(env.Path("victim"), env.Path("link.bin")));
+    std::vector<QString> destinations{env.Path("no/such/folder/out.bin"), env.Path("link.bin")};
     if (geteuid() != 0) {   // a 0500 folder stops everyone but root
         QDir().mkpath(env.Path("locked"));
         QFile::setPermissions(env.Path("locked"), QFile::ReadOwner | QFile::ExeOwner);
@@ -213,6 +216,7 @@ TEST_F(NetTest, UnwritableDestinationGivesFiveAfterOneRetry)
         EXPECT_TRUE(logger.Has("-Error-C_RJNet::RequestForm() > _wfopen() failed : " + dest));
     }
     EXPECT_EQ(service().log().Count(), 0u);
+    EXPECT_EQ(ReadAll(env.Path("victim")), "untouched");
 }
 
 TEST_F(NetTest, BusyObjectAnswersEightAfterAVirtualSecond)

@@ -1,6 +1,8 @@
 // Streams, progress, the bandwidth cap, cancel from the receiver, and what the log shows.
 #include "NetTestUtil.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class NetTransferTest : public NetTest {
@@ -56,6 +58,25 @@ TEST_F(NetTransferTest, DownloadIsExactAndEchoesTheExpectedSize)
     EXPECT_EQ(entries.back().first, 1048576u);
     EXPECT_TRUE(logger.Has("Downloaded file (name=" + env.Path("blob.bin") + " size=1048576) is:"));
     EXPECT_TRUE(logger.Has("... End of downloaded file"));
+}
+
+// What arrives names or holds the user's files (listings, logs, packages):
+// this user's alone whatever the umask, also over a file an earlier run left
+// open to others.
+TEST_F(NetTransferTest, ADownloadIsThisUsersAloneWhateverTheUmask)
+{
+    WriteAll(env.Path("older.bin"), "an older download");
+    ASSERT_TRUE(QFile::setPermissions(env.Path("older.bin"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const mode_t mask = ::umask(0);
+    for (const char* name : {"new.bin", "older.bin"}) {
+        ASSERT_EQ(net.RequestForm(QUrl("/blob/1000"), nullptr, nullptr, env.Path(name), nullptr, {}), 0) << name;
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(env.Path(name)).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+        EXPECT_EQ(ReadAll(env.Path(name)), Blob(1000)) << name;
+    }
+    ::umask(mask);
 }
 
 // Into memory: the same bytes, progress and log as into a file; a reply

@@ -5,7 +5,7 @@
 #include "UpdateFixture.h"
 
 #include "base/InstallHandoff.h"
-#include "platform/Folders.h"
+#include "platform/InstanceLock.h"
 #include "support/Process.h"
 #include "support/TempEnv.h"
 
@@ -65,11 +65,12 @@ protected:
         return RunProgram(installer + "RJInstaller", {}).exitCode;
     }
 
-    QString LockFile() const { return plat::RuntimeFolder() + "instance-Solvanta.lock"; }
+    QString LockFile() const { return plat::InstanceLock::FilePath("Solvanta"); }
 
     // util-linux flock holds the program's lock for `seconds`; returns once it is held.
     void HoldLock(QProcess& holder, int seconds)
     {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(LockFile()).path()));
         holder.start("flock", {LockFile(), "sleep", QString::number(seconds)});
         ASSERT_TRUE(holder.waitForStarted());
         for (int i = 0; i < 500 && RunProgram("flock", {"-n", LockFile(), "true"}).exitCode == 0; ++i)

@@ -166,6 +166,42 @@ TEST_F(ServiceReplyTest, NumbersAndTheAccountIdentifierAreChecked)
     }
 }
 
+// Every address the program calls later is https: a reply that hands out
+// another keeps the stored one, and the refusal is logged.
+TEST_F(ServiceReplyTest, AddressesAreTakenOnlyWhenHttps)
+{
+    const struct Case {
+        const char* line;
+        bool stored;
+    } cases[] = {
+        {"url_cgi_gonogo=https://svc.example/cgi/gonogo.cgi", true},
+        {"url_cgi_gonogo=http://svc.example/cgi/gonogo.cgi", false},
+        {"url_cgi_gonogo=HTTP://svc.example/cgi/gonogo.cgi", false},
+        {"url_cgi_gonogo=https:/svc.example/cgi/gonogo.cgi", false},
+        {"url_cgi_gonogo=svc.example/cgi/gonogo.cgi", false}, // libcurl would guess plain http
+        {"url_cgi_gonogo=", false},
+        {"url_stats=http://svc.example/cgi/stats.cgi", false},
+        {"url_stats=https://svc.example/cgi/stats.cgi", true},
+        {"url_homenews=ftp://svc.example/news/index.html", false},
+        {"url_update=http://svc.example/current_c.cgi", false},
+        {"url_listevault=file:///etc/passwd", false},
+    };
+    for (const Case& c : cases) {
+        const QString line = QString::fromLatin1(c.line);
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const QString value = line.section(QLatin1Char('='), 1);
+        const QString old = QStringLiteral("https://old.example/") + key;
+        C_RJConfigFile fresh;
+        fresh.Set(key, old);
+        RecordingLogger log(4);
+        ApplyServiceReply(QStringLiteral("result=1\n") + line + QStringLiteral("\n"),
+                          {fresh, certificates, QString()});
+        EXPECT_EQ(fresh.Get(key), c.stored ? value : old) << c.line;
+        EXPECT_EQ(log.Has(QStringLiteral("-Error-C_RJBackNet::go() > refused service setting ") + key), !c.stored)
+            << c.line;
+    }
+}
+
 // A text that is no reply of the command script (nothing, a page, binary data)
 // changes nothing and is logged, its start made readable and its secrets hidden.
 TEST_F(ServiceReplyTest, TextThatIsNoReplyChangesNothing)

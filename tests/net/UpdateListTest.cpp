@@ -57,9 +57,16 @@ TEST_F(UpdateListTest, SettingLinesSetOnlyKnownKeysTheServiceMaySet)
          "C_RJUpgrade::CheckUpdate() > upgrade config url_stats=https://127.0.0.1:8443/cgi/stats.cgi"},
         {"url_cgi_gonogo=https://127.0.0.1:8443/cgi/gonogo.cgi\r", "url_cgi_gonogo",
          "https://127.0.0.1:8443/cgi/gonogo.cgi", "url_cgi_gonogo = https://127.0.0.1:8443/cgi/gonogo.cgi"},
+        // An address that is not https keeps the one stored before.
+        {"url_cgi_gonogo=http://127.0.0.1:8080/cgi/gonogo.cgi", "url_cgi_gonogo",
+         "https://127.0.0.1:8443/cgi/gonogo.cgi",
+         "-Error-C_RJUpgrade::CheckUpdate() > refused service setting url_cgi_gonogo"},
+        {"url_stats=", "url_stats", "https://127.0.0.1:8443/cgi/stats.cgi",
+         "-Error-C_RJUpgrade::CheckUpdate() > refused service setting url_stats"},
         {"email=a==b", "email", "a=b", "C_RJUpgrade::CheckUpdate() > upgrade config email=a=b"},
         {"tmp_path=/", "tmp_path", "old", "-Error-C_RJUpgrade::CheckUpdate() > refused service setting tmp_path"},
-        {"proxyhost=x", "proxyhost", "old", "-Error-C_RJUpgrade::CheckUpdate() > refused service setting proxyhost"},
+        {"proxyhost=x", "proxyhost", "old",
+         "-Error-C_RJUpgrade::CheckUpdate() > refused service setting proxyhost"},
         {"clef1=k-9f3e21", "clef1", "k-9f3e21", "C_RJUpgrade::CheckUpdate() > upgrade config clef1=***"},
         {"lonely", "lonely", "", ""},
     };

@@ -8,7 +8,7 @@
 
 #include "base/ConfigFile.h"
 #include "base/InstallHandoff.h"
-#include "platform/Folders.h"
+#include "platform/InstanceLock.h"
 #include "platform/WindowMessages.h"
 #include "support/Process.h"
 #include "support/PumpUntil.h"
@@ -155,7 +155,7 @@ protected:
     // Asks the running program to quit (3026) and returns its exit code.
     int Quit()
     {
-        EXPECT_EQ(RunProgram("flock", {"-n", plat::RuntimeFolder() + "instance-Solvanta.lock", "true"}).exitCode, 1);
+        EXPECT_EQ(RunProgram("flock", {"-n", plat::InstanceLock::FilePath("Solvanta"), "true"}).exitCode, 1);
         EXPECT_TRUE(plat::WindowMessages::Post("Solvanta", plat::WindowMessages::kQuit));
         return WaitForEnd(60000);
     }
@@ -168,7 +168,7 @@ protected:
         return m_program.waitForFinished(60000) ? 0 : -1;
     }
     QString P() const { return env.Home(); }
-    QString LockFile() const { return plat::RuntimeFolder() + "instance-Solvanta.lock"; }
+    QString LockFile() const { return plat::InstanceLock::FilePath("Solvanta"); }
     QString InstallLog() const { return QString::fromLatin1(ReadAll(P() + "InstallLog.log")); }
     QString CoreLog() const { return QString::fromLatin1(ReadAll(P() + "Log/Core.log")); }
 

@@ -3,58 +3,155 @@
 #include "platform/Folders.h"
 #include "support/TempEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using State = plat::InstanceLock::State;
 
-class InstanceLocks : public TempEnvTest {};
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+} // namespace
+
+class InstanceLocks : public TempEnvTest {
+protected:
+    // A child process that takes the lock, leaves `note` in it and waits to be killed.
+    void StartHolder(const QString& note)
+    {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        m_child = ::fork();
+        if (m_child == 0) {
+            plat::InstanceLock lock(QStringLiteral("Solvanta"));
+            const char ok = lock.Held() && lock.LeaveNote(note) ? 'y' : 'n';
+            (void)::write(ready[1], &ok, 1);
+            for (;;)
+                ::pause();
+        }
+        char answer = 0;
+        ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+        ASSERT_EQ(answer, 'y');
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    void KillHolder()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+        m_child = -1;
+    }
+    ~InstanceLocks() override { KillHolder(); }
+
+    QString Folder() const { return env.UserHome() + QStringLiteral(".local/share/Solvanta"); }
+
+private:
+    pid_t m_child = -1;
+};
 
 TEST_F(InstanceLocks, ALockHeldByAChildBlocksUntilTheChildIsKilled)
 {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        plat::InstanceLock lock(QStringLiteral("Solvanta"));
-        const char ok = lock.Held() ? 'y' : 'n';
-        (void)::write(ready[1], &ok, 1);
-        for (;;)
-            ::pause();
-    }
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
-
+    ::umask(0);
+    StartHolder(QStringLiteral("/run/where/it/listens.sock"));
+    ::umask(022);
     {
         plat::InstanceLock second(QStringLiteral("Solvanta"));
         EXPECT_EQ(second.GetState(), State::HeldElsewhere);
+        EXPECT_EQ(second.HolderNote(), QStringLiteral("/run/where/it/listens.sock"));
+        EXPECT_FALSE(second.LeaveNote(QStringLiteral("x"))) << "only the holder writes the note";
         plat::InstanceLock other(QStringLiteral("Other"));
         EXPECT_EQ(other.GetState(), State::Acquired) << "locks of other names are independent";
     }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    KillHolder();
     plat::InstanceLock after(QStringLiteral("Solvanta"));
     EXPECT_EQ(after.GetState(), State::Acquired);
+    EXPECT_EQ(after.HolderNote(), QString());
 
-    const QString file = plat::RuntimeFolder() + QStringLiteral("instance-Solvanta.lock");
-    struct stat st;
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    EXPECT_EQ(plat::InstanceLock::FilePath(QStringLiteral("Solvanta")),
+              Folder() + QStringLiteral("/instance-Solvanta.lock"));
+    EXPECT_EQ(ModeOf(Folder()), 0700u);
+    EXPECT_EQ(ModeOf(plat::InstanceLock::FilePath(QStringLiteral("Solvanta"))), 0600u);
+    EXPECT_EQ(ReadAll(plat::InstanceLock::FilePath(QStringLiteral("Solvanta"))), QByteArray())
+        << "a new holder drops the note of the one before";
 }
 
-TEST_F(InstanceLocks, NoPrivateRuntimeFolderMeansNoLock)
+// Every start of the user finds the same lock, whatever its runtime folder
+// says: none, another one, or one that another user made first.
+TEST_F(InstanceLocks, TheLockIsFoundWhateverTheRuntimeFolder)
 {
-    ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(env.Root() + QStringLiteral("open")).constData(), 1);
-    ASSERT_EQ(::mkdir(QFile::encodeName(env.Root() + QStringLiteral("open")).constData(), 0777), 0);
-    ASSERT_EQ(::mkdir(QFile::encodeName(env.Root() + QStringLiteral("open/solvanta")).constData(), 0755), 0);
-    ::chmod(QFile::encodeName(env.Root() + QStringLiteral("open/solvanta")).constData(), 0755);
-    plat::InstanceLock lock(QStringLiteral("Solvanta"));
-    EXPECT_EQ(lock.GetState(), State::Unavailable);
+    StartHolder(QStringLiteral("first"));
+    const QString foreign = env.Root() + QStringLiteral("shared");
+    ASSERT_TRUE(QDir().mkpath(foreign + QStringLiteral("/solvanta")));
+    ::chmod(QFile::encodeName(foreign + QStringLiteral("/solvanta")).constData(), 0777);
+    for (const char* runtime : {static_cast<const char*>(nullptr), "other-runtime", "shared"}) {
+        SCOPED_TRACE(runtime ? runtime : "no XDG_RUNTIME_DIR");
+        if (runtime)
+            ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(env.Root() + QLatin1String(runtime)).constData(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        plat::InstanceLock second(QStringLiteral("Solvanta"));
+        EXPECT_EQ(second.GetState(), State::HeldElsewhere);
+        EXPECT_EQ(second.HolderNote(), QStringLiteral("first"));
+    }
+}
+
+// A folder that is not this user's own, or not a folder, gives no lock and
+// nothing is made in it; the user's own folder with a wider mode is made 0700.
+TEST_F(InstanceLocks, AFolderNotTheUsersOwnGivesNoLock)
+{
+    const QString elsewhere = env.Root() + QStringLiteral("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+    const struct Case {
+        const char* name;
+        std::function<bool(const QString&)> plant;
+        State state;
+    } cases[] = {
+        {"a link to a private folder",
+         [&](const QString& f) {
+             return ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(f).constData()) == 0;
+         },
+         State::Unavailable},
+        {"a file", [](const QString& f) { return QFile(f).open(QIODevice::WriteOnly); }, State::Unavailable},
+        {"another user's folder",
+         [](const QString& f) {
+             return ::geteuid() == 0 && QDir().mkpath(f) && ::chmod(QFile::encodeName(f).constData(), 0700) == 0
+                    && ::chown(QFile::encodeName(f).constData(), 65534, 65534) == 0;
+         },
+         State::Unavailable},
+        {"the user's own folder open to others",
+         [](const QString& f) { return QDir().mkpath(f) && ::chmod(QFile::encodeName(f).constData(), 0777) == 0; },
+         State::Acquired},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Folder());
+        QDir(Folder()).removeRecursively();
+        if (!c.plant(Folder())) {
+            std::cout << "skipped: " << c.name << " (giving a folder to another user needs root)\n";
+            continue;
+        }
+        plat::InstanceLock lock(QStringLiteral("Solvanta"));
+        EXPECT_EQ(lock.GetState(), c.state);
+        if (c.state == State::Acquired)
+            EXPECT_EQ(ModeOf(Folder()), 0700u);
+        else
+            EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("/instance-Solvanta.lock")));
+    }
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }

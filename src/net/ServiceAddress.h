@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The service is reached over verified TLS only: an address the program calls,
+// whether built in, stored or handed out by a reply, is taken only when it
+// starts with "https://". Anything else would send commands, listings,
+// journals and keys in clear.
+bool IsHttpsAddress(const QString& address);
+
+// A core setting that holds an address the program calls (its key starts with
+// "url_"): a reply may set it to an "https://" address only.
+bool IsAddressSetting(const QString& key);
