@@ -51,11 +51,15 @@ bool NearestExistingIsFolder(const QString& path)
 }
 
 const QString kGuardedReason = QStringLiteral("a folder of the user or of the program, or a parent of one: ");
+// Judged before the path is resolved: the system would take a NUL for the end.
+const QString kLineBreakReason = QStringLiteral("a line break or NUL in its name");
 
 } // namespace
 
 QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFolders, const QString& ownDefault)
 {
+    if (HoldsLineBreakOrNul(folder))
+        return kLineBreakReason;
     if (!IsAbsoluteFolderPath(folder))
         return QStringLiteral("not an absolute path");
     const QString path = plat::ResolvedFolder(folder);
@@ -77,6 +81,8 @@ QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFold
 
 QString TmpParentRefusal(const QString& parent, const QStringList& protectedFolders, const QString& ownDefault)
 {
+    if (HoldsLineBreakOrNul(parent))
+        return kLineBreakReason;
     if (!IsAbsoluteFolderPath(parent))
         return QStringLiteral("not an absolute path");
     if (!NearestExistingIsFolder(parent))
