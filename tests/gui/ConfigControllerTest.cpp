@@ -265,6 +265,12 @@ TEST_F(ConfigControllerTest, AStoreThatCannotBeSavedIsToldAsNotSaved)
 
     ClearRecords();
     look->SetStatus("-", QString(), false);
+    QTest::mouseClick(look->MainPanel()->TabBar()->Tab(TAB_CONFIG), Qt::LeftButton);
+    page->ConfigListPan()->List()->setCurrentRow(CONFIG_FORM_GENERAL);
+    box.scripts.push_back([this] {
+        SaveBoxOverWindow("config-general-not-saved", box.runs.last());
+        box.Answer(0);
+    });
     forms->GeneralForm()->SelectionPan()->HiddenFilesBox()->toggle();
     forms->GeneralForm()->ValidateButton()->click();
     EXPECT_EQ(BoxTexts(), QStringList{notSaved});
@@ -468,6 +474,15 @@ TEST_F(ConfigControllerTest, ProxyRefusalsAndAFailedTestSendNothing)
     });
     forms->AdvancedForm()->ValidateButton()->click();
     EXPECT_EQ(BoxTexts(), QStringList{comma});
+
+    ClearRecords();
+    proxy->HostField()->setText("proxy\ninterne");
+    box.scripts.push_back([this] {
+        SaveBoxOverWindow("config-proxy-line-break", box.runs.last());
+        box.Answer(0);
+    });
+    forms->AdvancedForm()->ValidateButton()->click();
+    EXPECT_EQ(BoxTexts(), QStringList{lineBreak});
 }
 
 // Against the service stand-in, directly and through a proxy that asks for
