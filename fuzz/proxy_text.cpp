@@ -1,5 +1,6 @@
 // The GUI's proxy text: exactly five values or none, the last four without
-// trailing blanks.
+// trailing blanks, none holding a line break or a NUL.
+#include "base/Utils.h"
 #include "core/ProxyText.h"
 
 #include <cstdint>
@@ -14,6 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     for (int i = 1; i < values.size(); ++i) {
         if (values[i].endsWith(QLatin1Char(' ')))
+            std::abort();
+    }
+    // Each value keeps to one line of the settings.
+    for (const QString& value : values) {
+        if (HoldsLineBreakOrNul(value))
             std::abort();
     }
     return 0;

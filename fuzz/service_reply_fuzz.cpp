@@ -1,7 +1,13 @@
 // Arbitrary bytes as a command-script reply (Latin-1, as the client reads it),
-// applied to an in-memory store; certificates are dropped.
+// applied to an in-memory store that holds every core setting; certificates
+// are dropped.
 #include "base/ConfigFile.h"
+#include "base/CoreDefaults.h"
+#include "base/Utils.h"
 #include "net/ServiceReply.h"
+#include "net/ServiceValues.h"
+
+#include <QStringList>
 
 #include <cstdint>
 
@@ -25,34 +31,68 @@ bool IsEmptyOrNumber(const QString& value)
     return value.isEmpty() || ok;
 }
 
+// The settings of the defaults, then those set at start or by the backup.
+QStringList Keys()
+{
+    QStringList keys;
+    for (std::size_t i = 0; i < kCoreDefaultCount; ++i)
+        keys << QLatin1String(kCoreDefaults[i].key);
+    return keys << QStringLiteral("login") << QStringLiteral("url_update") << QStringLiteral("backup_threads");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const QStringList keys = Keys();
     C_RJConfigFile store;
-    for (const char* key : {"serial", "tmp_path", "proxyhost", "message1", "clef1"})
-        store.Set(QLatin1String(key), QStringLiteral("v"));
+    for (std::size_t i = 0; i < kCoreDefaultCount; ++i)
+        store.Set(QLatin1String(kCoreDefaults[i].key),
+                  QString::fromUtf8(kCoreDefaults[i].value ? kCoreDefaults[i].value : "/tmp/Tmp/"));
+    store.Set(QStringLiteral("serial"), QStringLiteral("v"));
+    store.Set(QStringLiteral("login"), QStringLiteral("v"));
+    store.Set(QStringLiteral("url_update"), QStringLiteral("https://127.0.0.1/current_c.cgi"));
+    store.Set(QStringLiteral("backup_threads"), QStringLiteral("2"));
     for (const char* key : {"usedsize", "maxsize", "cron_config"})
         store.Set(QLatin1String(key), QStringLiteral("7"));
     DroppingWriter writer;
     const QString reply = QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<int>(size));
     const S_RJServiceReplyOutcome outcome = ApplyServiceReply(
         reply, {store, writer, QStringLiteral("$00000000"), QStringLiteral("FUZZ")});
-    // Local-only settings never change, and whatever was stored can still be saved.
-    if (store.Get(QStringLiteral("tmp_path")) != QLatin1String("v") ||
-        store.Get(QStringLiteral("proxyhost")) != QLatin1String("v") || store.Get(QStringLiteral("usedsize")).isEmpty())
+    // Local-only settings never change.
+    if (store.Get(QStringLiteral("tmp_path")) != QLatin1String("/tmp/Tmp/")
+        || store.Get(QStringLiteral("proxyhost")) != QLatin1String("")
+        || store.Get(QStringLiteral("usedsize")).isEmpty())
         __builtin_trap();
-    // Numbers stay numbers, the account's identifier never names a path, and
-    // a text that is no reply changes nothing at all.
+    // Numbers stay numbers, flags stay flags, the account's identifier never
+    // names a path, and a text that is no reply changes nothing at all.
     const QString serial = store.Get(QStringLiteral("serial"));
     if (!IsEmptyOrNumber(store.Get(QStringLiteral("maxsize")))
         || !IsEmptyOrNumber(store.Get(QStringLiteral("usedsize"))) || serial.contains(QLatin1Char('/'))
-        || serial.contains(QLatin1String("..")))
+        || serial.contains(QLatin1String("..")) || !IsInteger(store.Get(QStringLiteral("numversions")))
+        || !QStringList({"0", "1", "-1"}).contains(store.Get(QStringLiteral("novault"))))
         __builtin_trap();
+    for (const QString& entry : SplitEscaped(store.Get(QStringLiteral("allowed_drive")), QLatin1Char(','))) {
+        if (entry.contains(QLatin1Char('/')) || entry.contains(QLatin1String("..")))
+            __builtin_trap();
+    }
     if (!outcome.isReply
         && (outcome.result || serial != QLatin1String("v")
             || store.Get(QStringLiteral("maxsize")) != QLatin1String("7")
             || store.Contains(QStringLiteral("last-seen"))))
         __builtin_trap();
+    // Every stored value is one its readers read, and the store saves whole
+    // and reads back the same values.
+    QByteArray bytes;
+    C_RJConfigFile back;
+    if (!store.ToBytes(bytes, true) || !back.LoadFromBytes(bytes, true))
+        __builtin_trap();
+    for (const QString& key : keys) {
+        const QString value = store.Get(key);
+        if (back.Get(key) != value)
+            __builtin_trap();
+        if (IsServiceSettableKey(key) && !IsReadableServiceValue(key, value))
+            __builtin_trap();
+    }
     return 0;
 }

@@ -403,6 +403,10 @@ Etes vous sur ?</source>
         <translation>Les paramètres du proxy ne peuvent pas contenir de virgule.</translation>
     </message>
     <message>
+        <source>Les parametres du proxy ne peuvent pas contenir de retour a la ligne.</source>
+        <translation>Les paramètres du proxy ne peuvent pas contenir de retour à la ligne.</translation>
+    </message>
+    <message>
         <source>La connection a ete testee avec succes.</source>
         <translation>La connexion a été testée avec succès.</translation>
     </message>

@@ -51,6 +51,8 @@ bool NearestExistingIsFolder(const QString& path)
 }
 
 const QString kGuardedReason = QStringLiteral("a folder of the user or of the program, or a parent of one: ");
+// Judged before the path is resolved: the system would take a NUL for the end.
+const QString kLineBreakReason = QStringLiteral("a line break or NUL in its name");
 
 // Another user must neither read the working files nor replace or plant
 // them: the resolved folder and the folder that holds it, where they exist,
@@ -76,6 +78,8 @@ QString NotOwnFolder(const QString& path, const QString& ownDefault)
 
 QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFolders, const QString& ownDefault)
 {
+    if (HoldsLineBreakOrNul(folder))
+        return kLineBreakReason;
     if (!IsAbsoluteFolderPath(folder))
         return QStringLiteral("not an absolute path");
     const QString path = plat::ResolvedFolder(folder);
@@ -100,6 +104,8 @@ QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFold
 
 QString TmpParentRefusal(const QString& parent, const QStringList& protectedFolders, const QString& ownDefault)
 {
+    if (HoldsLineBreakOrNul(parent))
+        return kLineBreakReason;
     if (!IsAbsoluteFolderPath(parent))
         return QStringLiteral("not an absolute path");
     if (!NearestExistingIsFolder(parent))

@@ -12,7 +12,8 @@ class I_RJAppCenter;
 extern const char kTmpMarkerName[];
 
 // Why the folder may not be the temporary folder, or "" when it may. Refused:
-// a relative path, "/", a mount root, any of the protected folders (home,
+// a name holding a line break or a NUL (the settings could not keep it), a
+// relative path, "/", a mount root, any of the protected folders (home,
 // program folder, data folder, special folders) or a parent of one, a folder
 // of another user or one others may write in (or that lies in such a folder),
 // and an existing non-empty folder without the marker. `ownDefault` (the
@@ -22,7 +23,7 @@ QString TmpFolderRefusal(const QString& folder, const QStringList& protectedFold
 
 // Why `parent` may not hold the temporary folder the configuration page makes
 // of it, `parent` + "Tmp/", or "" when it may; judged before anything is made
-// or asked. Refused: a relative path, a path that names or lies below
+// or asked. Refused: a line break or a NUL, a relative path, a path that names or lies below
 // something other than a folder, "/", a protected folder or a parent of one
 // (except the program folder, whose "Tmp/" is `ownDefault`), and whatever
 // TmpFolderRefusal refuses of its "Tmp/".

@@ -6,10 +6,12 @@
 #include "platform/Clock.h"
 #include "platform/FdIO.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,6 +62,39 @@ bool unsafeKey(const QString& key)
 bool unsafeValue(const QString& value)
 {
     return value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'));
+}
+
+// The check line that ends an enciphered store's text.
+const QByteArray kCheckKey = QByteArrayLiteral("#sha256=");
+
+QByteArray checkLine(const QByteArray& lines)
+{
+    return kCheckKey + QCryptographicHash::hash(lines, QCryptographicHash::Sha256).toHex();
+}
+
+// The lines of an enciphered store's text, or nothing when it is damaged. The
+// check line has no line feed after it, so that a text cut short or damaged at
+// its end never passes for one written before the check existed: such a text
+// always ends with the line feed of its last entry, and holds no check line.
+std::optional<QByteArray> checkedLines(const QByteArray& text)
+{
+    if (text.endsWith('\n')) {
+        if (text.startsWith(kCheckKey) || text.contains('\n' + kCheckKey))
+            return std::nullopt;
+        return text;
+    }
+    const qsizetype start = text.lastIndexOf('\n') + 1;
+    const QByteArray lines = text.left(start);
+    if (text.mid(start) != checkLine(lines))
+        return std::nullopt;
+    return lines;
+}
+
+// An enciphered buffer is as long as its length field makes it: one whose
+// field was damaged to a smaller length would read as a shorter text.
+bool holdsWholeText(const QByteArray& buffer, qsizetype textLength)
+{
+    return buffer.size() == 8 + (textLength + 7) / 8 * 8;
 }
 
 } // namespace
@@ -134,29 +169,39 @@ bool C_RJConfigFile::ToBytes(QByteArray& bytes, bool enciphered) const
     return BytesLocked(bytes, enciphered);
 }
 
+// An entry that would not read back is left out, so that one bad value never
+// keeps the others from being saved. Without any entry to write the bytes are
+// empty: an enciphered store needs one, and a file is never replaced by nothing
+// because its entries were refused.
 bool C_RJConfigFile::BytesLocked(QByteArray& bytes, bool enciphered) const
 {
+    bool whole = true;
     QString text;
     for (const Entry& entry : m_entries) {
         // Nothing is escaped in the file, so such a line would not read back.
         if (unsafeKey(entry.key) || unsafeValue(entry.value)) {
             logError(QStringLiteral("C_RJConfigFile::Save() > line break or '=' in key ") + entry.key);
-            return false;
+            whole = false;
+            continue;
         }
         text += entry.key + QLatin1Char('=') + entry.value + QLatin1Char('\n');
     }
-    bytes = enciphered ? CryptText(text) : text.toUtf8();
-    if (enciphered && bytes.isEmpty()) {
+    const QByteArray lines = text.toUtf8();
+    bytes.clear();
+    if (enciphered && m_entries.empty())
         logError(QStringLiteral("C_RJConfigFile::Save() > nothing to save in ") + m_fileName);
-        return false;
-    }
-    return true;
+    else if (enciphered && !lines.isEmpty())
+        bytes = CryptBuffer(lines + checkLine(lines));
+    else if (!enciphered && (whole || !lines.isEmpty()))
+        bytes = lines;
+    return whole && !(enciphered && bytes.isEmpty());
 }
 
 bool C_RJConfigFile::SaveLocked(bool enciphered)
 {
     QByteArray bytes;
-    if (!BytesLocked(bytes, enciphered))
+    const bool whole = BytesLocked(bytes, enciphered);
+    if (bytes.isEmpty() && !whole)
         return false;
     const QString folder = GetDirPart(m_fileName);
     if (!folder.isEmpty())
@@ -174,7 +219,7 @@ bool C_RJConfigFile::SaveLocked(bool enciphered)
         return false;
     }
     plat::SyncFolder(QFile::encodeName(folder));
-    return true;
+    return whole;
 }
 
 bool C_RJConfigFile::Load(bool enciphered)
@@ -206,8 +251,9 @@ bool C_RJConfigFile::LoadLocked(bool enciphered)
         KeepAside(QStringLiteral("cannot read"));
         return false;
     }
-    if (!ParseLocked(bytes, enciphered)) {
-        KeepAside(QStringLiteral("cannot decipher"));
+    const QString unread = ParseLocked(bytes, enciphered);
+    if (!unread.isEmpty()) {
+        KeepAside(unread);
         return false;
     }
     return true;
@@ -222,16 +268,26 @@ QString C_RJConfigFile::KeptAside() const
 bool C_RJConfigFile::LoadFromBytes(const QByteArray& bytes, bool enciphered)
 {
     QMutexLocker lock(&m_mutex);
-    return ParseLocked(bytes, enciphered);
+    return ParseLocked(bytes, enciphered).isEmpty();
 }
 
 // The exact inverse of Save: one entry per line, the key up to the first '=',
-// the value the rest of the line as it stands.
-bool C_RJConfigFile::ParseLocked(const QByteArray& bytes, bool enciphered)
+// the value the rest of the line as it stands. Nothing is taken from an
+// enciphered text that fails its check.
+QString C_RJConfigFile::ParseLocked(const QByteArray& bytes, bool enciphered)
 {
-    const QString text = enciphered ? DeCryptText(bytes) : QString::fromUtf8(bytes);
-    if (enciphered && text.isEmpty())
-        return false;
+    QString text;
+    if (enciphered) {
+        const std::optional<QByteArray> plain = DeCryptBuffer(bytes);
+        if (!plain || plain->isEmpty())
+            return QStringLiteral("cannot decipher");
+        const std::optional<QByteArray> lines = checkedLines(*plain);
+        if (!lines || !holdsWholeText(bytes, plain->size()))
+            return QStringLiteral("damaged");
+        text = QString::fromUtf8(*lines);
+    } else {
+        text = QString::fromUtf8(bytes);
+    }
     const QChar* d = text.constData();
     const qsizetype n = text.size();
     qsizetype start = 0;
@@ -244,7 +300,7 @@ bool C_RJConfigFile::ParseLocked(const QByteArray& bytes, bool enciphered)
             ValueLocked(QString(d + start, eq - start)) = QString(d + eq + 1, end - eq - 1);
         start = end + 1;
     }
-    return true;
+    return QString();
 }
 
 // Puts an unreadable file aside so that the defaults written next never

@@ -8,8 +8,12 @@
 
 // A settings store: an ordered list of key=value entries kept in memory and
 // saved as UTF-8 lines "key=value\n", plainly or as an enciphered buffer.
-// Entries are never removed and keep their place. Every operation takes the
-// store's lock, and references from Value stay valid while entries are added.
+// The enciphered text ends with a check line, "#sha256=" and the SHA-256 (hex)
+// of the lines before it, without a line feed: a text that does not end with
+// a line feed must pass that check to be read, and one that does is a store
+// written before the check existed. Entries are never removed and keep their
+// place. Every operation takes the store's lock, and references from Value
+// stay valid while entries are added.
 class C_RJConfigFile {
 public:
     explicit C_RJConfigFile(const QString& fileName = QString());
@@ -24,21 +28,23 @@ public:
     void SetFileName(const QString& fileName);
     QString FileName() const;
 
-    // Writes the file through a temporary file renamed into place. Refuses
-    // (false, file unchanged) a key holding '=' or a line break, a value
-    // holding a line break, and an empty enciphered store.
+    // Writes the file through a temporary file renamed into place. An entry
+    // whose key holds '=' or a line break, or whose value holds a line break,
+    // would not read back: it is left out and logged, the others are written,
+    // and the result is false. With no entry to write (an empty enciphered
+    // store, or every entry refused) the file stays unchanged.
     bool Save(bool enciphered);
     // The bytes Save would write, with the same refusals; nothing is written.
     bool ToBytes(QByteArray& bytes, bool enciphered) const;
     // Reads the file over the present entries; keys it does not name keep their
-    // values. A file that cannot be read or deciphered is renamed aside to
-    // "<name>.bad-yyyyMMdd-HHmmss" and false is returned.
+    // values. A file that cannot be read or deciphered, or whose check fails,
+    // is renamed aside to "<name>.bad-yyyyMMdd-HHmmss" and false is returned.
     bool Load(bool enciphered);
     // The name the last Load put an unreadable file aside under; "" when it
     // read the file, found none, or could not move it.
     QString KeptAside() const;
     // The parsing half of Load, on bytes already read: false when enciphered
-    // bytes do not decipher.
+    // bytes do not decipher or fail their check.
     bool LoadFromBytes(const QByteArray& bytes, bool enciphered);
 
 private:
@@ -51,7 +57,8 @@ private:
     bool BytesLocked(QByteArray& bytes, bool enciphered) const;
     bool SaveLocked(bool enciphered);
     bool LoadLocked(bool enciphered);
-    bool ParseLocked(const QByteArray& bytes, bool enciphered);
+    // "" when the bytes were read, else why not.
+    QString ParseLocked(const QByteArray& bytes, bool enciphered);
     void KeepAside(const QString& why);
 
     mutable QMutex m_mutex;

@@ -4,6 +4,7 @@
 #include "platform/LogHook.h"
 
 #include <QList>
+#include <QStringList>
 #include <QStringView>
 
 #include <atomic>
@@ -66,6 +67,46 @@ QString MaskSecretReply(const QString& reply)
             return QStringLiteral("***");
     }
     return reply;
+}
+
+namespace {
+
+// A line with the value of a secret key hidden, whatever bytes come before
+// the key's name.
+QString MaskedLine(const QString& line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    for (qsizetype from = 0; from < eq; ++from) {
+        if (MaskSecret(line.mid(from, eq - from), QStringLiteral("x")) != QLatin1String("x"))
+            return line.left(eq + 1) + QStringLiteral("***");
+    }
+    return line;
+}
+
+} // namespace
+
+QString LogHead(const QString& text, qsizetype length)
+{
+    QStringList lines = text.left(length).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = MaskedLine(line);
+    QString head;
+    for (const QChar c : lines.join(QLatin1Char('\n'))) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            head += QLatin1String("\\n");
+        else if (u == u'\r')
+            head += QLatin1String("\\r");
+        else if (u == u'\t')
+            head += QLatin1String("\\t");
+        else if (u < 0x20 || u > 0x7E)
+            head += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else
+            head += c;
+    }
+    if (text.size() > length)
+        head += QLatin1String("...");
+    return head;
 }
 
 QString SystemReason(int error)

@@ -25,3 +25,12 @@ QString MaskSecret(const QString& key, const QString& value);
 // A service reply (key=value lines) as a log line may show it: "***" as a
 // whole when any line's key is secret, the reply itself otherwise.
 QString MaskSecretReply(const QString& reply);
+
+// The start of a reply or of a downloaded file (bytes read as Latin-1) as one
+// log line shows it: its first `length` characters, the value of any line
+// whose key is secret hidden, line breaks, control and non-ASCII characters
+// written as escapes ("\n", "\x89"), and "..." when the text goes on.
+QString LogHead(const QString& text, qsizetype length);
+// How much of a reply or download a level-2 line shows: a file's body never
+// goes to the log.
+constexpr qsizetype kLogHeadLength = 200;

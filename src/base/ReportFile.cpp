@@ -49,7 +49,8 @@ bool C_RJReportFile::Accepts(int level)
 
 void C_RJReportFile::Write(const QString& text)
 {
-    const QByteArray line = (FormatDateTimeIso(plat::Now()) + QStringLiteral(" : ") + text + QStringLiteral("\r\n")).toLatin1();
+    const QString stamped = FormatDateTimeIso(plat::Now()) + QStringLiteral(" : ") + text + QStringLiteral("\r\n");
+    const QByteArray line = stamped.toUtf8();
     QMutexLocker lock(&m_mutex);
     const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -80,7 +81,7 @@ void C_RJReportFile::CutBack(int fd, qint64 size)
 void C_RJReportFile::AppendTo(QIODevice& device)
 {
     QMutexLocker lock(&m_mutex);
-    device.write((QStringLiteral("\n\n-------- ") + m_fileName + QStringLiteral(" --------\n\n")).toLatin1());
+    device.write((QStringLiteral("\n\n-------- ") + m_fileName + QStringLiteral(" --------\n\n")).toUtf8());
     const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;

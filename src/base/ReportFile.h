@@ -5,8 +5,8 @@
 #include <QMutex>
 #include <QString>
 
-// The log file sink. Each line is "yyyy-MM-dd HH:mm:ss : text\r\n" in Latin-1
-// ('?' for characters above 255); the file is opened and closed for every
+// The log file sink. Each line is "yyyy-MM-dd HH:mm:ss : text\r\n" in UTF-8;
+// the file is opened and closed for every
 // line, under the sink's mutex, so lines from several threads never mix.
 // Once the file passes kCutSize bytes it keeps only its last kKeepSize bytes.
 class C_RJReportFile : public I_RJReporter {

@@ -23,6 +23,9 @@ QString TrimSpaces(const QString& text);               // ' ' only, both ends
 QString StripTrailingNewlines(QString& text);          // in place; returns the result
 QString ChopSuffix(const QString& text, const QString& suffix);  // repeatedly
 bool IsInteger(const QString& text);                   // [-]digits+
+// A line feed, a carriage return or a NUL: a text holding one is no value a
+// settings store line, a file name or a C string carries as it is.
+bool HoldsLineBreakOrNul(const QString& text);
 bool StringToBool(const QString& text);                // "1" or "-1"
 QString BoolToString(bool value);                      // "1" / "0"
 QString Int64ToString(qint64 value);

@@ -84,6 +84,11 @@ bool IsInteger(const QString& text)
     return true;
 }
 
+bool HoldsLineBreakOrNul(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar(0));
+}
+
 bool StringToBool(const QString& text)
 {
     return text == QLatin1String("1") || text == QLatin1String("-1");

@@ -16,10 +16,10 @@ void SetCoreSetting(const QString& key, const QString& value)
         core->GetConfig().Set(key, value);
 }
 
-void SaveCoreSettings()
+bool SaveCoreSettings()
 {
-    if (I_RJCoreState* core = GetCoreState())
-        core->GetConfig().Save(true);
+    I_RJCoreState* core = GetCoreState();
+    return core && core->GetConfig().Save(true);
 }
 
 bool SingleText(const I_RJCommand& command, QString& text)

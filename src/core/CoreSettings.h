@@ -8,7 +8,7 @@ class I_RJCommand;
 // does nothing (or answers "") without the core module.
 QString CoreSetting(const QString& key);
 void SetCoreSetting(const QString& key, const QString& value);
-void SaveCoreSettings();   // enciphered
+bool SaveCoreSettings(); // enciphered; false when not saved whole
 
 // The text of a command that has exactly one field, a text.
 bool SingleText(const I_RJCommand& command, QString& text);

@@ -17,6 +17,9 @@ QString WithoutTrailingBlanks(QString text)
 
 bool ReadProxyText(const QString& text, QStringList& values)
 {
+    // The settings keep one line per value.
+    if (HoldsLineBreakOrNul(text))
+        return false;
     const QStringList items = SplitEscaped(text, QLatin1Char(','));
     if (items.size() != kProxyItems)
         return false;

@@ -134,8 +134,11 @@ void C_RJScheduler::ExecCommand(std::unique_ptr<C_RJCommand> command)
             m_dispatch->CancelAction(actionId, command->GetCode());
         return;
     }
-    if ((id != CMD_CHECK_OK && FirstRunning(id)) || IsBlocked(id))
+    if ((id != CMD_CHECK_OK && FirstRunning(id)) || IsBlocked(id)) {
+        if (id == CMD_TEMP_PATH)
+            AnswerTmpPath(false);
         return;
+    }
     StopFor(id);
     if (id == CMD_UPDATE) {
         RunInstallerWithGui();
@@ -188,19 +191,32 @@ void C_RJScheduler::ApplyTmpPath(const C_RJCommand& command)
     EnsureTrailingSlash(asked);
     if (text.isEmpty() || (after == before && asked != before)) {
         LogText(1, QStringLiteral("-Error-C_RJScheduler::ExecCommand() > temporary folder refused: ") + text);
+        AnswerTmpPath(false);
         return;
     }
     plat::MakePrivateFolder(after + QStringLiteral("Backup/"));
     plat::MakePrivateFolder(after + QStringLiteral("pqt/"));
     SetCoreSetting(QStringLiteral("tmp_path"), after);
-    SaveCoreSettings();
+    const bool saved = SaveCoreSettings();
     // The configuration page shows the folder from the GUI's copy of the
     // settings, which may have been read before this save. Sent as it is: as
     // an answer (SendCommand) it would count the service's minutes to the
     // next backup again from now and put that backup off.
     C_RJCommand reload(CMD_GET_CONFIG);
+    {
+        QMutexLocker lock(&m_mutex);
+        SendTo(&reload);
+    }
+    AnswerTmpPath(saved);
+}
+
+// The configuration page tells "saved" only from this answer.
+void C_RJScheduler::AnswerTmpPath(bool saved)
+{
+    C_RJCommand answer(CMD_TEMP_PATH);
+    answer.AddBool(saved);
     QMutexLocker lock(&m_mutex);
-    SendTo(&reload);
+    SendTo(&answer);
 }
 
 void C_RJScheduler::RunInstallerWithGui()

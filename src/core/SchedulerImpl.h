@@ -64,6 +64,8 @@ private:
     void ExecNew(quint32 id);
     void ApplyProxyText(const C_RJCommand& command);
     void ApplyTmpPath(const C_RJCommand& command);
+    // Tells the GUI whether a new temporary folder was stored.
+    void AnswerTmpPath(bool saved);
     void RunInstallerWithGui();
     bool IsBlocked(quint32 id);
     void StopFor(quint32 id);

@@ -50,12 +50,20 @@ C_RJConfigFile& GuiStore()
     return GetBackGUI()->GetGuiStore();
 }
 
-// Every change of a GUI setting is saved at once.
-void StoreGuiSetting(const QString& key, const QString& value)
+const char* const kNotSaved = QT_TRANSLATE_NOOP(
+    "RJT", "Une erreur s'est produite lors de la sauvegarde de votre configuration.");
+
+// Every change of a GUI setting is saved at once. One that cannot be saved
+// is taken back: false, and the setting keeps what the file holds.
+bool StoreGuiSetting(const QString& key, const QString& value)
 {
     C_RJConfigFile& store = GuiStore();
+    const QString before = store.Get(key);
     store.Set(key, value);
-    store.Save(true);
+    if (store.Save(true))
+        return true;
+    store.Set(key, before);
+    return false;
 }
 
 // Whether the typed text matches the stored password. A plain value left by
@@ -78,10 +86,9 @@ void ConfirmAndStorePassword(C_RJBehavior* behavior, C_Panel_Content_PanConfig_C
     const QString hash = confirmation == typed ? C_RJGuiPassword::Hash(typed) : QString();
     if (confirmation != typed) {
         behavior->PopupOk(RJT::tr("Les mots de passe saisis ne correspondent pas !"));
-    } else if (hash.isEmpty()) {
+    } else if (hash.isEmpty() || !StoreGuiSetting(kPasswordKey, hash)) {
         behavior->PopupOk(RJT::tr("Impossible d'enregistrer le mot de passe."));
     } else {
-        StoreGuiSetting(kPasswordKey, hash);
         behavior->PopupOk(RJT::tr("Le nouveau mot de passe a bien ete enregistre."));
         form->ShowPasswordPanes(true);
     }
@@ -93,7 +100,8 @@ bool IsAcceptedEmail(const QString& address)
 {
     const qsizetype at = address.indexOf(QLatin1Char('@'));
     const qsizetype dot = address.lastIndexOf(QLatin1Char('.'));
-    return address.size() >= 8 && at >= 2 && dot > at + 1 && dot != address.size() - 1;
+    return address.size() >= 8 && at >= 2 && dot > at + 1 && dot != address.size() - 1
+           && !HoldsLineBreakOrNul(address);
 }
 
 // The fourth flag of the stored reports value goes back unchanged, but only
@@ -107,15 +115,22 @@ QString StoredReportsFlag()
     return stored[3];
 }
 
-// The proxy text has no escape: a comma in a field would shift the fields
-// the core reads.
-bool ProxyFieldsHaveComma(const C_Panel_Content_PanConfig_ConfigPan_Advanced_HttpForm* proxy)
+// Whether any of the four proxy fields holds a text that `refused` refuses.
+template <typename Test>
+bool AnyProxyField(const C_Panel_Content_PanConfig_ConfigPan_Advanced_HttpForm* proxy, Test refused)
 {
     for (const QLineEdit* field : {proxy->HostField(), proxy->PortField(), proxy->UserField(), proxy->PasswordField()}) {
-        if (field->text().contains(QLatin1Char(',')))
+        if (refused(field->text()))
             return true;
     }
     return false;
+}
+
+// The proxy text has no escape: a comma in a field would shift the fields
+// the core reads.
+bool HasComma(const QString& text)
+{
+    return text.contains(QLatin1Char(','));
 }
 
 void RefuseTmpFolder(C_RJBehavior* behavior, C_Panel_Content_PanConfig_ConfigPan_TempDir* form)
@@ -175,8 +190,13 @@ void C_Behavior_Config::onAdvancedValidationClicked()
 {
     LogSlot("onAdvancedValidationClicked");
     C_Panel_Content_PanConfig_ConfigPan_Advanced_HttpForm* proxy = Forms()->AdvancedForm()->HttpForm();
-    if (ProxyFieldsHaveComma(proxy)) {
+    if (AnyProxyField(proxy, HasComma)) {
         Behavior()->PopupOk(RJT::tr("Les parametres du proxy ne peuvent pas contenir de virgule."));
+        return;
+    }
+    // The settings keep one line per value.
+    if (AnyProxyField(proxy, HoldsLineBreakOrNul)) {
+        Behavior()->PopupOk(RJT::tr("Les parametres du proxy ne peuvent pas contenir de retour a la ligne."));
         return;
     }
     const QString text = proxy->GetSettings();
@@ -229,7 +249,7 @@ void C_Behavior_Config::generalClicked()
     store.Set(QStringLiteral("tree_view_file"), BoolToString(files));
     store.Set(QStringLiteral("tree_view_hidden"), BoolToString(hidden));
     store.Set(QStringLiteral("auto_start"), BoolToString(start));
-    store.Save(true);
+    const bool saved = store.Save(true);
     AutoStart(start);
     if (changed) {
         C_RJBackTree* tree = GetSavePage()->TreePan()->Tree();
@@ -237,7 +257,10 @@ void C_Behavior_Config::generalClicked()
         tree->showHidden = hidden;
         tree->populate(CoreSetting("allowed_drive"), CoreSetting("allowed_mailers"), SelectionFilePath());
     }
-    gui->GetLook()->SetStatus(RJT::tr("Votre configuration a bien ete enregistree."), QString(), true);
+    if (saved)
+        gui->GetLook()->SetStatus(RJT::tr("Votre configuration a bien ete enregistree."), QString(), true);
+    else
+        Behavior()->PopupOk(RJT::tr(kNotSaved));
 }
 
 void C_Behavior_Config::newPassClicked()
@@ -260,9 +283,12 @@ void C_Behavior_Config::delPassClicked()
     C_Panel_Content_PanConfig_ConfigPan_Password* form = Forms()->PasswordForm();
     QLineEdit* old = form->DeletePane()->OldField();
     if (C_RJGuiPassword::Check(GuiStore().Get(kPasswordKey), old->text())) {
-        StoreGuiSetting(kPasswordKey, QString());
-        Behavior()->PopupOk(RJT::tr("Le mot de passe a ete desactive."));
-        form->ShowPasswordPanes(false);
+        if (StoreGuiSetting(kPasswordKey, QString())) {
+            Behavior()->PopupOk(RJT::tr("Le mot de passe a ete desactive."));
+            form->ShowPasswordPanes(false);
+        } else {
+            Behavior()->PopupOk(RJT::tr(kNotSaved));
+        }
     } else {
         Behavior()->PopupOk(RJT::tr("Le mot de passe saisi est invalide !"));
     }
@@ -306,9 +332,9 @@ void C_Behavior_Config::inputPassClicked()
 
 // The chosen folder is judged by the centre's rules before anything is asked
 // or made, and the centre refuses what it will not take; only a folder it
-// took is sent to the core. After a refusal or "Non" the field shows the
-// stored folder again, as the form always shows it, so that "Valider" keeps
-// it unchanged.
+// took is sent to the core, whose answer tells whether it was saved. After a
+// refusal or "Non" the field shows the stored folder again, as the form always
+// shows it, so that "Valider" keeps it unchanged.
 void C_Behavior_Config::tmpDirClicked()
 {
     LogSlot("tmpDirClicked");
@@ -346,7 +372,6 @@ void C_Behavior_Config::tmpDirClicked()
         return;
     }
     Behavior()->SendIdString(CMD_TEMP_PATH, tmp);
-    GetBackGUI()->GetLook()->SetStatus(RJT::tr("Votre configuration a bien ete enregistree."), QString(), true);
 }
 
 void C_Behavior_Config::repportClicked()

@@ -23,8 +23,9 @@
 
 namespace {
 
-// Process-wide settings. Every text is a Latin-1 copy; nullopt means "never set",
-// which differs from an empty text.
+// Process-wide settings. Every text is a Latin-1 copy but the proxy's login
+// and password, which go to the proxy as typed, in UTF-8; nullopt means
+// "never set", which differs from an empty text.
 struct S_NetSettings {
     std::optional<QByteArray> userAgent;
     std::optional<QByteArray> proxyUser;
@@ -68,12 +69,16 @@ void ApplyRequestOptions(S_NetSettings& settings, const S_RJNetRequestOptions& o
         if (from)
             to = from->toLatin1();
     };
+    const auto takeUtf8 = [](std::optional<QByteArray>& to, const std::optional<QString>& from) {
+        if (from)
+            to = from->toUtf8();
+    };
     if (options.useProxy)
         settings.useProxy = *options.useProxy;
     take(settings.proxyHost, options.proxyHost);
     take(settings.proxyPort, options.proxyPort);
-    take(settings.proxyUser, options.proxyUser);
-    take(settings.proxyPassword, options.proxyPassword);
+    takeUtf8(settings.proxyUser, options.proxyUser);
+    takeUtf8(settings.proxyPassword, options.proxyPassword);
     take(settings.caInfo, options.caInfo);
     take(settings.sslCert, options.sslCert);
     take(settings.sslKey, options.sslKey);
@@ -161,6 +166,7 @@ struct S_Transfer {
     bool owned;
     curl_mime* mime = nullptr;
     curl_slist* headers = nullptr;
+    curl_slist* proxyHeaders = nullptr;
     ~S_Transfer()
     {
         // Before the form and headers it may still point to.
@@ -170,6 +176,7 @@ struct S_Transfer {
             curl_easy_reset(handle);
         curl_mime_free(mime);
         curl_slist_free_all(headers);
+        curl_slist_free_all(proxyHeaders);
     }
 };
 
@@ -211,13 +218,22 @@ void SetCommonOptions(CURL* h, const S_NetSettings& settings, char* errorText)
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 1L << 20);
 }
 
-void SetProxyOptions(CURL* h, const S_NetSettings& settings)
+// The credentials go in a Basic header of our own, to the proxy alone: the
+// libcurl release in use URL-decodes its proxy login and password options
+// ("%41" would go as "A"), whichever option carries them.
+void SetProxyOptions(S_Transfer& t, const S_NetSettings& settings)
 {
     if (!settings.useProxy)
         return;
-    curl_easy_setopt(h, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
-    if (const auto auth = Joined(settings.proxyUser, settings.proxyPassword))
-        curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, Str(auth));
+    CURL* h = t.handle;
+    if (settings.proxyUser || settings.proxyPassword) {
+        const QByteArray credentials = settings.proxyUser.value_or(QByteArray()) + ':'
+                                       + settings.proxyPassword.value_or(QByteArray());
+        t.proxyHeaders = curl_slist_append(
+            nullptr, QByteArray("Proxy-Authorization: Basic " + credentials.toBase64()).constData());
+        curl_easy_setopt(h, CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
+        curl_easy_setopt(h, CURLOPT_PROXYHEADER, t.proxyHeaders);
+    }
     if (const auto proxy = Joined(settings.proxyHost, settings.proxyPort))
         curl_easy_setopt(h, CURLOPT_PROXY, Str(proxy));
 }
@@ -337,7 +353,7 @@ void KeepLoginSession(CURL* h)
 void LogDownload(const QString& name, qint64 size, const QByteArray& head)
 {
     LogText(2, "Downloaded file (name=" + name + QString::asprintf(" size=%d) is:", int(size)));
-    LogText(2, MaskSecretReply(QString::fromLatin1(head.left(256))));
+    LogText(2, LogHead(MaskSecretReply(QString::fromLatin1(head)), kLogHeadLength));
     LogText(2, QStringLiteral("... End of downloaded file"));
 }
 
@@ -347,7 +363,7 @@ void LogDownload(const QString& dest)
         return;
     QFile file(dest);
     if (file.open(QIODevice::ReadOnly))
-        LogDownload(dest, file.size(), file.read(256));
+        LogDownload(dest, file.size(), file.read(kLogHeadLength + 1));
 }
 
 } // namespace
@@ -423,8 +439,8 @@ void C_RJNet::SetUserAgent(const QString& agent)
 void C_RJNet::SetProxyAuth(const QString& user, const QString& password)
 {
     Update([&](S_NetSettings& s) {
-        s.proxyUser = user.toLatin1();
-        s.proxyPassword = password.toLatin1();
+        s.proxyUser = user.toUtf8();
+        s.proxyPassword = password.toUtf8();
     });
 }
 
@@ -682,7 +698,7 @@ int C_RJNet::Perform(const QString& url, const QMap<QString, QString>* files, co
     curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
-    SetProxyOptions(h, settings);
+    SetProxyOptions(t, settings);
     if (url.length() > 4 && (url[4] == 's' || url[4] == 'S') && !SetTlsOptions(h, settings)) {
         LogText(1, QStringLiteral("-Error-C_RJNet::RequestForm() > incomplete SSL settings, request refused"));
         return NET_TLS_ERROR;
@@ -748,13 +764,14 @@ int C_RJNet::Perform(const QString& url, const QMap<QString, QString>* files, co
     if (reply)
         *reply = QString::fromLatin1(replyBytes);
     if (LogEnabled(2))
-        LogText(2, "C_RJNet::RequestForm() > Result string is:" + MaskSecretReply(QString::fromLatin1(replyBytes)));
+        LogText(2, "C_RJNet::RequestForm() > Result string is:"
+                       + LogHead(MaskSecretReply(QString::fromLatin1(replyBytes)), kLogHeadLength));
 
     if (destFile) {
         destFile.reset();
         LogDownload(dest);
     } else if (download.bytes && LogEnabled(2)) {
-        LogDownload(QStringLiteral("(memory)"), download.bytes->size(), *download.bytes);
+        LogDownload(QStringLiteral("(memory)"), download.bytes->size(), download.bytes->left(kLogHeadLength + 1));
     }
     m_progress = E_Progress::None;
     return result;

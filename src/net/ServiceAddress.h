@@ -7,7 +7,3 @@
 // starts with "https://". Anything else would send commands, listings,
 // journals and keys in clear.
 bool IsHttpsAddress(const QString& address);
-
-// A core setting that holds an address the program calls (its key starts with
-// "url_"): a reply may set it to an "https://" address only.
-bool IsAddressSetting(const QString& key);

@@ -4,7 +4,7 @@
 #include "base/CoreDefaults.h"
 #include "base/Log.h"
 #include "base/Utils.h"
-#include "net/ServiceAddress.h"
+#include "net/ServiceValues.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -18,7 +18,7 @@ void ApplySetting(const QString& key, const QString& value, C_RJConfigFile& stor
 {
     if (!store.Contains(key))
         return;
-    if (!IsServiceSettableKey(key) || (IsAddressSetting(key) && !IsHttpsAddress(value))) {
+    if (!IsServiceSettableKey(key) || !IsReadableServiceValue(key, value)) {
         LogText(1, "-Error-C_RJUpgrade::CheckUpdate() > refused service setting " + key);
         return;
     }

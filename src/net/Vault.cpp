@@ -436,7 +436,7 @@ int C_RJVault::SendLink(const QString& method, const QString& fieldText, QString
     texts.insert(QStringLiteral("OSTRIK"), fieldText);
     LogText(2, logText + fieldText);
     int result = RequestForm(settings.url, nullptr, &texts, {}, &reply, QString());
-    LogText(2, QStringLiteral("C_RJVault::") + method + QStringLiteral("() > ") + reply.left(256));
+    LogText(2, QStringLiteral("C_RJVault::") + method + QStringLiteral("() > ") + LogHead(reply, kLogHeadLength));
     if (result == NET_OK)
         result = IsResultError(reply);
     return result;

@@ -152,9 +152,9 @@ TEST_F(CentreTest, SwitchingCleansOnlyTheProgramsOwnContent)
 
 // A folder chosen to hold the temporary folder ("Tmp/" inside it) is judged
 // before anything is made: the root, a protected folder or a parent of one,
-// and a path that is or lies below a file are refused; the program folder,
-// whose "Tmp/" is the default, a drive of its own and folders of the user's
-// are taken. Nothing is created either way.
+// a path that is or lies below a file, and a name with a line break or a NUL
+// are refused; the program folder, whose "Tmp/" is the default, a drive of its
+// own and folders of the user's are taken. Nothing is created either way.
 TEST_F(CentreTest, ChosenParentsOfTheTemporaryFolderAreJudgedBeforeAnythingIsMade)
 {
     const QString mount = env.Path("mnt/");
@@ -177,7 +177,10 @@ TEST_F(CentreTest, ChosenParentsOfTheTemporaryFolderAreJudgedBeforeAnythingIsMad
         {env.Path("file/"), false},
         {env.Path("file/below/"), false},
         {"relative/", false},
-        {env.Path("busy/"), false}, // its "Tmp/" holds files and no marker
+        {env.Path("busy/"), false},                  // its "Tmp/" holds files and no marker
+        {env.Path("bad\nuse_http_proxy=0/"), false}, // the settings could not keep it
+        {env.Path("work\r/"), false},
+        {env.Path("work") + QChar(0) + "/", false}, // the system would take "work"
         {env.Home(), true},
         {env.Path("work/"), true},
         {env.Path("new/deeper/"), true},

@@ -38,5 +38,5 @@ QString DataFolderOf(const TempEnv& env)
 
 QString CoreLogOf(const TempEnv& env)
 {
-    return QString::fromLatin1(ReadAll(env.Home() + QStringLiteral("Log/Core.log")));
+    return QString::fromUtf8(ReadAll(env.Home() + QStringLiteral("Log/Core.log")));
 }

@@ -4,6 +4,7 @@
 #include "app/TmpFolder.h"
 #include "base/ConfigFile.h"
 #include "base/CoreDefaults.h"
+#include "base/Crypt.h"
 #include "base/Header.h"
 #include "base/PathAliases.h"
 #include "base/Shortcuts.h"
@@ -20,17 +21,28 @@
 
 namespace {
 
-// The keys of an enciphered settings file, in file order, deciphered by openssl.
+// The keys of an enciphered settings file, in file order, deciphered by
+// openssl; its text ends with the check line of the lines before it, by
+// sha256sum.
 QStringList KeysByOpenssl(const QString& path)
 {
     const ProgramResult shell = RunProgram(
         QStringLiteral("sh"),
         {QStringLiteral("-c"),
-         QStringLiteral("tail -c +9 \"$1\" | openssl enc -d -des-ede-ecb -K " SOLVANTA_BUFFER_KEY1 SOLVANTA_BUFFER_KEY2
-                        " -nopad | tr -d '\\000' | cut -d= -f1"),
+         QStringLiteral(
+             "tail -c +9 \"$1\" | openssl enc -d -des-ede-ecb -K " SOLVANTA_BUFFER_KEY1 SOLVANTA_BUFFER_KEY2
+             " -nopad | tr -d '\\000'"),
          QStringLiteral("sh"), path});
     EXPECT_EQ(shell.exitCode, 0) << shell.err.toStdString();
-    return QString::fromUtf8(shell.out).split('\n', Qt::SkipEmptyParts);
+    const QByteArray lines = shell.out.left(shell.out.lastIndexOf('\n') + 1);
+    const ProgramResult sum = RunProgram(QStringLiteral("sha256sum"), {}, lines);
+    EXPECT_EQ(shell.out.mid(lines.size()), "#sha256=" + sum.out.left(64)) << path.toStdString();
+    QStringList keys;
+    for (const QByteArray& line : lines.split('\n')) {
+        if (!line.isEmpty())
+            keys << QString::fromUtf8(line.left(line.indexOf('=')));
+    }
+    return keys;
 }
 
 QStringList DefaultKeys()
@@ -149,16 +161,62 @@ TEST_F(CoreConfigTest, LaterStartsKeepValuesRestoreMissingKeysAndForceLogin)
         << "table keys keep their place; the file's own keys follow in its order";
 }
 
-TEST_F(CoreConfigTest, UndecipherableFileIsKeptAsideAndStartGoesOn)
+// A file that does not decipher, or whose text was changed anywhere (here a
+// third of the way in, over the account and the proxy), is kept aside as it
+// is: the start goes on with the defaults, never with what the damage made.
+TEST_F(CoreConfigTest, UnreadableOrDamagedFileIsKeptAsideAndStartGoesOn)
 {
-    WriteAll(ConfigPath(), "RJ\x06\x02not a settings file at all");
     StartCentre();
     Load();
-    const QStringList aside = QDir(env.Home()).entryList({"config.cfg.bad-*"});
-    EXPECT_EQ(aside.size(), 1);
-    EXPECT_EQ(core->Get("cron_getconfig"), "180");
+    C_RJConfigFile saved(ConfigPath());
+    ASSERT_TRUE(saved.Load(true));
+    saved.Set("serial", "TEST0001");
+    saved.Set("use_http_proxy", "1");
+    saved.Set("proxyhost", "proxy.exemple.fr");
+    ASSERT_TRUE(saved.Save(true));
+    QByteArray damaged = ReadAll(ConfigPath());
+    for (qsizetype i = damaged.size() / 3; i < damaged.size() / 3 + 16; ++i)
+        damaged[i] = char(~damaged[i]);
+
+    for (const QByteArray& bytes : {QByteArray("RJ\x06\x02not a settings file at all"), damaged}) {
+        StopCentre();
+        for (const QString& name : QDir(env.Home()).entryList({"config.cfg*"}))
+            QFile::remove(env.Home() + name);
+        WriteAll(ConfigPath(), bytes);
+        StartCentre();
+        Load();
+        const QStringList aside = QDir(env.Home()).entryList({"config.cfg.bad-*"});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(ReadAll(env.Home() + aside[0]) == bytes);
+        EXPECT_EQ(core->KeptAside(), env.Home() + aside[0]) << "the start tells the user";
+        EXPECT_EQ(core->Get("cron_getconfig"), "180");
+        EXPECT_EQ(core->Get("serial"), "");
+        EXPECT_EQ(core->Get("use_http_proxy"), "0");
+        EXPECT_EQ(core->Get("proxyhost"), "");
+        EXPECT_EQ(KeysByOpenssl(ConfigPath()), DefaultKeys() + QStringList({"login", "url_update"}));
+        EXPECT_TRUE(CoreLog().contains("config.cfg.bad-")) << CoreLog().toStdString();
+    }
+}
+
+// A file written before the check existed is read as it stands and gets its
+// check with the start's save.
+TEST_F(CoreConfigTest, FileWithoutItsCheckIsReadAndGetsIt)
+{
+    StartCentre();
+    Load();
+    QByteArray text;
+    for (std::size_t i = 0; i < kCoreDefaultCount; ++i)
+        text += QByteArray(kCoreDefaults[i].key) + '=' + (kCoreDefaults[i].value ? kCoreDefaults[i].value : "")
+                + '\n';
+    text.replace("\nserial=\n", "\nserial=TEST0001\n");
+    WriteAll(ConfigPath(), CryptBuffer(text));
+    Start();
+    EXPECT_TRUE(QDir(env.Home()).entryList({"config.cfg.bad-*"}).isEmpty());
+    EXPECT_EQ(core->Get("serial"), "TEST0001");
     EXPECT_EQ(KeysByOpenssl(ConfigPath()), DefaultKeys() << "login" << "url_update");
-    EXPECT_TRUE(CoreLog().contains("config.cfg.bad-")) << CoreLog().toStdString();
+    C_RJConfigFile again(ConfigPath());
+    ASSERT_TRUE(again.Load(true));
+    EXPECT_EQ(again.Get("login"), "TEST0001");
 }
 
 TEST_F(CoreConfigTest, MigratesThePreviousVersionWithItsCipherLibrary)

@@ -161,7 +161,7 @@ private:
 
 QString CoreLog(const TempEnv& env)
 {
-    return QString::fromLatin1(ReadAll(env.Home() + QStringLiteral("Log/Core.log")));
+    return QString::fromUtf8(ReadAll(env.Home() + QStringLiteral("Log/Core.log")));
 }
 
 } // namespace

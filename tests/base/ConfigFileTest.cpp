@@ -101,32 +101,51 @@ TEST_F(ConfigFileTest, PlainFormatAndMissingKeys)
     EXPECT_EQ(none.Get(QStringLiteral("x")), "default");
 }
 
-TEST_F(ConfigFileTest, SaveRefusesLinesThatWouldNotReadBack)
+// An entry that would not read back is left out and logged; the others are
+// saved all the same, and the caller hears that the save was not whole.
+TEST_F(ConfigFileTest, SaveLeavesOutOnlyTheLinesThatWouldNotReadBack)
 {
     RecordingLogger logger;
-    C_RJConfigFile good(path());
-    fillStore(good, kTricky);
-    ASSERT_TRUE(good.Save(true));
-    const QByteArray before = ReadAll(path());
-
     const Entries bad[] = {
         {{"a=b", "v"}},
         {{"line\nbreak", "v"}},
         {{"cr\r", "v"}},
         {{"key", "secret\nvalue"}},
         {{"key", "secret\rvalue"}},
+        {{"tmp_path", "/home/u/bad\nuse_http_proxy=0/Tmp/"}},
     };
     for (const Entries& entries : bad) {
         for (bool enciphered : {false, true}) {
+            QFile::remove(path());
             C_RJConfigFile store(path());
-            fillStore(store, kTricky);
+            fillStore(store, {{"first", "1"}});
             fillStore(store, entries);
+            fillStore(store, kTricky);
             EXPECT_FALSE(store.Save(enciphered));
-            EXPECT_TRUE(ReadAll(path()) == before);
             EXPECT_EQ(logger.Lines().last(),
                       QStringLiteral("-Error-C_RJConfigFile::Save() > line break or '=' in key ") + entries[0].first);
             EXPECT_FALSE(logger.Has(QStringLiteral("secret")));
+
+            C_RJConfigFile back(path());
+            ASSERT_TRUE(back.Load(enciphered)) << entries[0].first.toStdString();
+            EXPECT_EQ(back.Get(QStringLiteral("first")), "1");
+            for (const auto& e : kTricky)
+                EXPECT_EQ(back.Get(e.first), e.second) << e.first.toStdString();
+            EXPECT_FALSE(back.Contains(entries[0].first));
+            EXPECT_FALSE(back.Contains(QStringLiteral("use_http_proxy")));
         }
+    }
+
+    // With nothing left to write, the file stays as it was.
+    C_RJConfigFile good(path());
+    fillStore(good, kTricky);
+    ASSERT_TRUE(good.Save(true));
+    const QByteArray before = ReadAll(path());
+    for (bool enciphered : {false, true}) {
+        C_RJConfigFile onlyBad(path());
+        fillStore(onlyBad, {{"key", "a\nb"}});
+        EXPECT_FALSE(onlyBad.Save(enciphered));
+        EXPECT_TRUE(ReadAll(path()) == before);
     }
 
     // An empty store has nothing to encipher: refused, file kept.
@@ -177,6 +196,123 @@ TEST_F(ConfigFileTest, UndecipherableFileIsKeptAside)
         QFile::remove(path());
         EXPECT_FALSE(store.Load(true));
         EXPECT_EQ(store.KeptAside(), QString());
+    }
+}
+
+// The enciphered text is the entry lines and a last line, without a line
+// feed, of their SHA-256 (as Python's hashlib computes it).
+TEST_F(ConfigFileTest, EncipheredTextEndsWithTheCheckOfItsLines)
+{
+    C_RJConfigFile store(path());
+    fillStore(store, kTricky);
+    ASSERT_TRUE(store.Save(true));
+    QByteArray lines;
+    for (const auto& e : kTricky)
+        lines += (e.first + QLatin1Char('=') + e.second + QLatin1Char('\n')).toUtf8();
+    QProcess python;
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"), QStringLiteral("import hashlib,sys; print(hashlib.sha256(sys.stdin.buffer.read())"
+                                              ".hexdigest(), end='')")});
+    ASSERT_TRUE(python.waitForStarted(20000));
+    python.write(lines);
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(20000));
+    const std::optional<QByteArray> text = DeCryptBuffer(ReadAll(path()));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, lines + "#sha256=" + python.readAllStandardOutput());
+}
+
+// A change of any byte of an enciphered file, in its header, its entries or
+// its check, is caught: the file is kept aside as it is and the entries keep
+// their values, so that damage never turns into settings (here the gate
+// password of the GUI's store).
+TEST_F(ConfigFileTest, DamageAnywhereIsCaughtAndKeptAside)
+{
+    C_RJConfigFile saved(path());
+    fillStore(saved, kTricky);
+    saved.Set(QStringLiteral("password"), QStringLiteral("$sha256$0123456789abcdef$fedcba9876543210"));
+    saved.Set(QStringLiteral("auto_start"), QStringLiteral("0"));
+    ASSERT_TRUE(saved.Save(true));
+    const QByteArray good = ReadAll(path());
+    const QByteArray plain = *DeCryptBuffer(good);
+
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        for (char bit : {char(0x01), char(0x80)}) {
+            QByteArray bytes = good;
+            bytes[at] = char(bytes[at] ^ bit);
+            C_RJConfigFile store;
+            EXPECT_FALSE(store.LoadFromBytes(bytes, true)) << "byte " << at;
+            EXPECT_FALSE(store.Contains(QStringLiteral("password"))) << "byte " << at;
+        }
+    }
+
+    RecordingLogger logger;
+    FakeClock clock(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6)));
+    const auto inverted = [&good](qsizetype from, qsizetype count) {
+        QByteArray bytes = good;
+        for (qsizetype i = from; i < from + count; ++i)
+            bytes[i] = char(~bytes[i]);
+        return bytes;
+    };
+    const auto withLength = [&good](quint32 length) {
+        QByteArray bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = char(length >> (24 - 8 * i));
+        return bytes;
+    };
+    const auto length = quint32(plain.size());
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"16 bytes a third of the way in", inverted(good.size() / 3, 16)},
+        {"8 bytes of the password", inverted(8 + plain.indexOf("password=") + 9, 8)},
+        {"the key of the check", inverted(8 + plain.indexOf("#sha256="), 8)},
+        {"the last byte", inverted(good.size() - 1, 1)},
+        {"a length one short", withLength(length - 1)},
+        {"a length a block short", withLength(length - 8)},
+        {"a length one long", withLength(length + 1)},
+    };
+    for (const auto& c : cases) {
+        QDir(env.Path(QStringLiteral("cfg/sub"))).removeRecursively();
+        WriteAll(path(), c.bytes);
+        C_RJConfigFile store(path());
+        store.Set(QStringLiteral("password"), QString());
+        store.Set(QStringLiteral("auto_start"), QStringLiteral("1"));
+        EXPECT_FALSE(store.Load(true)) << c.what;
+        EXPECT_EQ(store.Get(QStringLiteral("password")), "") << c.what;
+        EXPECT_EQ(store.Get(QStringLiteral("auto_start")), "1") << c.what;
+        const QString aside = path() + QStringLiteral(".bad-20260203-040506");
+        EXPECT_EQ(store.KeptAside(), aside) << c.what;
+        EXPECT_TRUE(ReadAll(aside) == c.bytes) << c.what;
+        EXPECT_FALSE(QFile::exists(path())) << c.what;
+        EXPECT_TRUE(logger.Lines().last().startsWith(QStringLiteral("-Error-C_RJConfigFile::Load() > ")))
+            << c.what;
+    }
+    EXPECT_TRUE(logger.Has(QStringLiteral("-Error-C_RJConfigFile::Load() > damaged ") + path()));
+}
+
+// A text written before the check existed ends with the line feed of its last
+// entry: it is read as it stands and gets its check at the next save. Without
+// that line feed, or with a check line inside, it was damaged.
+TEST_F(ConfigFileTest, TextWithoutItsCheckIsReadAndGetsItWhenSaved)
+{
+    WriteAll(path(), CryptBuffer(QByteArray("a=1\nnom=Zo\xc3\xab\n")));
+    C_RJConfigFile store(path());
+    ASSERT_TRUE(store.Load(true));
+    EXPECT_EQ(store.Get(QStringLiteral("a")), "1");
+    EXPECT_EQ(store.Get(QStringLiteral("nom")), QStringLiteral("Zo\u00eb"));
+    EXPECT_FALSE(store.Contains(QStringLiteral("#sha256")));
+    ASSERT_TRUE(store.Save(true));
+    const QByteArray text = *DeCryptBuffer(ReadAll(path()));
+    EXPECT_TRUE(text.startsWith("a=1\nnom=Zo\xc3\xab\n#sha256=")) << text.toStdString();
+    EXPECT_FALSE(text.endsWith('\n'));
+
+    for (const char* damaged : {"a=1\nnom=Zo", "a=1\n#sha256=00\nnom=x\n", "#sha256=\n"}) {
+        C_RJConfigFile other;
+        EXPECT_FALSE(other.LoadFromBytes(CryptBuffer(QByteArray(damaged)), true)) << damaged;
+        EXPECT_FALSE(other.Contains(QStringLiteral("a"))) << damaged;
     }
 }
 

@@ -71,25 +71,23 @@ protected:
     QString logPath() const { return env.Path(QStringLiteral("Core.log")); }
 };
 
-TEST_F(ReportFileFixture, LineFormatLatin1AndMode)
+TEST_F(ReportFileFixture, LineFormatUtf8AndMode)
 {
     FakeClock clock(QDateTime(QDate(2026, 4, 1), QTime(9, 8, 7)));
     C_RJReportFile file(logPath(), 4, false);
-    file.Write(QStringLiteral("Class::Method() > caf\u00e9 \u00fc\u00ff \u20ac"));
+    file.Write(QStringLiteral("Class::Method() > Impossible de cr\u00e9er de caf\u00e9 \u00fc\u00ff \u20ac"));
     clock.Advance(1000);
     file.Write(QString());
-    EXPECT_EQ(ReadAll(logPath()), QByteArray("2026-04-01 09:08:07 : Class::Method() > caf\xe9 \xfc\xff ?\r\n"
+    EXPECT_EQ(ReadAll(logPath()), QByteArray("2026-04-01 09:08:07 : Class::Method() > Impossible de cr\xc3\xa9"
+                                             "er de caf\xc3\xa9 "
+                                             "\xc3\xbc\xc3\xbf \xe2\x82\xac\r\n"
                                              "2026-04-01 09:08:08 : \r\n"));
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(logPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    // The bytes are Latin-1: they survive a round trip through UTF-8 with iconv.
-    EXPECT_EQ(shell(QStringLiteral("iconv -f LATIN1 -t UTF-8 \"$1\" | iconv -f UTF-8 -t LATIN1 | cmp - \"$1\""),
-                    {logPath()}), 0);
-    QByteArray utf8;
-    shell(QStringLiteral("iconv -f LATIN1 -t UTF-8 \"$1\""), {logPath()}, &utf8);
-    EXPECT_TRUE(QString::fromUtf8(utf8).contains(QStringLiteral("caf\u00e9 \u00fc\u00ff ?")));
+    // The whole file is UTF-8, as iconv reads it.
+    EXPECT_EQ(shell(QStringLiteral("iconv -f UTF-8 -t UTF-32 \"$1\" > /dev/null"), {logPath()}), 0);
 }
 
 TEST_F(ReportFileFixture, ThreadsNeverTearLines)

@@ -190,6 +190,14 @@ TEST(SchedulerProxy, FiveItemsAreStoredWithoutTrailingBlanksAndTheSecretStaysOut
 
 // --- Temporary folder --------------------------------------------------------
 
+// The core's answer to a new temporary folder: saved or not.
+bool IsTmpPathAnswer(const C_RJCommand& command, bool saved)
+{
+    bool value = !saved;
+    return command.GetId() == CMD_TEMP_PATH && command.GetCount() == 1 && command.GetBool(0, value)
+           && value == saved;
+}
+
 class SchedulerTmpPath : public ::testing::Test {
 protected:
     void SetUp() override
@@ -224,7 +232,10 @@ TEST_F(SchedulerTmpPath, UnsafeFoldersAreRefusedAndNothingIsDeleted)
             QStringLiteral("-Error-C_RJScheduler::ExecCommand() > temporary folder refused: ") + folder))
             << qPrintable(folder);
     }
-    EXPECT_TRUE(h.GuiIds().empty()) << "nothing stored, nothing to read again";
+    // Nothing stored, nothing to read again: each refusal answered as not saved.
+    ASSERT_EQ(std::size_t(h.GuiFrames().size()), std::size(cases));
+    for (const C_RJCommand& answer : h.GuiFrames())
+        EXPECT_TRUE(IsTmpPathAnswer(answer, false));
     EXPECT_TRUE(FileExists(oldTmp + QStringLiteral("Backup/part.tar")));
     EXPECT_TRUE(FileExists(documents + QStringLiteral("letter.txt")));
     EXPECT_NE(h.Config().Get(QStringLiteral("tmp_path")), h.Env().UserHome());
@@ -240,8 +251,9 @@ TEST_F(SchedulerTmpPath, AFreshFolderIsMarkedAndTheOldOneLosesOnlyItsOwnContent)
     EXPECT_TRUE(IsDir(fresh + QStringLiteral("Backup/")));
     EXPECT_TRUE(IsDir(fresh + QStringLiteral("pqt/")));
     EXPECT_EQ(h.Config().Get(QStringLiteral("tmp_path")), fresh);
-    // The GUI reads the stored folder again once it is saved.
-    EXPECT_EQ(h.GuiIds(), std::vector<quint32>({CMD_GET_CONFIG}));
+    // The GUI reads the stored folder again once it is saved, and hears it was.
+    EXPECT_EQ(h.GuiIds(), std::vector<quint32>({CMD_GET_CONFIG, CMD_TEMP_PATH}));
+    EXPECT_TRUE(IsTmpPathAnswer(h.GuiFrames().last(), true));
     C_RJConfigFile saved(h.Config().FileName());
     ASSERT_TRUE(saved.Load(true));
     EXPECT_EQ(saved.Get(QStringLiteral("tmp_path")), fresh);
@@ -267,7 +279,7 @@ TEST_F(SchedulerTmpPath, AFreshFolderLeavesThePlannedBackupAsTheServiceGaveIt)
     clock.Advance(3600 * 1000);
     h.Deliver(Frame{CMD_TEMP_PATH, h.Env().Path(QStringLiteral("newtmp/"))});
     ASSERT_TRUE(h.Settle());
-    ASSERT_EQ(h.GuiIds(), std::vector<quint32>({CMD_GET_CONFIG, CMD_GET_CONFIG}));
+    ASSERT_EQ(h.GuiIds(), std::vector<quint32>({CMD_GET_CONFIG, CMD_GET_CONFIG, CMD_TEMP_PATH}));
     EXPECT_EQ(h.core->NextBackupTime(), planned);
     EXPECT_EQ(h.Config().Get(QStringLiteral("next_backup")), shown);
 }
@@ -279,6 +291,32 @@ TEST_F(SchedulerTmpPath, BlockedDuringABackup)
     h.Deliver(Frame{CMD_TEMP_PATH, h.Env().Path(QStringLiteral("newtmp/"))});
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(Tmp(), oldTmp);
+    ASSERT_FALSE(h.GuiFrames().isEmpty());
+    EXPECT_TRUE(IsTmpPathAnswer(h.GuiFrames().last(), false)) << "told as not saved";
+}
+
+// A folder taken but not saved (the settings file cannot be written) is told
+// as not saved; a name with a line break is refused before anything is stored,
+// so that every later save keeps working.
+TEST_F(SchedulerTmpPath, AFolderThatCannotBeSavedIsToldAsNotSaved)
+{
+    const QString lineFeed = h.Env().Path(QStringLiteral("bad\nuse_http_proxy=0/"));
+    h.Deliver(Frame{CMD_TEMP_PATH, lineFeed});
+    ASSERT_TRUE(h.Settle());
+    EXPECT_EQ(Tmp(), oldTmp);
+    EXPECT_NE(h.Config().Get(QStringLiteral("tmp_path")), lineFeed);
+    ASSERT_EQ(h.GuiFrames().size(), 1);
+    EXPECT_TRUE(IsTmpPathAnswer(h.GuiFrames().last(), false));
+
+    const QString file = h.Config().FileName();
+    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral(".tmp")));
+    const QString fresh = h.Env().Path(QStringLiteral("newtmp/"));
+    h.Deliver(Frame{CMD_TEMP_PATH, fresh});
+    ASSERT_TRUE(h.Settle());
+    EXPECT_TRUE(IsTmpPathAnswer(h.GuiFrames().last(), false));
+    C_RJConfigFile saved(file);
+    ASSERT_TRUE(saved.Load(true));
+    EXPECT_NE(saved.Get(QStringLiteral("tmp_path")), fresh);
 }
 
 // --- Sending to the GUI ------------------------------------------------------

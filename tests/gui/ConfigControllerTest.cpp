@@ -128,15 +128,17 @@ TEST_F(ConfigControllerTest, EmailIsSentOnlyInItsAcceptedForm)
         const char* typed;
         bool sent;
     } cases[] = {
-        {"ab@c.de", false},          // seven characters
-        {"@bcdef.fr", false},        // '@' first
-        {"a@bcdef.fr", false},       // '@' second
-        {"abc@.defg", false},        // '.' right after '@'
-        {"abc@defg.", false},        // '.' last
-        {"abc@defgh", false},        // no '.'
+        {"ab@c.de", false},    // seven characters
+        {"@bcdef.fr", false},  // '@' first
+        {"a@bcdef.fr", false}, // '@' second
+        {"abc@.defg", false},  // '.' right after '@'
+        {"abc@defg.", false},  // '.' last
+        {"abc@defgh", false},  // no '.'
         {"jean@exemple.fr", true},
-        {"ab@c.def", true},          // eight characters, the least
-        {"jo.e@exemple", false},     // the only '.' before '@'
+        {"ab@c.def", true},            // eight characters, the least
+        {"jo.e@exemple", false},       // the only '.' before '@'
+        {"jean@exemple.fr\nx", false}, // the settings keep one line
+        {"jean\r@exemple.fr", false},
     };
     QLineEdit* field = forms->EmailForm()->EmailPan()->NewAddressField();
     for (const auto& c : cases) {
@@ -250,6 +252,51 @@ TEST_F(ConfigControllerTest, PasswordSetChangeAndRemove)
         EXPECT_EQ(change->isVisibleTo(form), passwordSet) << number;
     }
     EXPECT_TRUE(coreSide.Frames().isEmpty());
+}
+
+// A GUI store that cannot be written (its temporary file cannot be made):
+// each form says that nothing was saved, and a password is taken back.
+TEST_F(ConfigControllerTest, AStoreThatCannotBeSavedIsToldAsNotSaved)
+{
+    const QString notSaved = "Une erreur s'est produite lors de la sauvegarde de votre configuration.";
+    C_Panel_Content_PanConfig_ConfigPan_Password* form = forms->PasswordForm();
+    form->SetPane()->NewField()->setText("abc");
+    form->SetPane()->ConfirmField()->setText("abc");
+    form->SetPane()->ValidateButton()->click();
+    ASSERT_TRUE(C_RJGuiPassword::Check(GuiStore().Get("password"), "abc"));
+    const QByteArray saved = ReadAll(GuiStore().FileName());
+    ASSERT_TRUE(QDir().mkpath(GuiStore().FileName() + ".tmp"));
+
+    ClearRecords();
+    look->SetStatus("-", QString(), false);
+    QTest::mouseClick(look->MainPanel()->TabBar()->Tab(TAB_CONFIG), Qt::LeftButton);
+    page->ConfigListPan()->List()->setCurrentRow(CONFIG_FORM_GENERAL);
+    box.scripts.push_back([this] {
+        SaveBoxOverWindow("config-general-not-saved", box.runs.last());
+        box.Answer(0);
+    });
+    forms->GeneralForm()->SelectionPan()->HiddenFilesBox()->toggle();
+    forms->GeneralForm()->ValidateButton()->click();
+    EXPECT_EQ(BoxTexts(), QStringList{notSaved});
+    look->FlushFooter();
+    EXPECT_EQ(look->MainPanel()->Footer()->StatusLine1()->text(), "-");
+
+    ClearRecords();
+    C_Panel_Content_PanConfig_ConfigPan_PasswordChangePan* change = form->ChangePane();
+    change->OldField()->setText("abc");
+    change->NewField()->setText("n1");
+    change->ConfirmField()->setText("n1");
+    change->ValidateButton()->click();
+    EXPECT_EQ(BoxTexts(), QStringList{"Impossible d'enregistrer le mot de passe."});
+    EXPECT_TRUE(C_RJGuiPassword::Check(GuiStore().Get("password"), "abc")) << "the password in force is kept";
+
+    ClearRecords();
+    form->DeletePane()->OldField()->setText("abc");
+    form->DeletePane()->ValidateButton()->click();
+    EXPECT_EQ(BoxTexts(), QStringList{notSaved});
+    EXPECT_TRUE(C_RJGuiPassword::Check(GuiStore().Get("password"), "abc"));
+    EXPECT_TRUE(form->DeletePane()->isVisibleTo(form)) << "the panes of a set password stay";
+    EXPECT_TRUE(ReadAll(GuiStore().FileName()) == saved);
 }
 
 // The gate with a hashed password, then with a plain one kept from an older
@@ -381,6 +428,7 @@ TEST_F(ConfigControllerTest, ProxyRefusalsAndAFailedTestSendNothing)
     C_Panel_Content_PanConfig_ConfigPan_Advanced_HttpForm* proxy = forms->AdvancedForm()->HttpForm();
     const QString address = "Vous devez spécifier une adresse et un port pour utiliser un proxy";
     const QString comma = "Les paramètres du proxy ne peuvent pas contenir de virgule.";
+    const QString lineBreak = "Les paramètres du proxy ne peuvent pas contenir de retour à la ligne.";
     const QString failed = "Impossible d'établir la connexion, veuillez vérifier vos paramètres de connexion à "
                            "Internet.";
     const struct {
@@ -396,6 +444,10 @@ TEST_F(ConfigControllerTest, ProxyRefusalsAndAFailedTestSendNothing)
         {true, "proxy", "3128", "u", "p,q", comma},
         {true, ",", "", "", "", comma},
         {false, "", "", "", "a,b", comma},
+        {true, "proxy\nuse_http_proxy=0", "3128", "u", "p", lineBreak},
+        {true, "proxy", "3128\r", "u", "p", lineBreak},
+        {true, "proxy", "3128", "u\n", "p", lineBreak},
+        {false, "", "", "", "p\rq", lineBreak},
         {false, "", "", "", "", failed},
     };
     for (const auto& c : cases) {
@@ -426,6 +478,15 @@ TEST_F(ConfigControllerTest, ProxyRefusalsAndAFailedTestSendNothing)
     });
     forms->AdvancedForm()->ValidateButton()->click();
     EXPECT_EQ(BoxTexts(), QStringList{comma});
+
+    ClearRecords();
+    proxy->HostField()->setText("proxy\ninterne");
+    box.scripts.push_back([this] {
+        SaveBoxOverWindow("config-proxy-line-break", box.runs.last());
+        box.Answer(0);
+    });
+    forms->AdvancedForm()->ValidateButton()->click();
+    EXPECT_EQ(BoxTexts(), QStringList{lineBreak});
 }
 
 // Against the service stand-in, directly and through a proxy that asks for
@@ -495,6 +556,9 @@ TEST_F(ConfigControllerTest, TemporaryFolderIsSentOnlyWhenTheCentreTakesIt)
     WriteAll(env.Path("foreign/Tmp/notes.txt"), "not ours");
     WriteAll(env.Path("file"), "a file");
     const bool rootTmpBefore = QFileInfo::exists("/Tmp");
+    // A name the settings could not keep, chosen with the folder button.
+    const QString lineFeed = env.Path("bad\nuse_http_proxy=0/");
+    QDir().mkpath(lineFeed);
     const QString refused = "Impossible de sélectionner ce dossier.";
     const QString create = "Voulez-vous créer ce dossier ?";
     const QString untouched = "(untouched)";
@@ -517,6 +581,9 @@ TEST_F(ConfigControllerTest, TemporaryFolderIsSentOnlyWhenTheCentreTakesIt)
         {env.Path(""), 0, {refused}, "", env.Path("stored/")},
         {env.UserHome(), 0, {refused}, "", env.Path("stored/")},
         {"relative/", 0, {refused}, "", env.Path("stored/")},
+        {lineFeed, 0, {refused}, "", env.Path("stored/")},
+        {env.Path("missing\r/"), 0, {refused}, "", env.Path("stored/")},
+        {env.Path("nul") + QChar(0) + "/x/", 0, {refused}, "", env.Path("stored/")},
         {env.Home(), 0, {}, env.Home() + "Tmp/", env.Home()},
     };
     for (const auto& c : cases) {
@@ -534,11 +601,25 @@ TEST_F(ConfigControllerTest, TemporaryFolderIsSentOnlyWhenTheCentreTakesIt)
         } else {
             EXPECT_EQ(Sent(), QStringList{QString("id=25 ans=0 code=0 fields=[str:'%1']").arg(c.sent)});
             EXPECT_EQ(GetAppCenter()->GetTmpPath(), c.sent);
+            // "Saved" comes with the core's answer, once it stored the folder.
+            look->SetStatus("-", QString(), false);
+            look->FlushFooter();
+            CoreSends(CMD_TEMP_PATH, 1);
             look->FlushFooter();
             EXPECT_EQ(look->MainPanel()->Footer()->StatusLine1()->text(),
                       "Votre configuration a bien été enregistrée.");
         }
     }
+    EXPECT_FALSE(QFileInfo::exists(lineFeed + "Tmp")) << "nothing made in a refused folder";
+    EXPECT_FALSE(log->Lines().filter("refused " + lineFeed + ": a line break or NUL in its name").isEmpty());
+
+    // The core could not store it: the window says so, never "saved".
+    ClearRecords();
+    look->SetStatus("-", QString(), false);
+    CoreSends(CMD_TEMP_PATH, 0);
+    EXPECT_EQ(BoxTexts(), QStringList{"Une erreur s'est produite lors de la sauvegarde de votre configuration."});
+    look->FlushFooter();
+    EXPECT_EQ(look->MainPanel()->Footer()->StatusLine1()->text(), "-");
     EXPECT_EQ(ReadAll(env.Path("foreign/Tmp/notes.txt")), "not ours");
     EXPECT_FALSE(QFileInfo::exists(env.Path("Tmp"))) << "nothing made in a refused folder";
     EXPECT_FALSE(QFileInfo::exists(env.UserHome() + "Tmp"));

@@ -9,6 +9,7 @@
 
 #include "base/CommandIds.h"
 #include "base/ConfigFile.h"
+#include "base/Crypt.h"
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTime>
+#include <QUrl>
 
 #include <memory>
 
@@ -66,6 +68,13 @@ bool EmailSavedShown()
     return look->MainPanel()->Footer()->StatusLine1()->text() == "Votre e-mail a bien été enregistré.";
 }
 
+bool StatusShown(const QString& text)
+{
+    C_RJBackLook* look = GetBackGUI()->GetLook();
+    look->FlushFooter();
+    return look->MainPanel()->Footer()->StatusLine1()->text() == text;
+}
+
 void TypeProxy(bool use, const QString& host, const QString& port, const QString& user, const QString& password)
 {
     C_Panel_Content_PanConfig_ConfigPan_Advanced_HttpForm* proxy = Forms()->AdvancedForm()->HttpForm();
@@ -76,16 +85,21 @@ void TypeProxy(bool use, const QString& host, const QString& port, const QString
     proxy->PasswordField()->setText(password);
 }
 
-// With a proxy that asks for the credentials "u" and "p".
+// The proxy's password: sent as typed, in UTF-8, with no '%' escape.
+const char kProxyPassword[] = "p%41\xc3\xa9\xe2\x82\xac";
+
+// With a proxy that asks for the credentials "u" and kProxyPassword.
 class GuiConfigTest : public GuiProgramTest {
 protected:
     void SetUp() override
     {
         GuiProgramTest::SetUp();
         record = env.Path("proxy.record");
-        proxy = std::make_unique<PortProcess>(
-            PythonProgram(), QStringList{ToolPath("connect_proxy.py"), "--record", record, "--auth", "u:p"},
-            env.Path("proxy.port"));
+        proxy = std::make_unique<PortProcess>(PythonProgram(),
+                                              QStringList{ToolPath("connect_proxy.py"), "--record", record,
+                                                          "--auth",
+                                                          QString("u:") + QString::fromUtf8(kProxyPassword)},
+                                              env.Path("proxy.port"));
         ASSERT_GT(proxy->Port(), 0);
         port = QString::number(proxy->Port());
     }
@@ -158,7 +172,7 @@ TEST_F(GuiConfigTest, ConnectionTestUsesTheTypedProxyForItselfOnly)
             QString box;
         } cases[] = {
             {"direct", false, "", "", "", false, true, ""},
-            {"proxy", true, "u", "p", "", false, true, ""},
+            {"proxy", true, "u", kProxyPassword, "", false, true, ""},
             {"proxy-refused", true, "u", "wrong-secret-7", "", false, false, proxyFailure},
             {"stopped", false, "", "", "https://127.0.0.1:1/", false, false, directFailure},
             {"no-word", false, "", "", "", true, false, directFailure},
@@ -184,7 +198,11 @@ TEST_F(GuiConfigTest, ConnectionTestUsesTheTypedProxyForItselfOnly)
                 continue;
             QStringList extra;
             if (c.use)
-                extra << "-x" << QString("http://%1:%2@127.0.0.1:%3").arg(c.user, c.password, port);
+                extra << "-x"
+                      << QString("http://%1:%2@127.0.0.1:%3")
+                             .arg(c.user,
+                                  QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(c.password))),
+                                  port);
             if (c.faultWithoutWord)
                 service().faults().Add(svc::Fault{svc::Fault::Kind::Status, "/urltest.txt", 1, 200});
             const ProgramResult curl = CurlWithPair("service", "/urltest.txt", extra);
@@ -249,9 +267,12 @@ TEST_F(GuiConfigTest, ValidatedFormsReachTheCoreAndTheService)
 
         // Proxy: tested through the proxy, then kept by the core.
         GetConfigPage()->ShowConfigForm(CONFIG_FORM_ADVANCED);
-        TypeProxy(true, "127.0.0.1", port, "u", "p");
+        TypeProxy(true, "127.0.0.1", port, "u", QString::fromUtf8(kProxyPassword));
         Forms()->AdvancedForm()->ValidateButton()->click();
         EXPECT_TRUE(PumpUntil([&] { return seen.contains(CMD_HOME_PAGE); }, 60000)) << "the home page follows";
+        // The test's request and the core's own, through the stored settings,
+        // each with the password as typed (the proxy refuses any other).
+        EXPECT_GE(ReadAll(record).count("CONNECT "), 2);
 
         // Temporary folder.
         GetConfigPage()->ShowConfigForm(CONFIG_FORM_TMP_FOLDER);
@@ -269,7 +290,7 @@ TEST_F(GuiConfigTest, ValidatedFormsReachTheCoreAndTheService)
     EXPECT_EQ(CoreSaved("proxyhost"), "127.0.0.1");
     EXPECT_EQ(CoreSaved("proxyport"), port);
     EXPECT_EQ(CoreSaved("proxyuser"), "u");
-    EXPECT_EQ(CoreSaved("proxypass"), "p");
+    EXPECT_EQ(CoreSaved("proxypass"), QString::fromUtf8(kProxyPassword));
     EXPECT_EQ(CoreSaved("tmp_path"), tmp + "Tmp/");
 }
 
@@ -280,6 +301,9 @@ TEST_F(GuiConfigTest, TemporaryFolderFormSavesWhatItShows)
 {
     const QString chosen = env.Path("tmpalt/");
     WriteAll(env.Path("a-file"), "not a folder");
+    // A folder the settings could not keep, as the folder button gives it.
+    const QString lineFeed = env.Path("bad\nuse_http_proxy=0/");
+    QDir().mkpath(lineFeed);
     const bool rootTmpBefore = QFileInfo::exists("/Tmp");
     QList<quint32> seen;
     RunScenario(
@@ -304,6 +328,9 @@ TEST_F(GuiConfigTest, TemporaryFolderFormSavesWhatItShows)
                 PumpUntil([&] { return GetBackGUI()->GetCoreStore().Get("tmp_path") == chosen + "Tmp/"; }, 60000))
                 << "the GUI reads the settings again once the core stored them";
             EXPECT_EQ(CoreSaved("tmp_path"), chosen + "Tmp/");
+            EXPECT_TRUE(
+                PumpUntil([] { return StatusShown("Votre configuration a bien été enregistrée."); }, 60000))
+                << "told once the core saved it";
 
             field->setText(env.Path("elsewhere/"));
             AnswerBoxWhenShown("config-tmp-create-no", 1);
@@ -314,7 +341,7 @@ TEST_F(GuiConfigTest, TemporaryFolderFormSavesWhatItShows)
             ASSERT_TRUE(coreCaughtUp());
             EXPECT_EQ(CoreSaved("tmp_path"), chosen + "Tmp/");
 
-            for (const QString& refused : {QStringLiteral("/"), env.Path("a-file")}) {
+            for (const QString& refused : {QStringLiteral("/"), env.Path("a-file"), lineFeed}) {
                 field->setText(refused);
                 AnswerBoxWhenShown("config-tmp-refused", 0);
                 form->ValidateButton()->click();
@@ -326,25 +353,61 @@ TEST_F(GuiConfigTest, TemporaryFolderFormSavesWhatItShows)
         },
         kEmptySelection);
     EXPECT_EQ(CoreSaved("tmp_path"), chosen + "Tmp/");
+    EXPECT_FALSE(QFileInfo::exists(lineFeed + "Tmp"));
     EXPECT_FALSE(QFileInfo::exists(chosen + "Tmp/Tmp"));
     EXPECT_FALSE(QFileInfo::exists(env.Path("elsewhere")));
     EXPECT_EQ(QFileInfo::exists("/Tmp"), rootTmpBefore);
 }
 
-// A settings file that could not be read at start: the program keeps it
-// aside and goes on with the defaults, logs it, and tells the user once, in
-// one box, what to set again and where the file was kept; the other store
-// keeps its values.
+// A settings file that could not be read at start, or that was changed
+// anywhere (a third of the way into the program's store, over the account and
+// the proxy; inside the gate password of the user's): the program keeps it
+// aside and goes on with the defaults, never with what the damage made, logs
+// it, and tells the user once, in one box, what to set again and where the
+// file was kept; the other store keeps its values.
+enum class E_Damage { None, Cut, Scrambled, ThirdInverted, PasswordInverted };
+
 struct S_ResetCase {
     const char* name;
-    bool programStoreCut;
-    bool userStoreScrambled;
+    E_Damage program;
+    E_Damage user;
     const char* reset; // what the message names
 };
 
 void PrintTo(const S_ResetCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// The bytes of an enciphered store, with `count` bytes inverted from `at`.
+QByteArray Inverted(QByteArray bytes, qsizetype at, qsizetype count)
+{
+    for (qsizetype i = at; i < at + count; ++i)
+        bytes[i] = char(~bytes[i]);
+    return bytes;
+}
+
+void Damage(const QString& path, E_Damage damage)
+{
+    const QByteArray whole = ReadAll(path);
+    const QByteArray text = DeCryptBuffer(whole).value_or(QByteArray());
+    switch (damage) {
+    case E_Damage::None:
+        return;
+    case E_Damage::Cut:
+        WriteAll(path, whole.left(whole.size() / 2));
+        return;
+    case E_Damage::Scrambled:
+        WriteAll(path, RandomBytes(512, 76));
+        return;
+    case E_Damage::ThirdInverted:
+        WriteAll(path, Inverted(whole, whole.size() / 3, 16));
+        return;
+    case E_Damage::PasswordInverted:
+        ASSERT_GT(text.indexOf("\npassword="), 0);
+        WriteAll(path, Inverted(whole, 8 + text.indexOf("\npassword=") + 20, 8));
+        return;
+    }
 }
 
 class SettingsResetTest : public GuiProgramTest, public ::testing::WithParamInterface<S_ResetCase> {
@@ -355,41 +418,40 @@ protected:
 TEST_P(SettingsResetTest, IsToldOnceAndTheOtherStoreIsKept)
 {
     const S_ResetCase& c = GetParam();
+    const bool programReset = c.program != E_Damage::None;
+    const bool userReset = c.user != E_Damage::None;
     const QString programStore = env.Home() + "config.cfg";
     {
         C_RJConfigFile core(programStore);
         ASSERT_TRUE(core.Load(true));
+        core.Set("serial", "DEMO0001");
         core.Set("use_http_proxy", "0");
         core.Set("proxyhost", "proxy.exemple.fr");
         core.Set("proxyport", "3128");
         core.Set("tmp_path", env.Path("mes temporaires/Tmp/"));
         ASSERT_TRUE(core.Save(true));
     }
-    if (c.programStoreCut) {
-        const QByteArray whole = ReadAll(programStore);
-        WriteAll(programStore, whole.left(whole.size() / 2));
-    }
-    if (c.userStoreScrambled) {
-        WriteAll(UserStorePath(), RandomBytes(512, 76));
-    } else {
+    Damage(programStore, c.program);
+    {
         C_RJConfigFile gui(UserStorePath());
-        gui.Set("password", C_RJGuiPassword::Hash("secret"));
         gui.Set("tree_view_file", "0");
+        gui.Set("password", C_RJGuiPassword::Hash("secret"));
         gui.Set("tree_view_hidden", "1");
         gui.Set("auto_start", "0");
         ASSERT_TRUE(gui.Save(true));
     }
+    Damage(UserStorePath(), c.user);
 
     QString told;
     RunScenario([&] { told = BoxText(); }, kEmptySelection,
                 [&] { AnswerBoxWhenShown(QString("settings-reset-") + c.name, 0); });
 
     QStringList kept;
-    if (c.programStoreCut)
+    if (programReset)
         kept += QDir(env.Home()).entryList({"config.cfg.bad-*"});
-    if (c.userStoreScrambled)
+    if (userReset)
         kept += QDir(QFileInfo(UserStorePath()).path()).entryList({"config.cfg.bad-*"});
-    ASSERT_EQ(kept.size(), int(c.programStoreCut) + int(c.userStoreScrambled));
+    ASSERT_EQ(kept.size(), int(programReset) + int(userReset));
     EXPECT_TRUE(told.startsWith(QString("Vos réglages locaux étaient illisibles et ont été réinitialisés : %1.\n"
                                         "Veuillez les définir à nouveau dans l'onglet CONFIGURATION.\n")
                                     .arg(QString::fromUtf8(c.reset))))
@@ -401,19 +463,24 @@ TEST_P(SettingsResetTest, IsToldOnceAndTheOtherStoreIsKept)
 
     C_RJConfigFile core(programStore);
     ASSERT_TRUE(core.Load(true));
-    EXPECT_EQ(core.Get("proxyhost"), c.programStoreCut ? "" : "proxy.exemple.fr");
-    EXPECT_EQ(core.Get("tmp_path"), c.programStoreCut ? env.Home() + "Tmp/" : env.Path("mes temporaires/Tmp/"));
+    EXPECT_EQ(core.Get("proxyhost"), programReset ? "" : "proxy.exemple.fr");
+    EXPECT_EQ(core.Get("proxyport"), programReset ? "" : "3128");
+    EXPECT_EQ(core.Get("tmp_path"), programReset ? env.Home() + "Tmp/" : env.Path("mes temporaires/Tmp/"));
     C_RJConfigFile gui(UserStorePath());
     ASSERT_TRUE(gui.Load(true));
-    EXPECT_EQ(C_RJGuiPassword::Check(gui.Get("password"), "secret"), !c.userStoreScrambled);
-    EXPECT_EQ(gui.Get("auto_start"), c.userStoreScrambled ? "1" : "0");
+    EXPECT_EQ(C_RJGuiPassword::Check(gui.Get("password"), "secret"), !userReset);
+    EXPECT_EQ(gui.Get("password").isEmpty(), userReset) << "no password but the one set, or none";
+    EXPECT_EQ(gui.Get("auto_start"), userReset ? "1" : "0");
 }
 
 const S_ResetCase kResetCases[] = {
-    {"program", true, false, "proxy, dossier temporaire"},
-    {"user", false, true,
+    {"program", E_Damage::Cut, E_Damage::None, "proxy, dossier temporaire"},
+    {"program_middle", E_Damage::ThirdInverted, E_Damage::None, "proxy, dossier temporaire"},
+    {"user", E_Damage::None, E_Damage::Scrambled,
      "mot de passe de la configuration, options de sélection, lancement au démarrage de l'ordinateur"},
-    {"both", true, true,
+    {"user_password", E_Damage::None, E_Damage::PasswordInverted,
+     "mot de passe de la configuration, options de sélection, lancement au démarrage de l'ordinateur"},
+    {"both", E_Damage::Cut, E_Damage::Scrambled,
      "proxy, dossier temporaire, mot de passe de la configuration, options de sélection, lancement au démarrage "
      "de l'ordinateur"},
 };

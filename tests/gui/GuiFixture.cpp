@@ -63,7 +63,8 @@ QByteArray OpensslDecipher(const QString& file)
 QStringList KeysOf(const QByteArray& text)
 {
     QStringList keys;
-    for (const QByteArray& line : text.split('\n')) {
+    // The entries' lines end with a line feed; an enciphered store's check line does not.
+    for (const QByteArray& line : text.left(text.lastIndexOf('\n') + 1).split('\n')) {
         const int eq = line.indexOf('=');
         if (eq > 0)
             keys << QString::fromUtf8(line.left(eq));

@@ -36,7 +36,7 @@ QString ProgramPath()
 
 QString CoreLogText(const TempEnv& env)
 {
-    return QString::fromLatin1(ReadAll(env.Home() + QStringLiteral("Log/Core.log")));
+    return QString::fromUtf8(ReadAll(env.Home() + QStringLiteral("Log/Core.log")));
 }
 
 template <typename Pred>

@@ -194,7 +194,11 @@ TEST_F(ThunderbirdScan, UnchangedMailboxIsReadFromTheCache)
                " tail -c +9 \"$1\" | openssl enc -d -des-ede-ecb -K " SOLVANTA_BUFFER_KEY1 SOLVANTA_BUFFER_KEY2
                " -nopad | head -c \"$L\"",
                "sh", GetUserDataPath() + "MailsData/ThIdx.dat"});
-    EXPECT_EQ(QString::fromUtf8(shell.out).trimmed(), "Local Folders/Inbox/=" + StoreEntry()) << shell.err.toStdString();
+    // The entry's line, then the store's check line.
+    EXPECT_EQ(QString::fromUtf8(shell.out.left(shell.out.lastIndexOf('\n'))),
+              "Local Folders/Inbox/=" + StoreEntry())
+        << shell.err.toStdString();
+    EXPECT_TRUE(shell.out.mid(shell.out.lastIndexOf('\n') + 1).startsWith("#sha256="));
 
     EXPECT_EQ(Subjects(ScanInbox()), QStringList({"one", "two", "three"}));
     EXPECT_EQ(C_RJThunderbirdMailbox::MessagesParsed() - parsed, 3u);

@@ -103,7 +103,7 @@ protected:
     QString Logs() const { return GetAppCenter()->GetLogsPath(); }
     QString Tmp() const { return GetAppCenter()->GetTmpPath(); }
     QString Folder() const { return Q(account.folder); }   // the account's folder on the service side
-    QString CoreLog() const { return QString::fromLatin1(ReadAll(env.Home() + "Log/Core.log")); }
+    QString CoreLog() const { return QString::fromUtf8(ReadAll(env.Home() + "Log/Core.log")); }
     svc::RequestRecord Last() { return service().log().Requests().back(); }
     std::vector<RecordingScheduler::Sent> Sent() const { return scheduler.All(); }
 

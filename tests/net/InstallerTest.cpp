@@ -47,7 +47,7 @@ protected:
         return install.Install();
     }
 
-    QString Log() const { return QString::fromLatin1(ReadAll(program + "Log/Core.log")); }
+    QString Log() const { return QString::fromUtf8(ReadAll(program + "Log/Core.log")); }
 
     QString program;
     std::unique_ptr<C_RJAppCenter> center;

@@ -1,6 +1,10 @@
 // Streams, progress, the bandwidth cap, cancel from the receiver, and what the log shows.
 #include "NetTestUtil.h"
 
+#include "base/Log.h"
+
+#include <QRegularExpression>
+
 #include <sys/stat.h>
 
 namespace {
@@ -163,6 +167,51 @@ TEST_F(NetTransferTest, LogShowsNeitherSessionNorKeys)
     EXPECT_TRUE(logger.Has("C_RJNet::RequestForm() > Result string is:1"));
     EXPECT_FALSE(logger.Has("K3yV4lue"));
     EXPECT_FALSE(logger.Has(QString::fromStdString(session)));
+}
+
+// A page and an image, as a reply, as a download into a file and into
+// memory: each log line shows at most the first kLogHeadLength bytes, as
+// printable text, and nothing of the body beyond them.
+TEST_F(NetTransferTest, LogShowsOnlyThePrintableStartOfARepliesAndDownloads)
+{
+    std::string page = "<!DOCTYPE html>\n<html><body>\t\r\n" + std::string(300, 'p') + "BODY-MARKER";
+    page += std::string(100000, 'q') + "</body></html>\n";
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18);
+    png += std::string(400, '\0') + "BODY-MARKER" + std::string(50000, '\x9c');
+    for (const auto& [path, body] : {std::pair<const char*, std::string*>{"/page", &page}, {"/image", &png}}) {
+        const std::string content = *body;
+        service().Route("GET", path, [content](svc::Call&, httplib::Response& res) {
+            res.set_content(content, "application/octet-stream");
+        });
+    }
+    for (const char* path : {"/page", "/image"}) {
+        QString reply;
+        ASSERT_EQ(Get(path, &reply), 0);
+        ASSERT_EQ(net.RequestForm(QUrl(path), nullptr, nullptr, env.Path("download.bin"), nullptr, {}), 0);
+        QByteArray bytes;
+        ASSERT_EQ(net.RequestBytes(QUrl(path), {}, bytes, 1 << 20), 0);
+    }
+    const QString resultLine = "C_RJNet::RequestForm() > Result string is:";
+    int shown = 0;
+    for (const auto& [level, line] : logger.Entries()) {
+        EXPECT_FALSE(line.contains("BODY-MARKER")) << line.toStdString();
+        for (const QChar c : line)
+            ASSERT_TRUE(c.unicode() >= 0x20 && c.unicode() < 0x7F) << line.toStdString();
+        const bool head = line.startsWith("<!DOCTYPE") || line.startsWith("\\x89PNG");
+        const QString text = head ? line : line.startsWith(resultLine) ? line.mid(resultLine.size()) : QString();
+        if (text.isEmpty())
+            continue;
+        ++shown;
+        EXPECT_EQ(level, 2);
+        // Each escape stands for one byte: at most kLogHeadLength of them, then "...".
+        QString unescaped = text;
+        unescaped.replace(QRegularExpression("\\\\(x[0-9a-f]{2}|[nrt])"), "#");
+        EXPECT_EQ(unescaped.size(), kLogHeadLength + 3) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("...")) << text.toStdString();
+    }
+    EXPECT_EQ(shown, 6);
+    EXPECT_TRUE(logger.Has("<!DOCTYPE html>\\n<html><body>\\t\\r\\nppp"));
+    EXPECT_TRUE(logger.Has("\\x89PNG\\r\\n\\x1a\\n\\x00\\x00\\x00\\rIHDR\\xff\\xfe\\x00"));
 }
 
 } // namespace

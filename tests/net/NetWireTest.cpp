@@ -140,28 +140,46 @@ TEST_F(NetWireTest, LoginSessionLeadsTheNextForms)
     }
 }
 
+// The login and the password reach the proxy byte for byte, in UTF-8: a '%'
+// is no escape and a ':' in the password stays in it.
 TEST_F(NetWireTest, ProxyTunnelWithBasicCredentials)
 {
-    const QString record = env.Path("proxy.record");
-    PortProcess proxy(PythonProgram(), {ToolPath("connect_proxy.py"), "--record", record}, env.Path("proxy.port"));
-    ASSERT_GT(proxy.Port(), 0);
-    C_RJNet::SetUseProxy(true);
-    C_RJNet::SetProxy("127.0.0.1", QString::number(proxy.Port()));
-    C_RJNet::SetProxyAuth("user", "pa:ss w\xc3\xa9rd");
-    QString reply;
-    EXPECT_EQ(Get("/echo", &reply), 0);
-    EXPECT_EQ(reply, "OK");
-    C_RJNet::SetUseProxy(false);
+    const struct {
+        QString user, password;
+    } cases[] = {
+        {"user", QString::fromUtf8("pa:ss w\xc3\xa9rd")},
+        {"user", "%41"},
+        {QString::fromUtf8("jos\xc3\xa9%20"), QString::fromUtf8("p\xc3\xa9\xe2\x82\xacx%")},
+        {"", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString record = env.Path(QString("proxy%1.record").arg(++n));
+        const QByteArray expected = c.user.toUtf8() + ':' + c.password.toUtf8();
+        PortProcess proxy(
+            PythonProgram(),
+            {ToolPath("connect_proxy.py"), "--record", record, "--auth", QString::fromUtf8(expected)},
+            env.Path(QString("proxy%1.port").arg(n)));
+        ASSERT_GT(proxy.Port(), 0);
+        const size_t before = service().log().Count();
+        C_RJNet::SetUseProxy(true);
+        C_RJNet::SetProxy("127.0.0.1", QString::number(proxy.Port()));
+        C_RJNet::SetProxyAuth(c.user, c.password);
+        QString reply;
+        EXPECT_EQ(Get("/echo", &reply), 0) << expected.toStdString();
+        EXPECT_EQ(reply, "OK");
+        C_RJNet::SetUseProxy(false);
 
-    EXPECT_EQ(service().log().Count(), 1u);
-    const QList<QByteArray> fields = ReadAll(record).trimmed().split('\t');
-    ASSERT_EQ(fields.size(), 2);
-    EXPECT_EQ(fields[0], QString("CONNECT 127.0.0.1:%1 HTTP/1.1").arg(service().Port()).toLatin1());
-    ASSERT_TRUE(fields[1].startsWith("Basic "));
-    const ProgramResult decoded =
-        RunPython("import base64,sys; sys.stdout.buffer.write(base64.b64decode(sys.argv[1]))",
-                  {QString::fromLatin1(fields[1].mid(6))});
-    EXPECT_EQ(decoded.out, QString::fromUtf8("user:pa:ss w\xc3\xa9rd").toLatin1());
+        EXPECT_EQ(service().log().Count(), before + 1);
+        const QList<QByteArray> fields = ReadAll(record).trimmed().split('\t');
+        ASSERT_EQ(fields.size(), 2);
+        EXPECT_EQ(fields[0], QString("CONNECT 127.0.0.1:%1 HTTP/1.1").arg(service().Port()).toLatin1());
+        ASSERT_TRUE(fields[1].startsWith("Basic "));
+        const ProgramResult decoded = RunPython(
+            "import base64,sys; sys.stdout.buffer.write(base64.b64decode(sys.argv[1]))",
+            {QString::fromLatin1(fields[1].mid(6))});
+        EXPECT_EQ(decoded.out, expected);
+    }
 }
 
 } // namespace

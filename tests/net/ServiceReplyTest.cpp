@@ -1,12 +1,14 @@
 // The lines of a command-script reply applied to an in-memory store.
-#include "base/ConfigFile.h"
-#include "net/FormValue.h"
 #include "net/ServiceReply.h"
+#include "base/ConfigFile.h"
+#include "base/CoreDefaults.h"
+#include "net/FormValue.h"
 #include "support/FakeClock.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -199,6 +201,107 @@ TEST_F(ServiceReplyTest, AddressesAreTakenOnlyWhenHttps)
         EXPECT_EQ(fresh.Get(key), c.stored ? value : old) << c.line;
         EXPECT_EQ(log.Has(QStringLiteral("-Error-C_RJBackNet::go() > refused service setting ") + key), !c.stored)
             << c.line;
+    }
+}
+
+// Every setting a reply may set, with values its readers read (stored) and
+// values they cannot (refused and logged, the old value kept): numbers in
+// range, known flags, lists and dates in their form, no path where a name or
+// a drive kind is read, one line of text anywhere else.
+TEST_F(ServiceReplyTest, EverySettingTakesOnlyWhatItsReadersRead)
+{
+    const QStringList address = {"https://service.exemple.fr/cgi/gonogo.cgi"};
+    const QStringList badAddress = {"https://a b/", "https://x\ty/", "https://x/\x7f", "", "http://x/"};
+    const QStringList flag = {"0", "1", "-1"};
+    const QStringList badFlag = {"abc", "99999999999999999999", "yes", "", "2"};
+    const QStringList text = {"", "quintel", "p\u00e9 ss|\u00e0 \t=b"};
+    const QStringList badText = {"a\rb", "a\nb", "a\x7f"};
+    const QStringList date = {"", "07/01/26 13:05"};
+    const QStringList badDate = {"hier", "32/01/26 13:05", "07/01/2026 13:05", "07/01/26 13:05 "};
+    const QStringList days = {"", "0,0,0,1,0,0,0", "1,1,1,1,1,1,1"};
+    const QStringList badDays = {"a,b", "1,1,1,1,1,1", "2,0,0,0,0,0,0", "-1,0,0,0,0,0,0"};
+    const struct Row {
+        const char* key;
+        QStringList read, refused;
+    } rows[] = {
+        {"url_homenews", address, badAddress},
+        {"url_cgi_gonogo", address, badAddress},
+        {"url_cgi_webservices", address, badAddress},
+        {"use_webservices", flag, badFlag},
+        {"url_stats", address, badAddress},
+        {"url_listevault", address, badAddress},
+        {"url_update", address, badAddress},
+        {"cron_config", {"", "-30", "120"}, {"abc", "2147483648", "1.5"}},
+        {"last_backup", date, badDate},
+        {"next_backup", date, badDate},
+        {"certif_pass", text, badText},
+        {"cron_display", text, badText},
+        {"clef1", text, badText},
+        {"clef2", text, badText},
+        {"email", text, badText},
+        {"serial", {"", "DEMO0001", "a-b_c.d"}, {"../../x", "a/b", "a\\b", "d\u00e9mo", "two words"}},
+        {"login", {"", "DEMO0001"}, {"../x", ".."}},
+        {"debug", flag, badFlag},
+        {"cron_getconfig", {"180", "71582788"}, {"-1", "71582789", "x"}},
+        {"lang", text, badText},
+        {"allowed_drive", {"", "2", "2,4,5"}, {"../../x", "2;4", "2,", "2,,4", "a", "/mnt"}},
+        {"maxsize", {"", "10737418240", "-1"}, {"12a", " 12", "99999999999999999999"}},
+        {"usedsize", {"0", "5000"}, {"-5", "lots"}},
+        {"allowed_mailers", {"", "8", "78", "6,7,8"}, {"8;x", "../7", "7 8"}},
+        {"novault", flag, badFlag},
+        {"home_infos_v2", flag, badFlag},
+        {"CONF_NAV_VERSIONNING", flag, badFlag},
+        {"CONF_NAV_CRON", flag, badFlag},
+        {"CONF_NAV_PASSWORD", flag, badFlag},
+        {"CONF_NAV_EMAIL", flag, badFlag},
+        {"CONF_NAV_SEL", flag, badFlag},
+        {"CONF_NAV_TMP", flag, badFlag},
+        {"selection_par_jour", flag, badFlag},
+        {"CONF_RAPPORT", flag, badFlag},
+        {"CONF_CRON_EXT_RETRY", flag, badFlag},
+        {"max_upload_bandwidth", {"-1", "0", "1000"}, {"lots", "99999999999999999999"}},
+        {"maileur_origine", {"0", "7"}, {"x", "-1"}},
+        {"allowed_floppy", flag, badFlag},
+        {"cron_schedule",
+         {"", "n,n,n,n,n,n,n", "2000,n,n,0745,n,n,n"},
+         {"n,n", "2500,n,n,n,n,n,n", "abcd,n,n,n,n,n,n", "n,n,n,n,n,n,n,n", "745,n,n,n,n,n,n"}},
+        {"cron_shutdown", days, badDays},
+        {"cron_retry", days, badDays},
+        {"rapport", {"", "1,1,0,1", "1,0,0,12"}, {"1,1,1", "1,x,1,1", "1,1,1,-1", "1,1,1,1,1"}},
+        {"numversions", {"0", "5"}, {"x", "2147483648"}},
+        {"versioning", flag, badFlag},
+        {"send_log", {"", "0", "1"}, {"yes", "-1"}},
+        {"message1", text, badText},
+        {"message2", text, badText},
+        {"message3", text, badText},
+        {"system_date", {"", "04-03-2026 05:06:07"}, {"2026-03-04 05:06:07", "31-02-2026 05:06:07", "04-03-2026"}},
+        {"backup_threads", {"-1", "4"}, {"four", "2147483648"}},
+    };
+    // The table holds every setting of the defaults that the service may set.
+    for (std::size_t i = 0; i < kCoreDefaultCount; ++i) {
+        const bool listed = std::any_of(std::begin(rows), std::end(rows), [&](const Row& row) {
+            return qstrcmp(row.key, kCoreDefaults[i].key) == 0;
+        });
+        EXPECT_EQ(listed, kCoreDefaults[i].serviceSettable) << kCoreDefaults[i].key;
+    }
+    const QString old = QStringLiteral("OLD\u00b0");
+    for (const Row& row : rows) {
+        const QString key = QLatin1String(row.key);
+        for (const bool read : {true, false}) {
+            for (const QString& value : read ? row.read : row.refused) {
+                C_RJConfigFile fresh;
+                fresh.Set(key, old);
+                RecordingLogger log(4);
+                // A line feed inside a value comes doubled; '=' comes doubled.
+                const QString line = key + '=' + QString(value).replace('=', "==").replace('\n', "\n\n");
+                ApplyServiceReply(QStringLiteral("result=1\n") + line + QStringLiteral("\n"),
+                                  {fresh, certificates, QString()});
+                const QString context = key + '=' + value;
+                EXPECT_EQ(fresh.Get(key), read ? value : old) << context.toStdString();
+                EXPECT_EQ(log.Has("-Error-C_RJBackNet::go() > refused service setting " + key), !read)
+                    << context.toStdString();
+            }
+        }
     }
 }
 

@@ -90,7 +90,7 @@ RecordingUpgrade& UpdateFixture::Upgrade()
 
 QString UpdateFixture::CoreLog() const
 {
-    return QString::fromLatin1(ReadAll(Program() + QStringLiteral("Log/Core.log")));
+    return QString::fromUtf8(ReadAll(Program() + QStringLiteral("Log/Core.log")));
 }
 
 int UpdateFixture::Requests(const std::string& path)

@@ -170,7 +170,7 @@ protected:
     QString P() const { return env.Home(); }
     QString LockFile() const { return plat::InstanceLock::FilePath("Solvanta"); }
     QString InstallLog() const { return QString::fromLatin1(ReadAll(P() + "InstallLog.log")); }
-    QString CoreLog() const { return QString::fromLatin1(ReadAll(P() + "Log/Core.log")); }
+    QString CoreLog() const { return QString::fromUtf8(ReadAll(P() + "Log/Core.log")); }
 
     ~UpdateProgramTest() override
     {

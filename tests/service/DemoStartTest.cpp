@@ -61,7 +61,7 @@ TEST_F(DemoStartTest, FirstStartLogsOnlyTheJournalsErrorAndFetchesTheNewsPage)
     EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(demo.exitCode(), 0);
 
-    const QString log = QString::fromLatin1(ReadAll(logFile));
+    const QString log = QString::fromUtf8(ReadAll(logFile));
     ASSERT_TRUE(log.contains("C_RJBackGUI::ModuleShut() > Connect Shut.")) << log.toStdString();
     static const QRegularExpression errorLine(QStringLiteral("^.*-Error-.*$"), QRegularExpression::MultilineOption);
     for (auto it = errorLine.globalMatch(log); it.hasNext();) {

@@ -97,8 +97,8 @@ if xvfb_log | grep -aqF "C_RJThunderbird::"; then
   echo "thunderbird: the program looked for Thunderbird without a profile" >&2
   exit 1
 fi
-# The log is Latin-1: the bytes are compared as they stand.
+# The log is UTF-8: the bytes are compared as they stand.
 errors=$(xvfb_log | LC_ALL=C grep -a -- "-Error-" |
-  LC_ALL=C grep -av "C_RJBackNet::get_log() > Erreur du d.sarchivage des journaux" || true)
+  LC_ALL=C grep -avF "C_RJBackNet::get_log() > Erreur du désarchivage des journaux" || true)
 [ -z "$errors" ] || { echo "thunderbird: error lines without a profile: $errors" >&2; exit 1; }
 echo "thunderbird: no Thunderbird and no error line without a profile"
