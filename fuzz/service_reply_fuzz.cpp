@@ -51,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   QString::fromUtf8(kCoreDefaults[i].value ? kCoreDefaults[i].value : "/tmp/Tmp/"));
     store.Set(QStringLiteral("serial"), QStringLiteral("v"));
     store.Set(QStringLiteral("login"), QStringLiteral("v"));
-    store.Set(QStringLiteral("url_update"), QStringLiteral("https://127.0.0.1/current_c.cgi"));
+    // The addresses a reply may set, as a configured program holds them.
+    for (const QString& key : keys) {
+        if (key.startsWith(QLatin1String("url_")))
+            store.Set(key, QStringLiteral("https://127.0.0.1/") + key);
+    }
     store.Set(QStringLiteral("backup_threads"), QStringLiteral("2"));
     for (const char* key : {"usedsize", "maxsize", "cron_config"})
         store.Set(QLatin1String(key), QStringLiteral("7"));

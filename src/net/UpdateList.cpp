@@ -4,6 +4,7 @@
 #include "base/CoreDefaults.h"
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "net/ServiceAddress.h"
 #include "net/ServiceValues.h"
 
 #include <QRegularExpression>
