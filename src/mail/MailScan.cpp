@@ -43,6 +43,14 @@ QStringList C_RJMailScan::GetSkippedKeys() const
     return keys;
 }
 
+QStringList C_RJMailScan::GetGoneKeys() const
+{
+    QStringList keys;
+    for (const QString& entry : m_gone)
+        keys.append(QStringLiteral("1|") + entry);
+    return keys;
+}
+
 bool C_RJMailScan::IsAddressBookName(const QString& name)
 {
     return name == RJT::tr("Carnet d'adresses") || name == QLatin1String("Carnet d'adresses");
@@ -121,6 +129,13 @@ void C_RJMailScan::FailEntry(int i)
     LogText(1, QStringLiteral("-Error-") + m_className + QStringLiteral("::Scan() > Dossier illisible : ")
                    + m_entries[i]);
     m_skipped.append(m_entries[i]);
+}
+
+void C_RJMailScan::LeaveGoneEntry(int i)
+{
+    LogText(1, QStringLiteral("-Error-") + m_className
+                   + QStringLiteral("::Scan() > Dossier de messagerie introuvable : ") + m_folders[i]);
+    m_gone.append(m_entries[i]);
 }
 
 bool C_RJMailScan::ListHasUnnameable(const QString& path, const QString& listBase,

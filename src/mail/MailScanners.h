@@ -71,8 +71,8 @@ public:
     // becomes the list that holds the folder's messages. Count and total grow
     // by its messages. True when the list is ready (also after a cancel);
     // false when the folder has no mailbox that begins with a "From" line.
-    // `seen`, when given, learns the mailbox's identity or that it is there
-    // but cannot be read.
+    // `seen`, when given, learns the mailbox's identity, that it is there
+    // but cannot be read, or that the folder has none.
     bool ListMessages(QString& folderPath, QString& listPath, S_RJMailboxSeen* seen = nullptr);
 
 protected:
