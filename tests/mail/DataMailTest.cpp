@@ -209,11 +209,11 @@ TEST_F(DataMailTest, MarksTellAlikeMessagesApart)
     };
     const struct {
         const char* mark;
-        QString version;   // null: a line of 13 fields
+        QString version; // null: a line of 13 fields
         int expected;
     } cases[] = {
-        {"0000ABCD", "2#0000ABCD\n", 0},  {"0000ABCD", "2#0000ABCE\n", -1}, {"0000ABCE", "2#0000ABCD\n", 1},
-        {"0000ABCD", "2\n", 0},           {"0000ABCD", QString(), 0},        {"", "2#0000ABCD\n", 0},
+        {"0000ABCD", "2#0000ABCD\n", 0}, {"0000ABCD", "2#0000ABCE\n", -1}, {"0000ABCE", "2#0000ABCD\n", 1},
+        {"0000ABCD", "2\n", 0},          {"0000ABCD", QString(), 0},       {"", "2#0000ABCD\n", 0},
     };
     for (const auto& c : cases) {
         auto item = scanned(c.mark);

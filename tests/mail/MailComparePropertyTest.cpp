@@ -40,7 +40,10 @@ struct MailFields {
 struct ListedMail {
     int code;
     QString folder, size, subject, sender, date, mark;
-    QString Key() const { return QStringList{QString::number(code), folder, size, subject, sender, date}.join('|'); }
+    QString Key() const
+    {
+        return QStringList{QString::number(code), folder, size, subject, sender, date}.join('|');
+    }
     QString Line(bool version) const
     {
         return QStringLiteral("1|%1|%2|%3|%4|%5|%6|0|mref|a|b|1|c%7\n")
