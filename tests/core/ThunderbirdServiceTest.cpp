@@ -397,6 +397,42 @@ TEST_F(ThunderbirdServiceTest, AMailboxRewrittenAfterTheScanStoresNoMessageUnder
     }
 }
 
+// What Thunderbird does to a mailbox while it is backed up without moving
+// its messages keeps the run whole: a message appended is left for the next
+// backup, flags rewritten in place are stored as read, and the same
+// messages with other flags are not sent again.
+TEST_F(ThunderbirdServiceTest, ChangesThatKeepTheMessagesInPlaceLeaveTheRunWhole)
+{
+    const QList<QByteArray> messages = {Message("m1", 300), Message("m2", 300), Message("m3", 300)};
+    QList<QByteArray> flagged;
+    for (QByteArray m : messages)
+        flagged << m.replace("X-Mozilla-Status: 0001", "X-Mozilla-Status: 0003");
+    const struct {
+        const char* name;
+        QList<QByteArray> after;
+        const char* secondEnd;
+    } cases[] = {
+        {"a message appended", messages + QList<QByteArray>{Message("m4", 300)}, "BACKUP_END"},
+        {"flags rewritten in place", flagged, "BACKUP_ERROR_END&error_code=5&error_str="},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Case%1").arg(index++);
+        const QString folder = "Local Folders/" + name + "/";
+        WriteAll(local + name, messages.join(""));
+        WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|8|" + folder.toUtf8() + "\n");
+        BackupChangingAtTheCompare([&] { WriteAll(local + name, c.after.join("")); });
+        EXPECT_EQ(EndWord(), "BACKUP_END");
+        // The three messages scanned, as they were read.
+        EXPECT_EQ(StoredIn(folder), BySubject(c.after.mid(0, 3)));
+
+        Backup();
+        EXPECT_EQ(EndWord(), c.secondEnd);
+        EXPECT_EQ(StoredIn(folder), BySubject(c.after));
+    }
+}
+
 // A message marked deleted when it was backed up, then marked not deleted
 // in place (the mailbox keeps its size), is stored by the next backup.
 TEST_F(ThunderbirdServiceTest, AMessageMarkedNotDeletedAfterABackupIsStoredByTheNext)
