@@ -21,6 +21,7 @@ std::atomic<quint64> g_parsed{0};
 const QByteArray kSeparator = QByteArrayLiteral("From -");
 // The least room in the buffer a line is read into.
 constexpr qint64 kLineRoom = 4096;
+constexpr qint64 kCopyChunk = 1 << 20;
 
 } // namespace
 
@@ -151,12 +152,12 @@ bool C_RJThunderbirdMailbox::CopyMessage(qint64 offset, qint64 size, const QStri
     if (!m_file.seek(offset))
         return false;
     C_RJMessageSum read;
-    for (qint64 left = size; left > 0;) {
-        const qint64 got = m_file.read(m_buffer.data(), qMin(left, qint64(m_buffer.size())));
-        if (got <= 0 || to.write(m_buffer.data(), got) != got)
+    QByteArray chunk;
+    for (qint64 left = size; left > 0; left -= chunk.size()) {
+        chunk = m_file.read(qMin(left, kCopyChunk));
+        if (chunk.isEmpty() || to.write(chunk) != chunk.size())
             return false;
-        read.Add(m_buffer.data(), got);
-        left -= got;
+        read.Add(chunk);
     }
     changed = !mark.isEmpty() && read.Text() != mark;
     return !changed;
