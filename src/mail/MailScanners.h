@@ -74,6 +74,11 @@ public:
     // `seen`, when given, learns the mailbox's identity, that it is there
     // but cannot be read, or that the folder has none.
     bool ListMessages(QString& folderPath, QString& listPath, S_RJMailboxSeen* seen = nullptr);
+    // Drops the cached list of a folder (a normalised folder path) whose
+    // mailbox a save found changed since the scan, so that the next scan
+    // parses it afresh: a file system that keeps whole seconds may show the
+    // change neither in the size nor in the modification time.
+    static void ForgetList(const QString& folderPath);
 
 protected:
     void ScanAddressBook(int) override;

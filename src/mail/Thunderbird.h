@@ -44,9 +44,10 @@ public:
     // still be growing), and, when `mark` is given, that the bytes copied are
     // the message of that mark (C_RJMessageSum). False, with nothing left at
     // `destination`, when the mailbox is missing, replaced, changed or
-    // unreadable, or the destination cannot be written.
+    // unreadable, or the destination cannot be written; `changed`, when
+    // given, tells whether the message was no longer the one scanned.
     bool SaveMessage(const QString& mailbox, const plat::FileIdentity& seen, const QString& destination,
-                     qint64 offset, qint64 size, const QString& mark = QString());
+                     qint64 offset, qint64 size, const QString& mark = QString(), bool* changed = nullptr);
     // Appends a saved message to the mailbox of a folder path (a leading '/'
     // removed, in the caller's text too), made when missing. The mailbox is
     // first made to end with an empty line, so that a folder emptied and

@@ -6,6 +6,7 @@
 #include "data/RestoredFile.h"
 #include "mail/BookFolder.h"
 #include "mail/DataMail.h"
+#include "mail/MailScanners.h"
 #include "mail/ThunderbirdMailbox.h"
 #include "platform/Clock.h"
 
@@ -77,8 +78,13 @@ void logAppendError(const QString& text)
 } // namespace
 
 bool C_RJThunderbird::SaveMessage(const QString& mailboxPath, const plat::FileIdentity& seen,
-                                  const QString& destination, qint64 offset, qint64 size, const QString& mark)
+                                  const QString& destination, qint64 offset, qint64 size, const QString& mark,
+                                  bool* changed)
 {
+    bool moved = false; // the message is no longer where the scan saw it
+    if (!changed)
+        changed = &moved;
+    *changed = false;
     if (!FileExists(mailboxPath))
         return false;
     const QString failure = QStringLiteral("-Error-Impossible de sauver le message Thunderbird, ");
@@ -91,6 +97,7 @@ bool C_RJThunderbird::SaveMessage(const QString& mailboxPath, const plat::FileId
     }
     if (!mailbox.SpansMessage(offset, size)) {
         LogText(1, failure + mailboxPath + QStringLiteral(" a change depuis l'analyse"));
+        *changed = true;
         return false;
     }
     // From the file checked, not from the path opened again.
@@ -100,11 +107,10 @@ bool C_RJThunderbird::SaveMessage(const QString& mailboxPath, const plat::FileId
                 failure + QStringLiteral("impossible d'ouvrir ") + destination + QStringLiteral(" en ecriture"));
         return false;
     }
-    bool changed = false;
-    if (!mailbox.CopyMessage(offset, size, mark, target, changed) || !target.flush()) {
+    if (!mailbox.CopyMessage(offset, size, mark, target, *changed) || !target.flush()) {
         target.close();
         RemoveFile(destination);
-        if (changed)
+        if (*changed)
             LogText(1, failure + mailboxPath + QStringLiteral(" modifié depuis l'analyse"));
         return false;
     }
@@ -195,8 +201,12 @@ bool C_RJDataMailThunderbird::Save(const QString& destination)
     const C_RJDataMailInfo& r = *m_info;
     if (r.folder == QLatin1String("$$Address Book") && r.subject == QLatin1String("#mailwab8.w$$"))
         return C_RJThunderbird().SaveAddressBook(destination, r.identity);
-    return C_RJThunderbird().SaveMessage(r.mailbox, r.identity, destination, r.messageId, StringToInt64(r.size),
-                                         r.mark);
+    bool changed = false;
+    const bool saved = C_RJThunderbird().SaveMessage(r.mailbox, r.identity, destination, r.messageId,
+                                                     StringToInt64(r.size), r.mark, &changed);
+    if (changed)
+        C_RJThunderbirdScan::ForgetList(r.folder);
+    return saved;
 }
 
 bool C_RJDataMailThunderbird::Exists(const QString& destination)

@@ -99,6 +99,20 @@ bool C_RJThunderbirdScan::ListMessages(QString& folderPath, QString& listPath, S
     return ListMailbox(folderPath, mailbox, listPath, into);
 }
 
+void C_RJThunderbirdScan::ForgetList(const QString& folderPath)
+{
+    QMutexLocker lock(&g_listMutex);
+    C_RJConfigFile store(cacheFolder() + QStringLiteral("ThIdx.dat"));
+    if (!isCacheKey(folderPath) || !QFileInfo::exists(store.FileName()) || !store.Load(true))
+        return;
+    const QStringList entry = SplitEscaped(store.Get(folderPath), QLatin1Char('|'));
+    if (entry.size() < 3 || entry[0].isEmpty())
+        return;
+    StringFile::Remove(entry[2]);
+    store.Set(folderPath, QString());
+    store.Save(true);
+}
+
 bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& mailboxPath, QString& listPath,
                                       S_RJMailboxSeen& seen)
 {

@@ -297,6 +297,25 @@ TEST_F(ThunderbirdScan, ACacheOfTheFormerFormIsParsedAgain)
     EXPECT_EQ(SplitEscaped(StoreEntry(), '|').size(), 6);
 }
 
+// A save that finds its mailbox changed since the scan drops the folder's
+// list, so that the next scan parses it afresh even when the mailbox shows
+// the same size and time (a file system that keeps whole seconds).
+TEST_F(ThunderbirdScan, ASaveThatFindsTheMailboxChangedDropsItsList)
+{
+    const QDateTime when(QDate(2024, 3, 6), QTime(10, 0, 0));
+    const auto writeAt = [&](const QByteArray& bytes) {
+        WriteAll(inbox, bytes);
+        QFile f(inbox);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    writeAt(Mailbox({"one", "two"}));
+    ScanInbox();
+    writeAt(Mailbox({"two", "nine"}));
+    EXPECT_FALSE(scan->GetContainer()->Get(0)->Save(env.Path("saved")));
+    EXPECT_EQ(Subjects(ScanInbox()), QStringList({"two", "nine"}));
+}
+
 TEST_F(ThunderbirdScan, ChangedMailboxGetsANewList)
 {
     // Two folders with lists ThI0 and ThI1.
