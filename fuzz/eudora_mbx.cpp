@@ -1,7 +1,9 @@
 // An Eudora mailbox from arbitrary bytes, listed as the scan lists it. Every
 // block belongs to one listed message, so the listed messages must follow
-// one another and cover the whole file.
+// one another and cover the whole file; each one's mark must be that of its
+// bytes summed at once, as the save sums them.
 #include "mail/EudoraMailbox.h"
+#include "mail/MessageSum.h"
 
 #include "EudoraFuzzFolder.h"
 #include "FuzzFiles.h"
@@ -38,11 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     qint64 next = 0;
     for (quint32 i = 0; i < list.GetCount(); ++i) {
         const QStringList fields = SplitEscaped(list.Get(i), QLatin1Char('|'));
-        // eight fields, then path and identity of each file seen
-        if (fields.size() < 8 || fields.size() % 2 != 0 || StringToInt64(fields[0]) != next
+        // nine fields, then path and identity of each file seen
+        if (fields.size() < 9 || fields.size() % 2 != 1 || StringToInt64(fields[0]) != next
             || StringToInt64(fields[7]) < StringToInt64(fields[5]))
             std::abort();
-        next += StringToInt64(fields[5]);
+        const qint64 length = StringToInt64(fields[5]);
+        C_RJMessageSum whole;
+        whole.Add(reinterpret_cast<const char*>(bytes) + next, length);
+        if (whole.Text() != fields[8])
+            std::abort();
+        next += length;
     }
     if (next != qint64(size))
         std::abort();

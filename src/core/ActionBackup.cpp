@@ -231,6 +231,9 @@ int C_RJActionBackup::ScanSelection(S_Run& run, C_RJBackupLedger& ledger)
     for (const QString& key : skippedMail)
         ledger.AddFailed(key);
     run.failures = int(skipped.GetCount() + quint32(skippedMail.size()));
+    // A selected mail folder that is gone is named, but fails nothing.
+    for (const QString& key : m_scanners.GetGoneMailKeys())
+        ledger.AddFailed(key);
 
     if (IsCancelled())
         return kBackupCancelled;

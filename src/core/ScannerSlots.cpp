@@ -85,3 +85,12 @@ QStringList C_RJScannerSlots::GetSkippedMailKeys() const
             keys += m_mail[slot]->GetSkippedKeys();
     return keys;
 }
+
+QStringList C_RJScannerSlots::GetGoneMailKeys() const
+{
+    QStringList keys;
+    for (int slot = kFirstMailSlot; slot <= kLastMailSlot; ++slot)
+        if (m_mail[slot])
+            keys += m_mail[slot]->GetGoneKeys();
+    return keys;
+}

@@ -38,6 +38,8 @@ public:
     std::vector<I_RJDataContainer*> GetContainers();
     // The journal keys of the mail entries the scanners left out.
     QStringList GetSkippedMailKeys() const;
+    // The journal keys of the selected mail folders that no longer exist.
+    QStringList GetGoneMailKeys() const;
 
 private:
     std::vector<C_RJToolScan*> Filled();

@@ -17,6 +17,10 @@
 namespace {
 
 constexpr int kFieldsForSort = 10;
+// A mail line's version, which carries the message's mark after its first
+// character: lines alike in the other fields are ordered by it, as the
+// compare of mail items tells them apart by their marks.
+constexpr int kMailVersion = 13;
 constexpr quint32 kShortLine = 1;   // sort mark: fewer than 10 fields
 constexpr int kSlow = 2;            // "decide on the decoded texts"
 constexpr size_t kReadChunk = 1 << 16;
@@ -125,6 +129,7 @@ int compareSlow(const char* a, int na, const char* b, int nb, bool caseSensitive
         for (int k : {4, 5, 3, 6})
             if (int r = cmp(k))
                 return r;
+        return sign(QString::compare(fa.value(kMailVersion), fb.value(kMailVersion), Qt::CaseSensitive));
     }
     return 0;
 }
@@ -149,6 +154,7 @@ int compareLong(const uchar* a, const uchar* ea, const uchar* b, const uchar* eb
         for (int k : {4, 5, 3, 6})
             if (int r = compareFieldAt(pa, ea, pb, eb, k - 3, caseSensitive))
                 return r;
+        return compareFieldAt(pa, ea, pb, eb, kMailVersion - 3, caseSensitive);
     }
     return 0;
 }

@@ -6,7 +6,8 @@
 // one entry per line (line end kept, every '\' turned into '/'; a line longer
 // than 16383 bytes gives several entries). The sort orders the '|'-separated
 // fields: 0, 1, 2, then for file lines field 9 descending and field 4, for mail
-// lines fields 4, 5, 3 and 6; lines of fewer than 10 fields go last, in their
+// lines fields 4, 5, 3, 6 and 13 (the version, which carries the message's
+// mark; none sorts first); lines of fewer than 10 fields go last, in their
 // order. The close keeps the listing and its ".idx" unless the owner set the
 // delete-at-close flag.
 class RJBackVaultFile : public StringFile {

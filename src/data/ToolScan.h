@@ -35,6 +35,9 @@ public:
     // Journal keys of selected entries the scan had to leave out: the backup
     // writes each as a failed item.
     virtual QStringList GetSkippedKeys() const { return {}; }
+    // Journal keys of selected entries that no longer exist: the backup names
+    // each as left out, without failing the run for it.
+    virtual QStringList GetGoneKeys() const { return {}; }
 
 protected:
     // The progress command, emptied and given the id; fill it, then SendProgress.

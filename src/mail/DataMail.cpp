@@ -70,6 +70,19 @@ const QString& C_RJDataMailInfo::EffectiveSize() const
     return code == kMailEudora && !estimatedSize.isEmpty() ? estimatedSize : size;
 }
 
+QString C_RJDataMailInfo::VersionText() const
+{
+    return mark.isEmpty() ? QStringLiteral("2") : QStringLiteral("2#") + mark;
+}
+
+QString C_RJDataMailInfo::MarkOfVersion(const QString& version)
+{
+    if (version.size() < 2 || version[1] != QLatin1Char('#'))
+        return QString();
+    QString mark = version.mid(2);
+    return StripTrailingNewlines(mark);
+}
+
 // ---------------------------------------------------------------------------
 
 C_RJDataMail::C_RJDataMail(std::unique_ptr<C_RJDataMailInfo> record) : m_info(std::move(record)) {}
@@ -99,7 +112,13 @@ int C_RJDataMail::Compare(I_RJData* other)
         return sign(c);
     if (const int c = QString::compare(a.EffectiveSize(), b.EffectiveSize()))
         return sign(c);
-    return sign(QString::compare(a.date, b.date));
+    if (const int c = QString::compare(a.date, b.date))
+        return sign(c);
+    // Two messages that look alike are told apart by their content; one
+    // stored before its mark was kept is known by the fields above alone.
+    if (a.mark.isEmpty() || b.mark.isEmpty())
+        return 0;
+    return sign(QString::compare(a.mark, b.mark));
 }
 
 QString C_RJDataMail::Describe(C_RJConfigFile* store)
@@ -107,7 +126,7 @@ QString C_RJDataMail::Describe(C_RJConfigFile* store)
     const C_RJDataMailInfo& r = *m_info;
     const QString code = QString::number(r.code);
     if (store) {
-        store->Value(QStringLiteral("VERSION")) = QStringLiteral("2");
+        store->Value(QStringLiteral("VERSION")) = r.VersionText();
         store->Value(QStringLiteral("AOBJ")) = QStringLiteral("1");
         store->Value(QStringLiteral("ASUB")) = code;
         store->Value(QStringLiteral("MSUJ")) = r.subject;

@@ -31,6 +31,13 @@ public:
     // estimated size (attachments kept outside the mailbox counted) when known.
     const QString& EffectiveSize() const;
 
+    // The stored item's version text: "2", followed by '#' and the mark when
+    // there is one. Every reader of a listing takes the version's first
+    // character only, so the mark comes back with the item's listing line.
+    QString VersionText() const;
+    // The mark of a listed version text ("" without one).
+    static QString MarkOfVersion(const QString& version);
+
     qint32 code = 0;
     QString folder;       // client root + "/" + folder path; Outlook "/" + path
     QString subject;      // or the special entry's file name
@@ -39,11 +46,14 @@ public:
     QString date;
     quint8 attachment = 0;
     quint8 compressible = 0;
-    QString version;      // "2" when scanned
+    QString version;      // "2" when scanned; its first character when listed
     qint32 folderId = 0;  // Outlook Express store folder; -3 special entries
     qint64 messageId = 0; // store id, list index or offset in the mailbox
     QString mailbox;      // Thunderbird and Eudora
     QString estimatedSize; // Eudora
+    QString mark;          // Thunderbird and Eudora messages: the C_RJMessageSum
+                           // of the message; "" when not known (stored before
+                           // it was kept)
     plat::FileIdentity identity; // the file the save reads, as the scan saw it:
                                  // the mailbox, or the address book's file
     C_RJSeenFiles seenFiles;     // Eudora: the attachments and pictures of a

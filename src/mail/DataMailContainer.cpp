@@ -68,6 +68,7 @@ bool C_RJDataMailContainer::Add(const I_RJDataInfo* info)
     if (r->code == kMailEudora)
         appendField(line, r->estimatedSize);
     line += QLatin1Char('|') + r->identity.ToText();
+    appendField(line, r->mark);
     for (const QString& field : r->seenFiles.ToFields())
         appendField(line, field);
     m_lines->Add(line);
@@ -106,7 +107,8 @@ std::unique_ptr<I_RJData> C_RJDataMailContainer::Get(quint32 index)
     }
     const int identityField = code == kMailEudora ? 10 : 9;
     record->identity = plat::FileIdentity::FromText(f.value(identityField));
-    record->seenFiles = C_RJSeenFiles::FromFields(f.mid(identityField + 1));
+    record->mark = f.value(identityField + 1);
+    record->seenFiles = C_RJSeenFiles::FromFields(f.mid(identityField + 2));
     // Mail is text: scanned messages are worth compressing.
     record->compressible = 1;
     return NewMailItem(std::move(record));

@@ -7,10 +7,11 @@
 class StringFile;
 
 // The mail records a scanner found, one line each in a temporary string list:
-// code|folder|message id|date|subject|sender|0/1|size|field 8[|estimated size]|identity[|seen files]
+// code|folder|message id|date|subject|sender|0/1|size|field 8[|estimated size]|identity|mark[|seen files]
 // with field 8 the folder id for codes 5 to 7 and the mailbox for 8 and 9, the
-// estimated size for 9 only, the identity of the file the save reads, and
-// then the other files it reads, each as its path and identity (Eudora).
+// estimated size for 9 only, the identity of the file the save reads, the
+// message's mark, and then the other files it reads, each as its path and
+// identity (Eudora).
 // Inside a field '%' is written "%25" and '|' "%7C".
 class C_RJDataMailContainer : public I_RJDataContainer {
 public:

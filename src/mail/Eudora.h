@@ -39,23 +39,29 @@ public:
     // The mailbox file named by a path of display names ("Projets/Devis");
     // with `create`, missing folders and the mailbox are made. Without it, a
     // path that ends early gives the deepest folder found; "" on failure.
-    QString EudoraFolderToMBOXFile(const QString& folderPath, bool create);
+    // `whole`, when given, tells whether the maps name every part of the path.
+    QString EudoraFolderToMBOXFile(const QString& folderPath, bool create, bool* whole = nullptr);
     // The same below a known data folder (ending with '/', holding a map).
-    static QString MailboxIn(const QString& baseDir, const QString& folderPath, bool create);
+    static QString MailboxIn(const QString& baseDir, const QString& folderPath, bool create,
+                             bool* whole = nullptr);
 
     // Copies the message of `length` bytes at `start` of the mailbox, which
     // must still be the file `seen` by the scan. The mailbox may have been
     // rewritten since: the bytes must begin a message and end at the end of
-    // the file or at the next separator.
+    // the file or at the next separator and, when `mark` is given, be the
+    // message of that mark (C_RJMessageSum); nothing is left at `destination`
+    // otherwise.
     bool ExtractMessage(const QString& mailbox, const plat::FileIdentity& seen, const QString& destination,
-                        qint64 start, qint64 length);
+                        qint64 start, qint64 length, const QString& mark = QString());
     // The file's base64 text as one line.
     bool Base64Encode(const QString& source, const QString& destination);
     // One message of the mailbox as a self-contained MIME file: its text,
     // then its embedded pictures and converted attachments attached again,
-    // each only from the file `outside` holds for its path.
+    // each only from the file `outside` holds for its path. The message is
+    // taken as ExtractMessage takes it.
     bool SaveEudoraMessage(const QString& mailbox, const plat::FileIdentity& seen, const C_RJSeenFiles& outside,
-                           const QString& destination, qint64 start, qint64 length);
+                           const QString& destination, qint64 start, qint64 length,
+                           const QString& mark = QString());
 
     // Restores a saved message into the mailbox of a folder path (made with
     // its folders when missing): the message is copied into the attachment

@@ -117,17 +117,17 @@ bool C_RJEudora::CreateEntry(QString& current, const QString& part, bool mailbox
     return true;
 }
 
-QString C_RJEudora::EudoraFolderToMBOXFile(const QString& folderPath, bool create)
+QString C_RJEudora::EudoraFolderToMBOXFile(const QString& folderPath, bool create, bool* whole)
 {
     const QString base = GetBaseDir();
     if (base.isEmpty() || !FileExists(C_RJEudoraMap::PathIn(base))) {
         LogError(QStringLiteral("C_RJEudora::EudoraFolderToMBOXFile -> Unable to find Eudora base folder"));
         return QString();
     }
-    return MailboxIn(base, folderPath, create);
+    return MailboxIn(base, folderPath, create, whole);
 }
 
-QString C_RJEudora::MailboxIn(const QString& base, const QString& folderPath, bool create)
+QString C_RJEudora::MailboxIn(const QString& base, const QString& folderPath, bool create, bool* whole)
 {
     QStringList parts = SplitEscaped(QString(folderPath).replace(QLatin1Char('\\'), QLatin1Char('/')), QLatin1Char('/'));
     parts.removeAll(QString());   // a leading '/' of a place, "//"
@@ -146,6 +146,8 @@ QString C_RJEudora::MailboxIn(const QString& base, const QString& folderPath, bo
         }
         current += QLatin1Char('/');
     }
+    if (whole)
+        *whole = found == parts.size();
     if (found == parts.size() || !create)
         return QFileInfo::exists(current) ? current : QString();
     // Names that would climb out of the folder are never made, nor a name

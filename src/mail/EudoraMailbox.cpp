@@ -3,6 +3,7 @@
 #include "data/StringFile.h"
 #include "mail/EudoraMarkers.h"
 #include "mail/MailHeaders.h"
+#include "mail/MessageSum.h"
 #include "mail/ThunderbirdFolderList.h"
 
 #include <cstring>
@@ -42,11 +43,26 @@ C_RJEudoraLines::C_RJEudoraLines(QFile& file)
 {
 }
 
+void C_RJEudoraLines::FlushSum()
+{
+    if (m_sum && m_at > m_summed)
+        m_sum->Add(m_buffer.constData() + m_summed, m_at - m_summed);
+    m_summed = m_at;
+}
+
+void C_RJEudoraLines::SumInto(C_RJMessageSum* sum)
+{
+    FlushSum();
+    m_sum = sum;
+}
+
 bool C_RJEudoraLines::Fill()
 {
     if (m_end)
         return false;
     if (m_at > 0) {
+        FlushSum(); // the bytes read move out of the buffer
+        m_summed = 0;
         std::memmove(m_buffer.data(), m_buffer.data() + m_at, size_t(m_filled - m_at));
         m_filled -= m_at;
         m_at = 0;
@@ -145,19 +161,22 @@ void C_RJEudoraMailbox::Parse(StringFile& list, const S_RJMailboxHooks& hooks)
     C_RJEudoraLines lines(m_file);
     while (!lines.AtEnd() && !cancelled()) {
         const qint64 start = lines.Pos();
+        C_RJMessageSum mark;
+        lines.SumInto(&mark);
         S_RJMailHeaders headers = reader.Parse(ReadHeaderBlock(lines, cancelled));
         if (headers.hasSubject && hooks.subjectParsed)
             hooks.subjectParsed(headers.subject);
         Body body;
         if (!ReadBody(lines, cancelled, body))
             return;
+        lines.SumInto(nullptr);
         headers.attachment = headers.attachment || body.attached;
         headers.Finish();
         const qint64 size = body.end - start;
         const qint64 estimated = size + body.outside + body.outside / 4;
         list.Add(JoinListFields(QStringList{QString::number(start), headers.date, headers.subject, headers.sender,
                                             headers.attachment ? QStringLiteral("1") : QStringLiteral("0"),
-                                            QString::number(size), m_path, QString::number(estimated)}
+                                            QString::number(size), m_path, QString::number(estimated), mark.Text()}
                                 + body.files.ToFields()));
         if (hooks.listed)
             hooks.listed(estimated);

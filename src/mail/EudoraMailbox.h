@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class C_RJMessageSum;
 class StringFile;
 
 // The size and identity of each file named by the messages, looked up once
@@ -43,6 +44,10 @@ public:
     bool NextText(QByteArray& line);
     // Gives back the line Next returned last.
     void Unread();
+    // From now on every byte read and not given back goes to `sum` (none
+    // when null); what the sum given before has not received yet goes to it
+    // first. Bytes are summed in large pieces, not line by line.
+    void SumInto(C_RJMessageSum* sum);
     bool AtEnd();
     // The position of the next line in the file.
     qint64 Pos() const { return m_pos; }
@@ -50,6 +55,8 @@ public:
 private:
     static constexpr qint64 kBufferBytes = 1 << 20;
     bool Fill();
+    // The bytes read since the last flush to the sum.
+    void FlushSum();
 
     QFile& m_file;
     QByteArray m_buffer;
@@ -58,13 +65,16 @@ private:
     qint64 m_pos = 0;
     qint64 m_last = 0;
     bool m_end = false;
+    C_RJMessageSum* m_sum = nullptr;
+    qint64 m_summed = 0; // the buffer's bytes before it went to the sum
 };
 
 // One Eudora mailbox (".mbx": messages after lines beginning "From ???@???"),
-// listed as lines "start|date|subject|sender|0/1|size|mailbox|estimated"
+// listed as lines "start|date|subject|sender|0/1|size|mailbox|estimated|mark"
 // followed by the fields of the attachments and embedded pictures seen
 // (C_RJSeenFiles), with '|' doubled inside fields. The estimated size adds
-// those files, kept beside the mailbox, and a quarter of them.
+// those files, kept beside the mailbox, and a quarter of them; the mark is
+// the message's C_RJMessageSum.
 class C_RJEudoraMailbox {
 public:
     // `baseDir`: Eudora's data folder (its "Embedded/" holds the pictures);

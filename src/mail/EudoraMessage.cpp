@@ -1,5 +1,6 @@
 #include "mail/Eudora.h"
 #include "mail/EudoraMime.h"
+#include "mail/MessageSum.h"
 
 #include "base/Log.h"
 #include "base/Shortcuts.h"
@@ -55,7 +56,7 @@ bool WriteFile(const QString& path, Writer write)
 }  // namespace
 
 bool C_RJEudora::ExtractMessage(const QString& mailbox, const plat::FileIdentity& seen, const QString& destination,
-                                qint64 start, qint64 length)
+                                qint64 start, qint64 length, const QString& mark)
 {
     if (!QFileInfo(mailbox).isFile())
         return false;
@@ -74,15 +75,22 @@ bool C_RJEudora::ExtractMessage(const QString& mailbox, const plat::FileIdentity
                  QString::number(start) + QStringLiteral(" in ") + mailbox);
         return false;
     }
-    return WriteFile(destination, [&](QFile& out) {
+    bool changed = false; // another message now where the scan saw this one
+    const bool copied = WriteFile(destination, [&](QFile& out) {
+        C_RJMessageSum read;
         QByteArray buffer;
         for (qint64 left = length; left > 0; left -= buffer.size()) {
             buffer = in.read(std::min<qint64>(left, 1 << 16));
             if (buffer.isEmpty() || out.write(buffer) != buffer.size())
                 return false;
+            read.Add(buffer);
         }
-        return true;
+        changed = !mark.isEmpty() && read.Text() != mark;
+        return !changed;
     });
+    if (changed)
+        LogError(QStringLiteral("C_RJEudora > ") + mailbox + QStringLiteral(" modifié depuis l'analyse"));
+    return copied;
 }
 
 bool C_RJEudora::Base64Encode(const QString& source, const QString& destination)
@@ -98,7 +106,7 @@ bool C_RJEudora::Base64Encode(const QString& source, const QString& destination)
 
 bool C_RJEudora::SaveEudoraMessage(const QString& mailbox, const plat::FileIdentity& seen,
                                    const C_RJSeenFiles& outside, const QString& destination, qint64 start,
-                                   qint64 length)
+                                   qint64 length, const QString& mark)
 {
     if (QFileInfo::exists(destination) && !QFile::remove(destination))
         return false;
@@ -106,7 +114,7 @@ bool C_RJEudora::SaveEudoraMessage(const QString& mailbox, const plat::FileIdent
     if (tmp.isEmpty())
         return false;
     QTemporaryFile work(tmp + QStringLiteral("EudMail-XXXXXX.tmp~"));
-    if (!work.open() || !ExtractMessage(mailbox, seen, work.fileName(), start, length))
+    if (!work.open() || !ExtractMessage(mailbox, seen, work.fileName(), start, length, mark))
         return false;
     work.seek(0);   // the extraction wrote through its own handle
     C_RJEudoraMime mime(GetBaseDir(), C_RJEudoraMime::NewBoundary(), outside);

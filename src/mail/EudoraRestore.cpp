@@ -119,7 +119,7 @@ bool C_RJDataMailEudora::Save(const QString& destination)
     if (IsAddressBook())
         return eudora.SaveEudoraAddressBook(destination, r.seenFiles);
     return eudora.SaveEudoraMessage(r.mailbox, r.identity, r.seenFiles, destination, r.messageId,
-                                    StringToInt64(r.size));
+                                    StringToInt64(r.size), r.mark);
 }
 
 bool C_RJDataMailEudora::Exists(const QString& destination)

@@ -42,10 +42,12 @@ void C_RJEudoraScan::ScanFolder(int i)
     const QString listPath = WorkListPath(QStringLiteral("eumsg"));
     S_RJMailboxSeen seen;
     if (!ListMessages(folder, listPath, &seen)) {
-        // A mailbox removed since the selection is no error; one that is
-        // there under a name no path can tell is.
+        // A mailbox there under a name no path can tell is a failed entry;
+        // one removed since the selection is named, but no error.
         if (seen.unreadable || HasUnnameable(i))
             FailEntry(i);
+        else if (seen.missing)
+            LeaveGoneEntry(i);
         return;
     }
     {
@@ -53,15 +55,16 @@ void C_RJEudoraScan::ScanFolder(int i)
         bool whole = true;
         for (quint32 j = 0; j < list.GetCount() && !IsCounting() && !IsCancelled(); ++j) {
             const QStringList fields = SplitEscaped(list.Get(j), QLatin1Char('|'));
-            if (fields.size() < 8) {
+            if (fields.size() < 9) {
                 whole = false; // a message the list does not describe
                 continue;
             }
             C_RJDataMailInfo record = C_RJDataMailInfo::ListedMessage(kMailEudora, folder, fields, 0);
             record.mailbox = fields[6];
             record.estimatedSize = fields[7];
+            record.mark = fields[8];
             record.identity = seen.identity;
-            record.seenFiles = C_RJSeenFiles::FromFields(fields.mid(8));
+            record.seenFiles = C_RJSeenFiles::FromFields(fields.mid(9));
             AddRecord(record);
         }
         if (!whole)
@@ -81,7 +84,10 @@ bool C_RJEudoraScan::ListMessages(const QString& folderPath, const QString& list
     S_RJMailboxSeen unused;
     S_RJMailboxSeen& into = seen ? *seen : unused;
     C_RJEudora eudora;
-    const QString mailboxPath = eudora.EudoraFolderToMBOXFile(folderPath, false);
+    bool whole = false;
+    const QString mailboxPath = eudora.EudoraFolderToMBOXFile(folderPath, false, &whole);
+    // A folder the maps name whole is a folder, not a mailbox gone.
+    into.missing = mailboxPath.isEmpty() || !whole;
     if (!mailboxPath.endsWith(QLatin1String(".mbx"))
         || !SeeRegularFile(mailboxPath, into.identity, into.unreadable))
         return false;

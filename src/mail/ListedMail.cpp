@@ -21,6 +21,7 @@ std::unique_ptr<I_RJData> MakeListedMailItem(const QStringList& f)
     record->attachment = StringToBool(f[7]) ? 1 : 0;
     record->compressible = StringToBool(f[11]) ? 1 : 0;
     record->version = f.size() > 13 ? f[13].left(1) : QStringLiteral("2");
+    record->mark = C_RJDataMailInfo::MarkOfVersion(f.value(13));
     return NewMailItem(std::move(record));
 }
 

@@ -2,6 +2,7 @@
 
 #include "mail/MailDecoders.h"
 #include "mail/MailText.h"
+#include "mail/MessageSum.h"
 #include "mail/Thunderbird.h"
 
 #include <QIODevice>
@@ -33,9 +34,11 @@ bool hexValue(const QString& rest, quint64& value)
     return ok;
 }
 
-QByteArray readLine(QIODevice& file)
+QByteArray readLine(QIODevice& file, C_RJMessageSum* sum)
 {
     QByteArray line = file.readLine();
+    if (sum)
+        sum->Add(line);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return line;
@@ -85,13 +88,14 @@ const QRegularExpression& C_RJMailHeaderReader::DatePattern()
     return pattern;
 }
 
-QStringList C_RJMailHeaderReader::ReadBlock(QIODevice& file, const std::function<bool()>& cancelled)
+QStringList C_RJMailHeaderReader::ReadBlock(QIODevice& file, const std::function<bool()>& cancelled,
+                                            C_RJMessageSum* sum)
 {
     QStringList lines;
-    QByteArray line = readLine(file);
+    QByteArray line = readLine(file, sum);
     while (!line.isEmpty() && !file.atEnd() && !(cancelled && cancelled())) {
         lines.append(QString::fromLatin1(line));
-        line = readLine(file);
+        line = readLine(file, sum);
     }
     return lines;
 }

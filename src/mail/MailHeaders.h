@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class C_RJMessageSum;
 class QIODevice;
 
 // What the header block of one mailbox message gives its listing line.
@@ -42,7 +43,9 @@ public:
     // Collects the block at the file's position, read as Latin-1 lines without
     // their line ends: the separator line first, up to the empty line, which is
     // consumed. A line read when the file reached its end is not collected.
-    static QStringList ReadBlock(QIODevice& file, const std::function<bool()>& cancelled);
+    // Every byte read, line ends included, goes to `sum` when given.
+    static QStringList ReadBlock(QIODevice& file, const std::function<bool()>& cancelled,
+                                 C_RJMessageSum* sum = nullptr);
 
     S_RJMailHeaders Parse(const QStringList& lines) const;
 

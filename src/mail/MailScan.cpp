@@ -26,6 +26,15 @@ bool isRecordBreaker(QChar c)
     return c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\\');
 }
 
+// The journal keys of selection entries "code|text".
+QStringList journalKeys(const QStringList& entries)
+{
+    QStringList keys;
+    for (const QString& entry : entries)
+        keys.append(QStringLiteral("1|") + entry);
+    return keys;
+}
+
 } // namespace
 
 C_RJMailScan::C_RJMailScan(const QString& className, Layout layout) : m_className(className), m_layout(layout)
@@ -37,10 +46,12 @@ C_RJMailScan::~C_RJMailScan() = default;
 
 QStringList C_RJMailScan::GetSkippedKeys() const
 {
-    QStringList keys;
-    for (const QString& entry : m_skipped)
-        keys.append(QStringLiteral("1|") + entry);
-    return keys;
+    return journalKeys(m_skipped);
+}
+
+QStringList C_RJMailScan::GetGoneKeys() const
+{
+    return journalKeys(m_gone);
 }
 
 bool C_RJMailScan::IsAddressBookName(const QString& name)
@@ -121,6 +132,13 @@ void C_RJMailScan::FailEntry(int i)
     LogText(1, QStringLiteral("-Error-") + m_className + QStringLiteral("::Scan() > Dossier illisible : ")
                    + m_entries[i]);
     m_skipped.append(m_entries[i]);
+}
+
+void C_RJMailScan::LeaveGoneEntry(int i)
+{
+    LogText(1, QStringLiteral("-Error-") + m_className
+                   + QStringLiteral("::Scan() > Dossier de messagerie introuvable : ") + m_folders[i]);
+    m_gone.append(m_entries[i]);
 }
 
 bool C_RJMailScan::ListHasUnnameable(const QString& path, const QString& listBase,

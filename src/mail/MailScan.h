@@ -15,6 +15,7 @@ class C_RJDataMailInfo;
 struct S_RJMailboxSeen {
     plat::FileIdentity identity; // the file listed, for the save to read again
     bool unreadable = false;     // there, but it could not be looked at or opened (logged)
+    bool missing = false;        // the client has no mailbox at the folder's path
 };
 
 // Base of the mail scanners: reads the client's lines of the selection file
@@ -35,6 +36,8 @@ public:
     // the backup journals each as "7|1|" + the entry.
     const QStringList& GetSkipped() const { return m_skipped; }
     QStringList GetSkippedKeys() const override;
+    // The selected folders that no longer exist, each "1|code|text".
+    QStringList GetGoneKeys() const override;
 
     // The selection's names of the special entries: the current translation
     // or the French source text (a selection saved in another language).
@@ -69,6 +72,9 @@ protected:
     void AddRecord(const C_RJDataMailInfo& record);
     // Entry i is there but could not be read: a failed entry of the selection.
     void FailEntry(int i);
+    // Entry i names a folder the client no longer has (removed or renamed
+    // since it was selected): logged and left out.
+    void LeaveGoneEntry(int i);
     // Whether the client's folder list, which `writeList` writes into a work
     // string list named after `listBase`, holds at `path` a folder that no
     // selection line can name (a '/' in its name or in a name above it): an
@@ -99,6 +105,7 @@ private:
     QStringList m_folders;
     QStringList m_entries; // each entry as the selection has it, "code|text"
     QStringList m_skipped;
+    QStringList m_gone;
     quint32 m_subjects = 0;
     qint64 m_lastSubjectReport = 0;
 };

@@ -71,9 +71,14 @@ public:
     // becomes the list that holds the folder's messages. Count and total grow
     // by its messages. True when the list is ready (also after a cancel);
     // false when the folder has no mailbox that begins with a "From" line.
-    // `seen`, when given, learns the mailbox's identity or that it is there
-    // but cannot be read.
+    // `seen`, when given, learns the mailbox's identity, that it is there
+    // but cannot be read, or that the folder has none.
     bool ListMessages(QString& folderPath, QString& listPath, S_RJMailboxSeen* seen = nullptr);
+    // Drops the cached list of a folder (a normalised folder path) whose
+    // mailbox a save found changed since the scan, so that the next scan
+    // parses it afresh: a file system that keeps whole seconds may show the
+    // change neither in the size nor in the modification time.
+    static void ForgetList(const QString& folderPath);
 
 protected:
     void ScanAddressBook(int) override;

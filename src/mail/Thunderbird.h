@@ -24,9 +24,13 @@ public:
     // 60 seconds ago is reused. The walk gives every mailbox its ".sbd"
     // folder. False without a profile or when prefs.js cannot be read.
     bool GetFolderList(const QString& listPath);
+    // The same; `reused` tells whether the list was kept as it was.
+    bool GetFolderList(const QString& listPath, bool& reused);
 
     // The mailbox file of a folder path ("Local Folders/Inbox/"), resolved
-    // through "tfl" in the temporary folder. The caller's text is normalised
+    // through "tfl" in the temporary folder (without `create`, built again
+    // when a list kept from an earlier build does not lead to it). The
+    // caller's text is normalised
     // ('\' as '/', a final '/'). With create, the missing folders of the path
     // are made below the account it names (the local folders when it names
     // none). "" when there is no such mailbox or it cannot be made.
@@ -36,10 +40,14 @@ public:
     // `destination`, after checking that the mailbox is still the file `seen`
     // by the scan and that the message still starts at a separator line and
     // ends at the next one or at the end of the file (the mailbox may have
-    // been compacted since the scan). False when the mailbox is missing,
-    // replaced, changed or unreadable, or the destination cannot be written.
+    // been compacted or rewritten since the scan, or its last message may
+    // still be growing), and, when `mark` is given, that the bytes copied are
+    // the message of that mark (C_RJMessageSum). False, with nothing left at
+    // `destination`, when the mailbox is missing, replaced, changed or
+    // unreadable, or the destination cannot be written; `changed`, when
+    // given, tells whether the message was no longer the one scanned.
     bool SaveMessage(const QString& mailbox, const plat::FileIdentity& seen, const QString& destination,
-                     qint64 offset, qint64 size);
+                     qint64 offset, qint64 size, const QString& mark = QString(), bool* changed = nullptr);
     // Appends a saved message to the mailbox of a folder path (a leading '/'
     // removed, in the caller's text too), made when missing. The mailbox is
     // first made to end with an empty line, so that a folder emptied and

@@ -98,11 +98,16 @@ QString C_RJThunderbird::GetAddressBookFile()
 
 bool C_RJThunderbird::GetFolderList(const QString& listPath)
 {
+    bool reused = false;
+    return GetFolderList(listPath, reused);
+}
+
+bool C_RJThunderbird::GetFolderList(const QString& listPath, bool& reused)
+{
     QMutexLocker lock(&g_folderListMutex);
-    if (g_lastBuildMs && plat::MonotonicMs() - *g_lastBuildMs < kListReuseMs && FileExists(listPath)
-        && FileExists(listPath + QStringLiteral(".idx")))
-        return true;
-    return BuildFolderList(listPath);
+    reused = g_lastBuildMs && plat::MonotonicMs() - *g_lastBuildMs < kListReuseMs && FileExists(listPath)
+             && FileExists(listPath + QStringLiteral(".idx"));
+    return reused || BuildFolderList(listPath);
 }
 
 bool C_RJThunderbird::BuildFolderList(const QString& listPath)
@@ -184,7 +189,15 @@ QString C_RJThunderbird::GetMboxFile(QString& folderPath, bool create)
     QMutexLocker lock(&g_folderListMutex);
     const QString listPath = folderListPath();
     QString mailbox;
-    if (GetFolderList(listPath)) {
+    bool reused = false;
+    if (GetFolderList(listPath, reused)) {
+        StringFile list(listPath, false, false);
+        FindInFolderList(list, folderPath, mailbox);
+    }
+    // A list kept from an earlier build may predate the folder, or its new
+    // name: it is built again before the folder counts as missing. (A folder
+    // to create is looked for on the disk itself.)
+    if (!FileExists(mailbox) && !create && reused && BuildFolderList(listPath)) {
         StringFile list(listPath, false, false);
         FindInFolderList(list, folderPath, mailbox);
     }

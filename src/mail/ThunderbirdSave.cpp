@@ -6,6 +6,7 @@
 #include "data/RestoredFile.h"
 #include "mail/BookFolder.h"
 #include "mail/DataMail.h"
+#include "mail/MailScanners.h"
 #include "mail/ThunderbirdMailbox.h"
 #include "platform/Clock.h"
 
@@ -20,21 +21,18 @@ constexpr qint64 kChunk = 1 << 20;
 const QByteArray kSeparatorStart = QByteArrayLiteral("From - ");
 const QString kClient = QStringLiteral("Thunderbird");
 
-// Copies `size` bytes (all that is left when negative) from one file's
-// position to the other's, a chunk at a time.
-bool copyBytes(QFile& from, QFile& to, qint64 size)
+// Copies what is left of one file from its position to the other's, a chunk
+// at a time.
+bool copyRest(QFile& from, QFile& to)
 {
     QByteArray chunk;
-    while (size != 0) {
-        chunk = from.read(size < 0 ? kChunk : qMin(size, kChunk));
+    for (;;) {
+        chunk = from.read(kChunk);
         if (chunk.isEmpty())
-            return size < 0 && from.atEnd();
+            return from.atEnd();
         if (to.write(chunk) != chunk.size())
             return false;
-        if (size > 0)
-            size -= chunk.size();
     }
-    return true;
 }
 
 // The message's lines, each beginning "From " written with '>' first.
@@ -80,38 +78,40 @@ void logAppendError(const QString& text)
 } // namespace
 
 bool C_RJThunderbird::SaveMessage(const QString& mailboxPath, const plat::FileIdentity& seen,
-                                  const QString& destination, qint64 offset, qint64 size)
+                                  const QString& destination, qint64 offset, qint64 size, const QString& mark,
+                                  bool* changed)
 {
+    bool moved = false; // the message is no longer where the scan saw it
+    if (!changed)
+        changed = &moved;
+    *changed = false;
     if (!FileExists(mailboxPath))
         return false;
+    const QString failure = QStringLiteral("-Error-Impossible de sauver le message Thunderbird, ");
     C_RJThunderbirdMailbox mailbox(mailboxPath);
     if (!mailbox.Open(seen)) {
-        LogText(1, errno == ESTALE
-                       ? QStringLiteral("-Error-Impossible de sauver le message Thunderbird, ") + mailboxPath
-                             + QStringLiteral(" remplace depuis l'analyse")
-                       : QStringLiteral("-Error-Impossible de sauver le message Thunderbird, impossible "
-                                        "d'ouvrir ")
-                             + mailboxPath + QStringLiteral(" en lecture seule"));
+        LogText(1, errno == ESTALE ? failure + mailboxPath + QStringLiteral(" remplace depuis l'analyse")
+                                   : failure + QStringLiteral("impossible d'ouvrir ") + mailboxPath
+                                         + QStringLiteral(" en lecture seule"));
         return false;
     }
     if (!mailbox.SpansMessage(offset, size)) {
-        LogText(1, QStringLiteral("-Error-Impossible de sauver le message Thunderbird, ") + mailboxPath
-                       + QStringLiteral(" a change depuis l'analyse"));
+        LogText(1, failure + mailboxPath + QStringLiteral(" a change depuis l'analyse"));
+        *changed = true;
         return false;
     }
     // From the file checked, not from the path opened again.
-    QFile& source = mailbox.File();
     QFile target(destination);
-    if (!source.seek(offset))
-        return false;
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        LogText(1, QStringLiteral("-Error-Impossible de sauver le message Thunderbird, impossible d'ouvrir ") + destination
-                       + QStringLiteral(" en ecriture"));
+        LogText(1,
+                failure + QStringLiteral("impossible d'ouvrir ") + destination + QStringLiteral(" en ecriture"));
         return false;
     }
-    if (!copyBytes(source, target, size) || !target.flush()) {
+    if (!mailbox.CopyMessage(offset, size, mark, target, *changed) || !target.flush()) {
         target.close();
         RemoveFile(destination);
+        if (*changed)
+            LogText(1, failure + mailboxPath + QStringLiteral(" modifié depuis l'analyse"));
         return false;
     }
     return true;
@@ -146,7 +146,7 @@ bool C_RJThunderbird::AppendMessage(QString& folderPath, const QString& messageF
         written = mailbox.write("From - Wed Jan 01 00:00:00 1970\nX-Mozilla-Status: 0000\nX-Mozilla-Status2: 00000000\n") > 0
                   && copyEscaped(message, mailbox);
     else if (written)
-        written = copyBytes(message, mailbox, -1);
+        written = copyRest(message, mailbox);
     written = written && mailbox.flush();
     if (!written) {
         // Nothing half-written stays in the live mailbox.
@@ -201,7 +201,12 @@ bool C_RJDataMailThunderbird::Save(const QString& destination)
     const C_RJDataMailInfo& r = *m_info;
     if (r.folder == QLatin1String("$$Address Book") && r.subject == QLatin1String("#mailwab8.w$$"))
         return C_RJThunderbird().SaveAddressBook(destination, r.identity);
-    return C_RJThunderbird().SaveMessage(r.mailbox, r.identity, destination, r.messageId, StringToInt64(r.size));
+    bool changed = false;
+    const bool saved = C_RJThunderbird().SaveMessage(r.mailbox, r.identity, destination, r.messageId,
+                                                     StringToInt64(r.size), r.mark, &changed);
+    if (changed)
+        C_RJThunderbirdScan::ForgetList(r.folder);
+    return saved;
 }
 
 bool C_RJDataMailThunderbird::Exists(const QString& destination)

@@ -62,6 +62,8 @@ void C_RJThunderbirdScan::ScanFolder(int i)
     if (!ListMessages(folder, listPath, &seen) || !FileExists(listPath)) {
         if (seen.unreadable)
             FailEntry(i);
+        else if (seen.missing)
+            LeaveGoneEntry(i);
         return;
     }
     if (!IsCounting()) {
@@ -69,12 +71,13 @@ void C_RJThunderbirdScan::ScanFolder(int i)
         bool whole = true;
         for (quint32 j = 0; j < list.GetCount() && !IsCancelled(); ++j) {
             const QStringList fields = SplitEscaped(list.Get(j), QLatin1Char('|'));
-            if (fields.size() < 7) {
+            if (fields.size() < 8) {
                 whole = false; // a message the list does not describe
                 continue;
             }
             C_RJDataMailInfo record = C_RJDataMailInfo::ListedMessage(kMailThunderbird, folder, fields, 0);
             record.mailbox = fields[6];
+            record.mark = fields[7];
             record.identity = seen.identity;
             AddRecord(record);
         }
@@ -89,10 +92,25 @@ bool C_RJThunderbirdScan::ListMessages(QString& folderPath, QString& listPath, S
     S_RJMailboxSeen unused;
     S_RJMailboxSeen& into = seen ? *seen : unused;
     const QString mailbox = C_RJThunderbird().GetMboxFile(folderPath, false);
+    into.missing = mailbox.isEmpty();
     if (!SeeRegularFile(mailbox, into.identity, into.unreadable))
         return false;
     QMutexLocker lock(&g_listMutex);
     return ListMailbox(folderPath, mailbox, listPath, into);
+}
+
+void C_RJThunderbirdScan::ForgetList(const QString& folderPath)
+{
+    QMutexLocker lock(&g_listMutex);
+    C_RJConfigFile store(cacheFolder() + QStringLiteral("ThIdx.dat"));
+    if (!isCacheKey(folderPath) || !QFileInfo::exists(store.FileName()) || !store.Load(true))
+        return;
+    const QStringList entry = SplitEscaped(store.Get(folderPath), QLatin1Char('|'));
+    if (entry.size() < 3 || entry[0].isEmpty())
+        return;
+    StringFile::Remove(entry[2]);
+    store.Set(folderPath, QString());
+    store.Save(true);
 }
 
 bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& mailboxPath, QString& listPath,
@@ -109,9 +127,11 @@ bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& 
     if (!mailbox.BeginsWithFrom())
         return false;
 
+    // Taken before the parse: a change made while it reads is seen next time.
     const QFileInfo info(mailboxPath);
     const qint64 size = info.size();
     const QString modified = info.lastModified().toString(Qt::TextDate);
+    const QString modifiedNs = QString::number(mailbox.ModifiedNs());
     const std::function<bool()> cancelled = [this] { return IsCancelled(); };
     const bool cached = isCacheKey(folderPath);
     C_RJConfigFile store(cacheFolder() + QStringLiteral("ThIdx.dat"));
@@ -122,10 +142,16 @@ bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& 
     quint64 sum = 0;
     qint64 resume = 0;
     bool append = false;
+    // The entry: size, modification time (in Qt's text form, to the second),
+    // list, count, sum, and the modification time in nanoseconds. An entry
+    // without the last field names a list whose lines carry no marks: it is
+    // replaced like a list that no longer fits.
     const QStringList entry = SplitEscaped(store.Get(folderPath), QLatin1Char('|'));
     if (cached && entry.size() >= 5 && !entry[0].isEmpty()) {
         const QString& list = entry[2];
-        if (entry[0] == QString::number(size) && entry[1] == modified && FileExists(list)) {
+        const bool marked = entry.size() >= 6;
+        if (marked && entry[0] == QString::number(size) && entry[1] == modified && entry[5] == modifiedNs
+            && FileExists(list)) {
             m_count += quint32(StringToInt64(entry[3]));
             m_total += quint64(StringToInt64(entry[4]));
             if (IsCounting())
@@ -133,7 +159,11 @@ bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& 
             listPath = list;
             return true;
         }
-        if (size >= StringToInt64(entry[0]) && FileExists(list)) {
+        // Grown: the listed messages are checked and only what follows them
+        // is parsed. Of the same size but changed (Thunderbird rewrites a
+        // message's flags in place), the mailbox is parsed again from its
+        // start, so that a message no longer marked deleted is listed.
+        if (marked && size > StringToInt64(entry[0]) && FileExists(list)) {
             StringFile cachedList(list, false, false);
             append = mailbox.CheckList(cachedList, cancelled, resume, count, sum);
         }
@@ -173,7 +203,7 @@ bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& 
     }
     if (cached && !IsCancelled()) {
         store.Set(folderPath, JoinListFields({QString::number(size), modified, listPath, QString::number(count),
-                                              QString::number(sum)}));
+                                              QString::number(sum), modifiedNs}));
         store.Save(true);
     }
     return true;

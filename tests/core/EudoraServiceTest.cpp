@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -70,6 +71,62 @@ protected:
         for (auto it = bookFiles.begin(); it != bookFiles.end(); ++it)
             files.insert(it.key(), ReadAll(it.value()));
         return files;
+    }
+
+    // A message of `size` bytes exactly (200 or more), without a date, its
+    // body naming its subject in brackets.
+    static QByteArray Message(const QByteArray& subject, int size, const QByteArray& body = "")
+    {
+        const QByteArray head = "From ???@??? Tue Jun 03 14:05:09 2008\r\nFrom: sender@example.org\r\nSubject: "
+                                + subject + "\r\n\r\nbody of [" + subject + "]" + body + "\r\n";
+        return head + QByteArray(size - head.size() - 2, '.') + "\r\n";
+    }
+    // A mailbox of the data folder, named in its map.
+    void AddMailbox(const QString& name, const QByteArray& bytes)
+    {
+        WriteAll(base + "descmap.pce",
+                 ReadAll(base + "descmap.pce") + name.toUtf8() + "," + name.toUtf8() + ".mbx,M,N\r\n");
+        WriteAll(base + name + ".mbx", bytes);
+    }
+    // The messages stored for a folder as the subjects that their rebuilt
+    // bodies name, each under its record's subject; sorted.
+    QStringList StoredIn(const QString& folder)
+    {
+        QStringList lines;
+        for (const QString& line : MailLines())
+            if (line.section('|', 2, 2) == folder)
+                lines << line;
+        if (!lines.isEmpty())
+            Rebuild();
+        static const QRegularExpression named("body of \\[([^]]*)\\]");
+        QStringList stored;
+        for (const QString& line : lines) {
+            QStringList bodies;
+            for (const auto& match : named.globalMatch(QString::fromLatin1(Plain(line))))
+                bodies << match.captured(1);
+            stored << line.section('|', 4, 4) + " holds " + bodies.join(',');
+        }
+        stored.sort();
+        return stored;
+    }
+    static QStringList Holding(const QStringList& subjects)
+    {
+        QStringList stored;
+        for (const QString& subject : subjects)
+            stored << subject + " holds " + subject;
+        stored.sort();
+        return stored;
+    }
+    // Runs `change` when the backup starts its compare: the scan is over, no
+    // message read yet.
+    void BackupChangingAtTheCompare(const std::function<void()>& change)
+    {
+        gui.onSent = [&](const QString& text) {
+            if (text == "15[3]")
+                change();
+        };
+        Backup();
+        gui.onSent = nullptr;
     }
 
     QString base;
@@ -265,6 +322,79 @@ TEST_F(EudoraServiceTest, ABookWithoutFilesFailsItsEntry)
     EXPECT_TRUE(MailLines().isEmpty()) << "nothing stored";
     EXPECT_TRUE(
         CoreLog().contains("-Error-Impossible de sauver le carnet d'adresses Eudora, aucun fichier dans " + base))
+        << CoreLog().toStdString();
+}
+
+// A mailbox rewritten in place between the scan and the read holds other
+// messages where the scan saw each one: none is stored under another's name,
+// the changed items fail, and the next backup stores every message of the
+// mailbox under its own record.
+TEST_F(EudoraServiceTest, AMailboxRewrittenAfterTheScanStoresNoMessageUnderAnothersName)
+{
+    const struct {
+        const char* name;
+        QList<QByteArray> before, after;
+        QStringList subjects; // of `after`
+    } cases[] = {
+        {"equal sizes",
+         {Message("m1", 300), Message("m2", 300), Message("m3", 300)},
+         {Message("m2", 300), Message("m3", 300), Message("m9", 300)},
+         {"m2", "m3", "m9"}},
+        {"equal sizes and an arrival",
+         {Message("m1", 300), Message("m2", 300), Message("m3", 300)},
+         {Message("m2", 300), Message("m3", 300), Message("m9", 300), Message("m10", 300)},
+         {"m2", "m3", "m9", "m10"}},
+        {"unequal sizes",
+         {Message("m1", 600), Message("m2", 600), Message("m3", 300), Message("m4", 300), Message("m5", 1200)},
+         {Message("m2", 600), Message("m3", 300), Message("m4", 300), Message("m5", 1200)},
+         {"m2", "m3", "m4", "m5"}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Essai%1").arg(index++);
+        AddMailbox(name, c.before.join(""));
+        WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|9|" + name.toUtf8() + "/\n");
+        BackupChangingAtTheCompare([&] { WriteAll(base + name + ".mbx", c.after.join("")); });
+        EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+        EXPECT_TRUE(CoreLog().contains(QString::fromUtf8("modifié depuis l'analyse"))) << CoreLog().toStdString();
+        for (const QString& stored : StoredIn(name + "/"))
+            EXPECT_EQ(stored.section(" holds ", 0, 0), stored.section(" holds ", 1)) << stored.toStdString();
+
+        Backup();
+        EXPECT_EQ(EndWord(), "BACKUP_END");
+        EXPECT_EQ(StoredIn(name + "/"), Holding(c.subjects));
+    }
+}
+
+// Messages alike in folder, subject, sender, size and date (none): one that
+// arrives after the first was stored is stored too.
+TEST_F(EudoraServiceTest, AMessageThatLooksLikeAStoredOneIsStored)
+{
+    const QByteArray first = Message("nightly report", 400, " 1");
+    AddMailbox("Essai", first);
+    WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|9|Essai/\n");
+    Backup();
+    WriteAll(base + "Essai.mbx", first + Message("nightly report", 400, " 2"));
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    Rebuild();
+    QStringList bodies;
+    for (const QString& line : MailLines())
+        bodies << QString::fromLatin1(Plain(line)).section("body of [nightly report]", 1).left(2);
+    bodies.sort();
+    EXPECT_EQ(bodies, QStringList({" 1", " 2"}));
+}
+
+// A ticked mailbox that is gone is named in the log and left out in the
+// journal; the run does not fail for it.
+TEST_F(EudoraServiceTest, ATickedMailboxThatIsGoneIsNamedButFailsNothing)
+{
+    WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|9|Perso/Amis/\n1|9|Parti/\n");
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_EQ(ItemLines(1), QStringList({"1|" + kFriendKey, "1|" + kLastKey, "7|1|9|Parti/"}));
+    EXPECT_TRUE(CoreLog().contains("-Error-C_RJEudoraScan::Scan() > Dossier de messagerie introuvable : Parti/"))
         << CoreLog().toStdString();
 }
 

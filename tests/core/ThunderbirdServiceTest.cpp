@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
+
 namespace {
 
 class ThunderbirdServiceTest : public MailServiceTest {
@@ -43,6 +45,53 @@ protected:
     static QByteArray Slice(const QString& path, qint64 offset, qint64 size)
     {
         return ReadAll(path).mid(offset, size);
+    }
+
+    // A message of `size` bytes exactly (200 or more), its body made of its
+    // subject and `body`.
+    static QByteArray Message(const QByteArray& subject, int size, const QByteArray& status = "0001",
+                              const QByteArray& body = "")
+    {
+        const QByteArray head = "From - Wed Mar 06 10:00:00 2024\nX-Mozilla-Status: " + status
+                                + "\nFrom: sender@example.org\nDate: 2024-03-06T02:00:00Z\nSubject: " + subject
+                                + "\n\nbody of " + subject + body + "\n";
+        return head + QByteArray(size - head.size() - 2, '.') + "\n\n";
+    }
+
+    // The stored messages of a folder, rebuilt, by subject.
+    QMap<QString, QList<QByteArray>> StoredIn(const QString& folder)
+    {
+        QStringList lines;
+        for (const QString& line : MailLines())
+            if (line.section('|', 2, 2) == folder)
+                lines << line;
+        if (!lines.isEmpty())
+            Rebuild();
+        QMap<QString, QList<QByteArray>> stored;
+        for (const auto& [key, messages] : PlainByFolderAndSubject(lines).asKeyValueRange())
+            stored[key.mid(folder.size())] = messages;
+        return stored;
+    }
+    // The messages of a mailbox by subject, in the same form.
+    static QMap<QString, QList<QByteArray>> BySubject(const QList<QByteArray>& messages)
+    {
+        QMap<QString, QList<QByteArray>> bySubject;
+        for (const QByteArray& m : messages)
+            bySubject[QString::fromLatin1(m.split('\n').value(4).mid(9))] << m;
+        for (QList<QByteArray>& list : bySubject)
+            list = Sorted(list);
+        return bySubject;
+    }
+    // Runs `change` when the backup starts its compare: the scan is over, no
+    // message read yet.
+    void BackupChangingAtTheCompare(const std::function<void()>& change)
+    {
+        gui.onSent = [&](const QString& text) {
+            if (text == "15[3]")
+                change();
+        };
+        Backup();
+        gui.onSent = nullptr;
     }
 
     // The local mailbox a restore into the folder `target` makes: each part of
@@ -97,7 +146,12 @@ TEST_F(ThunderbirdServiceTest, FoldersAndAddressBookGoToTheServiceOnceAndComeBac
     QStringList messageLines;
     for (const QString& line : lines) {
         const QByteArray desc = ReadAll(Folder() + "store/" + line.section('|', 8, 8) + ".desc");
-        EXPECT_TRUE(desc.startsWith("VERSION=2\nAOBJ=1\nASUB=8\n")) << desc.toStdString();
+        // A message's version carries its mark after the "2" that readers take.
+        EXPECT_TRUE(QRegularExpression("^VERSION=2(#[0-9A-F]{8})?\nAOBJ=1\nASUB=8\n")
+                        .match(QString::fromUtf8(desc))
+                        .hasMatch())
+            << desc.toStdString();
+        EXPECT_EQ(desc.startsWith("VERSION=2\n"), line.startsWith("1|8|$$Address Book|")) << desc.toStdString();
         if (line.startsWith("1|8|$$Address Book|")) {
             EXPECT_EQ(Plain(line), bookBefore);
         } else {
@@ -298,6 +352,186 @@ TEST_F(ThunderbirdServiceTest, AMissingAddressBookFailsItsEntry)
     EXPECT_TRUE(CoreLog().contains("-Error-Impossible de sauver le carnet d'adresses Thunderbird, " + addressBook
                                    + " introuvable"))
         << CoreLog().toStdString();
+}
+
+// A mailbox rewritten in place between the scan and the read (Thunderbird
+// compacting it) holds other messages where the scan saw each one: none is
+// stored under another's name, the changed items fail, and the next backup
+// stores every message of the mailbox under its own record.
+TEST_F(ThunderbirdServiceTest, AMailboxRewrittenAfterTheScanStoresNoMessageUnderAnothersName)
+{
+    const auto message = [](const char* subject, int size) { return Message(subject, size); };
+    const struct {
+        const char* name;
+        QList<QByteArray> before, after;
+    } cases[] = {
+        {"equal sizes",
+         {message("m1", 300), message("m2", 300), message("m3", 300)},
+         {message("m2", 300), message("m3", 300), message("m9", 300)}},
+        {"equal sizes and an arrival",
+         {message("m1", 300), message("m2", 300), message("m3", 300)},
+         {message("m2", 300), message("m3", 300), message("m9", 300), message("m10", 300)}},
+        {"unequal sizes",
+         {message("m1", 600), message("m2", 600), message("m3", 300), message("m4", 300), message("m5", 1200)},
+         {message("m2", 600), message("m3", 300), message("m4", 300), message("m5", 1200)}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Case%1").arg(index++);
+        const QString folder = "Local Folders/" + name + "/";
+        WriteAll(local + name, c.before.join(""));
+        WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|8|" + folder.toUtf8() + "\n");
+        BackupChangingAtTheCompare([&] { WriteAll(local + name, c.after.join("")); });
+        EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+        EXPECT_TRUE(CoreLog().contains(QString::fromUtf8("modifié depuis l'analyse"))) << CoreLog().toStdString();
+        // What went up holds the message of its record's subject.
+        const QMap<QString, QList<QByteArray>> bySubject = BySubject(c.before + c.after);
+        const QMap<QString, QList<QByteArray>> stored = StoredIn(folder);
+        for (const auto& [subject, messages] : stored.asKeyValueRange())
+            EXPECT_EQ(messages, bySubject.value(subject)) << subject.toStdString();
+
+        Backup();
+        EXPECT_EQ(EndWord(), "BACKUP_END");
+        EXPECT_EQ(StoredIn(folder), BySubject(c.after));
+    }
+}
+
+// What Thunderbird does to a mailbox while it is backed up without moving
+// its messages keeps the run whole: a message appended is left for the next
+// backup, flags rewritten in place are stored as read, and the same
+// messages with other flags are not sent again.
+TEST_F(ThunderbirdServiceTest, ChangesThatKeepTheMessagesInPlaceLeaveTheRunWhole)
+{
+    const QList<QByteArray> messages = {Message("m1", 300), Message("m2", 300), Message("m3", 300)};
+    QList<QByteArray> flagged;
+    for (QByteArray m : messages)
+        flagged << m.replace("X-Mozilla-Status: 0001", "X-Mozilla-Status: 0003");
+    const struct {
+        const char* name;
+        QList<QByteArray> after;
+        const char* secondEnd;
+    } cases[] = {
+        {"a message appended", messages + QList<QByteArray>{Message("m4", 300)}, "BACKUP_END"},
+        {"flags rewritten in place", flagged, "BACKUP_ERROR_END&error_code=5&error_str="},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Case%1").arg(index++);
+        const QString folder = "Local Folders/" + name + "/";
+        WriteAll(local + name, messages.join(""));
+        WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|8|" + folder.toUtf8() + "\n");
+        BackupChangingAtTheCompare([&] { WriteAll(local + name, c.after.join("")); });
+        EXPECT_EQ(EndWord(), "BACKUP_END");
+        // The three messages scanned, as they were read.
+        EXPECT_EQ(StoredIn(folder), BySubject(c.after.mid(0, 3)));
+
+        Backup();
+        EXPECT_EQ(EndWord(), c.secondEnd);
+        EXPECT_EQ(StoredIn(folder), BySubject(c.after));
+    }
+}
+
+// A message marked deleted when it was backed up, then marked not deleted
+// in place (the mailbox keeps its size), is stored by the next backup.
+TEST_F(ThunderbirdServiceTest, AMessageMarkedNotDeletedAfterABackupIsStoredByTheNext)
+{
+    const QList<QByteArray> messages = {Message("one", 300), Message("two", 300, "0009"), Message("three", 300)};
+    WriteAll(inbox, messages.join(""));
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|8|Local Folders/Inbox/\n");
+    Backup();
+    EXPECT_EQ(StoredIn("Local Folders/Inbox/").keys(), QStringList({"one", "three"}));
+
+    QByteArray undeleted = ReadAll(inbox);
+    WriteAll(inbox, undeleted.replace("X-Mozilla-Status: 0009", "X-Mozilla-Status: 0001"));
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_EQ(StoredIn("Local Folders/Inbox/"),
+              BySubject({Message("one", 300), Message("two", 300), Message("three", 300)}));
+}
+
+// "Nightly report" mails: same folder, subject, sender and size, and dates
+// read alike (an ISO form the scan does not read). One that arrives after
+// the first was stored is stored too, and then only the journal goes.
+TEST_F(ThunderbirdServiceTest, AMessageThatLooksLikeAStoredOneIsStored)
+{
+    const QByteArray first = Message("nightly report", 400, "0001", " 1");
+    const QByteArray second = Message("nightly report", 400, "0001", " 2");
+    WriteAll(inbox, first);
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|8|Local Folders/Inbox/\n");
+    Backup();
+    WriteAll(inbox, first + second);
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_EQ(StoredIn("Local Folders/Inbox/").value("nightly report"), Sorted({first, second}));
+    Backup();
+    for (const QString& upload : Uploads())
+        EXPECT_TRUE(upload.startsWith("up jnl.")) << upload.toStdString();
+}
+
+// A folder made, ticked and backed up seconds after the previous backup
+// (within the minute its folder list is kept) is stored. The clock is the
+// system's: the test's virtual one would let that minute pass during a run.
+TEST_F(ThunderbirdServiceTest, AFolderTickedSecondsAfterTheLastBackupIsStored)
+{
+    plat::SetClock(nullptr);
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|8|Local Folders/Inbox/\n");
+    Backup();
+    const QByteArray message = Message("nouveau", 300);
+    WriteAll(local + "Nouveau", message);
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|8|Local Folders/Inbox/\n1|8|Local Folders/Nouveau/\n");
+    Backup();
+    plat::SetClock(&clock);
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_EQ(StoredIn("Local Folders/Nouveau/").value("nouveau"), QList<QByteArray>{message});
+}
+
+// A ticked folder that is gone (removed, or renamed in Thunderbird) is named
+// in the log and left out in the journal; the run does not fail for it.
+TEST_F(ThunderbirdServiceTest, ATickedFolderThatIsGoneIsNamedButFailsNothing)
+{
+    const struct {
+        const char* name;
+        QByteArray selection;
+        const char* end;
+    } cases[] = {
+        {"beside a folder stored", "1|8|Local Folders/Inbox/\n1|8|Local Folders/Parti/\n", "BACKUP_END"},
+        {"alone", "1|8|Local Folders/Parti/\n", "BACKUP_ERROR_END&error_code=5&error_str="},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" + c.selection);
+        Backup();
+        EXPECT_EQ(EndWord(), c.end);
+        EXPECT_TRUE(SentJournal(++run).contains("7|1|8|Local Folders/Parti/"))
+            << SentJournal(run).join('\n').toStdString();
+        EXPECT_EQ(CoreLog().count("-Error-C_RJThunderbirdScan::Scan() > Dossier de messagerie introuvable : "
+                                  "Local Folders/Parti/"),
+                  run);
+    }
+}
+
+// A last message still being written when the scan reads the mailbox, whose
+// rest comes before the read, is not stored cut short: its item fails and
+// the next backup stores it whole, once.
+TEST_F(ThunderbirdServiceTest, AMessageStillBeingWrittenIsNotStoredUntilWhole)
+{
+    const QByteArray first = Message("first", 300);
+    const QByteArray whole = Message("written", 2000);
+    WriteAll(inbox, first + whole.left(900));
+    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                      "1|8|Local Folders/Inbox/\n");
+    BackupChangingAtTheCompare([&] { WriteAll(inbox, first + whole); });
+    EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+    EXPECT_EQ(StoredIn("Local Folders/Inbox/").keys(), QStringList{"first"});
+    Backup();
+    EXPECT_EQ(StoredIn("Local Folders/Inbox/"), BySubject({first, whole}));
 }
 
 } // namespace

@@ -151,8 +151,10 @@ TEST_F(RJBackVaultFileTest, CaseSensitiveOrderMatchesGnuSort)
         const QStringList common{"-s", "-t|", "-k1,1", "-k2,2", "-k3,3"};
         expected += ProgramOutput("env", QStringList{"LC_ALL=C", "sort"} + common + QStringList{"-k10,10r", "-k5,5"},
                                ProgramOutput("grep", {"^0|"}, unix));
-        expected += ProgramOutput("env", QStringList{"LC_ALL=C", "sort"} + common + QStringList{"-k5,5", "-k6,6", "-k4,4", "-k7,7"},
-                               ProgramOutput("grep", {"^1|"}, unix));
+        expected += ProgramOutput("env",
+                                  QStringList{"LC_ALL=C", "sort"} + common
+                                      + QStringList{"-k5,5", "-k6,6", "-k4,4", "-k7,7", "-k14,14"},
+                                  ProgramOutput("grep", {"^1|"}, unix));
         ASSERT_EQ(expected.size(), orig.size());
         EXPECT_EQ(SortedDump(orig, true), expected) << "seed " << seed;
     }
@@ -185,13 +187,17 @@ TEST_F(RJBackVaultFileTest, LineComparison)
     };
     const Case cases[] = {
         {"0|0|a|r|1|a|b|c|1|d|2", "0|0|b|r|1|a|b|c|1|d|2", true, -1},
-        {"0|0|a||b|r|1|a|b|c|1|d|2", "0|0|a|b|r|1|a|b|c|1|d|2", true, 1},     // "a|b" after "a"
+        {"0|0|a||b|r|1|a|b|c|1|d|2", "0|0|a|b|r|1|a|b|c|1|d|2", true, 1}, // "a|b" after "a"
         {"0|0|\xc3\xa9|r|1|a|b|c|1|d|2", "0|0|\xc3\x89|r|1|a|b|c|1|d|2", false, 0},
         {"0|0|\xef\xbd\x97|r|1|a|b|c|1|d|2", "0|0|\xf0\x9f\x98\x80|r|1|a|b|c|1|d|2", true, 1},
-        {"0|0|a|r|1|a|b|c|1|2009|2", "0|0|a|r|1|a|b|c|1|2008|2", true, -1},   // newest first
-        {"1|8|f|9|s|x|d|0|r|a|b|1|c|2", "1|8|f|10|s|x|d|0|r|a|b|1|c|2", true, 1},  // field 3 as text
-        {"2|8|f|9|s|x|d|0|r|a", "2|8|f|1|a|a|a|0|r|a", true, 0},               // other kinds: equal
-        {"0|0|a|r|1", "0|0|b|r|1|a|b|c|1|d|2", true, 1},                        // short goes last
+        {"0|0|a|r|1|a|b|c|1|2009|2", "0|0|a|r|1|a|b|c|1|2008|2", true, -1},       // newest first
+        {"1|8|f|9|s|x|d|0|r|a|b|1|c|2", "1|8|f|10|s|x|d|0|r|a|b|1|c|2", true, 1}, // field 3 as text
+        // Mail lines alike but for their version: by it, one without a mark first.
+        {"1|8|f|9|s|x|d|0|r|a|b|1|c|2#0A", "1|8|f|9|s|x|d|0|r|a|b|1|c|2#09", true, 1},
+        {"1|8|f|9|s|x|d|0|r|a|b|1|c|2\n", "1|8|f|9|s|x|d|0|r|a|b|1|c|2#09\n", true, -1},
+        {"1|8|f|9|s|x|d|0|r|a|b|1|c", "1|8|f|9|s|x|d|0|r|a|b|1|c|2#09", true, -1},
+        {"2|8|f|9|s|x|d|0|r|a", "2|8|f|1|a|a|a|0|r|a", true, 0}, // other kinds: equal
+        {"0|0|a|r|1", "0|0|b|r|1|a|b|c|1|d|2", true, 1},         // short goes last
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareListingLines(c.a, int(strlen(c.a)), c.b, int(strlen(c.b)), c.caseSensitive), c.expected)

@@ -8,7 +8,8 @@ listing index sorts them and writes them out.
 Fields are split at '|' ('||' is a literal '|'); without --case the whole line
 is lower-cased first. Lines of fewer than 10 fields go last, in their order.
 Then fields 0, 1, 2; file lines ("0") field 9 descending and field 4; mail
-lines ("1") fields 4, 5, 3 and 6. Python's sort is stable.
+lines ("1") fields 4, 5, 3, 6 and 13 (none before any). Python's sort is
+stable.
 """
 import functools
 import sys
@@ -52,6 +53,8 @@ def order(case_sensitive):
             for k in (4, 5, 3, 6):
                 if cmp(fa[k], fb[k]):
                     return cmp(fa[k], fb[k])
+            version = lambda f: f[13] if len(f) > 13 else ""
+            return cmp(version(fa), version(fb))
         return 0
     return functools.cmp_to_key(compare)
 

@@ -54,16 +54,18 @@ TEST_F(DataMailTest, ContainerRoundTripOverTheFiveCodes)
     StringFile* lines = owned.get();
     C_RJDataMailContainer container(std::move(owned));
     const int codes[] = {5, 6, 7, 8, 9};
-    // the identity of the file saved from last; Eudora's other files after it
-    const int fieldCounts[] = {10, 10, 10, 10, 15};
+    // the identity of the file saved from and the mark last; Eudora's other files after them
+    const int fieldCounts[] = {11, 11, 11, 11, 16};
     for (int k = 0; k < 5; ++k) {
         C_RJDataMailInfo record = Record(codes[k]);
         if (k == 1)
             record.subject = QStringLiteral("||%7C%");   // what the line's own escapes look like
         if (k == 2)
             record.date.clear();
-        if (k >= 3)
+        if (k >= 3) {
             record.identity = {quint64(2049 + k), quint64(1) << 40};
+            record.mark = QStringLiteral("0123456789ABCDE%1").arg(k);
+        }
         if (k == 4) {
             record.seenFiles.Add(QStringLiteral("/att/a|b%7C.pdf"), {7, 8});
             record.seenFiles.Add(QStringLiteral("/att/|x"), {9, quint64(1) << 40});
@@ -87,6 +89,7 @@ TEST_F(DataMailTest, ContainerRoundTripOverTheFiveCodes)
         EXPECT_EQ(back.mailbox, record.mailbox);
         EXPECT_EQ(back.estimatedSize, record.estimatedSize);
         EXPECT_EQ(back.identity, record.identity);
+        EXPECT_EQ(back.mark, record.mark);
         EXPECT_EQ(back.seenFiles.ToFields(), record.seenFiles.ToFields());
         EXPECT_TRUE(back.version.isEmpty());
         EXPECT_TRUE(item->IsCompressible()) << "scanned mail is text";
@@ -183,6 +186,48 @@ TEST_F(DataMailTest, CompareAgainstListedItems)
     auto seven = MakeListedMailItem(ListedFields(7, "A", "0", "a", "a", "a"));
     EXPECT_EQ(six->Compare(seven.get()), -1);
     EXPECT_EQ(seven->Compare(six.get()), 1);
+}
+
+// Messages alike in every field are told apart by their marks, which their
+// stored items carry in the version; an item stored without one, or one
+// scanned without, is known by the other fields alone.
+TEST_F(DataMailTest, MarksTellAlikeMessagesApart)
+{
+    const auto scanned = [](const QString& mark) {
+        C_RJDataMailInfo r = Record(8);
+        r.mark = mark;
+        return C_RJDataMailThunderbird(std::make_unique<C_RJDataMailInfo>(r));
+    };
+    const auto listed = [](const QString& version) {
+        const C_RJDataMailInfo r = Record(8);
+        QStringList fields = ListedFields(8, r.folder, r.size, r.subject, r.sender, r.date);
+        if (version.isNull())
+            fields.removeLast();
+        else
+            fields.last() = version;
+        return MakeListedMailItem(fields);
+    };
+    const struct {
+        const char* mark;
+        QString version; // null: a line of 13 fields
+        int expected;
+    } cases[] = {
+        {"0000ABCD", "2#0000ABCD\n", 0}, {"0000ABCD", "2#0000ABCE\n", -1}, {"0000ABCE", "2#0000ABCD\n", 1},
+        {"0000ABCD", "2\n", 0},          {"0000ABCD", QString(), 0},       {"", "2#0000ABCD\n", 0},
+    };
+    for (const auto& c : cases) {
+        auto item = scanned(c.mark);
+        const auto other = listed(c.version);
+        ASSERT_TRUE(other);
+        EXPECT_EQ(item.Compare(other.get()), c.expected) << c.mark << " " << c.version.toStdString();
+        EXPECT_EQ(static_cast<C_RJDataMail*>(other.get())->Info().version, "2");
+    }
+    // The description carries the mark where the listing takes it back.
+    C_RJConfigFile desc;
+    scanned("0000ABCD").Describe(&desc);
+    EXPECT_EQ(desc.Get("VERSION"), "2#0000ABCD");
+    scanned("").Describe(&desc);
+    EXPECT_EQ(desc.Get("VERSION"), "2");
 }
 
 TEST_F(DataMailTest, EudoraComparesAndCountsItsEstimatedSize)

@@ -91,7 +91,7 @@ protected:
         for (quint32 i = 0; i < list.GetCount(); ++i) {
             const QStringList fields = SplitEscaped(list.Get(i), QLatin1Char('|'));
             if (fields.value(0) == QString::number(start))
-                return C_RJSeenFiles::FromFields(fields.mid(8));
+                return C_RJSeenFiles::FromFields(fields.mid(9));
         }
         ADD_FAILURE() << "no message listed at " << start;
         return {};

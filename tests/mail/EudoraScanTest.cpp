@@ -252,6 +252,15 @@ TEST_F(EudoraScanTest, FoldersWithoutAListableMailboxGiveNoList)
         EXPECT_FALSE(QFile::exists(list));
     }
     EXPECT_EQ(0u, scanner.GetCount());
+    // Scanned, a mailbox the maps no longer name is named as gone; a folder,
+    // or a mailbox there that lists nothing, is not.
+    RecordingLogger log;
+    Start({"1|9|Bad/", "1|9|Absent/", "1|9|Perso/", "1|9|Perso/Nope/", "1|9|Notes/"});
+    scan->Scan();
+    EXPECT_EQ(scan->GetGoneKeys(), QStringList({"1|9|Absent/", "1|9|Perso/Nope/"}));
+    EXPECT_TRUE(scan->GetSkippedKeys().isEmpty());
+    EXPECT_TRUE(log.Has("-Error-C_RJEudoraScan::Scan() > Dossier de messagerie introuvable : Perso/Nope/"))
+        << log.Lines().join('\n').toStdString();
     // without a data folder nothing resolves
     SeedCommandLine("/opt/eudora/Eudora.exe " + env.Path("gone") + " x.ini");
     EXPECT_FALSE(scanner.ListMessages("In/", env.Path("list")));
@@ -328,8 +337,19 @@ TEST_F(EudoraScanTest, MessagesAreSavedOnlyFromTheMailboxTheScanRead)
         const char* name;
         std::function<void()> swap;
         bool saved;
+        bool rewritten = false; // the message's bytes are others than the scan's
     } cases[] = {
         {"nothing changed", nullptr, true},
+        // The same file, its texts changed at the same length.
+        {"the mailbox rewritten in place",
+         [&] {
+             QByteArray bytes = ReadAll(mailbox);
+             WriteAll(mailbox, bytes.replace("Subject:", "Subjekt:"));
+         },
+         false, true},
+        {"a message appended",
+         [&] { WriteAll(mailbox, ReadAll(mailbox) + kSeparator + "From: z@x\r\nSubject: new\r\n\r\nnew\r\n"); },
+         true},
         {"the data folder becomes a link to a changed copy",
          [&] {
              ASSERT_EQ(RunProgram("cp", {"-a", base.chopped(1), elsewhere + "copy"}).exitCode, 0);
@@ -360,8 +380,14 @@ TEST_F(EudoraScanTest, MessagesAreSavedOnlyFromTheMailboxTheScanRead)
         const std::unique_ptr<I_RJData> item = scan->GetContainer()->Get(0);
         const QString out = env.Path("saved.eml");
         QFile::remove(out);
+        RecordingLogger log;
         EXPECT_EQ(item->Save(out), c.saved);
         if (c.saved)
             EXPECT_FALSE(ReadAll(out).contains("Subjekt:"));
+        else
+            EXPECT_FALSE(QFile::exists(out));
+        EXPECT_EQ(log.Has("-Error-C_RJEudora > " + mailbox + QString::fromUtf8(" modifié depuis l'analyse")),
+                  c.rewritten)
+            << log.Lines().join('\n').toStdString();
     }
 }

@@ -31,19 +31,25 @@ struct MailFields {
     QString Sender() { return Pick({"a@b", "A@b", "x", "[Unknown]", "u||v"}); }
     QString Size() { return Pick({"100", "99", "5", "3250"}); }
     QString Date() { return Pick({"03-06-2008 14:05:09", "01-01-1970 00:00:00", "2008-06-03 14:05:09"}); }
+    QString Mark() { return Pick({"0000000A", "0000000B", "0000000C", "0000000D", "0000000E"}); }
     std::mt19937& rng;
 };
 
-// One mail line of the listing (13 or 14 fields).
+// One mail line of the listing (13 or 14 fields), with the message's mark in
+// its version when it has one.
 struct ListedMail {
     int code;
-    QString folder, size, subject, sender, date;
+    QString folder, size, subject, sender, date, mark;
+    QString Key() const
+    {
+        return QStringList{QString::number(code), folder, size, subject, sender, date}.join('|');
+    }
     QString Line(bool version) const
     {
         return QStringLiteral("1|%1|%2|%3|%4|%5|%6|0|mref|a|b|1|c%7\n")
             .arg(code)
             .arg(Escaped(folder), size, Escaped(subject), Escaped(sender), date,
-                 version ? QStringLiteral("|2") : QString());
+                 mark.isEmpty() ? (version ? QStringLiteral("|2") : QString()) : QStringLiteral("|2#") + mark);
     }
 };
 
@@ -52,7 +58,9 @@ class MailComparePropertyTest : public TempEnvTest {};
 } // namespace
 
 // For every local mail item the compare's binary search over the sorted
-// listing finds a line exactly when a scan of every line finds one.
+// listing finds a line exactly when a scan of every line finds one. The lines
+// of one key all carry marks or none does: a line without one stands for
+// every message that looks like it, so none of them is stored again.
 TEST_F(MailComparePropertyTest, BinarySearchAgreesWithAScanOfEveryLine)
 {
     for (unsigned seed = 1; seed <= 30; ++seed) {
@@ -67,6 +75,11 @@ TEST_F(MailComparePropertyTest, BinarySearchAgreesWithAScanOfEveryLine)
                 ListedMail m{5 + int(rng() % 5), pick.Folder(), pick.Size(), pick.Subject(), pick.Sender(), pick.Date()};
                 if (m.code != 7)
                     m.folder = QStringLiteral("Client/") + m.folder;
+                // A message that looks like one listed, with other content.
+                if (!listed.empty() && rng() % 3 == 0)
+                    m = listed[rng() % listed.size()];
+                if (qHash(m.Key()) % 2)
+                    m.mark = pick.Mark();
                 listed.push_back(m);
                 listing += m.Line(rng() % 2);
             } else if (r < 8) {
@@ -91,6 +104,7 @@ TEST_F(MailComparePropertyTest, BinarySearchAgreesWithAScanOfEveryLine)
                 record.sender = m.sender;
                 record.size = m.size;
                 record.date = m.date;
+                record.mark = rng() % 2 ? m.mark : pick.Mark();
                 if (m.code == 9) {
                     // An Eudora message is listed with its estimated size.
                     record.estimatedSize = m.size;
@@ -103,6 +117,7 @@ TEST_F(MailComparePropertyTest, BinarySearchAgreesWithAScanOfEveryLine)
                 record.sender = pick.Sender();
                 record.size = pick.Size();
                 record.date = pick.Date();
+                record.mark = rng() % 4 ? pick.Mark() : QString();
             }
             record.messageId = i;   // tells the items apart; no part of the key
             ASSERT_TRUE(local.Add(&record));

@@ -246,6 +246,30 @@ TEST_F(ThunderbirdFolders, ListIsReusedForSixtySecondsOfVirtualTime)
     EXPECT_TRUE(hasFolder("Latest"));
 }
 
+// A folder made, or renamed, while the list is reused is still resolved:
+// the list is built again for a path it does not lead to.
+TEST_F(ThunderbirdFolders, AFolderTheReusedListLacksIsLookedForInANewList)
+{
+    FakeClock clock;
+    Generate();
+    BuildList();
+    WriteAll(Local() + "Made", "");
+    ASSERT_TRUE(QFile::rename(Local() + "Sent", Local() + "Envoyes"));
+    clock.Advance(10 * 1000);
+    const struct {
+        const char* path;
+        QString mailbox;
+    } cases[] = {
+        {"Local Folders/Made", Local() + "Made"},
+        {"Local Folders/Envoyes", Local() + "Envoyes"},
+        {"Local Folders/Sent", ""},
+    };
+    for (const auto& c : cases) {
+        QString path = c.path;
+        EXPECT_EQ(C_RJThunderbird().GetMboxFile(path, false), c.mailbox) << c.path;
+    }
+}
+
 TEST_F(ThunderbirdFolders, ProfileFilesFollowProfilesIni)
 {
     Generate();

@@ -1,5 +1,6 @@
 #include "mail/DataMail.h"
 #include "mail/MailScanners.h"
+#include "mail/MessageSum.h"
 #include "mail/Thunderbird.h"
 #include "mail/ThunderbirdMailbox.h"
 
@@ -132,6 +133,10 @@ TEST_F(ThunderbirdScan, RecordsMatchTheManifest)
             EXPECT_EQ(r.mailbox, m["mailbox"].toString());
             EXPECT_EQ(r.messageId, m["offset"].toInteger());
             EXPECT_EQ(r.size, QString::number(m["size"].toInteger()));
+            // The mark summed line by line is that of the message's bytes.
+            C_RJMessageSum whole;
+            whole.Add(ReadAll(r.mailbox).mid(r.messageId, m["size"].toInteger()));
+            EXPECT_EQ(r.mark, whole.Text());
             total += quint64(m["size"].toInteger());
         }
         ASSERT_EQ(records.size(), at + 2);
@@ -182,11 +187,13 @@ TEST_F(ThunderbirdScan, UnchangedMailboxIsReadFromTheCache)
     EXPECT_EQ(Subjects(ScanInbox()), QStringList({"one", "two", "three"}));
     EXPECT_EQ(C_RJThunderbirdMailbox::MessagesParsed() - parsed, 3u);
     const QStringList entry = SplitEscaped(StoreEntry(), '|');
-    ASSERT_EQ(entry.size(), 5);
+    ASSERT_EQ(entry.size(), 6);
     EXPECT_EQ(entry[0], "600");
     EXPECT_EQ(entry[2], GetUserDataPath() + "MailsData/ThI0");
     EXPECT_EQ(entry[3], "3");
     EXPECT_EQ(entry[4], "600");
+    // The modification time to the nanosecond, as stat(1) gives it.
+    EXPECT_EQ(entry[5], QString::fromUtf8(RunProgram("stat", {"-c", "%.9Y", inbox}).out).trimmed().remove('.'));
     // The store as openssl deciphers it (its length in the header's second word).
     const ProgramResult shell = RunProgram(
         "sh", {"-c",
@@ -235,6 +242,82 @@ TEST_F(ThunderbirdScan, MessageMarkedDeletedLeavesTheList)
     EXPECT_EQ(subjects, QStringList({"four", "one", "three"}));
     EXPECT_EQ(ListLines(GetUserDataPath() + "MailsData/ThI0").size(), 3);
     EXPECT_EQ(SplitEscaped(StoreEntry(), '|').value(3), "3");
+}
+
+// Thunderbird rewrites a message's flags in place: one no longer marked
+// deleted is listed at the next scan, also when mail arrived meanwhile.
+TEST_F(ThunderbirdScan, AMessageNoLongerMarkedDeletedIsListedAgain)
+{
+    const QByteArray deleted = Message("one") + Message("two", "0009") + Message("three");
+    QByteArray undeleted = deleted;
+    undeleted.replace("X-Mozilla-Status: 0009", "X-Mozilla-Status: 0001");
+    const struct {
+        const char* what;
+        QByteArray after;
+        QStringList subjects;
+    } cases[] = {
+        {"undeleted: the same size", undeleted, {"one", "three", "two"}},
+        {"undeleted, then new mail", undeleted + Message("four"), {"four", "one", "three", "two"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(GetUserDataPath() + "MailsData").removeRecursively();
+        WriteAll(inbox, deleted);
+        EXPECT_EQ(Subjects(ScanInbox()), QStringList({"one", "three"}));
+        Rewrite(c.after);
+        QStringList subjects = Subjects(ScanInbox());
+        subjects.sort();
+        EXPECT_EQ(subjects, c.subjects);
+        EXPECT_EQ(SplitEscaped(StoreEntry(), '|').value(3), QString::number(c.subjects.size()));
+    }
+}
+
+// A cache entry and list written before lines carried marks are read, and
+// replaced: the folder is parsed again and its records carry their marks.
+TEST_F(ThunderbirdScan, ACacheOfTheFormerFormIsParsedAgain)
+{
+    WriteAll(inbox, Mailbox({"one", "two", "three"}));
+    ScanInbox();
+    const QString listPath = GetUserDataPath() + "MailsData/ThI0";
+    {
+        C_RJConfigFile store(GetUserDataPath() + "MailsData/ThIdx.dat");
+        store.Load(true);
+        QStringList entry = SplitEscaped(store.Get("Local Folders/Inbox/"), '|');
+        ASSERT_EQ(entry.size(), 6);
+        entry.removeLast();
+        store.Set("Local Folders/Inbox/", entry.join('|'));
+        store.Save(true);
+        const QStringList lines = ListLines(listPath);
+        StringFile list(listPath, true, false);
+        for (const QString& line : lines)
+            list.Add(line.section('|', 0, 6));
+    }
+    const quint64 parsed = C_RJThunderbirdMailbox::MessagesParsed();
+    const auto records = ScanInbox();
+    EXPECT_EQ(C_RJThunderbirdMailbox::MessagesParsed() - parsed, 3u);
+    EXPECT_EQ(Subjects(records), QStringList({"one", "two", "three"}));
+    for (const auto& r : records)
+        EXPECT_EQ(r.mark.size(), 8) << r.subject.toStdString();
+    EXPECT_EQ(SplitEscaped(StoreEntry(), '|').size(), 6);
+}
+
+// A save that finds its mailbox changed since the scan drops the folder's
+// list, so that the next scan parses it afresh even when the mailbox shows
+// the same size and time (a file system that keeps whole seconds).
+TEST_F(ThunderbirdScan, ASaveThatFindsTheMailboxChangedDropsItsList)
+{
+    const QDateTime when(QDate(2024, 3, 6), QTime(10, 0, 0));
+    const auto writeAt = [&](const QByteArray& bytes) {
+        WriteAll(inbox, bytes);
+        QFile f(inbox);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    writeAt(Mailbox({"one", "two"}));
+    ScanInbox();
+    writeAt(Mailbox({"two", "nine"}));
+    EXPECT_FALSE(scan->GetContainer()->Get(0)->Save(env.Path("saved")));
+    EXPECT_EQ(Subjects(ScanInbox()), QStringList({"two", "nine"}));
 }
 
 TEST_F(ThunderbirdScan, ChangedMailboxGetsANewList)
@@ -306,27 +389,33 @@ TEST_F(ThunderbirdScan, CancelKeepsTheLinesAndTheEntry)
 
 // A selected folder whose mailbox is there but cannot be read (read as a
 // user: root's read capabilities dropped) is a failed entry of the selection,
-// not a folder without mail; one whose mailbox is gone is not.
+// not a folder without mail; one whose mailbox is gone is named as gone, and
+// one whose mailbox is empty is neither.
 TEST_F(ThunderbirdScan, AMailboxThatCannotBeReadIsAFailedEntry)
 {
     const struct {
         const char* name;
         const char* path; // "inbox" or "folder"
-        const char* mode; // "" removes the mailbox
+        const char* mode; // "" removes the mailbox, "empty" empties it
         bool failed;
     } cases[] = {
         {"the mailbox of mode 000", "inbox", "000", true},
         {"its folder of mode 0644", "folder", "0644", true},
         {"the mailbox removed", "inbox", "", false},
+        {"the mailbox emptied", "inbox", "empty", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll(inbox, Mailbox({"one", "two"}));
         const QString target = QString(c.path) == "inbox" ? inbox : Local();
-        if (*c.mode)
-            ASSERT_EQ(RunProgram("chmod", {c.mode, target}).exitCode, 0);
-        else
+        const bool removed = !*c.mode;
+        if (removed)
             ASSERT_TRUE(QFile::remove(inbox));
+        else if (QString(c.mode) == "empty")
+            WriteAll(inbox, "");
+        else
+            ASSERT_EQ(RunProgram("chmod", {c.mode, target}).exitCode, 0);
+        RecordingLogger log;
         {
             ScopedNoDacOverride asAUser;
             ASSERT_TRUE(asAUser.Dropped());
@@ -336,6 +425,11 @@ TEST_F(ThunderbirdScan, AMailboxThatCannotBeReadIsAFailedEntry)
         RunProgram("chmod", {"644", inbox});
         EXPECT_EQ(scan->GetContainer()->GetCount(), 0u);
         EXPECT_EQ(scan->GetSkippedKeys(), c.failed ? QStringList{"1|8|Local Folders/Inbox/"} : QStringList{});
+        EXPECT_EQ(scan->GetGoneKeys(), removed ? QStringList{"1|8|Local Folders/Inbox/"} : QStringList{});
+        EXPECT_EQ(log.Has("-Error-C_RJThunderbirdScan::Scan() > Dossier de messagerie introuvable : "
+                          "Local Folders/Inbox/"),
+                  removed)
+            << log.Lines().join('\n').toStdString();
     }
 }
 
@@ -356,11 +450,16 @@ TEST_F(ThunderbirdScan, SavedOnlyFromTheFilesTheScanRead)
         QByteArray bytes = ReadAll(from);
         WriteAll(to, bytes.replace("Subject:", "Subjekt:"));
     };
+    const auto flagged = [&] {
+        QByteArray bytes = ReadAll(inbox);
+        WriteAll(inbox, bytes.replace("X-Mozilla-Status: 0001", "X-Mozilla-Status: 0009"));
+    };
     const struct {
         const char* name;
         std::function<void()> swap;
         bool messagesSaved;
         bool bookSaved;
+        bool rewritten = false; // the messages' bytes are others than the scan's
     } cases[] = {
         {"nothing changed", nullptr, true, true},
         {"the mailbox's folder becomes a link to a changed copy",
@@ -383,6 +482,14 @@ TEST_F(ThunderbirdScan, SavedOnlyFromTheFilesTheScanRead)
              move(elsewhere + "abook.mab", book);
          },
          true, false},
+        // The same file, each message now where the scan saw another.
+        {"the mailbox rewritten in place, its first message gone",
+         [&] {
+             WriteAll(inbox, Mailbox({"two", "nine"}));
+         },
+         false, true, true},
+        {"the messages' flags rewritten in place", flagged, true, true},
+        {"a message appended", [&] { WriteAll(inbox, ReadAll(inbox) + Message("three")); }, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,9 +503,11 @@ TEST_F(ThunderbirdScan, SavedOnlyFromTheFilesTheScanRead)
         ASSERT_EQ(scan->GetContainer()->GetCount(), 3u);
         if (c.swap)
             c.swap();
+        RecordingLogger log;
         for (quint32 i = 0; i < 3; ++i) {
             const std::unique_ptr<I_RJData> item = scan->GetContainer()->Get(i);
-            const bool isBook = dynamic_cast<C_RJDataMail&>(*item).Info().folder == "$$Address Book";
+            const C_RJDataMailInfo& r = dynamic_cast<C_RJDataMail&>(*item).Info();
+            const bool isBook = r.folder == "$$Address Book";
             const QString out = env.Path(QStringLiteral("saved%1").arg(i));
             QFile::remove(out);
             const bool saved = isBook ? c.bookSaved : c.messagesSaved;
@@ -406,7 +515,15 @@ TEST_F(ThunderbirdScan, SavedOnlyFromTheFilesTheScanRead)
             if (saved) {
                 EXPECT_FALSE(ReadAll(out).contains("Subjekt:")) << i;
                 EXPECT_FALSE(ReadAll(out).startsWith("ZZZZ")) << i;
+                if (!isBook)
+                    EXPECT_EQ(ReadAll(out), ReadAll(inbox).mid(r.messageId, r.size.toLongLong())) << i;
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(out)) << i;
             }
         }
+        EXPECT_EQ(log.Has("-Error-Impossible de sauver le message Thunderbird, " + inbox
+                          + QString::fromUtf8(" modifié depuis l'analyse")),
+                  c.rewritten)
+            << log.Lines().join('\n').toStdString();
     }
 }
