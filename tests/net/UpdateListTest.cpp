@@ -15,7 +15,8 @@ class UpdateListTest : public ::testing::Test {
 protected:
     UpdateListTest()
     {
-        for (const char* key : {"login", "url_stats", "url_cgi_gonogo", "email", "clef1", "tmp_path", "proxyhost"})
+        for (const char* key : {"login", "url_stats", "url_cgi_gonogo", "email", "clef1", "tmp_path", "proxyhost",
+                                "novault", "allowed_drive"})
             store.Set(QLatin1String(key), QStringLiteral("old"));
     }
 
@@ -68,6 +69,10 @@ TEST_F(UpdateListTest, SettingLinesSetOnlyKnownKeysTheServiceMaySet)
         {"proxyhost=x", "proxyhost", "old",
          "-Error-C_RJUpgrade::CheckUpdate() > refused service setting proxyhost"},
         {"clef1=k-9f3e21", "clef1", "k-9f3e21", "C_RJUpgrade::CheckUpdate() > upgrade config clef1=***"},
+        // A value its readers cannot read keeps the one stored before.
+        {"novault=abc", "novault", "old", "-Error-C_RJUpgrade::CheckUpdate() > refused service setting novault"},
+        {"allowed_drive=../../x", "allowed_drive", "old",
+         "-Error-C_RJUpgrade::CheckUpdate() > refused service setting allowed_drive"},
         {"lonely", "lonely", "", ""},
     };
     for (const Case& c : cases) {
