@@ -13,6 +13,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 I_RJDataInfo::~I_RJDataInfo() = default;
 I_RJData::~I_RJData() = default;
@@ -107,6 +109,19 @@ C_RJDataFileInfo::C_RJDataFileInfo(const QString& filePath, const QString& fileD
     compress = IsCompressibleName(path);
     storedPath = path;
     category = ClassifySpecialFolder(storedPath);
+}
+
+QString C_RJDataFileInfo::ScanDate(qint64 seconds)
+{
+    // As QFileInfo::lastModified() would give it.
+    const time_t time = time_t(seconds);
+    struct tm t;
+    if (!localtime_r(&time, &t))
+        return QString();
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return QString::fromLatin1(text, n);
 }
 
 void C_RJDataFileInfo::SetSize(const QString& text)

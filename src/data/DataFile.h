@@ -31,6 +31,9 @@ public:
 
     void SetSize(const QString& text);
     void SetSize(qint64 size);
+    // "yyyy-MM-dd hh:mm:ss" in local time: the date a scan gives a file
+    // modified at `seconds` since 1970-01-01 UTC.
+    static QString ScanDate(qint64 seconds);
     const QString& SizeText() const { return m_sizeText; }
     qint64 Size() const { return m_size; }
 
@@ -91,9 +94,14 @@ public:
     void SetOwnPlaceBase(const QString& folder) { m_ownBase = folder; }
 
 private:
-    // The file to pack, opened as the scan found it and proven to be the file
-    // the scan saw; a failure is logged.
-    plat::UniqueFd OpenSource() const;
+    // The file to pack, opened as the scan found it, proven to be the file
+    // the scan saw and of the size and modification time the scan saw
+    // (`opened` gets its status); a failure is logged.
+    plat::UniqueFd OpenSource(struct stat& opened) const;
+    // Whether the packed file kept the size and modification time it had when
+    // opened, so that what was read of it is what the scan saw; logged when
+    // not.
+    bool KeptSince(int source, const struct stat& opened) const;
     bool Target(const QString& root, bool flat, S_RJRestoreTarget& target) const;
     // Writes the file through `copy` (the package is the file, for items of
     // the first record version) or `unpack` (the package's entry), each given

@@ -17,26 +17,12 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
 
 I_RJConvertedSize::~I_RJConvertedSize() = default;
 
 namespace {
 
 const QChar kSlash = QLatin1Char('/');
-
-// "yyyy-MM-dd hh:mm:ss" in local time, as QFileInfo::lastModified() would give.
-QString LocalTimeText(time_t seconds)
-{
-    struct tm t;
-    if (!localtime_r(&seconds, &t))
-        return QString();
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-    return QString::fromLatin1(text, n);
-}
 
 // Cleaned, with exactly one '/' at its end: "/" stays "/".
 QString NormaliseFolder(const QString& path)
@@ -384,7 +370,7 @@ void C_RJFileScanner::TakeFile(const QString& path, const struct stat& st, bool 
             SendTotals(CMD_PROGRESS_SCAN);
         return;
     }
-    C_RJDataFileInfo record(path, LocalTimeText(st.st_mtim.tv_sec), QString::number(size),
+    C_RJDataFileInfo record(path, C_RJDataFileInfo::ScanDate(st.st_mtim.tv_sec), QString::number(size),
                             C_RJDataFileInfo::FlagFile | (walking ? 0 : C_RJDataFileInfo::FlagSelectedPath));
     record.identity = plat::FileIdentity::Of(st);
     m_container->Add(&record);

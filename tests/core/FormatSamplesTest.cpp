@@ -16,6 +16,7 @@
 #include "support/SeenNow.h"
 #include "support/TempEnv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -233,6 +234,14 @@ TEST(FormatSamples, DISABLED_Write)
     // As the backup prepares an item: packed, compressed, enciphered, described.
     const QString source = env.Path(QStringLiteral("rapport.txt"));
     WriteAll(source, kItemContent);
+    {
+        // Modified when the record says, as the scan found it.
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(
+            QDateTime::fromString(QStringLiteral("2026-01-04 18:30:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            QFileDevice::FileModificationTime));
+    }
     std::unique_ptr<C_RJDataFile> item = Item(source);
     const QString packed = env.Path(QStringLiteral("item.tar"));
     const QString enc = dir + QStringLiteral("item.enc");

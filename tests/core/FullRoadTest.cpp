@@ -293,4 +293,60 @@ TEST_F(FullRoadTest, AnUnreadableFolderAndALinkSwappedInAreFailedItems)
     EXPECT_TRUE(listing.contains(("|" + tree + "ok.txt|").toUtf8()));
 }
 
+// A file written to after the scan (the compare starts then) is not stored:
+// its item fails, the run ends with errors and the log names it. The next
+// backup scans it again and stores it, listed with the size of its bytes, and
+// it comes back.
+TEST_F(FullRoadTest, AFileWrittenToSinceTheScanIsStoredByTheNextBackupAndComesBack)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> change;
+    } cases[] = {
+        {"appended to",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             ASSERT_EQ(file.write("one more line\n"), 14);
+         }},
+        {"rewritten to the same size", [](const QString& path) { WriteAll(path, Random(5000, 3)); }},
+        {"truncated", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 1000)); }},
+    };
+    const QString other = env.Path("R");
+    int action = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree = env.Path(QStringLiteral("tree%1/").arg(action));
+        Put("ok.txt", Text(100, 1));
+        Put("log.txt", Text(5000, 2));
+        Select();
+        const QString log = tree + "log.txt";
+        gui.onSent = [&](const QString& text) {
+            if (text == "15[3]")
+                c.change(log);
+        };
+        Backup();
+        gui.onSent = nullptr;
+        EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+        QStringList items = SentJournal(++action).filter(QRegularExpression("^[127]\\|"));
+        items.sort();
+        EXPECT_EQ(items, QStringList({"1|" + Key("ok.txt"), "7|" + Key("log.txt")}));
+        EXPECT_TRUE(CoreLog().contains("-Error-C_RJDataFile::Save() > Fichier modifie depuis l'analyse : " + log));
+        EXPECT_FALSE(ReadAll(Folder() + "listing.txt").contains(("|" + log + "|").toUtf8()));
+
+        Backup();
+        EXPECT_EQ(EndWord(), "BACKUP_END");
+        EXPECT_EQ(SentJournal(++action).filter(QRegularExpression("^[127]\\|")),
+                  QStringList({"1|" + Key("log.txt")}));
+        RequestListing();
+        const QString line = NewestLines().value(log);
+        EXPECT_EQ(line.section('|', 4, 4), QString::number(QFileInfo(log).size()));
+
+        Restore(false, other + "/", {line});
+        EXPECT_EQ(gui.Sent().last(), "14[25]");
+        EXPECT_TRUE(SentJournal(++action).contains("RESULTAT|JNL_RESTORE_OK"));
+        EXPECT_EQ(ReadAll(other + log), ReadAll(log));
+    }
+}
+
 } // namespace

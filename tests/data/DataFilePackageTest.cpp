@@ -6,6 +6,7 @@
 #include "base/Utils.h"
 #include "data/FileScanner.h"
 #include "data/StagedFiles.h"
+#include "support/ChangeAtFirstRead.h"
 #include "support/DeepPath.h"
 #include "support/PlatformSeeds.h"
 #include "support/RecordingSink.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -32,20 +34,43 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(SV_RJTAR_FILE), env.Home() + "libRJTar.so"));
     }
 
+    // The item of the file at `path` as a scan would record it now: its size,
+    // date and identity (a path without a file: 1 byte, unknown identity).
     static std::unique_ptr<C_RJDataFile> Item(const QString& path, const QString& version = "2",
                                               quint64 flags = C_RJDataFileInfo::FlagFile)
     {
-        return Listed(path, 1, version, flags);
+        struct stat st {};
+        if (!StatNow(path, st))
+            return Made(path, 1, "d", version, flags);
+        return Made(path, st.st_size, C_RJDataFileInfo::ScanDate(st.st_mtim.tv_sec), version, flags);
     }
     // The item of a listing line that gives the file `size` bytes: a restore
     // puts a file of that size alone in place.
     static std::unique_ptr<C_RJDataFile> Listed(const QString& path, qint64 size, const QString& version = "2",
                                                 quint64 flags = C_RJDataFileInfo::FlagFile)
     {
-        auto info = std::make_unique<C_RJDataFileInfo>(path, "d", QString::number(size), flags);
+        return Made(path, size, "d", version, flags);
+    }
+    static std::unique_ptr<C_RJDataFile> Made(const QString& path, qint64 size, const QString& date,
+                                              const QString& version, quint64 flags)
+    {
+        auto info = std::make_unique<C_RJDataFileInfo>(path, date, QString::number(size), flags);
         info->version = version;
         info->identity = SeenNow(path);
         return std::make_unique<C_RJDataFile>(std::move(info));
+    }
+    // The item the scanner makes of `file`, found by walking its folder.
+    std::unique_ptr<I_RJData> Scanned(const QString& file)
+    {
+        ScopedMountsText mounts(("/dev/src " + env.Root().chopped(1) + " ext4 rw 0 0\n").toUtf8());
+        WriteAll(env.Path("dossiers.txt"), "RJ\x01\x01"
+                                           "0|0|"
+                                               + QFile::encodeName(GetDirPart(file)) + "\n");
+        C_RJFileScanner scanner;
+        scanner.Init(env.Path("dossiers.txt"), env.Path("no-filters"), QString(), true, nullptr);
+        scanner.Scan();
+        EXPECT_EQ(scanner.GetContainer()->GetCount(), 1u);
+        return scanner.GetContainer()->Get(0);
     }
 
     // A one-entry package made by GNU tar, with the entry's mode and time when given.
@@ -344,7 +369,7 @@ TEST_F(DataFilePackageTest, DeepPathsSaveAndRestore)
 }
 
 // An item packed in memory holds the bytes Save writes, up to the limit; a
-// larger one (as it is now, not as it was scanned) is left to Save.
+// larger one is left to Save.
 TEST_F(DataFilePackageTest, SaveToBytesHoldsWhatSaveWrites)
 {
     const qint64 limit = 8192;
@@ -470,6 +495,115 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
         } else {
             EXPECT_FALSE(QFile::exists(tar));
         }
+    }
+}
+
+// What is done to a scanned file before it is packed, or while it is read,
+// and whether it is packed after that: a file written to since the scan, or
+// only given another time, would be described with a size or date its bytes
+// do not have.
+struct SinceTheScan {
+    const char* name;
+    std::function<void(const QString&)> change;
+    bool packed;
+};
+
+std::vector<SinceTheScan> ChangesSinceTheScan()
+{
+    return {
+        {"left alone", [](const QString&) {}, true},
+        {"read", [](const QString& path) { ReadAll(path); }, true},
+        {"appended to",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             ASSERT_EQ(file.write("one more line\n"), 14);
+         },
+         false},
+        {"rewritten to the same size", [](const QString& path) { WriteAll(path, "THE FILE THE SCAN SAW\n"); },
+         false},
+        {"truncated", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 5)); }, false},
+        {"its time changed alone",
+         [](const QString& path) {
+             ASSERT_EQ(RunProgram("touch", {"-m", "-d", "@1700000001", path}).exitCode, 0);
+         },
+         false},
+    };
+}
+
+class DataFileChangedTest : public DataFilePackageTest {
+protected:
+    // Packs the scanned file into a package file (Save), then into memory
+    // (SaveToBytes), each through `around`, which applies c.change before or
+    // while the packing it is given runs. A file not packed leaves no package
+    // and logs why, once, at level 1.
+    void ExpectPacked(const SinceTheScan& c, const std::function<void(const std::function<void()>&)>& around)
+    {
+        const QString file = env.Path("tree/log.txt");
+        const QString line = "-Error-C_RJDataFile::Save() > Fichier modifie depuis l'analyse : " + file;
+        for (const bool inMemory : {false, true}) {
+            SCOPED_TRACE(inMemory ? "into memory" : "into a package file");
+            const QByteArray scanned = "the file the scan saw\n";
+            WriteAll(file, scanned);
+            ASSERT_EQ(RunProgram("touch", {"-m", "-d", "@1700000000", file}).exitCode, 0);
+            const std::unique_ptr<I_RJData> item = Scanned(file);
+            ASSERT_TRUE(item);
+            const int before = int(log.Lines().count(line));
+            const QString tar = env.Path("log.tar");
+            QFile::remove(tar);
+            QByteArray bytes;
+            around([&] {
+                if (inMemory)
+                    EXPECT_EQ(item->SaveToBytes(bytes, 1 << 20), std::optional<bool>(c.packed));
+                else
+                    EXPECT_EQ(item->Save(tar), c.packed);
+            });
+            if (!inMemory)
+                bytes = ReadAll(tar);
+            if (c.packed) {
+                const ProgramResult entry = RunProgram(
+                    "tar", {"--warning=no-alone-zero-block", "-xOf", "-", "Fic"}, bytes);
+                EXPECT_EQ(entry.out, scanned);
+                EXPECT_EQ(log.Lines().count(line), before);
+            } else {
+                EXPECT_FALSE(QFile::exists(tar));
+                EXPECT_EQ(log.Lines().count(line), before + 1);
+            }
+        }
+        for (const auto& [level, text] : log.Entries())
+            if (text == line)
+                EXPECT_EQ(level, 1);
+    }
+};
+
+// Between the scan and the packing (the open finds it so).
+TEST_F(DataFileChangedTest, AFileWrittenToSinceTheScanIsNotPacked)
+{
+    for (const SinceTheScan& c : ChangesSinceTheScan()) {
+        SCOPED_TRACE(c.name);
+        ExpectPacked(c, [&](const std::function<void()>& pack) {
+            c.change(env.Path("tree/log.txt"));
+            pack();
+        });
+    }
+}
+
+// At the packing's first read, which waits meanwhile: what it reads is no
+// longer the file the scan saw, although it opened that file.
+TEST_F(DataFileChangedTest, AFileWrittenToWhileItIsReadIsNotPacked)
+{
+    WriteAll(env.Path("probe"), "a file to watch");
+    if (!ChangeAtFirstRead(env.Path("probe"), [] {}).Active())
+        GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN: no read can be held";
+    for (const SinceTheScan& c : ChangesSinceTheScan()) {
+        SCOPED_TRACE(c.name);
+        ExpectPacked(c, [&](const std::function<void()>& pack) {
+            const QString file = env.Path("tree/log.txt");
+            ChangeAtFirstRead hook(file, [&] { c.change(file); });
+            ASSERT_TRUE(hook.Active());
+            pack();
+            EXPECT_TRUE(hook.Ran());
+        });
     }
 }
 
