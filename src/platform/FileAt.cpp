@@ -81,7 +81,9 @@ UniqueFd OpenPath(const QByteArray& path, int flags, mode_t mode)
     const UniqueFd folder = OpenFolderBelow(start.Get(), path.left(qMax<qsizetype>(slash, 0)), false, true);
     if (!folder)
         return UniqueFd();
-    return UniqueFd(::openat(folder.Get(), path.mid(slash + 1).constData(), flags | O_CLOEXEC, mode));
+    // A path ending with '/' names the folder itself.
+    const QByteArray name = slash == path.size() - 1 ? QByteArrayLiteral(".") : path.mid(slash + 1);
+    return UniqueFd(::openat(folder.Get(), name.constData(), flags | O_CLOEXEC, mode));
 }
 
 mode_t CurrentUmask()

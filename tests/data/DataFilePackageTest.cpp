@@ -366,6 +366,16 @@ TEST_F(DataFilePackageTest, DeepPathsSaveAndRestore)
     EXPECT_EQ(Listed(file, content.size())->Restore(pkg, QString(), false), file);
     EXPECT_EQ(Sha256InDeepFolder(env.Path("tree"), relative, {"-c", "-"}, hash.out).exitCode, 0);
     RemoveTree(root);
+
+    // Back to its own place below a chosen folder that lies that deep itself.
+    ASSERT_TRUE(WriteDeepFile(env.Path("tree"), relative, "changed since"));
+    const QString base = GetDirPart(GetDirPart(file).chopped(1));
+    ASSERT_GT(base.toUtf8().size(), 4096);
+    const std::unique_ptr<C_RJDataFile> below = Listed(file, content.size());
+    below->SetOwnPlaceBase(base);
+    EXPECT_EQ(below->Restore(pkg, QString(), false), file);
+    EXPECT_EQ(Sha256InDeepFolder(env.Path("tree"), relative, {"-c", "-"}, hash.out).exitCode, 0);
+    RemoveTree(env.Path("tree"));
 }
 
 // An item packed in memory holds the bytes Save writes, up to the limit; a

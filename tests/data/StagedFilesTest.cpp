@@ -265,11 +265,13 @@ TEST_F(StagedFilesTest, ALeftoverOfAnyPathLengthGoes)
         ASSERT_TRUE(WriteDeepFile(user, relative, "half"));
         ASSERT_TRUE(SeenNow(path).Known());
         WriteAll(record, made ? MadeLine(path) : PathLine(path));
+        ASSERT_EQ(Entries().value(0).folder.Known(), made);
         C_RJStagedFiles::Start(env.Home());
         EXPECT_FALSE(SeenNow(path).Known());
         EXPECT_TRUE(SeenNow(user + deep).Known());
         EXPECT_FALSE(QFile::exists(record));
     }
+    RemoveTree(user);
 }
 
 } // namespace
