@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QProgressBar>
 
+#include <limits>
+
 namespace {
 
 const QString kDrivesKey = QStringLiteral("0|0|");
@@ -54,6 +56,16 @@ QDateTime FileDate(QString text)
                                || text.back() == QLatin1Char(' ') || text.back() == QLatin1Char('\t')))
         text.chop(1);
     return ParseDateTimeIso(text);
+}
+
+// The listing gives sizes as it likes: their total stays at the largest (or
+// smallest) it can hold rather than wrap.
+qint64 AddSize(qint64 total, qint64 size)
+{
+    qint64 sum;
+    if (!__builtin_add_overflow(total, size, &sum))
+        return sum;
+    return size > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
 QDateTime MailDate(const QString& text)
@@ -330,7 +342,7 @@ private:
             return;
         }
         ShowOwnColumns(row, m_tree.labels);
-        m_tree.totalSize += row->size;
+        m_tree.totalSize = AddSize(m_tree.totalSize, row->size);
         m_tree.entryCount += 1;
         row->listIndex = int(i);
         m_tree.AddListEntry(row, i, m_listing);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -214,6 +215,39 @@ TEST_F(RestoreTreeTest, TotalsEqualTheAwkTotalsOfTheListing)
     ASSERT_EQ(awk.exitCode, 0) << awk.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(awk.out).trimmed(), QString("%1 %2").arg(tree->entryCount).arg(tree->totalSize));
     EXPECT_EQ(tree->entryCount, 1800);
+}
+
+// Listed sizes whose sum a total cannot hold leave it at its largest, or at
+// its smallest for mail sizes below zero, in either tree; every entry is
+// counted.
+TEST_F(RestoreTreeTest, ATotalBeyondWhatItHoldsStaysAtItsLimit)
+{
+    const struct {
+        const char* name;
+        bool deleteMode;
+        const char* format; // a listing line of entry %1
+        int lines;
+        qint64 total;
+    } cases[] = {
+        {"the largest sizes a restore reads", false,
+         "0|4|f%1.txt|r|999999999999999999|a|b|c|d|2020-01-01 00:00:00", 12, std::numeric_limits<qint64>::max()},
+        {"the largest size the delete tree reads", true,
+         "0|4|f%1.txt|r|9223372036854775807|a|b|c|d|2020-01-01 00:00:00", 3, std::numeric_limits<qint64>::max()},
+        {"mail sizes below zero", false,
+         "1|8|Inbox|-9223372036854775807|Sujet %1|a@b.c|2020-01-02 10:00:00|0|id|x", 3,
+         std::numeric_limits<qint64>::min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTree(c.deleteMode);
+        QByteArray text;
+        for (int k = 0; k < c.lines; ++k)
+            text += QString::fromLatin1(c.format).arg(k, 2, 10, QLatin1Char('0')).toUtf8() + '\n';
+        WriteBytes(text);
+        tree->populate(Listing());
+        EXPECT_EQ(tree->entryCount, c.lines);
+        EXPECT_EQ(tree->totalSize, c.total);
+    }
 }
 
 TEST_F(RestoreTreeTest, UnsortedVersionsAndDeepPaths)
