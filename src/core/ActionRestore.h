@@ -21,7 +21,8 @@ class I_RJData;
 enum class E_RJRestoreFailure {
     None,
     Network, // the download failed, or what it brought is damaged
-    Local,   // on this computer: the item's place, its folders or working files
+    Local,   // on this computer (the item's place, its folders or working files), or a file that
+             // is not of its listed size: another download would meet it again
     Refused, // its name, listed size or reference breaks the restore's rules; never downloaded
 };
 
