@@ -50,7 +50,9 @@ bool C_InstallFiles::Read(const S_RJInstallEntry& file, QByteArray& bytes)
 }
 
 // Every file is read and checked before the journal that names what each
-// one will be is written.
+// one will be is written; each is read again to be staged, so that one file
+// at a time is held in memory, and the swap stages only what the journal
+// names.
 bool C_InstallFiles::Apply()
 {
     QList<S_RJInstallContent> contents;
@@ -62,13 +64,15 @@ bool C_InstallFiles::Apply()
             m_log(QStringLiteral("update not applied; the program folder is as before"));
             return false;
         }
-        contents.append({file.name, bytes});
+        contents.append(InstallContent(file.name, bytes));
     }
     if (!m_swap.Begin(contents))
         return Fail(m_swap.Error());
     bool ok = true;
-    for (const S_RJInstallContent& file : contents)
-        ok = ok && (m_swap.Stage(file.name, file.bytes) || Fail(m_swap.Error()));
+    for (const S_RJInstallEntry& file : m_files) {
+        QByteArray bytes;
+        ok = ok && Read(file, bytes) && (m_swap.Stage(file.name, bytes) || Fail(m_swap.Error()));
+    }
     for (const S_RJInstallEntry& file : m_files)
         ok = ok && (m_swap.SwapIn(file.name) || Fail(m_swap.Error()));
     if (ok && !m_swap.Commit())

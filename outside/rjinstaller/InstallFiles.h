@@ -10,7 +10,8 @@
 // Puts the files that the updater named (with their CRC) from the
 // installer's "InstallFiles/" folder into the program folder, all or none:
 // each is read and its CRC checked on the bytes read; the journal names what
-// each one will be, then each is staged beside its target; then all are
+// each one will be, then each is read again, one at a time, and staged beside
+// its target when it is still that; then all are
 // swapped in, each name holding its old or its new file at every instant,
 // and the old files go once every swap succeeded. A named file must be a
 // regular file whose name the update rule allows and that is not a setup

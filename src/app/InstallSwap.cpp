@@ -84,6 +84,11 @@ QByteArray ReadAtMost(const QString& path, qint64 size)
 
 } // namespace
 
+S_RJInstallContent InstallContent(const QString& name, const QByteArray& bytes)
+{
+    return {name, bytes.size(), QString::fromLatin1(QCryptographicHash::hash(bytes, kChecksum).toHex())};
+}
+
 C_RJInstallSwap::C_RJInstallSwap(QString programFolder, QString installerFolder, Log log, Hook beforeChange)
     : m_program(std::move(programFolder)), m_installer(std::move(installerFolder)), m_log(std::move(log)),
       m_beforeChange(std::move(beforeChange))
@@ -124,14 +129,26 @@ bool C_RJInstallSwap::Begin(const QList<S_RJInstallContent>& files)
         const bool exists = ::lstat(Native(Target(file.name)).constData(), &st) == 0;
         if (exists && !S_ISREG(st.st_mode))
             return Fail("target is not a regular file: " + Target(file.name));
-        m_journal.files.append({file.name, exists, file.bytes.size(),
-                                QString::fromLatin1(QCryptographicHash::hash(file.bytes, kChecksum).toHex())});
+        m_journal.files.append({file.name, exists, file.size, file.sha256});
     }
     return WriteJournal();
 }
 
+const S_RJJournalEntry* C_RJInstallSwap::Entry(const QString& name) const
+{
+    const auto entry = std::find_if(m_journal.files.cbegin(), m_journal.files.cend(),
+                                    [&name](const S_RJJournalEntry& file) { return file.name == name; });
+    return entry == m_journal.files.cend() ? nullptr : &*entry;
+}
+
+// Recovery trusts a file only as the journal describes it: nothing else is
+// staged.
 bool C_RJInstallSwap::Stage(const QString& name, const QByteArray& bytes)
 {
+    const S_RJJournalEntry* entry = Entry(name);
+    const S_RJInstallContent content = InstallContent(name, bytes);
+    if (!entry || entry->size != content.size || entry->sha256 != content.sha256)
+        return Fail("not the file the install journal names: " + name);
     BeforeChange();
     const QString copy = Target(name) + kNewSuffix;
     return WriteSynced(copy, bytes, ModeOf(Target(name), 0700))
@@ -155,9 +172,8 @@ bool C_RJInstallSwap::KeepOld(const QString& target, const QString& old)
 bool C_RJInstallSwap::SwapIn(const QString& name)
 {
     const QString target = Target(name);
-    const auto entry = std::find_if(m_journal.files.cbegin(), m_journal.files.cend(),
-                                    [&name](const S_RJJournalEntry& file) { return file.name == name; });
-    if (entry != m_journal.files.cend() && entry->replaces) {
+    const S_RJJournalEntry* entry = Entry(name);
+    if (entry && entry->replaces) {
         BeforeChange();
         if (!KeepOld(target, target + kOldSuffix))
             return Fail("cannot keep " + target + " : " + ErrorText());

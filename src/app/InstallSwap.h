@@ -8,11 +8,14 @@
 
 #include <functional>
 
-// A file that an install puts into the program folder.
+// What an install puts into the program folder under a bare name: the size
+// and the SHA-256 (hex) of the bytes.
 struct S_RJInstallContent {
     QString name; // bare
-    QByteArray bytes;
+    qint64 size = 0;
+    QString sha256;
 };
+S_RJInstallContent InstallContent(const QString& name, const QByteArray& bytes);
 
 // Replaces files of the program folder so that each name holds its old or
 // its new file at every instant: the new bytes are staged beside the target
@@ -36,7 +39,8 @@ public:
     // a regular file nor absent or the journal cannot be written.
     bool Begin(const QList<S_RJInstallContent>& files);
     // Writes the new bytes beside the target and flushes them to disk, with
-    // the replaced file's mode (a new file is a program: 0700).
+    // the replaced file's mode (a new file is a program: 0700). False, with
+    // nothing written, when they are not what the journal names.
     bool Stage(const QString& name, const QByteArray& bytes);
     // Keeps the old file, then renames the staged copy over it.
     bool SwapIn(const QString& name);
@@ -60,6 +64,8 @@ private:
     bool Fail(const QString& text);
     bool WriteJournal();
     bool KeepOld(const QString& target, const QString& old);
+    // The journal's entry of the name, or null.
+    const S_RJJournalEntry* Entry(const QString& name) const;
     // Whether the target holds what the install wrote there; logs why not.
     bool HoldsWritten(const S_RJJournalEntry& file);
     void BeforeChange();

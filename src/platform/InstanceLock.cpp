@@ -57,6 +57,16 @@ InstanceLock::InstanceLock(const QString& name)
     m_fd = ::openat(folder.Get(), LockFileName(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0)
         return;
+    // Only this user's own file, under this one name, is locked, read or
+    // emptied: a file another user put there while the folder was open to
+    // others could hold a note this start would trust, and a hard link would
+    // let the holder empty the file it leads to.
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
     int rc;
     do
         rc = ::flock(m_fd, LOCK_EX | LOCK_NB);

@@ -8,15 +8,16 @@ namespace plat {
 // per-user data folder, <data home><name>/, held for the life of the object.
 // Every start of the user finds that file whatever XDG_RUNTIME_DIR says. The
 // folder is made 0700 and must be a real folder (not a link) of this user,
-// so that another user can neither take the lock first nor put the folder
-// in place. The kernel drops the lock when the process ends, however it
-// ends, so no stale lock exists.
+// and the file a regular file of this user with no other name, so that
+// another user can neither take the lock first, put the folder or the file
+// in place, nor leave a note that a later start trusts. The kernel drops the
+// lock when the process ends, however it ends, so no stale lock exists.
 class InstanceLock {
 public:
     enum class State {
         Acquired,      // this object holds the lock
         HeldElsewhere, // another process holds it
-        Unavailable,   // the folder is not this user's own, or the file cannot be opened or locked
+        Unavailable,   // the folder or the file is not this user's own, or the file cannot be opened or locked
     };
 
     explicit InstanceLock(const QString& name);

@@ -127,6 +127,35 @@ TEST_F(InstallRecovery, AFileIsRemovedOrPutBackOnlyWhenItIsWhatTheInstallWrote)
     }
 }
 
+// Recovery trusts a name only as the journal describes what the install
+// wrote there: the swap stages nothing else, neither other bytes for a named
+// file (read again after the journal was written, and changed meanwhile)
+// nor a file the journal does not name.
+TEST_F(InstallRecovery, OnlyWhatTheJournalNamesIsStaged)
+{
+    const QString program = env.Home();
+    const QString installer = program + "Installer/";
+    QDir().mkpath(installer);
+    C_RJInstallSwap swap(program, installer, [](const QString&) {});
+    ASSERT_TRUE(swap.Begin({InstallContent("Solvanta", "new program")}));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool staged;
+    } cases[] = {
+        {"Solvanta", "new progrom", false},
+        {"Solvanta", "new program and more", false},
+        {"libRJTar.so", "new program", false},
+        {"Solvanta", "new program", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + (" " + c.bytes.toStdString()));
+        EXPECT_EQ(swap.Stage(c.name, c.bytes), c.staged);
+        EXPECT_EQ(ReadAll(program + c.name + ".rjinst-new"), c.staged ? c.bytes : QByteArray());
+    }
+    EXPECT_EQ(swap.Error(), "not the file the install journal names: Solvanta");
+}
+
 // The installer had undone its install and written why before it was cut
 // short: the start undoes nothing more and its reason stands.
 TEST_F(InstallRecovery, TheInstallersOwnResultStands)

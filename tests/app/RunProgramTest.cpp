@@ -5,14 +5,15 @@
 #include "platform/InstanceLock.h"
 #include "platform/WindowMessages.h"
 #include "support/FakeClock.h"
+#include "support/PumpUntil.h"
 #include "support/TempEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -99,6 +100,27 @@ const QStringList kFullRun = {"app",      "core init 5", "gui init 5", "exchange
 class RunProgramTest : public TempEnvTest {
 protected:
     FakeClock clock;
+
+    // While the caller holds the lock, a window listens under the program's
+    // name; `beforeStart` runs, then a second start: it builds nothing and
+    // asks that window to show itself.
+    void ExpectSecondStartShowsTheWindow(const std::function<void()>& beforeStart = {})
+    {
+        int argc = 1;
+        char name[] = "first";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        plat::WindowMessages listener;
+        QList<int> codes;
+        ASSERT_TRUE(listener.Listen(kProgramName, [&codes](int code) { codes << code; }));
+        if (beforeStart)
+            beforeStart();
+        FakeParts parts;
+        EXPECT_EQ(StartWith(parts, {}), 0);
+        EXPECT_TRUE(parts.calls.isEmpty());
+        PumpUntil([&codes] { return !codes.isEmpty(); }, 5000);
+        EXPECT_EQ(codes, QList<int>{plat::WindowMessages::kShowWindow});
+    }
 };
 
 TEST_F(RunProgramTest, DelayedSwitchWaitsAndHidesOnlyWhenExact)
@@ -159,25 +181,9 @@ TEST_F(RunProgramTest, FailedOrMissingModuleEndsInOrderWithoutLoop)
 
 TEST_F(RunProgramTest, SecondInstanceShowsTheFirstAndBuildsNothing)
 {
-    int argc = 1;
-    char name[] = "first";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     plat::InstanceLock first(kProgramName);
     ASSERT_TRUE(first.Held());
-    plat::WindowMessages listener;
-    QList<int> codes;
-    ASSERT_TRUE(listener.Listen(kProgramName, [&codes](int code) { codes << code; }));
-
-    FakeParts parts;
-    EXPECT_EQ(RunProgram(1, argv, parts), 0);
-    EXPECT_TRUE(parts.calls.isEmpty());
-
-    QElapsedTimer waited;
-    waited.start();
-    while (codes.isEmpty() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(codes, QList<int>{plat::WindowMessages::kShowWindow});
+    ExpectSecondStartShowsTheWindow();
 }
 
 // The first instance leaves where its window listens in the lock: a second
@@ -185,29 +191,14 @@ TEST_F(RunProgramTest, SecondInstanceShowsTheFirstAndBuildsNothing)
 // nothing.
 TEST_F(RunProgramTest, SecondStartWithAnotherRuntimeFolderShowsTheFirst)
 {
-    int argc = 1;
-    char name[] = "first";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     C_RJInstanceGuard first(kProgramName);
     ASSERT_TRUE(first.IsOnlyInstance());
     ASSERT_TRUE(first.HoldsLock());
-    plat::WindowMessages listener;
-    QList<int> codes;
-    ASSERT_TRUE(listener.Listen(kProgramName, [&codes](int code) { codes << code; }));
-
-    ::unsetenv("XDG_RUNTIME_DIR");
-    plat::SetRuntimeFallbackBase(env.Root() + QStringLiteral("fallback/"));
-    FakeParts parts;
-    EXPECT_EQ(RunProgram(1, argv, parts), 0);
+    ExpectSecondStartShowsTheWindow([this] {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        plat::SetRuntimeFallbackBase(env.Root() + QStringLiteral("fallback/"));
+    });
     plat::SetRuntimeFallbackBase(QString());
-    EXPECT_TRUE(parts.calls.isEmpty());
-
-    QElapsedTimer waited;
-    waited.start();
-    while (codes.isEmpty() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(codes, QList<int>{plat::WindowMessages::kShowWindow});
 }
 
 // A lock that cannot be taken or verified (its folder is a link, or another

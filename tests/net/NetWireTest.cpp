@@ -171,6 +171,12 @@ TEST_F(NetWireTest, ProxyTunnelWithBasicCredentials)
         C_RJNet::SetUseProxy(false);
 
         EXPECT_EQ(service().log().Count(), before + 1);
+        // The credentials are the proxy's alone: the service never sees them,
+        // and the log does not show them.
+        EXPECT_FALSE(service().log().Requests().back().HasHeader("Proxy-Authorization"));
+        for (const auto& entry : logger.Entries())
+            EXPECT_FALSE(entry.second.contains(QString::fromLatin1(expected.toBase64())))
+                << entry.second.toStdString();
         const QList<QByteArray> fields = ReadAll(record).trimmed().split('\t');
         ASSERT_EQ(fields.size(), 2);
         EXPECT_EQ(fields[0], QString("CONNECT 127.0.0.1:%1 HTTP/1.1").arg(service().Port()).toLatin1());

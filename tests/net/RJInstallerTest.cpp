@@ -201,6 +201,33 @@ TEST_F(RJInstallerTest, AppliesTheHandedFilesAndStartsTheProgram)
     EXPECT_EQ(marker.value("cwd") + "/", QDir(program).canonicalPath() + "/");
 }
 
+// An update's files are read one at a time, however many are handed: the
+// installer needs the memory of its largest file, not of the whole update.
+TEST_F(RJInstallerTest, HoldsOneHandedFileInMemoryAtATime)
+{
+    constexpr int kFiles = 8;
+    constexpr qsizetype kSize = 16 << 20;
+    for (int i = 0; i < kFiles; ++i)
+        Hand(QString("big%1.dat").arg(i), QByteArray(kSize, char('a' + i)));
+    // ASan keeps freed memory aside unless told not to; other builds ignore
+    // the option. The installer's peak is read by a small process that starts
+    // it: a child of this test would count this test's memory too.
+    qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":quarantine_size_mb=0");
+    const ProgramResult run = RunPython("import os, sys\n"
+                                        "child = os.fork()\n"
+                                        "if child == 0:\n"
+                                        "    os.execv(sys.argv[1], sys.argv[1:])\n"
+                                        "_, status, usage = os.wait4(child, 0)\n"
+                                        "print(usage.ru_maxrss)\n"
+                                        "sys.exit(os.waitstatus_to_exitcode(status))\n",
+                                        {installer + "RJInstaller"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Result().applied);
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(ReadAll(program + QString("big%1.dat").arg(i)), QByteArray(kSize, char('a' + i)));
+    EXPECT_LT(run.out.trimmed().toLongLong() * 1024, kFiles * kSize / 2) << run.out.toStdString();
+}
+
 TEST_F(RJInstallerTest, AFailedFileLeavesEveryTargetAsItWas)
 {
     WriteAll(program + "b.dat", "old b");

@@ -9,8 +9,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,4 +156,60 @@ TEST_F(InstanceLocks, AFolderNotTheUsersOwnGivesNoLock)
             EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("/instance-Solvanta.lock")));
     }
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+// In the user's own folder, a lock file that is a link, a hard link or
+// another user's file (one put there while the folder was open to others) is
+// neither locked nor emptied, and its note is not read: the start is told
+// that the lock cannot be taken, also while some process holds that file.
+TEST_F(InstanceLocks, ALockFileNotTheUsersOwnIsNeitherTrustedNorEmptied)
+{
+    const QString lockFile = plat::InstanceLock::FilePath(QStringLiteral("Solvanta"));
+    const QString elsewhere = env.Root() + QStringLiteral("elsewhere");
+    const QByteArray note = "/tmp/planted.sock\n";
+    const struct Case {
+        const char* name;
+        std::function<bool()> plant; // puts `note` in the lock file's place
+    } cases[] = {
+        {"a link",
+         [&] {
+             WriteAll(elsewhere, note);
+             return ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(lockFile).constData())
+                    == 0;
+         }},
+        {"a hard link",
+         [&] {
+             WriteAll(elsewhere, note);
+             return ::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(lockFile).constData()) == 0;
+         }},
+        {"another user's file",
+         [&] {
+             WriteAll(lockFile, note);
+             return ::geteuid() == 0 && ::chown(QFile::encodeName(lockFile).constData(), 65534, 65534) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ", not held"));
+            QDir(Folder()).removeRecursively();
+            QFile::remove(elsewhere);
+            ASSERT_TRUE(QDir().mkpath(Folder()));
+            ::chmod(QFile::encodeName(Folder()).constData(), 0700);
+            if (!c.plant()) {
+                std::cout << "skipped: " << c.name << " (giving a file to another user needs root)\n";
+                continue;
+            }
+            // flock takes the file the name leads to, as an open without O_NOFOLLOW would.
+            const int holder = held ? ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC) : -1;
+            ASSERT_TRUE(!held || (holder >= 0 && ::flock(holder, LOCK_EX) == 0));
+            {
+                plat::InstanceLock lock(QStringLiteral("Solvanta"));
+                EXPECT_EQ(lock.GetState(), State::Unavailable);
+                EXPECT_EQ(lock.HolderNote(), QString());
+            }
+            if (holder >= 0)
+                ::close(holder);
+            EXPECT_EQ(ReadAll(QFileInfo(lockFile).isSymLink() ? elsewhere : lockFile), note);
+        }
+    }
 }
