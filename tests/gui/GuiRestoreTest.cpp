@@ -17,7 +17,6 @@
 #include "gui/PanelTabBar.h"
 #include "gui/kit/Button.h"
 #include "gui/kit/Label.h"
-#include "gui/kit/MessageBox.h"
 #include "gui/kit/SkinButtons.h"
 #include "gui/pages/PanData.h"
 #include "gui/pages/PanDelete.h"
@@ -43,7 +42,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -353,30 +351,13 @@ TEST_F(GuiRestoreTest, AnUnreadableListingLineIsCountedAndItsFolderRestoresWithE
         menu->OptionPan()->FolderField()->setText(target);
         menu->OptionPan()->KeepButton()->setChecked(true);
         SaveWindow("restore-e2e-unreadable");
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            C_RJMessageBox* box = GetBackGUI()->GetLook()->MessageBox();
-            if (!box->isVisible() || box->Buttons().isEmpty())
-                return;
-            poll.stop();
-            boxText = box->TextLabel()->text();
-            SaveScreenshotImage(box->grab().toImage(), "restore-e2e-unreadable-box");
-            QTest::mouseClick(box->Buttons()[0], Qt::LeftButton);
-        });
-        poll.start(20);
+        AnswerBoxWhenShown("restore-e2e-unreadable-box", 0, &boxText);
         const int ended = StateCount(10, false);
         QTest::mouseClick(menu->RestoreButton(), Qt::LeftButton);
         ASSERT_TRUE(StateReached(10, false, ended));
         ASSERT_TRUE(PumpUntil([&] { return !boxText.isEmpty(); }, 30000));
 
-        QTest::mouseClick(Tab(TAB_HISTORY), Qt::LeftButton);
-        QTreeWidget* list = GetHistoryPage()->WestPan()->OperationsList();
-        ASSERT_EQ(list->topLevelItemCount(), 1);
-        QTreeWidgetItem* newest = list->topLevelItem(0)->child(0);
-        ASSERT_NE(newest, nullptr);
-        EXPECT_TRUE(newest->text(0).endsWith(" : Restauration")) << newest->text(0).toStdString();
-        list->setCurrentItem(newest);
-        const QString summary = GetHistoryPage()->OperationDescPan()->SummaryLabel()->text();
+        const QString summary = NewestRunSummary("Restauration");
         EXPECT_TRUE(summary.contains("Résultat : La restauration comporte des erreurs<")) << summary.toStdString();
     });
     EXPECT_EQ(boxText, "La restauration comporte des erreurs");
@@ -435,14 +416,7 @@ TEST_F(GuiRestoreTest, StopDuringAStalledRestoreThenCleaningBehindThePassword)
 
         // The history tells the stop: the newest row is the restore, and its
         // result a stop, not a success.
-        QTest::mouseClick(Tab(TAB_HISTORY), Qt::LeftButton);
-        QTreeWidget* list = GetHistoryPage()->WestPan()->OperationsList();
-        ASSERT_EQ(list->topLevelItemCount(), 1);
-        QTreeWidgetItem* newest = list->topLevelItem(0)->child(0);
-        ASSERT_NE(newest, nullptr);
-        EXPECT_TRUE(newest->text(0).endsWith(" : Restauration")) << newest->text(0).toStdString();
-        list->setCurrentItem(newest);
-        const QString summary = GetHistoryPage()->OperationDescPan()->SummaryLabel()->text();
+        const QString summary = NewestRunSummary("Restauration");
         EXPECT_TRUE(summary.contains("Résultat : Restauration arrêtée par l'utilisateur<"))
             << summary.toStdString();
         SaveWindow("restore-e2e-history-stopped");
@@ -588,14 +562,7 @@ TEST_F(GuiRestoreTest, FailuresAreToldAndASecondClickDoesNotStopTheRestore)
         EXPECT_EQ(told, "La suppression n'a pas pu être envoyée");
         EXPECT_TRUE(GetHomePage()->isVisible());
 
-        QTest::mouseClick(Tab(TAB_HISTORY), Qt::LeftButton);
-        QTreeWidget* list = GetHistoryPage()->WestPan()->OperationsList();
-        ASSERT_EQ(list->topLevelItemCount(), 1);
-        QTreeWidgetItem* newest = list->topLevelItem(0)->child(0);
-        ASSERT_NE(newest, nullptr);
-        EXPECT_TRUE(newest->text(0).endsWith(" : Suppression")) << newest->text(0).toStdString();
-        list->setCurrentItem(newest);
-        const QString summary = GetHistoryPage()->OperationDescPan()->SummaryLabel()->text();
+        const QString summary = NewestRunSummary("Suppression");
         EXPECT_TRUE(summary.contains("Résultat : Echec de la suppression<")) << summary.toStdString();
         C_RJLogTree* entries = GetHistoryPage()->CenterPan()->EntriesList();
         ASSERT_EQ(entries->topLevelItemCount(), 1);
