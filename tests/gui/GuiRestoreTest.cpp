@@ -92,6 +92,15 @@ void Tick(C_RJRestoreTree* tree, C_RJRestoreTreeItem* row)
     tree->OnCheckClicked(row, row->state);
 }
 
+// The restore's options: "Autre" with `target`, and "Conserver".
+void KeepInto(const QString& target)
+{
+    C_Panel_Content_PanRestore_MenuPan_OptionPan* options = RestorePage()->MenuPan()->OptionPan();
+    options->OtherButton()->setChecked(true);
+    options->FolderField()->setText(target);
+    options->KeepButton()->setChecked(true);
+}
+
 } // namespace
 
 class GuiRestoreTest : public GuiProgramTest {
@@ -279,10 +288,7 @@ TEST_F(GuiRestoreTest, VersionRestoredIntoANewFolderThenPreviewAndHistory)
         for (const QString& file : {note, accents, big})
             Tick(tree, RowOf(tree, file));
         EXPECT_TRUE(menu->RestoreButton()->isVisibleTo(menu));
-        C_Panel_Content_PanRestore_MenuPan_OptionPan* options = menu->OptionPan();
-        options->OtherButton()->setChecked(true);
-        options->FolderField()->setText(target);
-        options->KeepButton()->setChecked(true);
+        KeepInto(target);
         SaveWindow("restore-e2e-chosen");
         const int ended = StateCount(10, false);
         QTest::mouseClick(menu->RestoreButton(), Qt::LeftButton);
@@ -347,9 +353,7 @@ TEST_F(GuiRestoreTest, AnUnreadableListingLineIsCountedAndItsFolderRestoresWithE
 
         C_Panel_Content_PanRestore_MenuPan* menu = RestorePage()->MenuPan();
         Tick(tree, RowOf(tree, note.left(note.lastIndexOf('/'))));
-        menu->OptionPan()->OtherButton()->setChecked(true);
-        menu->OptionPan()->FolderField()->setText(target);
-        menu->OptionPan()->KeepButton()->setChecked(true);
+        KeepInto(target);
         SaveWindow("restore-e2e-unreadable");
         AnswerBoxWhenShown("restore-e2e-unreadable-box", 0, &boxText);
         const int ended = StateCount(10, false);
@@ -480,9 +484,7 @@ TEST_F(GuiRestoreTest, ProgramEndDuringARestoreIsJournalledAsAStop)
         C_Panel_Content_PanRestore_MenuPan* menu = RestorePage()->MenuPan();
         for (const QString& file : {note, accents, big})
             Tick(tree, RowOf(tree, file));
-        menu->OptionPan()->OtherButton()->setChecked(true);
-        menu->OptionPan()->FolderField()->setText(target);
-        menu->OptionPan()->KeepButton()->setChecked(true);
+        KeepInto(target);
         const int started = StateCount(10, true);
         QTest::mouseClick(menu->RestoreButton(), Qt::LeftButton);
         ASSERT_TRUE(StateReached(10, true, started));
@@ -581,9 +583,7 @@ TEST_F(GuiRestoreTest, FailuresAreToldAndASecondClickDoesNotStopTheRestore)
         C_RJRestoreTree* tree = RestorePage()->TreePan()->Tree();
         ASSERT_NE(RowOf(tree, note), nullptr) << "the file is still stored";
         C_Panel_Content_PanRestore_MenuPan* menu = RestorePage()->MenuPan();
-        menu->OptionPan()->OtherButton()->setChecked(true);
-        menu->OptionPan()->FolderField()->setText(target);
-        menu->OptionPan()->KeepButton()->setChecked(true);
+        KeepInto(target);
         Tick(tree, RowOf(tree, big));
 
         service().script().ReplyOnce("RESTORE_START", "");
