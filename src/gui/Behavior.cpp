@@ -2,6 +2,7 @@
 
 #include "app/FrontUrl.h"
 #include "base/Command.h"
+#include "base/CommandIds.h"
 #include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "base/Shortcuts.h"
@@ -409,6 +410,15 @@ std::optional<int> C_RJBehavior::AskDuringRun(const char* operation, std::initia
                                               const QString& text, RunEnd ended)
 {
     return RunBox(operation, false, 0, buttons, I_RJMessageBox::QUESTION, text, std::move(ended));
+}
+
+C_RJBehavior::RunEnd C_RJBehavior::RunningEnds(quint32 code)
+{
+    return [code](const I_RJCommand& command) {
+        quint32 running = 0;
+        return command.GetId() == CMD_RUNNING && command.GetCount() >= 1 && command.GetUInt32(0, running)
+               && running == code;
+    };
 }
 
 void C_RJBehavior::displayInfos()

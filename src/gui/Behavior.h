@@ -108,6 +108,8 @@ public:
     using RunEnd = std::function<bool(const I_RJCommand& command)>;
     std::optional<int> AskDuringRun(const char* operation, std::initializer_list<S_BoxButton> buttons,
                                     const QString& text, RunEnd ended);
+    // The end of a run that the core tells with CMD_RUNNING and `code`.
+    static RunEnd RunningEnds(quint32 code);
 
     // The parts of the look the behaviour acts on, handed over once built
     // (not owned): the message box, the header's help label and the save

@@ -36,13 +36,6 @@ const char* const kBackupTypes[] = {"20", "10", "23"};
 // CMD_RUNNING's code for a backup that has ended.
 constexpr quint32 kBackupEnded = 16;
 
-bool IsBackupEnd(const I_RJCommand& command)
-{
-    quint32 code = 0;
-    return command.GetId() == CMD_RUNNING && command.GetCount() >= 1 && command.GetUInt32(0, code)
-           && code == kBackupEnded;
-}
-
 C_Panel_Content_PanHome_MenuPan_ManualBackup_QUELTA* Pane()
 {
     C_Panel_Content_PanHome_QUELTA* home = GetHomePage();
@@ -112,7 +105,7 @@ void C_RJBehavior_Home::ManualBackupCancelClick()
     if (IsPreparing()) {
         answer = Behavior()->AskDuringRun(
             "Question", {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40}, {QT_TRANSLATE_NOOP("RJT", "Non"), 40}},
-            RJT::tr("Voulez vous annuler la sauvegarde ?"), IsBackupEnd);
+            RJT::tr("Voulez vous annuler la sauvegarde ?"), C_RJBehavior::RunningEnds(kBackupEnded));
         if (answer == kAnswerYes)
             code = kDropSent;
     } else {
@@ -121,7 +114,7 @@ void C_RJBehavior_Home::ManualBackupCancelClick()
                                            {QT_TRANSLATE_NOOP("RJT", "Non"), 40},
                                            {QT_TRANSLATE_NOOP("RJT", "Annuler"), 60}},
                                           RJT::tr("Voulez vous conserver les fichiers deja transferes ?"),
-                                          IsBackupEnd);
+                                          C_RJBehavior::RunningEnds(kBackupEnded));
         if (answer == kAnswerYes)
             code = kKeepSent;
         else if (answer == kAnswerNo)

@@ -40,13 +40,6 @@ constexpr int kAnswerYes = 0;
 // CMD_RUNNING's code for a restore that has ended.
 constexpr quint32 kRestoreEnded = 20;
 
-bool IsRestoreEnd(const I_RJCommand& command)
-{
-    quint32 code = 0;
-    return command.GetId() == CMD_RUNNING && command.GetCount() >= 1 && command.GetUInt32(0, code)
-           && code == kRestoreEnded;
-}
-
 } // namespace
 
 C_Behavior_Restore::C_Behavior_Restore(C_RJBehavior* behavior) : C_RJPageController(behavior) {}
@@ -157,7 +150,7 @@ void C_Behavior_Restore::CancelButtonClick()
     stop->setEnabled(false);
     const std::optional<int> answer = Behavior()->AskDuringRun(
         "Question", {{QT_TRANSLATE_NOOP("RJT", "Oui"), 40}, {QT_TRANSLATE_NOOP("RJT", "Non"), 40}},
-        RJT::tr("Voulez vous annuler la restauration ?"), IsRestoreEnd);
+        RJT::tr("Voulez vous annuler la restauration ?"), C_RJBehavior::RunningEnds(kRestoreEnded));
     stop->setEnabled(true);
     if (answer != kAnswerYes)
         return;

@@ -147,19 +147,13 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
         look->RefreshSettings();
         return true;
     case CMD_SEND_CONFIG:
+    case CMD_TEMP_PATH:
+        // The core's answer once it stored the settings or the new folder, or could not.
         if (command->GetCount() < 1)
             return true;
         if (command->GetBool(0, flag) && flag)
             look->SetStatus(RJT::tr("Votre configuration a bien ete enregistree."), QString(), true);
         else
-            m_behavior->PopupOk(
-                RJT::tr("Une erreur s'est produite lors de la sauvegarde de votre configuration."));
-        return true;
-    case CMD_TEMP_PATH:
-        // The core's answer once it stored the new folder, or could not.
-        if (OneBool(command, flag) && flag)
-            look->SetStatus(RJT::tr("Votre configuration a bien ete enregistree."), QString(), true);
-        else if (command->GetCount() >= 1)
             m_behavior->PopupOk(
                 RJT::tr("Une erreur s'est produite lors de la sauvegarde de votre configuration."));
         return true;

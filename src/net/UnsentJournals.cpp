@@ -29,10 +29,12 @@ QString MarkOf(const QString& journal)
 }
 
 // The service read the journal and will not take it: no later try mends that.
-// An account refusal is mended with the account.
+// An account refusal is mended with the account; a request timeout (408) or
+// too many requests (429) is mended by a later try.
 bool IsRefusal(long httpStatus)
 {
-    return httpStatus >= 400 && httpStatus < 500 && httpStatus != 401 && httpStatus != 403;
+    return httpStatus >= 400 && httpStatus < 500 && httpStatus != 401 && httpStatus != 403 && httpStatus != 408
+           && httpStatus != 429;
 }
 
 // A deletion's journal fails as a deletion, any other waiting one as a backup.

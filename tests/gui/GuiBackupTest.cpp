@@ -445,14 +445,11 @@ TEST_F(GuiBackupTest, JournalNotSentDuringAnOutageGoesWithTheNextBackup)
             return PumpUntil([&] { return CoreLog().count("SetState(12, 0)") > ended; }, 300000);
         };
         ASSERT_TRUE(backup());
-        QTest::mouseClick(GetBackGUI()->GetLook()->MainPanel()->TabBar()->Tab(TAB_HISTORY), Qt::LeftButton);
-        C_Panel_Content_PanHistory* page = GetHistoryPage();
-        QTreeWidget* list = page->WestPan()->OperationsList();
-        ASSERT_EQ(list->topLevelItemCount(), 1);
-        ASSERT_EQ(list->topLevelItem(0)->childCount(), 1);
-        list->setCurrentItem(list->topLevelItem(0)->child(0));
-        const QString summary = page->OperationDescPan()->SummaryLabel()->text();
+        const QString summary = NewestRunSummary("Sauvegarde");
         EXPECT_TRUE(summary.contains("Résultat : Echec de la sauvegarde<")) << summary.toStdString();
+        QTreeWidget* runs = GetHistoryPage()->WestPan()->OperationsList();
+        ASSERT_EQ(runs->topLevelItemCount(), 1);
+        EXPECT_EQ(runs->topLevelItem(0)->childCount(), 1);
         SaveWindow("backup-history-journal-not-sent");
 
         service().faults().Clear();

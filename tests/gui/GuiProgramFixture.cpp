@@ -9,10 +9,16 @@
 #include "gui/BackGUI.h"
 #include "gui/BackLook.h"
 #include "gui/Behavior.h"
+#include "gui/PanelMain.h"
+#include "gui/PanelTabBar.h"
 #include "gui/Systray.h"
 #include "gui/TrayIcon.h"
 #include "gui/kit/Button.h"
+#include "gui/kit/Label.h"
 #include "gui/kit/MessageBox.h"
+#include "gui/kit/SkinButtons.h"
+#include "gui/pages/PanHistory.h"
+#include "gui/trees/LogsTree.h"
 #include "support/Process.h"
 #include "support/PumpUntil.h"
 #include "support/Screenshot.h"
@@ -84,6 +90,21 @@ void AnswerBoxWhenShown(const QString& screenshot, int button, QString* text)
         QTest::mouseClick(box->Buttons()[button], Qt::LeftButton);
     });
     timer->start(20);
+}
+
+QString NewestRunSummary(const QString& kind)
+{
+    QTest::mouseClick(GetBackGUI()->GetLook()->MainPanel()->TabBar()->Tab(TAB_HISTORY), Qt::LeftButton);
+    C_Panel_Content_PanHistory* page = GetHistoryPage();
+    QTreeWidget* list = page->WestPan()->OperationsList();
+    QTreeWidgetItem* newest = list->topLevelItemCount() == 1 ? list->topLevelItem(0)->child(0) : nullptr;
+    if (!newest || !newest->text(0).endsWith(" : " + kind)) {
+        ADD_FAILURE() << "the newest run is not a " << kind.toStdString() << ": "
+                      << (newest ? newest->text(0).toStdString() : std::string("no row of a single day"));
+        return QString();
+    }
+    list->setCurrentItem(newest);
+    return page->OperationDescPan()->SummaryLabel()->text();
 }
 
 void GuiProgramTest::SetUp()

@@ -29,6 +29,12 @@ void SaveWindow(const QString& name);
 // when given.
 void AnswerBoxWhenShown(const QString& screenshot, int button, QString* text = nullptr);
 
+// Opens the history and selects the newest run of the only day it shows, as
+// a click would: the run's summary, once its row reads " : `kind`"
+// ("Sauvegarde", "Restauration", "Suppression"); empty, with the test failed,
+// when the newest run is not of that kind.
+QString NewestRunSummary(const QString& kind);
+
 class GuiProgramTest : public ServiceFixture {
 protected:
     void SetUp() override;

@@ -92,18 +92,13 @@ void Tick(C_RJRestoreTree* tree, C_RJRestoreTreeItem* row)
     tree->OnCheckClicked(row, row->state);
 }
 
-// Shows on the history page its newest operation, whose row must end with
-// " : " and `kind`; the summary the page shows for it into `summary`.
-void ShowNewestOperation(const QString& kind, QString& summary)
+// The restore's options: "Autre" with `target`, and "Conserver".
+void KeepInto(const QString& target)
 {
-    QTest::mouseClick(Tab(TAB_HISTORY), Qt::LeftButton);
-    QTreeWidget* list = GetHistoryPage()->WestPan()->OperationsList();
-    ASSERT_EQ(list->topLevelItemCount(), 1);
-    QTreeWidgetItem* newest = list->topLevelItem(0)->child(0);
-    ASSERT_NE(newest, nullptr);
-    EXPECT_TRUE(newest->text(0).endsWith(" : " + kind)) << newest->text(0).toStdString();
-    list->setCurrentItem(newest);
-    summary = GetHistoryPage()->OperationDescPan()->SummaryLabel()->text();
+    C_Panel_Content_PanRestore_MenuPan_OptionPan* options = RestorePage()->MenuPan()->OptionPan();
+    options->OtherButton()->setChecked(true);
+    options->FolderField()->setText(target);
+    options->KeepButton()->setChecked(true);
 }
 
 } // namespace
@@ -293,10 +288,7 @@ TEST_F(GuiRestoreTest, VersionRestoredIntoANewFolderThenPreviewAndHistory)
         for (const QString& file : {note, accents, big})
             Tick(tree, RowOf(tree, file));
         EXPECT_TRUE(menu->RestoreButton()->isVisibleTo(menu));
-        C_Panel_Content_PanRestore_MenuPan_OptionPan* options = menu->OptionPan();
-        options->OtherButton()->setChecked(true);
-        options->FolderField()->setText(target);
-        options->KeepButton()->setChecked(true);
+        KeepInto(target);
         SaveWindow("restore-e2e-chosen");
         const int ended = StateCount(10, false);
         QTest::mouseClick(menu->RestoreButton(), Qt::LeftButton);
@@ -361,9 +353,7 @@ TEST_F(GuiRestoreTest, AnUnreadableListingLineIsCountedAndItsFolderRestoresWithE
 
         C_Panel_Content_PanRestore_MenuPan* menu = RestorePage()->MenuPan();
         Tick(tree, RowOf(tree, note.left(note.lastIndexOf('/'))));
-        menu->OptionPan()->OtherButton()->setChecked(true);
-        menu->OptionPan()->FolderField()->setText(target);
-        menu->OptionPan()->KeepButton()->setChecked(true);
+        KeepInto(target);
         SaveWindow("restore-e2e-unreadable");
         AnswerBoxWhenShown("restore-e2e-unreadable-box", 0, &boxText);
         const int ended = StateCount(10, false);
@@ -371,8 +361,7 @@ TEST_F(GuiRestoreTest, AnUnreadableListingLineIsCountedAndItsFolderRestoresWithE
         ASSERT_TRUE(StateReached(10, false, ended));
         ASSERT_TRUE(PumpUntil([&] { return !boxText.isEmpty(); }, 30000));
 
-        QString summary;
-        ASSERT_NO_FATAL_FAILURE(ShowNewestOperation("Restauration", summary));
+        const QString summary = NewestRunSummary("Restauration");
         EXPECT_TRUE(summary.contains("Résultat : La restauration comporte des erreurs<")) << summary.toStdString();
     });
     EXPECT_EQ(boxText, "La restauration comporte des erreurs");
@@ -431,8 +420,7 @@ TEST_F(GuiRestoreTest, StopDuringAStalledRestoreThenCleaningBehindThePassword)
 
         // The history tells the stop: the newest row is the restore, and its
         // result a stop, not a success.
-        QString summary;
-        ASSERT_NO_FATAL_FAILURE(ShowNewestOperation("Restauration", summary));
+        const QString summary = NewestRunSummary("Restauration");
         EXPECT_TRUE(summary.contains("Résultat : Restauration arrêtée par l'utilisateur<"))
             << summary.toStdString();
         SaveWindow("restore-e2e-history-stopped");
@@ -496,9 +484,7 @@ TEST_F(GuiRestoreTest, ProgramEndDuringARestoreIsJournalledAsAStop)
         C_Panel_Content_PanRestore_MenuPan* menu = RestorePage()->MenuPan();
         for (const QString& file : {note, accents, big})
             Tick(tree, RowOf(tree, file));
-        menu->OptionPan()->OtherButton()->setChecked(true);
-        menu->OptionPan()->FolderField()->setText(target);
-        menu->OptionPan()->KeepButton()->setChecked(true);
+        KeepInto(target);
         const int started = StateCount(10, true);
         QTest::mouseClick(menu->RestoreButton(), Qt::LeftButton);
         ASSERT_TRUE(StateReached(10, true, started));
@@ -578,8 +564,7 @@ TEST_F(GuiRestoreTest, FailuresAreToldAndASecondClickDoesNotStopTheRestore)
         EXPECT_EQ(told, "La suppression n'a pas pu être envoyée");
         EXPECT_TRUE(GetHomePage()->isVisible());
 
-        QString summary;
-        ASSERT_NO_FATAL_FAILURE(ShowNewestOperation("Suppression", summary));
+        const QString summary = NewestRunSummary("Suppression");
         EXPECT_TRUE(summary.contains("Résultat : Echec de la suppression<")) << summary.toStdString();
         C_RJLogTree* entries = GetHistoryPage()->CenterPan()->EntriesList();
         ASSERT_EQ(entries->topLevelItemCount(), 1);
@@ -598,9 +583,7 @@ TEST_F(GuiRestoreTest, FailuresAreToldAndASecondClickDoesNotStopTheRestore)
         C_RJRestoreTree* tree = RestorePage()->TreePan()->Tree();
         ASSERT_NE(RowOf(tree, note), nullptr) << "the file is still stored";
         C_Panel_Content_PanRestore_MenuPan* menu = RestorePage()->MenuPan();
-        menu->OptionPan()->OtherButton()->setChecked(true);
-        menu->OptionPan()->FolderField()->setText(target);
-        menu->OptionPan()->KeepButton()->setChecked(true);
+        KeepInto(target);
         Tick(tree, RowOf(tree, big));
 
         service().script().ReplyOnce("RESTORE_START", "");

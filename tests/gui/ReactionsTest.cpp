@@ -94,6 +94,7 @@ TEST_F(ReactionsTest, CommandsWithoutTheirFieldsChangeNothing)
         {CMD_REQUEST_RESTORE, {U32(1)}},
         {CMD_REQUEST_DELETE, {B(true), B(true)}},
         {CMD_SEND_CONFIG, {}},
+        {CMD_TEMP_PATH, {}},
         {CMD_NOTICE, {}},
         {CMD_NOTICE, {B(true)}},
         {CMD_STATUS, {}},
@@ -176,18 +177,29 @@ TEST_F(ReactionsTest, RestoreAndDeleteAnswersOpenTheirPageOrTellTheListingFailed
     }
 }
 
+// The settings and the temporary folder: "saved" only from the core's yes.
 TEST_F(ReactionsTest, SettingsAnswerShowsAStatusOrAnErrorBox)
 {
-    Send(CMD_SEND_CONFIG, {B(true)});
-    look->FlushFooter();
-    EXPECT_EQ(look->MainPanel()->Footer()->StatusLine1()->text(), "Votre configuration a bien été enregistrée.");
-    EXPECT_TRUE(look->MainPanel()->Footer()->AutoClear());
-    EXPECT_TRUE(box.runs.isEmpty());
-    Send(CMD_SEND_CONFIG, {B(false)});
-    Send(CMD_SEND_CONFIG, {S("1")});
-    ASSERT_EQ(box.runs.size(), 2);
-    for (const FakeMessageBox::Run& run : box.runs)
-        EXPECT_EQ(run.text, "Une erreur s'est produite lors de la sauvegarde de votre configuration.");
+    for (const quint32 id : {CMD_SEND_CONFIG, CMD_TEMP_PATH}) {
+        SCOPED_TRACE(id);
+        look->SetStatus("avant", "", false);
+        box.runs.clear();
+        Send(id, {B(true)});
+        look->FlushFooter();
+        EXPECT_EQ(look->MainPanel()->Footer()->StatusLine1()->text(),
+                  "Votre configuration a bien été enregistrée.");
+        EXPECT_TRUE(look->MainPanel()->Footer()->AutoClear());
+        EXPECT_TRUE(box.runs.isEmpty());
+        look->SetStatus("avant", "", false);
+        Send(id, {B(false)});
+        Send(id, {S("1")});
+        Send(id, {B(false), B(true)});
+        look->FlushFooter();
+        EXPECT_EQ(look->MainPanel()->Footer()->StatusLine1()->text(), "avant");
+        ASSERT_EQ(box.runs.size(), 3);
+        for (const FakeMessageBox::Run& run : box.runs)
+            EXPECT_EQ(run.text, "Une erreur s'est produite lors de la sauvegarde de votre configuration.");
+    }
 }
 
 TEST_F(ReactionsTest, NoticesAreRaisedAsPlainText)

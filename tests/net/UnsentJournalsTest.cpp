@@ -98,6 +98,32 @@ TEST_F(UnsentJournalsTest, AFailedSendingWaitsForTheNextReply)
     EXPECT_FALSE(Marked("jnl.90.jnl") || Marked("jnl.91.jnl"));
 }
 
+// The status the service answered a run's journal with: only a request it
+// read and will not take drops the mark; a timeout, a rate limit, its own
+// failure or a refused account (mended with the account) keep the journal for
+// the next reply. Either way the history shows the run failed.
+TEST_F(UnsentJournalsTest, OnlyAFinalRefusalDropsTheMark)
+{
+    const struct {
+        int status;
+        bool kept;
+    } cases[] = {{400, false}, {404, false}, {413, false}, {401, true}, {403, true},
+                 {408, true},  {429, true},  {500, true},  {503, true}};
+    int action = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const QString name = QStringLiteral("jnl.%1.jnl").arg(action);
+        service().faults().Add({svc::Fault::Kind::Status, "/cgi/uploadv4.cgi", 1, c.status});
+        EndRun(QString::number(action++), Journal("20", "JNL_PROCESSING"));
+        EXPECT_EQ(ReadAll(Logs() + name), Journal("20", "JNL_BACKUP_FAILED"));
+        EXPECT_EQ(Marked(name), c.kept);
+        EXPECT_EQ(net.go("GET_CONFIG", ""), 1);
+        EXPECT_EQ(Uploads(name), c.kept ? 2 : 1);
+        EXPECT_EQ(QFile::exists(Sent(name)), c.kept);
+        EXPECT_FALSE(Marked(name));
+    }
+}
+
 // What a program killed while a journal was on its way leaves: the mark and a
 // journal still waiting for its result. The next start shows it as failed, the
 // next reply sends it. A mark whose journal is gone or is a link, and a journal
