@@ -219,6 +219,17 @@ public:
             start.AddBool(shutdown == 1);
         RunCommand(start);
     }
+    // A backup that runs `change` when it starts its compare: the scan is
+    // over, nothing read yet.
+    void BackupChangingAtTheCompare(const std::function<void()>& change)
+    {
+        gui.onSent = [&](const QString& text) {
+            if (text == "15[3]")
+                change();
+        };
+        Backup();
+        gui.onSent = nullptr;
+    }
     // A clone of the registered action of the start command, run to its end.
     void RunCommand(const C_RJCommand& start)
     {
