@@ -9,6 +9,7 @@
 #include "base/Shortcuts.h"
 #include "mail/Eudora.h"
 #include "mail/MailScanners.h"
+#include "mail/MessageSum.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,14 +108,22 @@ int main()
     ::stat(QFile::encodeName(attachment).constData(), &attached);
     C_RJSeenFiles outside;
     outside.Add(attachment, plat::FileIdentity::Of(attached));
+    // Saved as the backup saves it: its bytes checked against its mark.
+    C_RJMessageSum mark;
+    mark.Add(message);
     const long before = PeakKilobytes();
+    bool whole = false;
     const double save = MedianSeconds(
         [&] {
-            C_RJEudora().SaveEudoraMessage(base + "Big.mbx", plat::FileIdentity::Of(mailbox), outside,
-                                           root + "big.eml", 0, message.size());
+            whole = C_RJEudora().SaveEudoraMessage(base + "Big.mbx", plat::FileIdentity::Of(mailbox), outside,
+                                                   root + "big.eml", 0, message.size(), mark.Text());
         },
         3);
     const long after = PeakKilobytes();
+    if (!whole) {
+        std::fprintf(stderr, "the message was not saved\n");
+        return 1;
+    }
     const double base64 = MedianCommandSeconds("sh", {"-c", "base64 -w 76 \"$0\" > /dev/null", attachment}, 3);
     QFile::remove(root + "big.eml");
 

@@ -1,6 +1,7 @@
 // Thunderbird mailboxes: the first listing of a 256 MiB mailbox and its
 // rescan from the cache against grep counting the separators, the save of a
-// 50 MiB message against dd, and its append against cat.
+// 50 MiB message (checked against its mark) against dd, and its append
+// against cat.
 #include "BenchUtil.h"
 
 #include "app/AppCenter.h"
@@ -8,6 +9,7 @@
 #include "base/Utils.h"
 #include "data/Data.h"
 #include "mail/MailScanners.h"
+#include "mail/MessageSum.h"
 #include "mail/Thunderbird.h"
 
 #include <QDir>
@@ -65,9 +67,22 @@ int main()
     PrintResult("thunderbird_first_scan", scan, grep, 4.0);
     PrintResult("thunderbird_rescan", rescan, grep, 0.5);
 
+    // Saved as the backup saves it: its bytes checked against its mark.
+    C_RJMessageSum mark;
+    {
+        QFile file(mbox);
+        file.open(QIODevice::ReadOnly);
+        file.seek(offset);
+        mark.Add(file.read(size));
+    }
     const QString saved = root + "saved.eml";
+    bool whole = false;
     const double save = MedianSeconds(
-        [&] { C_RJThunderbird().SaveMessage(mbox, seen.identity, saved, offset, size); });
+        [&] { whole = C_RJThunderbird().SaveMessage(mbox, seen.identity, saved, offset, size, mark.Text()); });
+    if (!whole) {
+        std::fprintf(stderr, "the message was not saved\n");
+        return 1;
+    }
     const double dd = MedianCommandSeconds("dd", {"if=" + mbox, "of=" + root + "dd.eml", "bs=1M",
                                                   "iflag=skip_bytes,count_bytes", QString("skip=%1").arg(offset),
                                                   QString("count=%1").arg(size), "status=none"});

@@ -7,14 +7,12 @@
 namespace {
 
 const char* const kRewritten[] = {"X-Mozilla-Status:", "X-Mozilla-Status2:", "X-Mozilla-Keys:"};
-// Enough of a line to tell whether it begins with one of them.
-constexpr qsizetype kDecisive = 18;
 
-bool isRewritten(const QByteArray& start)
+bool isRewritten(QByteArrayView start)
 {
     for (const char* name : kRewritten) {
         const qsizetype length = qsizetype(std::strlen(name));
-        if (start.size() >= length && qstrnicmp(start.constData(), name, length) == 0)
+        if (start.size() >= length && qstrnicmp(start.data(), name, length) == 0)
             return true;
     }
     return false;
@@ -31,17 +29,18 @@ void C_RJMessageSum::Feed(const char* data, qint64 size)
 
 void C_RJMessageSum::DecideLine()
 {
+    const QByteArrayView start(m_start, m_startSize);
+    m_startSize = 0;
     m_lineStart = false;
-    if (m_start == "\n" || m_start == "\r\n")
+    if (start == "\n" || start == "\r\n")
         m_header = false; // the empty line that ends the header block
-    m_skipLine = isRewritten(m_start);
+    m_skipLine = isRewritten(start);
     if (!m_skipLine)
-        Feed(m_start.constData(), m_start.size());
-    if (m_start.endsWith('\n')) {
+        Feed(start.data(), start.size());
+    if (start.endsWith('\n')) {
         m_lineStart = true;
         m_skipLine = false;
     }
-    m_start.clear();
 }
 
 void C_RJMessageSum::Add(const char* data, qint64 size)
@@ -52,13 +51,14 @@ void C_RJMessageSum::Add(const char* data, qint64 size)
             return;
         }
         if (m_lineStart) {
-            const qint64 room = kDecisive - m_start.size();
+            const qint64 room = kDecisive - m_startSize;
             const auto* end = static_cast<const char*>(std::memchr(data, '\n', size_t(qMin(size, room))));
             const qint64 taken = end ? end - data + 1 : qMin(size, room);
-            m_start.append(data, taken);
+            std::memcpy(m_start + m_startSize, data, size_t(taken));
+            m_startSize += taken;
             data += taken;
             size -= taken;
-            if (end || m_start.size() == kDecisive)
+            if (end || m_startSize == kDecisive)
                 DecideLine();
             continue;
         }
@@ -77,7 +77,10 @@ void C_RJMessageSum::Add(const char* data, qint64 size)
 
 QString C_RJMessageSum::Text()
 {
-    if (!m_start.isEmpty())
+    if (m_startSize > 0)
         DecideLine(); // the message ended within a line's first bytes
-    return QStringLiteral("%1").arg(m_crc, 8, 16, QLatin1Char('0')).toUpper();
+    char text[8];
+    for (int digit = 0; digit < 8; ++digit)
+        text[digit] = "0123456789ABCDEF"[(m_crc >> (28 - 4 * digit)) & 0xF];
+    return QString::fromLatin1(text, 8);
 }

@@ -23,9 +23,16 @@ private:
     // The start of a header line, once it is long enough to tell or ended.
     void DecideLine();
 
+    // Enough of a line to tell whether it begins with one of those names.
+    static constexpr qint64 kDecisive = 18;
+
     uint32_t m_crc = 0;
     bool m_header = true;
     bool m_lineStart = true;
     bool m_skipLine = false;
-    QByteArray m_start; // a header line's first bytes, while undecided
+    // A header line's first bytes, while undecided: kept here rather than in
+    // a QByteArray, which would be allocated and freed for every header line
+    // a scan reads.
+    char m_start[kDecisive];
+    qint64 m_startSize = 0;
 };

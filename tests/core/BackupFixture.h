@@ -219,15 +219,32 @@ public:
             start.AddBool(shutdown == 1);
         RunCommand(start);
     }
+    // A backup that runs `change` when it starts its compare: the scan is
+    // over, nothing read yet.
+    void BackupChangingAtTheCompare(const std::function<void()>& change)
+    {
+        gui.onSent = [&](const QString& text) {
+            if (text == "15[3]")
+                change();
+        };
+        Backup();
+        gui.onSent = nullptr;
+    }
     // A clone of the registered action of the start command, run to its end.
     void RunCommand(const C_RJCommand& start)
+    {
+        StartCommand(start);
+        ASSERT_TRUE(action && action->wait(QDeadlineTimer(240000)));
+    }
+    // The same started on its own thread, as `action`; the copy of the
+    // command it reads is kept until the next start.
+    void StartCommand(const C_RJCommand& start)
     {
         std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(start.GetId()));
         ASSERT_TRUE(prototype);
         action.reset(prototype->Clone());
-        C_RJCommand copy(start.GetBuffer(), start.GetSize());
-        action->Start(&copy, nullptr);
-        ASSERT_TRUE(action->wait(QDeadlineTimer(240000)));
+        started = std::make_unique<C_RJCommand>(start.GetBuffer(), start.GetSize());
+        action->Start(started.get(), nullptr);
     }
 
     // What the service was asked, NOOP left out: the command word with its
@@ -295,4 +312,5 @@ public:
     QString tree;
     std::unique_ptr<ScopedMountsText> mounts;
     std::unique_ptr<I_RJAction> action;
+    std::unique_ptr<C_RJCommand> started;
 };

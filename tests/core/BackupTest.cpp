@@ -165,6 +165,43 @@ void PutFaultTree(BackupTest& t)
     t.Select();
 }
 
+// One request to `prefix` that sends or reads nothing for `stallMs` once
+// `afterBytes` of the side's body went.
+svc::Fault StallOnce(const char* prefix, svc::Fault::Side side, uint64_t afterBytes, int stallMs)
+{
+    svc::Fault stall;
+    stall.kind = svc::Fault::Kind::Stall;
+    stall.side = side;
+    stall.prefix = prefix;
+    stall.afterBytes = afterBytes;
+    stall.stallMs = stallMs;
+    stall.count = 1;
+    return stall;
+}
+
+// Whether the stand-in met every fault it was given within a minute.
+bool WaitForFaultsMet(BackupTest& t)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!t.service().faults().Empty() && timer.elapsed() < 60000)
+        QThread::msleep(20);
+    return t.service().faults().Empty();
+}
+
+// Starts a backup of the selection (the fixture's action) whose first upload
+// hangs for a minute once 64 KiB of it went: of the fault tree, the item sent
+// alone. True once that upload began.
+bool StartStalledBackup(BackupTest& t)
+{
+    t.service().faults().Add(StallOnce("/cgi/uploadv4.cgi", svc::Fault::Side::Request, 65536, 60000));
+    C_RJCommand start(CMD_BACKUP);
+    start.AddQString("20");
+    start.AddBool(false);
+    t.StartCommand(start);
+    return WaitForFaultsMet(t);
+}
+
 struct FaultCase {
     const char* name;
     std::function<void(BackupTest&)> arrange;
@@ -331,13 +368,8 @@ const FaultCase kFaults[] = {
     {"NoopRefused",
      [](BackupTest& t) {
          t.service().script().Refuse("NOOP", 1000, "non");
-         svc::Fault f;   // a slow upload: the keep-alive runs meanwhile
-         f.kind = svc::Fault::Kind::Stall;
-         f.side = svc::Fault::Side::Request;
-         f.prefix = "/cgi/uploadv4.cgi";
-         f.stallMs = 1500;
-         f.count = 1;
-         t.service().faults().Add(f);
+         // a slow upload: the keep-alive runs meanwhile
+         t.service().faults().Add(StallOnce("/cgi/uploadv4.cgi", svc::Fault::Side::Request, 0, 1500));
      },
      "BACKUP_ERROR_END&error_code=3&error_str=", "13[22]", nullptr,
      [](BackupTest& t) { t.service().script().ReplyOnce("NOOP", "result=1\n"); }},
@@ -433,16 +465,11 @@ TEST_F(BackupTest, CancelDuringAStalledUploadStopsAtOnceAndStillSendsTheJournal)
     };
     int action = 0;
     for (const Case& c : cases) {
-        svc::Fault stall;
-        stall.kind = svc::Fault::Kind::Stall;
-        stall.side = QByteArray(c.stalled).contains("upload") ? svc::Fault::Side::Request : svc::Fault::Side::Reply;
-        stall.prefix = c.stalled;
+        const bool upload = QByteArray(c.stalled).contains("upload");
         // An upload hangs past the journal's size: a request the cancel kept
         // from reaching the stand-in leaves the stall to the journal.
-        stall.afterBytes = stall.side == svc::Fault::Side::Request ? 65536 : 10;
-        stall.stallMs = 60000;
-        stall.count = 1;
-        service().faults().Add(stall);
+        service().faults().Add(upload ? StallOnce(c.stalled, svc::Fault::Side::Request, 65536, 60000)
+                                      : StallOnce(c.stalled, svc::Fault::Side::Reply, 10, 60000));
         gui.Clear();
         service().log().Clear();
         RecordingPower power;
@@ -487,36 +514,14 @@ TEST_F(BackupTest, CancelDuringAStalledUploadStopsAtOnceAndStillSendsTheJournal)
 TEST_F(BackupTest, CancelWhileTheStoppedRunSendsItsJournalChangesNothing)
 {
     PutFaultTree(*this);
-    svc::Fault stall;
-    stall.kind = svc::Fault::Kind::Stall;
-    stall.side = svc::Fault::Side::Request;
-    stall.prefix = "/cgi/uploadv4.cgi";
-    stall.afterBytes = 65536;
-    stall.stallMs = 60000;
-    stall.count = 1;
-    service().faults().Add(stall);
-    C_RJCommand start(CMD_BACKUP);
-    start.AddQString("20");
-    start.AddBool(false);
-    std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(CMD_BACKUP));
-    std::unique_ptr<I_RJAction> running(prototype->Clone());
-    running->Start(&start, nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    while (!service().faults().Empty() && timer.elapsed() < 60000)
-        QThread::msleep(20);
-    ASSERT_TRUE(service().faults().Empty()) << "the item's upload never began";
+    ASSERT_TRUE(StartStalledBackup(*this)) << "the item's upload never began";
 
     // The next upload is the stopped run's journal: it hangs a while.
-    stall.afterBytes = 10;
-    stall.stallMs = 2000;
-    service().faults().Add(stall);
-    running->Cancel(1);
-    timer.restart();
-    while (!service().faults().Empty() && timer.elapsed() < 60000)
-        QThread::msleep(20);
-    running->Cancel(0);
-    ASSERT_TRUE(running->wait(QDeadlineTimer(60000)));
+    service().faults().Add(StallOnce("/cgi/uploadv4.cgi", svc::Fault::Side::Request, 10, 2000));
+    action->Cancel(1);
+    WaitForFaultsMet(*this);
+    action->Cancel(0);
+    ASSERT_TRUE(action->wait(QDeadlineTimer(60000)));
     EXPECT_EQ(EndWord(), QLatin1String("BACKUP_END&canceled=1"));
     const QStringList keys = Keys(SentJournal(1));
     EXPECT_EQ(keys.mid(keys.size() - 5), QStringList({"HEURE_FIN", "DUREE", "CODE", "RESULTAT", "DATE"}));
@@ -528,31 +533,14 @@ TEST_F(BackupTest, CancelWhileTheStoppedRunSendsItsJournalChangesNothing)
 TEST_F(BackupTest, WorkingFilesArePrivateWhateverTheUmask)
 {
     PutFaultTree(*this);
-    svc::Fault stall;
-    stall.kind = svc::Fault::Kind::Stall;
-    stall.side = svc::Fault::Side::Request;
-    stall.prefix = "/cgi/uploadv4.cgi";
-    stall.afterBytes = 65536;
-    stall.stallMs = 60000;
-    stall.count = 1;
-    service().faults().Add(stall);
     const mode_t mask = ::umask(0);
-    C_RJCommand start(CMD_BACKUP);
-    start.AddQString("20");
-    std::unique_ptr<I_RJAction> prototype(C_RJCoreParts().NewPrototype(CMD_BACKUP));
-    std::unique_ptr<I_RJAction> running(prototype->Clone());
-    running->Start(&start, nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    while (!service().faults().Empty() && timer.elapsed() < 60000)
-        QThread::msleep(20);
-    ASSERT_TRUE(service().faults().Empty()) << "the item's upload never began";
+    ASSERT_TRUE(StartStalledBackup(*this)) << "the item's upload never began";
 
     const QStringList found = QString::fromUtf8(RunProgram("find", {Tmp(), "-printf", "%y %m %P\n"}).out)
                                   .split('\n', Qt::SkipEmptyParts);
-    running->Cancel(1);
+    action->Cancel(1);
     ::umask(mask);
-    ASSERT_TRUE(running->wait(QDeadlineTimer(60000)));
+    ASSERT_TRUE(action->wait(QDeadlineTimer(60000)));
     EXPECT_TRUE(found.contains("d 700 Backup"));
     EXPECT_FALSE(found.filter(QRegularExpression("^f 600 Backup/[0-9]+$")).isEmpty()) << "the item sent alone";
     for (const QString& entry : found) {

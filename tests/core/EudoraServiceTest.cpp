@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -92,12 +91,7 @@ protected:
     // bodies name, each under its record's subject; sorted.
     QStringList StoredIn(const QString& folder)
     {
-        QStringList lines;
-        for (const QString& line : MailLines())
-            if (line.section('|', 2, 2) == folder)
-                lines << line;
-        if (!lines.isEmpty())
-            Rebuild();
+        const QStringList lines = RebuiltLinesOf(folder);
         static const QRegularExpression named("body of \\[([^]]*)\\]");
         QStringList stored;
         for (const QString& line : lines) {
@@ -116,17 +110,6 @@ protected:
             stored << subject + " holds " + subject;
         stored.sort();
         return stored;
-    }
-    // Runs `change` when the backup starts its compare: the scan is over, no
-    // message read yet.
-    void BackupChangingAtTheCompare(const std::function<void()>& change)
-    {
-        gui.onSent = [&](const QString& text) {
-            if (text == "15[3]")
-                change();
-        };
-        Backup();
-        gui.onSent = nullptr;
     }
 
     QString base;
@@ -165,16 +148,12 @@ TEST_F(EudoraServiceTest, FilesReplacedSinceTheScanFailTheirItemsAndStoreNothing
 {
     const QByteArray secret = "put in place after the scan, never to be stored\n";
     const QString other = env.Path("other");
-    gui.onSent = [&](const QString& text) {
-        if (text != "15[3]")
-            return;
+    BackupChangingAtTheCompare([&] {
         for (const QString& path : {bookFiles.value("b.txt"), base + "Attach/small.bin"}) {
             WriteAll(other, secret);
             ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
         }
-    };
-    Backup();
-    gui.onSent = nullptr;
+    });
     EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
     EXPECT_EQ(ItemLines(1), QStringList({"1|" + kFriendKey, "7|" + kBookKey, "7|" + kLastKey}));
     EXPECT_TRUE(CoreLog().contains("Fichier remplace depuis l'analyse : " + bookFiles.value("b.txt")))

@@ -268,18 +268,14 @@ TEST_F(FullRoadTest, AnUnreadableFolderAndALinkSwappedInAreFailedItems)
     WriteAll(env.Path("outside/secret.txt"), "not in the selection");
     ASSERT_EQ(RunProgram("chmod", {"000", tree + "locked"}).exitCode, 0);
     Select();
-    // The compare starts once the scan is over: the file becomes a link then.
-    gui.onSent = [&](const QString& text) {
-        if (text == "15[3]") {
-            QFile::remove(tree + "swap/victim.txt");
-            QFile::link(env.Path("outside/secret.txt"), tree + "swap/victim.txt");
-        }
-    };
     {
         ScopedNoDacOverride asAUser;
-        Backup();
+        // The file becomes a link once the scan is over.
+        BackupChangingAtTheCompare([&] {
+            QFile::remove(tree + "swap/victim.txt");
+            QFile::link(env.Path("outside/secret.txt"), tree + "swap/victim.txt");
+        });
     }
-    gui.onSent = nullptr;
     RunProgram("chmod", {"755", tree + "locked"});
     EXPECT_TRUE(QFileInfo(tree + "swap/victim.txt").isSymLink());
     EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
@@ -321,12 +317,7 @@ TEST_F(FullRoadTest, AFileWrittenToSinceTheScanIsStoredByTheNextBackupAndComesBa
         Put("log.txt", Text(5000, 2));
         Select();
         const QString log = tree + "log.txt";
-        gui.onSent = [&](const QString& text) {
-            if (text == "15[3]")
-                c.change(log);
-        };
-        Backup();
-        gui.onSent = nullptr;
+        BackupChangingAtTheCompare([&] { c.change(log); });
         EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
         QStringList items = SentJournal(++action).filter(QRegularExpression("^[127]\\|"));
         items.sort();

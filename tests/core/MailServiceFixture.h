@@ -61,6 +61,19 @@ protected:
         return lines;
     }
 
+    // The stand-in's mail lines of a folder, what the service stored for them
+    // rebuilt (Plain).
+    QStringList RebuiltLinesOf(const QString& folder)
+    {
+        QStringList lines;
+        for (const QString& line : MailLines())
+            if (line.section('|', 2, 2) == folder)
+                lines << line;
+        if (!lines.isEmpty())
+            Rebuild();
+        return lines;
+    }
+
     // What the service stored, deciphered and gunzipped into rebuilt/mail/<reference>.
     void Rebuild()
     {

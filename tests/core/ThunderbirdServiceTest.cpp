@@ -10,8 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <functional>
-
 namespace {
 
 class ThunderbirdServiceTest : public MailServiceTest {
@@ -61,12 +59,7 @@ protected:
     // The stored messages of a folder, rebuilt, by subject.
     QMap<QString, QList<QByteArray>> StoredIn(const QString& folder)
     {
-        QStringList lines;
-        for (const QString& line : MailLines())
-            if (line.section('|', 2, 2) == folder)
-                lines << line;
-        if (!lines.isEmpty())
-            Rebuild();
+        const QStringList lines = RebuiltLinesOf(folder);
         QMap<QString, QList<QByteArray>> stored;
         for (const auto& [key, messages] : PlainByFolderAndSubject(lines).asKeyValueRange())
             stored[key.mid(folder.size())] = messages;
@@ -81,17 +74,6 @@ protected:
         for (QList<QByteArray>& list : bySubject)
             list = Sorted(list);
         return bySubject;
-    }
-    // Runs `change` when the backup starts its compare: the scan is over, no
-    // message read yet.
-    void BackupChangingAtTheCompare(const std::function<void()>& change)
-    {
-        gui.onSent = [&](const QString& text) {
-            if (text == "15[3]")
-                change();
-        };
-        Backup();
-        gui.onSent = nullptr;
     }
 
     // The local mailbox a restore into the folder `target` makes: each part of
