@@ -89,8 +89,10 @@ xvfb_capture schedule-form
 # "Valider": the form's button (201, 408, 80 x 21).
 xvfb_click 501 505
 xvfb_wait_log "C_Behavior_Config::planifClicked()"
+# The click is logged before its request goes out: wait for the request, as a
+# grep that finds nothing would end the script here in silence.
+XVFB_WAIT=60 xvfb_until has_request "commande=SEND_CONFIG" || { echo "schedule: no SEND_CONFIG" >&2; exit 1; }
 sent=$(script_requests | grep "commande=SEND_CONFIG" | tail -n 1 | cut -d' ' -f1)
-[ -n "$sent" ] || { echo "schedule: no SEND_CONFIG" >&2; exit 1; }
 config_after() { [ -n "$(script_requests | awk -v s="$1" '$1 > s && /commande=GET_CONFIG/')" ]; }
 xvfb_until config_after "$sent"
 sleep 1
