@@ -1,7 +1,7 @@
 // The input bytes form an archive: read every entry, extract each to one file,
-// then unpack the whole archive with the export and its first entry into an
-// open file, and check that nothing was written outside the sandbox's two
-// output folders.
+// then unpack the whole archive with the export, into a path and into an open
+// folder, and its first entry into an open file, and check that nothing was
+// written outside the sandbox's output folders.
 #include "tarlib/RJTar.h"
 #include "tarlib/TarArchive.h"
 #include "tarlib/TarError.h"
@@ -73,6 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const TarError&) {
     }
     RJuntar(archive.c_str(), (box + "/all").c_str());
+    // Into an open folder: the entries of a bare name, which the path's export takes too.
+    ::mkdir((box + "/at").c_str(), 0700);
+    const int at = ::open((box + "/at").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (at >= 0) {
+        RJuntar_at(archive.c_str(), at);
+        ::close(at);
+    }
     // The first entry into an open file, with the mode and time it claims.
     const int out = ::open((box + "/one/fd").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     unsigned int mode = 0;
@@ -96,18 +103,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    ReadFuzzFile(box + "/one/fd") == ReadFuzzFile(box + "/one/bytes"));
     }
 
-    // Only the regular files that extraction makes, and only in the two
-    // output folders; the export creates no sub-folder.
+    // Only the regular files that extraction makes, and only in the
+    // output folders; the exports create no sub-folder.
     Expect(List(Root()) == std::set<std::string>{"box"});
     const std::set<std::string> top = List(box);
-    Expect(top == std::set<std::string>{"in.tar", "one", "all"}
-           || top == std::set<std::string>{"in.tar", "one"});
+    Expect(top == std::set<std::string>{"in.tar", "one", "all", "at"}
+           || top == std::set<std::string>{"in.tar", "one", "at"});
     std::set<std::string> one = List(box + "/one");
     Expect(one.erase("fd") == 1 && one.erase("bytes") == 1);
     Expect(one.empty() || one == std::set<std::string>{"out"});
-    for (const std::string& name : List(box + "/all")) {
+    const std::set<std::string> all = List(box + "/all");
+    for (const std::string& name : all) {
         struct stat st {};
         Expect(::lstat((box + "/all/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode));
+    }
+    for (const std::string& name : List(box + "/at")) {
+        struct stat st {};
+        Expect(::lstat((box + "/at/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && all.count(name) == 1);
     }
 
     ::nftw(box.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);

@@ -1,6 +1,7 @@
 #include "data/FileIO.h"
 
 #include "platform/FdIO.h"
+#include "platform/FileAt.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -143,11 +144,20 @@ bool ReadRunFile(const QString& path, QByteArray& bytes, bool* opened)
 
 bool CopyInto(const QString& source, int output)
 {
-    QFile in(source);
-    bool ok = in.open(QIODevice::ReadOnly);
-    while (ok && !in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        ok = !chunk.isEmpty() && plat::WriteAll(output, chunk);
+    const plat::UniqueFd input(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    return input && CopyInto(input.Get(), output);
+}
+
+bool CopyInto(int input, int output)
+{
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(input, chunk.data(), size_t(chunk.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        if (!plat::WriteAll(output, chunk.constData(), size_t(got)))
+            return false;
     }
-    return ok;
 }

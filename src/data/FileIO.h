@@ -64,3 +64,5 @@ std::FILE* OpenPrivateStream(const QString& path);
 bool ReadRunFile(const QString& path, QByteArray& bytes, bool* opened = nullptr);
 // Writes the whole of the file at `source` to the open descriptor `output`.
 bool CopyInto(const QString& source, int output);
+// The same from the open descriptor `input`, from its position to its end.
+bool CopyInto(int input, int output);

@@ -76,7 +76,7 @@ bool C_RJRestoredFile::Open()
     m_folder = OpenFolder(m_target, true, &ended);
     if (!m_folder && errno == ELOOP && !ended.isEmpty()) {
         // Nothing of the backup was a link there: someone put it in a folder's place.
-        LogText(1, QStringLiteral("-Error-Lien refusé : ") + QFile::decodeName(ended));
+        LogLinkRefused(QFile::decodeName(ended));
         return false;
     }
     if (!m_folder) {
@@ -143,4 +143,9 @@ std::unique_ptr<C_RJRestoredFile> C_RJRestoredFile::StageCopy(const QString& sou
     if (file->Open() && CopyInto(source, file->Descriptor()) && file->Seal(unsigned(st.st_mode), std::nullopt))
         return file;
     return nullptr;
+}
+
+void C_RJRestoredFile::LogLinkRefused(const QString& path)
+{
+    LogText(1, QStringLiteral("-Error-Lien refusé : ") + path);
 }

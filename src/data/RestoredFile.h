@@ -55,6 +55,9 @@ public:
     // `path` (absolute, its links followed); null when it cannot be staged
     // (Open's failures logged).
     static std::unique_ptr<C_RJRestoredFile> StageCopy(const QString& source, const QString& path);
+    // Logs that a link stood at `path`, where a folder goes below a restore's
+    // base, and was not followed.
+    static void LogLinkRefused(const QString& path);
 
 private:
     S_RJRestoreTarget m_target;

@@ -80,7 +80,8 @@ void C_RJToolTar::EndArchive(QByteArray& archive)
 C_RJToolUnTar::C_RJToolUnTar()
     : m_untarFile(reinterpret_cast<RJuntarFdFn>(m_library.Bind("RJuntar_fd"))),
       m_untarBytes(reinterpret_cast<RJuntarBytesFdFn>(m_library.Bind("RJuntar_bytes_fd"))),
-      m_untar(reinterpret_cast<RJuntarFn>(m_library.Bind("RJuntar")))
+      m_untar(reinterpret_cast<RJuntarFn>(m_library.Bind("RJuntar"))),
+      m_untarAt(reinterpret_cast<RJuntarAtFn>(m_library.Bind("RJuntar_at")))
 {
 }
 
@@ -110,4 +111,9 @@ bool C_RJToolUnTar::UnTarBytes(const QByteArray& archive, int output, S_RJTarEnt
 bool C_RJToolUnTar::UnTar(const QString& archive, const QString& folder)
 {
     return m_untar && m_untar(archive.toUtf8().constData(), folder.toUtf8().constData()) != 0;
+}
+
+bool C_RJToolUnTar::UnTarAt(const QString& archive, int folder)
+{
+    return m_untarAt && m_untarAt(archive.toUtf8().constData(), folder) != 0;
 }

@@ -61,10 +61,13 @@ public:
     bool UnTarBytes(const QByteArray& archive, int output, S_RJTarEntry& entry);
     // Every entry into the folder.
     bool UnTar(const QString& archive, const QString& folder);
+    // Every entry of a bare name into an open folder, relative to it.
+    bool UnTarAt(const QString& archive, int folder);
 
 private:
     C_RJTarLibrary m_library;
     RJuntarFdFn m_untarFile;
     RJuntarBytesFdFn m_untarBytes;
     RJuntarFn m_untar;
+    RJuntarAtFn m_untarAt;
 };

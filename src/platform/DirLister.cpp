@@ -51,6 +51,11 @@ DirLister::DirLister(const DirLister& parent, const char* name, const QByteArray
     Open(::dirfd(parent.m_dir), name, folder);
 }
 
+DirLister::DirLister(int parent, const char* name, const QByteArray& folder)
+{
+    Open(parent, name, folder);
+}
+
 void DirLister::Open(int at, const QByteArray& path, const QByteArray& folder)
 {
     const Failure failure = failureFor(folder);

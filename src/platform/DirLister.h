@@ -29,6 +29,8 @@ public:
     // folder of any depth is reached; `folder` is its whole path, for the
     // failure hook.
     DirLister(const DirLister& parent, const char* name, const QByteArray& folder);
+    // The same below a folder opened elsewhere (any descriptor of it).
+    DirLister(int parent, const char* name, const QByteArray& folder);
     ~DirLister();
     DirLister(const DirLister&) = delete;
     DirLister& operator=(const DirLister&) = delete;

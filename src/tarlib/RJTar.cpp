@@ -7,9 +7,12 @@
 #include "tarlib/TarWriter.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 using namespace tarlib;
 
@@ -49,6 +52,27 @@ bool WriteArchive(const std::string& archive, Fill fill)
     }
 }
 
+// Extracts every entry of the archive to the path `destination` gives its
+// name (relative to the open folder `at`), skipping those it gives none. A
+// file that cannot be written (a full disk, a folder that refuses it) ends
+// the whole extraction with its error: the caller must not take the archive
+// for unpacked. True when at least one entry was extracted.
+template <typename Destination>
+bool ExtractEach(const char* archive, int at, Destination destination)
+{
+    TTarArchive reader(archive);
+    bool extracted = false;
+    TTarDirRec rec;
+    while (reader.NextEntry(rec)) {
+        const std::optional<std::string> dest = destination(TarNameToUtf8(rec.Name));
+        if (!dest)
+            continue;
+        reader.ExtractToFileAt(at, *dest);
+        extracted = true;
+    }
+    return extracted;
+}
+
 struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
@@ -68,20 +92,20 @@ unsigned char RJuntar(const char* archive, const char* folder)
         const auto realTarget = RealPath(target);
         if (!realTarget)
             return false;
-        TTarArchive reader(archive);
-        bool extracted = false;
-        TTarDirRec rec;
-        while (reader.NextEntry(rec)) {
-            const auto dest = EntryDestination(*realTarget, TarNameToUtf8(rec.Name));
-            if (!dest)
-                continue;
-            // A file that cannot be written (a full disk, a folder that
-            // refuses it) ends the whole extraction with its error: the
-            // caller must not take the archive for unpacked.
-            reader.ExtractToFile(*dest);
-            extracted = true;
-        }
-        return extracted;
+        return ExtractEach(archive, AT_FDCWD,
+                           [&](const std::string& name) { return EntryDestination(*realTarget, name); });
+    });
+}
+
+unsigned char RJuntar_at(const char* archive, int folder)
+{
+    return Guarded([&] {
+        if (!archive || folder < 0 || !IsFile(archive))
+            return false;
+        return ExtractEach(archive, folder, [](const std::string& name) {
+            const bool bare = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+            return bare ? std::optional<std::string>(name) : std::nullopt;
+        });
     });
 }
 

@@ -13,6 +13,11 @@ extern "C" {
 // skipped. 1 when at least one entry was extracted; 0 as soon as an entry's
 // file cannot be written, the files extracted before it left in place.
 RJTAR_EXPORT unsigned char RJuntar(const char* archive, const char* folder);
+// The same into a folder that the caller opened (`folder`, a descriptor),
+// so that the caller decides how it is reached: only entries of a bare name
+// (no '/', not "." or "..") are extracted, each relative to the folder, a
+// link at its name replaced and never followed.
+RJTAR_EXPORT unsigned char RJuntar_at(const char* archive, int folder);
 // Extracts the archive's first entry to `output`; an existing output is kept
 // when `overwrite` is 0. 1 when the entry was extracted.
 RJTAR_EXPORT unsigned char RJuntar_file(const char* archive, const char* output, unsigned char overwrite);
@@ -45,6 +50,7 @@ RJTAR_EXPORT unsigned char RJaddtar(const char* archive, const char* folder);
 
 // Types of the exports, for binding them at run time.
 using RJuntarFn = unsigned char (*)(const char*, const char*);
+using RJuntarAtFn = unsigned char (*)(const char*, int);
 using RJtarFdFn = unsigned char (*)(int, const char*);
 using RJtarFdIntoFn = unsigned char (*)(int, int);
 using RJtarHeaderFn = unsigned char (*)(const char*, long long, long long, unsigned int, unsigned char*);

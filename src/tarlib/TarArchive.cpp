@@ -3,6 +3,8 @@
 #include "tarlib/TarError.h"
 #include "tarlib/TarOutputFile.h"
 
+#include <fcntl.h>
+
 #include <limits>
 
 namespace {
@@ -71,7 +73,12 @@ void TTarArchive::ExtractToStream(TTarFile& out)
 
 void TTarArchive::ExtractToFile(const std::string& path)
 {
-    TTarOutputFile out(path);
+    ExtractToFileAt(AT_FDCWD, path);
+}
+
+void TTarArchive::ExtractToFileAt(int folder, const std::string& path)
+{
+    TTarOutputFile out(folder, path);
     ExtractToStream(out.File());
     out.Commit();
 }

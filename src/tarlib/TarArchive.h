@@ -26,6 +26,8 @@ public:
     // the name `path` only once it is complete; on failure `path` is left as
     // it was and nothing else remains.
     void ExtractToFile(const std::string& path);
+    // The same with `path` relative to the open folder `folder`.
+    void ExtractToFileAt(int folder, const std::string& path);
     // Writes the pending data to a descriptor the caller opened, at its position.
     void ExtractToDescriptor(int fd);
 

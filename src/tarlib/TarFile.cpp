@@ -140,11 +140,11 @@ std::string TTarFile::TemporaryName(const std::string& folder)
     return folder + suffix;
 }
 
-TTarFile TTarFile::CreateTemporary(const std::string& folder, std::string& name)
+TTarFile TTarFile::CreateTemporary(int at, const std::string& folder, std::string& name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = TemporaryName(folder);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return TTarFile(fd, Mode::Write, 0);
         if (errno != EEXIST)
@@ -153,9 +153,9 @@ TTarFile TTarFile::CreateTemporary(const std::string& folder, std::string& name)
     throw TarError(SysError("cannot create a temporary file in", folder));
 }
 
-TTarFile TTarFile::CreateUnnamed(const std::string& folder)
+TTarFile TTarFile::CreateUnnamed(int at, const std::string& folder)
 {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::openat(at, folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     return fd >= 0 ? TTarFile(fd, Mode::Write, 0) : TTarFile();
 }
 

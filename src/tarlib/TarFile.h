@@ -23,11 +23,12 @@ public:
     // the file is truncated, so an archive in use elsewhere stays as it is.
     static TTarFile CreateArchive(const std::string& path);
     // Creates a new file (O_EXCL) with an unused name in `folder` (ending
-    // with '/'); its name is returned in `name`.
-    static TTarFile CreateTemporary(const std::string& folder, std::string& name);
-    // Creates a file without a name in `folder` (O_TMPFILE); a closed file
-    // when the file system cannot.
-    static TTarFile CreateUnnamed(const std::string& folder);
+    // with '/', or "" for `at` itself), a path relative to the open folder
+    // `at` (AT_FDCWD: an ordinary path); its name is returned in `name`.
+    static TTarFile CreateTemporary(int at, const std::string& folder, std::string& name);
+    // Creates a file without a name in `folder`, taken as above (O_TMPFILE);
+    // a closed file when the file system cannot.
+    static TTarFile CreateUnnamed(int at, const std::string& folder);
     // An unused-looking name in `folder` for a file of our own.
     static std::string TemporaryName(const std::string& folder);
     // A copy of a descriptor the caller opened, unbuffered: a source to add

@@ -20,29 +20,28 @@ bool CanLinkUnnamed()
 
 } // namespace
 
-TTarOutputFile::TTarOutputFile(const std::string& path)
-    : m_path(path)
+TTarOutputFile::TTarOutputFile(int at, const std::string& path) : m_at(at), m_path(path)
 {
     const std::string folder = tarlib::FolderPart(path);
     if (CanLinkUnnamed()) {
-        m_file = TTarFile::CreateUnnamed(folder);
+        m_file = TTarFile::CreateUnnamed(at, folder);
         m_unnamed = m_file.IsOpen();
     }
     if (!m_unnamed)
-        m_file = TTarFile::CreateTemporary(folder, m_temporary);
+        m_file = TTarFile::CreateTemporary(at, folder, m_temporary);
 }
 
 TTarOutputFile::~TTarOutputFile()
 {
     if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+        ::unlinkat(m_at, m_temporary.c_str(), 0);
 }
 
 bool TTarOutputFile::LinkUnnamedAs(const std::string& name)
 {
     char fdPath[32];
     std::snprintf(fdPath, sizeof fdPath, "/proc/self/fd/%d", m_file.Descriptor());
-    return ::linkat(AT_FDCWD, fdPath, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return ::linkat(AT_FDCWD, fdPath, m_at, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 void TTarOutputFile::Commit()
@@ -68,7 +67,7 @@ void TTarOutputFile::Commit()
             throw TarError("cannot link a temporary name for " + m_path);
     }
     m_file.Close();
-    if (::rename(m_temporary.c_str(), m_path.c_str()) != 0)
+    if (::renameat(m_at, m_temporary.c_str(), m_at, m_path.c_str()) != 0)
         throw TarError("cannot rename over " + m_path);
     m_temporary.clear();
 }

@@ -11,7 +11,8 @@
 // removed, so the path keeps what it held before.
 class TTarOutputFile {
 public:
-    explicit TTarOutputFile(const std::string& path);
+    // path: relative to the open folder `at` (AT_FDCWD: an ordinary path).
+    TTarOutputFile(int at, const std::string& path);
     ~TTarOutputFile();
     TTarOutputFile(const TTarOutputFile&) = delete;
     TTarOutputFile& operator=(const TTarOutputFile&) = delete;
@@ -22,6 +23,7 @@ public:
 private:
     bool LinkUnnamedAs(const std::string& name);
 
+    int m_at;
     std::string m_path;
     std::string m_temporary;   // the name to remove when not committed
     TTarFile m_file;

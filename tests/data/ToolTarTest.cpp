@@ -42,6 +42,9 @@ TEST_F(ToolTarTest, MissingLibraryIsLoggedOnceAndEveryCallFails)
     EXPECT_FALSE(untar.UnTarFile(env.Path("a.tar"), out.Get(), entry));
     QFile::remove(env.Path("out"));
     EXPECT_FALSE(untar.UnTar(env.Path("a.tar"), env.Path("dir")));
+    QDir().mkpath(env.Path("open"));
+    const plat::UniqueFd folder(::open(QFile::encodeName(env.Path("open")).constData(), O_PATH | O_DIRECTORY));
+    EXPECT_FALSE(untar.UnTarAt(env.Path("a.tar"), folder.Get()));
     EXPECT_EQ(2, log.Lines().size());
     EXPECT_EQ(QByteArray("not touched"), ReadAll(env.Path("a.tar")));
     EXPECT_FALSE(QFile::exists(env.Path("out")));
@@ -97,6 +100,11 @@ TEST_F(ToolTarTest, PackAndUnpackThroughTheLibrary)
     ASSERT_TRUE(untar.UnTar(env.Path("all.tar"), env.Path("dir")));
     EXPECT_EQ(data, ReadAll(env.Path(QString::fromUtf8("dir/été.bin"))));
     EXPECT_EQ(QByteArray("small"), ReadAll(env.Path("dir/small")));
+    // The same into an open folder.
+    QDir().mkpath(env.Path("open"));
+    const plat::UniqueFd folder(::open(QFile::encodeName(env.Path("open")).constData(), O_PATH | O_DIRECTORY));
+    ASSERT_TRUE(untar.UnTarAt(env.Path("all.tar"), folder.Get()));
+    EXPECT_EQ(ReadTree(env.Path("open/")), ReadTree(env.Path("dir/")));
 }
 
 // An archive held in memory unpacks as the same archive in a file does: the

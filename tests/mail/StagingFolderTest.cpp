@@ -1,12 +1,14 @@
 #include "mail/StagingFolder.h"
 
 #include "data/StagedFiles.h"
+#include "support/Process.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -120,6 +122,46 @@ TEST_F(StagingFolderTest, FilesArePutTogetherOrNotAtAll)
 
     // A folder that cannot be made there stages nothing.
     EXPECT_TRUE(C_RJStagingFolder(env.Path("missing/")).Folder().isEmpty());
+    EXPECT_TRUE(Recorded().isEmpty());
+}
+
+// Made inside an open folder, the private folder is filled, put from and
+// removed through descriptors: once that folder is moved away and a link
+// stands at its path, a copy, an archive's entries and the renames still go
+// into it, nothing goes where the link leads, and the private folder goes
+// from where it now lies.
+TEST_F(StagingFolderTest, InsideAnOpenFolderNothingFollowsItsPathAgain)
+{
+    LinkIntoProgramFolder(env, "libRJTar.so");
+    const QString source = env.Path("src/");
+    WriteAll(source + "a.txt", "new a");
+    WriteAll(source + "b.txt", "new b");
+    const QString archive = env.Path("book.tar");
+    ASSERT_EQ(RunProgram("tar", {"-cf", archive, "-C", source, "a.txt"}).exitCode, 0);
+    const QString place = env.Path("place/"), moved = env.Path("moved/"), elsewhere = env.Path("elsewhere/");
+    WriteAll(place + "a.txt", "old a");
+    QDir().mkpath(elsewhere);
+    const plat::UniqueFd folder(::open(QFile::encodeName(place).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder);
+    {
+        C_RJStagingFolder staged(folder.Get(), place);
+        ASSERT_FALSE(staged.Folder().isEmpty());
+        const QByteArray recorded = QFile::encodeName(staged.Folder().chopped(1));
+        EXPECT_TRUE(recorded.startsWith(QFile::encodeName(place)));
+        EXPECT_EQ(Recorded(), QByteArrayList({recorded}));
+
+        ASSERT_TRUE(QDir().rename(place, moved));
+        ASSERT_TRUE(QFile::link(elsewhere, place.chopped(1)));
+        EXPECT_TRUE(staged.Copy(source + "b.txt", "b.txt"));
+        EXPECT_TRUE(staged.Unpack(archive));
+        EXPECT_EQ(staged.Names(), QStringList({"a.txt", "b.txt"}));
+        EXPECT_TRUE(staged.PutInto(folder.Get(), {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}}));
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    }
+    EXPECT_EQ(ReadTree(moved), (QMap<QString, QByteArray>{{"a.txt", "new a"}, {"b.txt", "new b"}}));
+    EXPECT_EQ(QDir(moved).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"a.txt", "b.txt"}));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
     EXPECT_TRUE(Recorded().isEmpty());
 }
 

@@ -185,6 +185,51 @@ for i, name in enumerate(sys.argv[2:]):
     EXPECT_EQ(QByteArray("evil"), ReadAll(target + "/z"));
 }
 
+// Into a folder the caller opened: only entries of a bare name are written,
+// each relative to the folder's descriptor, so that the folder moved away
+// with a link at its old path still takes them; a link at an entry's name is
+// replaced, never followed; entries with a folder part are skipped, even
+// where the folder exists.
+TEST_F(RJTarTest, UntarAtWritesEntriesOfABareNameIntoTheOpenFolder)
+{
+    const QString script = QStringLiteral(R"(
+import io, sys, tarfile
+with tarfile.open(sys.argv[1], 'w', format=tarfile.USTAR_FORMAT) as t:
+    for name in sys.argv[2:]:
+        info = tarfile.TarInfo(name)
+        info.size = len(name)
+        t.addfile(info, io.BytesIO(name.encode()))
+)");
+    const QString archive = env.Path("at.tar");
+    ASSERT_EQ(0, RunPython(script, {archive, "a", "planted", "sub/x", "./z", "../x", "..", "/abs"}).exitCode);
+    const QString target = env.Path("t/"), moved = env.Path("moved/"), outside = env.Path("outside/");
+    QDir().mkpath(target + "sub");
+    WriteAll(outside + "victim", "victim");
+    ASSERT_EQ(0, ::symlink(U8(outside + "victim").constData(), U8(target + "planted").constData()));
+    const int folder = ::open(U8(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_TRUE(QDir().rename(target, moved));
+    ASSERT_EQ(0, ::symlink(U8(outside).constData(), U8(target.chopped(1)).constData()));
+
+    EXPECT_EQ(1, RJuntar_at(U8(archive).constData(), folder));
+    EXPECT_EQ((QStringList{"a", "planted", "sub"}),
+              QDir(moved).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    EXPECT_EQ(QByteArray("a"), ReadAll(moved + "a"));
+    EXPECT_FALSE(QFileInfo(moved + "planted").isSymLink());
+    EXPECT_EQ(QByteArray("planted"), ReadAll(moved + "planted"));
+    EXPECT_TRUE(QDir(moved + "sub").isEmpty());
+    EXPECT_EQ(QStringList{"victim"},
+              QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_EQ(QByteArray("victim"), ReadAll(outside + "victim"));
+    EXPECT_FALSE(QFile::exists(env.Path("x")));
+    EXPECT_FALSE(QFile::exists("/abs"));
+
+    // No folder, or no archive: nothing.
+    EXPECT_EQ(0, RJuntar_at(U8(archive).constData(), -1));
+    EXPECT_EQ(0, RJuntar_at(U8(env.Path("missing.tar")).constData(), folder));
+    ::close(folder);
+}
+
 TEST_F(RJTarTest, Windows1252AndUtf8NamesBothExtractAsUtf8)
 {
     const QString script = QStringLiteral(R"(
@@ -258,6 +303,9 @@ TEST_F(RJTarTest, FullDiskFailsEveryExportWithoutPartialOutput)
     EXPECT_FALSE(QFile::exists(packed));
     EXPECT_EQ(0, RunWithFileSizeLimit(limit, [&] { return int(UntarFile(archive, out, true)); }));
     EXPECT_EQ(0, RunWithFileSizeLimit(limit, [&] { return int(Untar(archive, env.Path("res"))); }));
+    const int res = ::open(U8(env.Path("res")).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(0, RunWithFileSizeLimit(limit, [&] { return int(RJuntar_at(U8(archive).constData(), res)); }));
+    ::close(res);
     EXPECT_EQ(QByteArray("existing"), ReadAll(out));
     EXPECT_EQ(QStringList{"out.bin"}, QDir(env.Path("res")).entryList(QDir::Files | QDir::Hidden));
     // The same calls succeed without the limit.
