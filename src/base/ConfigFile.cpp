@@ -278,7 +278,7 @@ QString C_RJConfigFile::ParseLocked(const QByteArray& bytes, bool enciphered)
 {
     QString text;
     if (enciphered) {
-        const std::optional<QByteArray> plain = DeCryptBuffer(bytes);
+        const std::optional<QByteArray> plain = DeCryptWholeBuffer(bytes);
         if (!plain || plain->isEmpty())
             return QStringLiteral("cannot decipher");
         const std::optional<QByteArray> lines = checkedLines(*plain);

@@ -95,7 +95,9 @@ QByteArray CryptBuffer(const QByteArray& input)
     return CryptBuffer(input.constData(), input.size());
 }
 
-std::optional<QByteArray> DeCryptBuffer(const char* input, qsizetype length)
+namespace {
+
+std::optional<QByteArray> decipher(const char* input, qsizetype length, bool zeroPadding)
 {
     if (!input || length <= 0) {
         logError("DeCryptBuffer > Param NULL");
@@ -127,13 +129,31 @@ std::optional<QByteArray> DeCryptBuffer(const char* input, qsizetype length)
     BufferCipher cipher(false);
     for (qsizetype at = 0; at < out.size(); at += kBlock)
         cipher.Block(in + kHeaderSize + at, bytes + at);
+    if (zeroPadding) {
+        for (qsizetype at = static_cast<qsizetype>(plain); at < out.size(); ++at) {
+            if (out[at] != '\0')
+                return std::nullopt;
+        }
+    }
     out.truncate(static_cast<qsizetype>(plain));
     return out;
+}
+
+} // namespace
+
+std::optional<QByteArray> DeCryptBuffer(const char* input, qsizetype length)
+{
+    return decipher(input, length, false);
 }
 
 std::optional<QByteArray> DeCryptBuffer(const QByteArray& input)
 {
     return DeCryptBuffer(input.constData(), input.size());
+}
+
+std::optional<QByteArray> DeCryptWholeBuffer(const QByteArray& input)
+{
+    return decipher(input.constData(), input.size(), true);
 }
 
 QByteArray CryptText(const QString& text)

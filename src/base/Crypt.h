@@ -22,6 +22,11 @@ QByteArray CryptBuffer(const QByteArray& input);
 std::optional<QByteArray> DeCryptBuffer(const char* input, qsizetype length);
 std::optional<QByteArray> DeCryptBuffer(const QByteArray& input);
 
+// As DeCryptBuffer, and nothing either when the padding after the plaintext
+// is not the zeros CryptBuffer writes: damage to a last block that holds few
+// plaintext bytes then fails even where those bytes decipher unchanged.
+std::optional<QByteArray> DeCryptWholeBuffer(const QByteArray& input);
+
 // The same format over the UTF-8 bytes of a text; DeCryptText gives "" on failure.
 QByteArray CryptText(const QString& text);
 QString DeCryptText(const char* input, qsizetype length);

@@ -7,6 +7,7 @@
 
 #include <solvanta_build_settings.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 
@@ -262,6 +263,18 @@ TEST_F(ConfigFileTest, DamageAnywhereIsCaughtAndKeptAside)
         return bytes;
     };
     const auto length = quint32(plain.size());
+    // A checked text enciphered with a byte other than zero in its last
+    // block's padding: its own bytes decipher unchanged, as they may after
+    // damage to a last block that holds only a few of them.
+    const auto paddedWith = [](char byte) {
+        const QByteArray lines = "auto_start=0\n";
+        const QByteArray text = lines
+                                + "#sha256=" + QCryptographicHash::hash(lines, QCryptographicHash::Sha256).toHex();
+        QByteArray bytes = CryptBuffer(text + byte);
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = char(quint32(text.size()) >> (24 - 8 * i));
+        return bytes;
+    };
     const struct {
         const char* what;
         QByteArray bytes;
@@ -273,6 +286,7 @@ TEST_F(ConfigFileTest, DamageAnywhereIsCaughtAndKeptAside)
         {"a length one short", withLength(length - 1)},
         {"a length a block short", withLength(length - 8)},
         {"a length one long", withLength(length + 1)},
+        {"a byte other than zero after the text", paddedWith('\x01')},
     };
     for (const auto& c : cases) {
         QDir(env.Path(QStringLiteral("cfg/sub"))).removeRecursively();
