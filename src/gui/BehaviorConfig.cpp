@@ -234,7 +234,9 @@ void C_Behavior_Config::versionClicked()
 }
 
 // Only a changed display option rebuilds the backup tree: the start box
-// alone leaves it as it is.
+// alone leaves it as it is. The logon entry follows the start box only once
+// the store holds it, so that a store that could not be saved never leaves an
+// entry the next start would undo.
 void C_Behavior_Config::generalClicked()
 {
     LogSlot("generalClicked");
@@ -250,7 +252,8 @@ void C_Behavior_Config::generalClicked()
     store.Set(QStringLiteral("tree_view_hidden"), BoolToString(hidden));
     store.Set(QStringLiteral("auto_start"), BoolToString(start));
     const bool saved = store.Save(true);
-    AutoStart(start);
+    if (saved)
+        AutoStart(start);
     if (changed) {
         C_RJBackTree* tree = GetSavePage()->TreePan()->Tree();
         tree->showFiles = files;

@@ -255,7 +255,8 @@ TEST_F(ConfigControllerTest, PasswordSetChangeAndRemove)
 }
 
 // A GUI store that cannot be written (its temporary file cannot be made):
-// each form says that nothing was saved, and a password is taken back.
+// each form says that nothing was saved, the logon entry stays as it was, and
+// a password is taken back.
 TEST_F(ConfigControllerTest, AStoreThatCannotBeSavedIsToldAsNotSaved)
 {
     const QString notSaved = "Une erreur s'est produite lors de la sauvegarde de votre configuration.";
@@ -275,9 +276,13 @@ TEST_F(ConfigControllerTest, AStoreThatCannotBeSavedIsToldAsNotSaved)
         SaveBoxOverWindow("config-general-not-saved", box.runs.last());
         box.Answer(0);
     });
+    const bool startsAtLogon = QFile::exists(plat::AutostartEntryPath());
     forms->GeneralForm()->SelectionPan()->HiddenFilesBox()->toggle();
+    forms->GeneralForm()->AutoStartPan()->StartBox()->toggle();
     forms->GeneralForm()->ValidateButton()->click();
     EXPECT_EQ(BoxTexts(), QStringList{notSaved});
+    EXPECT_EQ(QFile::exists(plat::AutostartEntryPath()), startsAtLogon)
+        << "the logon entry follows the saved store";
     look->FlushFooter();
     EXPECT_EQ(look->MainPanel()->Footer()->StatusLine1()->text(), "-");
 
