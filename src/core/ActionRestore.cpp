@@ -40,6 +40,28 @@ void LogError(const QString& text)
     LogText(1, QStringLiteral("-Error-C_RJActionRestore::restore_file() > ") + text);
 }
 
+void LogExisting(const QString& name)
+{
+    LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name + QStringLiteral(" déjà existant."));
+}
+
+// The restored path, or "exist" when `keep` finds the place taken.
+QString PutInPlace(C_RJRestoredFile& staged, bool keep, const QString& name)
+{
+    if (!keep)
+        return staged.Put() ? staged.Path() : QString();
+    switch (staged.PutIfAbsent()) {
+    case C_RJRestoredFile::E_Put::Placed:
+        return staged.Path();
+    case C_RJRestoredFile::E_Put::Kept:
+        LogExisting(name);
+        return QStringLiteral("exist");
+    case C_RJRestoredFile::E_Put::Failed:
+        break;
+    }
+    return QString();
+}
+
 void RemoveIfThere(const QString& path)
 {
     if (FileExists(path))
@@ -184,8 +206,9 @@ S_RJFetched C_RJActionRestore::FetchItem(const QString& reference, const S_RJSto
     }
     // Replacing concerns files and address books; a mail message found in
     // its folder is skipped either way.
-    if (!flat && !((item->GetType() == kDataFile || addressBook) && replace) && item->Exists(root)) {
-        LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name + QStringLiteral(" déjà existant."));
+    fetched.keep = !flat && !((item->GetType() == kDataFile || addressBook) && replace);
+    if (fetched.keep && item->Exists(root)) {
+        LogExisting(name);
         fetched.ready = fetched.exists = true;
         return fetched;
     }
@@ -306,9 +329,16 @@ QString C_RJActionRestore::Place(const S_RJFetched& fetched, I_RJData* item, boo
     QString path;
     if (fetched.ready && !IsCancelled()) {
         m_showStep(kStepRestore);
-        if (fetched.staged)
-            path = fetched.staged->Put() ? fetched.staged->Path() : QString();
-        else
+        // A file is staged beside its place first, so that one made there
+        // while it was fetched is not replaced when existing files are kept.
+        std::unique_ptr<C_RJRestoredFile> fromDisk;
+        auto* file = dynamic_cast<C_RJDataFile*>(item);
+        if (!fetched.staged && file)
+            fromDisk = file->StageFile(fetched.local, fetched.root, flat);
+        C_RJRestoredFile* staged = fetched.staged ? fetched.staged.get() : fromDisk.get();
+        if (staged)
+            path = PutInPlace(*staged, fetched.keep, item->GetName());
+        else if (!file)
             path = item->Restore(fetched.local, fetched.root, flat);
         if (path.isEmpty())
             m_failure = E_RJRestoreFailure::Local;

@@ -31,6 +31,7 @@ enum class E_RJRestoreFailure {
 struct S_RJFetched {
     bool ready = false;    // `local` or `staged` holds the item, or it is already in place
     bool exists = false;   // already in place, and not to be replaced
+    bool keep = false;     // what is at its place by then is not to be replaced
     QString local;
     std::unique_ptr<C_RJRestoredFile> staged;   // removed unless put in place
     QString root;          // where it goes back to

@@ -281,10 +281,15 @@ bool C_RJDataFile::Exists(const QString& root)
 
 QString C_RJDataFile::Restore(const QString& package, const QString& root, bool flat)
 {
-    const std::unique_ptr<C_RJRestoredFile> file = StageThrough(
+    const std::unique_ptr<C_RJRestoredFile> file = StageFile(package, root, flat);
+    return file && file->Put() ? file->Path() : QString();
+}
+
+std::unique_ptr<C_RJRestoredFile> C_RJDataFile::StageFile(const QString& package, const QString& root, bool flat)
+{
+    return StageThrough(
         root, flat, [&](int output) { return CopyInto(package, output); },
         [&](int output, S_RJTarEntry& entry) { return C_RJToolUnTar().UnTarFile(package, output, entry); });
-    return file && file->Put() ? file->Path() : QString();
 }
 
 std::unique_ptr<C_RJRestoredFile> C_RJDataFile::StageBytes(const QByteArray& package, const QString& root, bool flat)

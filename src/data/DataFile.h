@@ -78,10 +78,11 @@ public:
     bool Exists(const QString& root) override;
     bool IsPlaceable(const QString& root, bool flat) override;
     QString Restore(const QString& package, const QString& root, bool flat) override;
-    // The file of a package held in memory, written whole beside its place
-    // under a temporary name, for the caller to Put there at its turn; null
-    // when it could not be written (logged).
+    // The file of a package held in memory, or in the file `package`,
+    // written whole beside its place under a temporary name, for the caller
+    // to Put there at its turn; null when it could not be written (logged).
     std::unique_ptr<C_RJRestoredFile> StageBytes(const QByteArray& package, const QString& root, bool flat);
+    std::unique_ptr<C_RJRestoredFile> StageFile(const QString& package, const QString& root, bool flat);
     qint64 GetSize() override;
     QString GetName() override { return m_info->storedPath; }
     bool IsChanged() override { return m_changed; }

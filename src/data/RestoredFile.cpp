@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,10 +120,41 @@ bool C_RJRestoredFile::Put()
         LogError(QStringLiteral("Impossible de mettre en place ") + m_target.Path());
         return false;
     }
+    Placed();
+    return true;
+}
+
+C_RJRestoredFile::E_Put C_RJRestoredFile::PutIfAbsent()
+{
+    if (!m_sealed)
+        return E_Put::Failed;
+    const int folder = m_folder.Get();
+    int moved = ::renameat2(folder, m_temporary.constData(), folder, m_name.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL) {
+        // A file system without that rename: a link fails as well where the name is taken.
+        moved = ::linkat(folder, m_temporary.constData(), folder, m_name.constData(), 0);
+        if (moved == 0)
+            ::unlinkat(folder, m_temporary.constData(), 0);
+    }
+    if (moved == 0) {
+        Placed();
+        return E_Put::Placed;
+    }
+    const int error = errno;
+    struct stat st;
+    if (error == EEXIST && ::fstatat(folder, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISDIR(st.st_mode))
+        return E_Put::Kept;
+    errno = error;
+    LogError(QStringLiteral("Impossible de mettre en place ") + m_target.Path());
+    return E_Put::Failed;
+}
+
+void C_RJRestoredFile::Placed()
+{
     C_RJStagedFiles::Remove(FolderPathOf(m_target) + m_temporary);
     m_temporary.clear();
     m_sealed = false;
-    return true;
 }
 
 bool C_RJRestoredFile::Exists(const S_RJRestoreTarget& target)

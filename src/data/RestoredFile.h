@@ -47,6 +47,11 @@ public:
     bool Seal(std::optional<unsigned> mode, std::optional<qint64> mtime);
     // Renames the sealed file over the target.
     bool Put();
+    // Renames the sealed file to the target unless something other than a
+    // folder is there by then (made while the file was fetched): that stays
+    // as it is, and the sealed file is removed with this object.
+    enum class E_Put { Placed, Kept, Failed };
+    E_Put PutIfAbsent();
     QString Path() const { return m_target.Path(); }
 
     // Whether something other than a folder is at the target, reached as Open reaches it.
@@ -60,6 +65,9 @@ public:
     static void LogLinkRefused(const QString& path);
 
 private:
+    // Forgets the temporary name once the file is at the target.
+    void Placed();
+
     S_RJRestoreTarget m_target;
     plat::UniqueFd m_folder;
     plat::UniqueFd m_file;

@@ -594,6 +594,45 @@ TEST_F(RestoreTest, ALargeItemLeavesNothingInTheBackupFolder)
     }
 }
 
+// When existing files are kept, a file made at an entry's place while the
+// entry was fetched is kept too, whether the entry came in memory or through
+// the Backup folder: the restored copy goes and the entry counts as there.
+TEST_F(RestoreTest, AFileMadeAtItsPlaceDuringTheDownloadIsKept)
+{
+    const QString large = tree + "large.bin";
+    WriteAll(large, Random((4 << 20) + 300000, 7));
+    const QString choice = DataFolder() + "torestore-kept";
+    WriteChoiceList(choice, {lines[0], StoreFile(large, true)});
+    const QString root = env.Path("R/");
+    const QStringList placed = {root + paths[0].mid(1), root + large.mid(1)};
+    OneLane();
+    RecordingLogger log(2);
+    C_RJActionRestoreList prototype;
+    gui.HoldAt("15[33]");
+    auto action = Launch(prototype, Restore(false, root, choice));
+    for (int i = 0; i < placed.size(); ++i) {
+        ASSERT_TRUE(gui.WaitHeld(120000));
+        EXPECT_FALSE(QFileInfo::exists(placed[i])) << i;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(placed[i]).path()));
+        WriteAll(placed[i], "made meanwhile\n");
+        if (i + 1 < placed.size())
+            gui.HoldAt("15[33]");
+        gui.Release();
+    }
+    ASSERT_TRUE(action->wait(QDeadlineTimer(120000)));
+    EXPECT_EQ(gui.Texts().last(), "14[25]");
+    EXPECT_EQ(JournalKeys().count("3"), 2);
+    EXPECT_EQ(QDir(QFileInfo(placed[0]).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"a.txt", "large.bin"}));
+    for (const QString& path : placed) {
+        EXPECT_EQ(ReadAll(path), QByteArray("made meanwhile\n")) << path.toStdString();
+        EXPECT_TRUE(
+            log.Has("C_RJActionRestore::restore_file() > " + path.mid(root.size() - 1) + " déjà existant."))
+            << path.toStdString();
+    }
+    EXPECT_EQ(BackupFiles(), QStringList());
+}
+
 // A cancel, from "Arreter" or from the program's end, that comes while an
 // entry is put in place lets that entry finish and ends the run before the
 // next one: the journal tells the cut run from a complete one, with what it
