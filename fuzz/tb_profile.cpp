@@ -11,9 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     QString path;
     bool relative = false;
     ReadProfileIni(text, path, relative);
-    for (const S_RJThunderbirdAccount& account : ReadPrefsAccounts(text)) {
-        if (!account.directory.isEmpty() && !account.directory.endsWith(QLatin1Char('/')))
-            __builtin_trap();
+    for (const QString& profile : {QString(), QStringLiteral("/home/u/.thunderbird/p.default/")}) {
+        for (const S_RJThunderbirdAccount& account : ReadPrefsAccounts(text, profile)) {
+            if (!account.directory.isEmpty() && !account.directory.endsWith(QLatin1Char('/')))
+                __builtin_trap();
+        }
     }
     return 0;
 }

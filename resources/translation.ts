@@ -353,6 +353,14 @@
         <translation>Impossible de sélectionner ce dossier.</translation>
     </message>
     <message>
+        <source>Dossier selectionne introuvable : </source>
+        <translation>Dossier sélectionné introuvable : </translation>
+    </message>
+    <message>
+        <source>Fichier selectionne introuvable : </source>
+        <translation>Fichier sélectionné introuvable : </translation>
+    </message>
+    <message>
         <source>Vos reglages locaux etaient illisibles et ont ete reinitialises : %1.</source>
         <translation>Vos réglages locaux étaient illisibles et ont été réinitialisés : %1.</translation>
     </message>

@@ -3,6 +3,7 @@
 #include "base/Drives.h"
 #include "base/Log.h"
 #include "base/PathAliases.h"
+#include "base/Translator.h"
 #include "base/Utils.h"
 #include "data/DataFile.h"
 #include "data/FilterLine.h"
@@ -113,9 +114,11 @@ void C_RJFileScanner::AddSelectionLine(const QString& line)
         const QByteArray bytes = QFile::encodeName(QDir::cleanPath(path));
         if (::lstat(bytes.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
             LogText(1, QStringLiteral("-Error-C_RJFileScanner::Init() > Lien ignoré : ") + path);
+            NameMissing(path);
             return;
         }
-        AddFolder(path);
+        if (!AddFolder(path))
+            NameMissing(path);
         return;
     }
     m_selectedFiles.append(path);
@@ -140,15 +143,18 @@ void C_RJFileScanner::AddExclusion(const QString& path)
         m_exclusions.insert(NormaliseFolder(path));
 }
 
-void C_RJFileScanner::AddFolder(const QString& path)
+bool C_RJFileScanner::AddFolder(const QString& path)
 {
     const QString folder = NormaliseFolder(path);
     // On an allowed drive, and not inside a mount that is no drive (such as /proc).
     const QString root = plat::DriveRootOf(folder);
-    if (m_allowedRoots.contains(root) && InnermostMount(folder) == root && !m_included.contains(folder)) {
+    if (!m_allowedRoots.contains(root) || InnermostMount(folder) != root)
+        return false;
+    if (!m_included.contains(folder)) {
         m_included.insert(folder);
         m_includedOrder.append(folder);
     }
+    return true;
 }
 
 void C_RJFileScanner::AddFilter(const FilterLine& filter)
@@ -213,6 +219,8 @@ void C_RJFileScanner::ScanSelectedFile(const QString& path)
     if (::stat(bytes.constData(), &st) != 0) {
         if (errno != ENOENT)
             FailUnexamined(bytes, errno);
+        else
+            NameMissing(path);
         return;
     }
     if (!S_ISREG(st.st_mode))
@@ -385,6 +393,16 @@ void C_RJFileScanner::FailUnexamined(const QByteArray& path, int error)
     const QString text = QString::fromUtf8(path);
     LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > Impossible d'examiner ") + text
                    + SystemReasonTail(error));
+    m_skipped->Add(text);
+}
+
+void C_RJFileScanner::NameMissing(const QString& path)
+{
+    const bool folder = path.endsWith(kSlash);
+    const QString text = CarriableText(QFile::encodeName(folder ? path.chopped(1) : path));
+    LogText(1, QStringLiteral("-Error-C_RJFileScanner::Scan() > ")
+                   + (folder ? RJT::tr("Dossier selectionne introuvable : ") : RJT::tr("Fichier selectionne introuvable : "))
+                   + text);
     m_skipped->Add(text);
 }
 

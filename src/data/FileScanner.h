@@ -28,7 +28,8 @@ class DirLister;
 // '|'- and line-based records cannot carry, folders of such names inside the
 // selection, and what the selection holds but the scan cannot read (folders
 // that cannot be listed or whose listing breaks off, entries whose status
-// cannot be read), are skipped, logged and listed in GetSkipped(); other such
+// cannot be read, ticked folders and files that are not there or lie on a
+// drive left out), are skipped, logged and listed in GetSkipped(); other such
 // names are passed over with a note in the log. Mail lines of the selection
 // file are left to the mail scanners.
 class C_RJFileScanner : public C_RJToolScan, public I_RJConvertedSize {
@@ -42,8 +43,8 @@ public:
               bool keepEmpty, I_RJConvertedSize* sizeSource);
 
     void AddExclusion(const QString& path);
-    // Kept only when the folder lies on an allowed drive.
-    void AddFolder(const QString& path);
+    // Kept only when the folder lies on an allowed drive: false otherwise.
+    bool AddFolder(const QString& path);
     void AddFilter(const FilterLine& filter);
     // The path (no trailing '/') is an excluded file or folder.
     bool IsExcluded(const QString& path) const;
@@ -76,6 +77,10 @@ private:
     // A file or folder a restore stages (C_RJStagedFiles): never the user's.
     void LeaveStaged(const QByteArray& path);
     void SkipName(const QByteArray& path);
+    // A ticked folder (ending with '/') or file that is not there, is no
+    // longer what was ticked, or lies on a drive the scan leaves out: logged
+    // and listed in GetSkipped(), so that the run names it.
+    void NameMissing(const QString& path);
     // A file or folder of the selection whose status could not be read
     // (errno `error`): logged and listed in GetSkipped().
     void FailUnexamined(const QByteArray& path, int error);

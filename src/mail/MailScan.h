@@ -14,6 +14,7 @@ class C_RJDataMailInfo;
 // What a listing learns of a folder's mailbox besides its messages.
 struct S_RJMailboxSeen {
     plat::FileIdentity identity; // the file listed, for the save to read again
+    QString path;                // where it was found by this scan
     bool unreadable = false;     // there, but it could not be looked at or opened (logged)
     bool missing = false;        // the client has no mailbox at the folder's path
 };

@@ -19,12 +19,27 @@
 #include <cstdio>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Serialises the builds and reads of the folder list: the GUI thread and an
 // action's thread both use it.
 QRecursiveMutex g_folderListMutex;
 std::optional<qint64> g_lastBuildMs;   // monotonic time of this process's last build
+
+// What the folder list was built from: the profile's path and the size and
+// time of profiles.ini and prefs.js. A list is reused only while they stay.
+struct S_ListSource {
+    QString profile;
+    qint64 iniSize = -1, iniNs = -1, prefsSize = -1, prefsNs = -1;
+    bool operator==(const S_ListSource& o) const
+    {
+        return profile == o.profile && iniSize == o.iniSize && iniNs == o.iniNs && prefsSize == o.prefsSize
+               && prefsNs == o.prefsNs;
+    }
+};
+S_ListSource g_lastSource;
 
 constexpr qint64 kListReuseMs = 60 * 1000;
 
@@ -49,8 +64,29 @@ bool readAccounts(const QString& prefs, QList<S_RJThunderbirdAccount>& accounts)
         LogText(1, QStringLiteral("-Error-Can't open Thunderbird prefs.js"));
         return false;
     }
-    accounts = ReadPrefsAccounts(text);
+    accounts = ReadPrefsAccounts(text, prefs.left(prefs.lastIndexOf(QLatin1Char('/')) + 1));
     return true;
+}
+
+void statFile(const QString& path, qint64& size, qint64& ns)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        size = ns = -1;
+        return;
+    }
+    size = qint64(st.st_size);
+    ns = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+S_ListSource listSource(const QString& profile)
+{
+    S_ListSource source;
+    source.profile = profile;
+    statFile(plat::ThunderbirdFolder() + QStringLiteral("profiles.ini"), source.iniSize, source.iniNs);
+    if (!profile.isEmpty())
+        statFile(profile + QStringLiteral("prefs.js"), source.prefsSize, source.prefsNs);
+    return source;
 }
 
 QString folderListPath()
@@ -106,12 +142,14 @@ bool C_RJThunderbird::GetFolderList(const QString& listPath, bool& reused)
 {
     QMutexLocker lock(&g_folderListMutex);
     reused = g_lastBuildMs && plat::MonotonicMs() - *g_lastBuildMs < kListReuseMs && FileExists(listPath)
-             && FileExists(listPath + QStringLiteral(".idx"));
+             && FileExists(listPath + QStringLiteral(".idx")) && g_lastSource == listSource(ProfileFolder());
     return reused || BuildFolderList(listPath);
 }
 
 bool C_RJThunderbird::BuildFolderList(const QString& listPath)
 {
+    // Taken before the files are read: a change made meanwhile is seen next time.
+    const S_ListSource source = listSource(ProfileFolder());
     const QString prefs = GetPrefsFile();
     QList<S_RJThunderbirdAccount> accounts;
     if (prefs.isEmpty() || !readAccounts(prefs, accounts))
@@ -144,6 +182,7 @@ bool C_RJThunderbird::BuildFolderList(const QString& listPath)
         return false;
     }
     g_lastBuildMs = plat::MonotonicMs();
+    g_lastSource = source;
     return true;
 }
 

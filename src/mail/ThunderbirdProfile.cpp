@@ -73,8 +73,9 @@ bool ReadProfileIni(const QByteArray& text, QString& path, bool& isRelative)
     return found;
 }
 
-QList<S_RJThunderbirdAccount> ReadPrefsAccounts(const QByteArray& text)
+QList<S_RJThunderbirdAccount> ReadPrefsAccounts(const QByteArray& text, const QString& profile)
 {
+    const QString profileMark = QStringLiteral("[ProfD]");
     const QStringList lines = textLines(text);
     QList<S_RJThunderbirdAccount> accounts;
     for (const QString& line : lines) {
@@ -86,7 +87,16 @@ QList<S_RJThunderbirdAccount> ReadPrefsAccounts(const QByteArray& text)
     }
     for (S_RJThunderbirdAccount& account : accounts) {
         findValue(lines, account.key, QStringLiteral(".name"), account.name);
-        if (findValue(lines, account.key, QStringLiteral(".directory"), account.directory))
+        // The absolute directory stays the old one until Thunderbird next
+        // starts after its profile moved; the relative one follows the profile.
+        QString relative;
+        bool found = !profile.isEmpty() && findValue(lines, account.key, QStringLiteral(".directory-rel"), relative)
+                     && relative.startsWith(profileMark);
+        if (found)
+            account.directory = profile + relative.mid(profileMark.size());
+        else
+            found = findValue(lines, account.key, QStringLiteral(".directory"), account.directory);
+        if (found)
             account.directory = account.directory.replace(QStringLiteral("\\\\"), QStringLiteral("/"))
                                 + QLatin1Char('/');
     }

@@ -24,4 +24,7 @@ struct S_RJThunderbirdAccount {
 // The local and POP3 accounts of prefs.js, in the order of their type lines.
 // Each takes the first name and directory line of its key that holds exactly
 // four double quotes; in a directory "\\" (as written in the file) becomes '/'.
-QList<S_RJThunderbirdAccount> ReadPrefsAccounts(const QByteArray& text);
+// The directory is the "directory-rel" line's when that begins with "[ProfD]"
+// and `profile` (the profile folder, ending with '/') is given, else the
+// "directory" line's.
+QList<S_RJThunderbirdAccount> ReadPrefsAccounts(const QByteArray& text, const QString& profile = QString());

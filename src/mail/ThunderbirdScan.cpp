@@ -76,7 +76,9 @@ void C_RJThunderbirdScan::ScanFolder(int i)
                 continue;
             }
             C_RJDataMailInfo record = C_RJDataMailInfo::ListedMessage(kMailThunderbird, folder, fields, 0);
-            record.mailbox = fields[6];
+            // A list kept from an earlier scan names the mailbox where it was
+            // then (a profile moves): the messages are read where it is now.
+            record.mailbox = seen.path;
             record.mark = fields[7];
             record.identity = seen.identity;
             AddRecord(record);
@@ -93,6 +95,7 @@ bool C_RJThunderbirdScan::ListMessages(QString& folderPath, QString& listPath, S
     S_RJMailboxSeen& into = seen ? *seen : unused;
     const QString mailbox = C_RJThunderbird().GetMboxFile(folderPath, false);
     into.missing = mailbox.isEmpty();
+    into.path = mailbox;
     if (!SeeRegularFile(mailbox, into.identity, into.unreadable))
         return false;
     QMutexLocker lock(&g_listMutex);

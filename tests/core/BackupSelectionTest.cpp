@@ -6,6 +6,7 @@
 // outside tools (openssl, gzip, GNU tar).
 #include "BackupFixture.h"
 #include "support/NoDacOverride.h"
+#include "support/RecordingSink.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -97,6 +98,49 @@ TEST_F(BackupSelectionTest, FilesThatCanBeListedButNotExaminedAreFailedItems)
         expected = QStringList{"1|" + Key("closed/a.txt"), "1|" + Key("closed/b.bin")};
         EXPECT_EQ(ItemLines(++action), expected);
         CheckRebuild(env.Path("rebuilt"));
+    }
+}
+
+// A ticked folder renamed, one on a disk not plugged in and a ticked file
+// removed are each a failed item of the run, which ends with errors, also
+// when nothing else is stored; an empty ticked folder is no such item. The
+// folder found again is stored by the next run, with the selection unchanged.
+TEST_F(BackupSelectionTest, TickedFoldersAndFilesThatAreNotThereFailTheRun)
+{
+    const struct {
+        const char* name;
+        bool besides; // a ticked folder that is there
+    } cases[] = {{"beside a folder that is there", true}, {"alone", false}};
+    int action = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewTree(action);
+        Put("docs/a.txt", Text(3000, 1));
+        Put("empty/.keep", "");
+        ASSERT_TRUE(QFile::remove(tree + "empty/.keep"));
+        Put("photos/p.jpg", Random(2000, 2));
+        QStringList ticked{tree + "photos/", tree + "gone.txt", "/media/unplugged/disk/", tree + "empty/"};
+        if (c.besides)
+            ticked.prepend(tree + "docs/");
+        SelectLines(ticked);
+        const QByteArray selection = ReadAll(Data() + "dossiers.txt");
+        ASSERT_TRUE(QDir().rename(tree + "photos", tree + "photos-renamed"));
+        RecordingLogger log;
+        Backup();
+        EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+        EXPECT_TRUE(gui.Sent().contains("13[22]"));
+        QStringList expected{"7|0|0|/media/unplugged/disk", "7|" + Key("gone.txt"), "7|" + Key("photos")};
+        if (c.besides)
+            expected.prepend("1|" + Key("docs/a.txt"));
+        EXPECT_EQ(ItemLines(++action), expected);
+        EXPECT_TRUE(log.Has(" introuvable : " + tree + "photos"));
+        EXPECT_TRUE(log.Has(" introuvable : " + tree + "gone.txt"));
+
+        ASSERT_TRUE(QDir().rename(tree + "photos-renamed", tree + "photos"));
+        Backup();
+        EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+        EXPECT_EQ(ItemLines(++action).filter("|" + tree + "photos"), QStringList{"1|" + Key("photos/p.jpg")});
+        EXPECT_EQ(ReadAll(Data() + "dossiers.txt"), selection);
     }
 }
 

@@ -611,6 +611,34 @@ TEST_F(FileScannerTest, LinkedFoldersAndUnusablePathsAreLeftOut)
         EXPECT_TRUE(log.Lines().contains(QStringLiteral("-Error-C_RJFileScanner::Init() > Chemin ignoré : ") + line)) << line;
 }
 
+// A ticked folder or file that is not there, a ticked folder that became a
+// link, and one on a drive the scan leaves out (a RAM disk) are each a
+// skipped item named in the log; an empty ticked folder is no such item, and
+// the other ticked folders are still taken.
+TEST_F(FileScannerTest, TickedFoldersAndFilesThatAreNotThereAreNamed)
+{
+    MakeTree(7, 2);
+    ASSERT_TRUE(QDir().mkpath(D + "/ram/in"));
+    ASSERT_TRUE(QDir().mkpath(D + "/empty"));
+    ASSERT_TRUE(QFile::link(D + "/d1", D + "/d1link"));
+    ScopedMountsText mounts(TreeMounts({{"tmpfs", "ram"}}));
+    C_RJFileScanner scanner;
+    Scan(scanner,
+         {"0|0|" + D + "/d2/", "0|0|" + D + "/renamed/", "0|0|" + D + "/gone.txt", "0|0|" + D + "/ram/in/",
+          "0|0|" + D + "/d1link/", "0|0|" + D + "/empty/", "0|0|/media/unplugged/photos/"},
+         {});
+    EXPECT_EQ(Joined(Listed(scanner)), Joined(Oracle({}, D + "/d2")));
+    const QStringList missing{"/media/unplugged/photos", D + "/d1link", D + "/gone.txt", D + "/ram/in",
+                              D + "/renamed"};
+    EXPECT_EQ(Skipped(scanner), missing);
+    for (const QString& path : missing) {
+        const QString kind = path.endsWith(".txt") ? "Fichier" : "Dossier";
+        EXPECT_EQ(log.Lines().count("-Error-C_RJFileScanner::Scan() > " + kind + " selectionne introuvable : " + path),
+                  1)
+            << path.toStdString();
+    }
+}
+
 // What a restore stages beside a file's place (a file, or a folder of an
 // address book's files, under the program's staged name) is never taken, in
 // a walk or chosen by its path: it is left out and named in the log.

@@ -270,6 +270,42 @@ TEST_F(ThunderbirdFolders, AFolderTheReusedListLacksIsLookedForInANewList)
     }
 }
 
+// The kept list is never the list of another profile, nor of a prefs.js
+// that changed since: within the sixty seconds, a switch of profile, a moved
+// profile and a rewritten prefs.js each give a list built again.
+TEST_F(ThunderbirdFolders, TheKeptListIsBuiltAgainWhenItsProfileFilesChange)
+{
+    FakeClock clock;
+    Generate();
+    BuildList();
+    const QString other = TbFolder() + "Profiles/other.default/";
+    ASSERT_EQ(RunProgram("cp", {"-a", Profile(), other}).exitCode, 0);
+    WriteAll(other + "Mail/Local Folders/Switched", "");
+    auto mailbox = [](const char* path) {
+        QString folder = path;
+        return C_RJThunderbird().GetMboxFile(folder, false);
+    };
+    WriteAll(TbFolder() + "profiles.ini", "[Profile0]\nIsRelative=1\nPath=Profiles/other.default\n");
+    EXPECT_EQ(mailbox("Local Folders/Inbox"), other + "Mail/Local Folders/Inbox");
+    EXPECT_EQ(mailbox("Local Folders/Switched"), other + "Mail/Local Folders/Switched");
+
+    // The first profile moved: its stale absolute directories are passed over.
+    const QString moved = TbFolder() + "Profiles/moved.default/";
+    ASSERT_TRUE(QDir().rename(Profile(), moved));
+    WriteAll(TbFolder() + "profiles.ini", "[Profile0]\nIsRelative=1\nPath=Profiles/moved.default\n");
+    EXPECT_EQ(mailbox("Local Folders/Inbox"), moved + "Mail/Local Folders/Inbox");
+    EXPECT_EQ(mailbox("Local Folders/Switched"), "");
+
+    // prefs.js renames the local folders' account.
+    WriteAll(moved + "prefs.js", ReadAll(moved + "prefs.js").replace("\"Local Folders\");", "\"Dossiers\");"));
+    bool reused = true;
+    ASSERT_TRUE(C_RJThunderbird().GetFolderList(Tfl(), reused));
+    EXPECT_FALSE(reused);
+    EXPECT_EQ(mailbox("Dossiers/Inbox"), moved + "Mail/Local Folders/Inbox");
+    ASSERT_TRUE(C_RJThunderbird().GetFolderList(Tfl(), reused));
+    EXPECT_TRUE(reused);
+}
+
 TEST_F(ThunderbirdFolders, ProfileFilesFollowProfilesIni)
 {
     Generate();
@@ -351,6 +387,32 @@ TEST(ThunderbirdProfileText, PrefsGiveLocalAndPop3AccountsInTypeLineOrder)
     EXPECT_TRUE(accounts[1].local);
     EXPECT_EQ(accounts[1].name, "Local Folders");
     EXPECT_EQ(accounts[1].directory, "C:/Mail/Local Folders/");
+}
+
+// "directory-rel" under the profile ("[ProfD]") comes before "directory";
+// any other form of it, or no profile to put it under, leaves "directory".
+TEST(ThunderbirdProfileText, RelativeDirectoryUnderTheProfileComesFirst)
+{
+    const struct {
+        const char* relative;
+        const char* profile;
+        const char* directory;
+    } cases[] = {
+        {"[ProfD]Mail/Local Folders", "/p/new/", "/p/new/Mail/Local Folders/"},
+        {"[ProfD]Mail\\\\Local Folders", "/p/new/", "/p/new/Mail/Local Folders/"},
+        {"[ProfD]Mail/Local Folders", "", "/p/old/Mail/Local Folders/"},
+        {"[ProfLD]Mail/Local Folders", "/p/new/", "/p/old/Mail/Local Folders/"},
+        {nullptr, "/p/new/", "/p/old/Mail/Local Folders/"},
+    };
+    for (const auto& c : cases) {
+        QByteArray prefs = "user_pref(\"mail.server.server1.type\", \"none\");\n"
+                           "user_pref(\"mail.server.server1.directory\", \"/p/old/Mail/Local Folders\");\n";
+        if (c.relative)
+            prefs += QByteArray("user_pref(\"mail.server.server1.directory-rel\", \"") + c.relative + "\");\n";
+        const QList<S_RJThunderbirdAccount> accounts = ReadPrefsAccounts(prefs, c.profile);
+        ASSERT_EQ(accounts.size(), 1);
+        EXPECT_EQ(accounts[0].directory, c.directory) << (c.relative ? c.relative : "none") << " " << c.profile;
+    }
 }
 
 TEST_F(ThunderbirdFolders, MailboxOfFolderPath)

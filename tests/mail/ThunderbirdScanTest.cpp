@@ -10,6 +10,7 @@
 #include "base/Shortcuts.h"
 #include "base/Utils.h"
 #include "data/StringFile.h"
+#include "support/FakeClock.h"
 #include "support/NoDacOverride.h"
 #include "support/RecordingSink.h"
 
@@ -211,6 +212,45 @@ TEST_F(ThunderbirdScan, UnchangedMailboxIsReadFromTheCache)
     EXPECT_EQ(C_RJThunderbirdMailbox::MessagesParsed() - parsed, 3u);
     EXPECT_EQ(scan->GetCount(), 3u);
     EXPECT_EQ(scan->GetTotal(), 600u);
+}
+
+// A profile moved with its prefs.js not yet rewritten: the mailbox is found
+// through the relative directories, a message appended there is listed, and
+// the records read the mailbox where this scan found it, not where the kept
+// list was made. A scan before prefs.js names a reachable folder finds none.
+TEST_F(ThunderbirdScan, AMovedProfileIsFollowedByTheRunningProgram)
+{
+    FakeClock clock;
+    WriteAll(inbox, Mailbox({"one", "two"}));
+    EXPECT_EQ(Subjects(ScanInbox()), QStringList({"one", "two"}));
+    const QString moved = TbFolder() + "Profiles/moved.default/";
+    ASSERT_TRUE(QDir().rename(Profile(), moved));
+    WriteAll(TbFolder() + "profiles.ini", "[Profile0]\nName=default\nIsRelative=1\nPath=Profiles/moved.default\n");
+    const QString movedInbox = moved + "Mail/Local Folders/Inbox";
+
+    std::vector<C_RJDataMailInfo> records = ScanInbox();
+    ASSERT_EQ(Subjects(records), QStringList({"one", "two"}));
+    for (const C_RJDataMailInfo& r : records)
+        EXPECT_EQ(r.mailbox, movedInbox);
+    QFile box(movedInbox);
+    ASSERT_TRUE(box.open(QIODevice::Append));
+    box.write(Message("three"));
+    box.close();
+    records = ScanInbox();
+    ASSERT_EQ(Subjects(records), QStringList({"one", "two", "three"}));
+    EXPECT_EQ(records.back().mailbox, movedInbox);
+
+    // Without relative directories the stale prefs.js leads nowhere; once it
+    // is rewritten, the same running process finds the folder at once.
+    const QByteArray prefs = ReadAll(moved + "prefs.js");
+    QByteArray stale;
+    for (const QByteArray& line : prefs.split('\n'))
+        if (!line.contains("directory-rel"))
+            stale += line + '\n';
+    WriteAll(moved + "prefs.js", stale);
+    EXPECT_TRUE(ScanInbox().empty());
+    WriteAll(moved + "prefs.js", QByteArray(stale).replace("Profiles/abc.default", "Profiles/moved.default"));
+    EXPECT_EQ(Subjects(ScanInbox()), QStringList({"one", "two", "three"}));
 }
 
 TEST_F(ThunderbirdScan, GrownMailboxParsesOnlyWhatWasAppended)

@@ -3,12 +3,10 @@
 
 #include "base/Log.h"
 #include "base/PathAliases.h"
-#include "base/Translator.h"
 #include "base/Utils.h"
 #include "data/RJFile.h"
 #include "data/RecordNames.h"
 #include "gui/trees/OldSelection.h"
-#include "mail/Thunderbird.h"
 #include "platform/AtomicFile.h"
 #include "platform/MountTable.h"
 
@@ -173,12 +171,6 @@ C_RJDataTreeItem* C_RJBackTree::RowOfLocalEntry(const QString& root, QString& re
 
 C_RJDataTreeItem* C_RJBackTree::ApplySelectionLine(const QString& line, bool mail, bool noState)
 {
-    if (line.startsWith(QLatin1String("8|")) && line != QLatin1String("8|")
-        && !line.contains(QStringLiteral("8|") + RJT::tr("Carnet d'adresses"))) {
-        QString folderPath = line.mid(2);   // the lookup normalises its argument
-        if (C_RJThunderbird().GetMboxFile(folderPath, false).isEmpty())
-            return nullptr;
-    }
     const bool exclusion = line.startsWith(QLatin1Char('-'));
     const QString path = exclusion ? line.mid(1) : line;
     const QString decoded = mail ? QString() : DecodePathAlias(path);

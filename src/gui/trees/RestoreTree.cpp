@@ -18,7 +18,9 @@
 #include <QPainter>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,41 @@ void ShowOwnColumns(C_RJRestoreTreeItem* row, const C_RJDisplayLabels& labels)
 {
     row->setText(1, FormatByteSize(row->size, labels));
     row->setText(2, row->date.isValid() ? FormatDateTimeShort(row->date) : row->data(2, kDateTextRole).toString());
+}
+
+// The listing orders a book's versions by their size text: the group row
+// takes the version of the latest date and its versions follow from the
+// newest down. An undated version goes after the dated ones; versions of the
+// same date keep the listing's order.
+void NewestFirst(C_RJRestoreTreeItem* row, const C_RJDisplayLabels& labels)
+{
+    if (row->versions.isEmpty())
+        return;
+    struct Version {
+        int listIndex;
+        qint64 size;
+        QDateTime date;
+        QVariant dateText;
+    };
+    std::vector<Version> all;
+    QList<C_RJRestoreTreeItem*> rows{row};
+    rows.append(row->versions);
+    for (const C_RJRestoreTreeItem* r : std::as_const(rows))
+        all.push_back({r->listIndex, r->size, r->date, r->data(2, kDateTextRole)});
+    std::stable_sort(all.begin(), all.end(), [](const Version& a, const Version& b) {
+        if (a.date.isValid() != b.date.isValid())
+            return a.date.isValid();
+        return a.date.isValid() && a.date > b.date;
+    });
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        C_RJRestoreTreeItem* r = rows[k];
+        r->listIndex = all[size_t(k)].listIndex;
+        r->size = all[size_t(k)].size;
+        r->date = all[size_t(k)].date;
+        r->setData(2, kDateTextRole, all[size_t(k)].dateText);
+    }
+    for (C_RJRestoreTreeItem* version : std::as_const(row->versions))
+        ShowOwnColumns(version, labels);
 }
 
 } // namespace
@@ -341,11 +378,12 @@ private:
             Unreadable(i);
             return;
         }
+        row->listIndex = int(i);
+        m_tree.AddListEntry(row, i, m_listing);
+        NewestFirst(row, m_tree.labels);
         ShowOwnColumns(row, m_tree.labels);
         m_tree.totalSize = AddSize(m_tree.totalSize, row->size);
         m_tree.entryCount += 1;
-        row->listIndex = int(i);
-        m_tree.AddListEntry(row, i, m_listing);
         m_stack.back().entries.push_back(row);
     }
 

@@ -347,6 +347,42 @@ TEST_F(RestoreTreeTest, VersionModesAndChoicesWriteTheChosenLines)
     EXPECT_EQ(tree->ListIndexOf(Row("Mes Documents>rapport.doc")), -1);
 }
 
+// The listing orders a book's versions by their size text; the newest and
+// the oldest choices still take the versions of the latest and the earliest
+// dates, for the book of every mail client.
+TEST_F(RestoreTreeTest, BookVersionsGoByDateNotBySize)
+{
+    const QString choice = DataFolder() + "torestore";
+    for (const char* client : {"Windows Mail", "Outlook Express", "Outlook", "Thunderbird", "Eudora"}) {
+        SCOPED_TRACE(client);
+        const int code = QStringList{"Windows Mail", "Outlook Express", "Outlook", "Thunderbird", "Eudora"}.indexOf(
+                             client) + 5;
+        auto line = [code](const char* size, const char* date) {
+            return QString("1|%1|$$Address Book|%2|#mailwab%1.w$$|.|%3|0|c0ffee|r|x|1|0|1").arg(code).arg(size, date);
+        };
+        const QString newest = line("900", "2020-06-01 10:00:00");
+        const QString middle = line("1000", "2020-05-01 10:00:00");
+        const QString oldest = line("2000", "2020-04-01 10:00:00");
+        WriteBytes((middle + '\n' + newest + '\n' + oldest + '\n').toUtf8());
+        for (int mode : {0, 1}) {
+            MakeTree(false);
+            tree->populate(Listing());
+            combo.setCurrentIndex(mode);
+            C_RJRestoreTreeItem* book = Row(QString(client) + ">Carnet d'adresses");
+            ASSERT_TRUE(book);
+            ASSERT_EQ(book->versions.size(), 2);
+            EXPECT_EQ(book->size, 900);
+            EXPECT_EQ(book->date, QDateTime(QDate(2020, 6, 1), QTime(10, 0)));
+            EXPECT_EQ(book->versions[0]->date, QDateTime(QDate(2020, 5, 1), QTime(10, 0)));
+            EXPECT_EQ(book->versions[1]->text(1), FormatByteSize(2000, C_RJDisplayLabels()));
+            EXPECT_EQ(tree->totalSize, 900);
+            Toggle(book);
+            ASSERT_TRUE(tree->SaveSelection(choice));
+            EXPECT_EQ(QString::fromUtf8(Dump(choice)).trimmed(), mode == 0 ? newest : oldest);
+        }
+    }
+}
+
 // A line that the restore cannot take (no size or CRC field, a size that does
 // not read, a version of another size form) gets no row in the restore tree:
 // it is counted, logged with its path, and a restore of the folder it stands

@@ -114,24 +114,26 @@ TEST_F(SelectionFileTest, OutlookExpressWholeAndOneFolderUnticked)
     EXPECT_FALSE(scanner.GetNames().isEmpty());
 }
 
-TEST_F(SelectionFileTest, ThunderbirdLineWithoutMailboxIsDropped)
+// A folder Thunderbird cannot show at this start (its profile moved, prefs.js
+// not yet right) keeps its line: the backup names it while it is away.
+TEST_F(SelectionFileTest, ThunderbirdLineWithoutMailboxIsKept)
 {
     SeedMailClients({});
     const ProgramResult gen = RunProgram(PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR")
                                                                + "/tests/fixtures/mail/mailgen.py",
                                                            "thunderbird", "--out", env.UserHome() + ".thunderbird/"});
     ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
-    WriteAll(Selection(), SelectionBytes({"1|8|", "1|8|Local Folders/Gone/", "1|8|Carnet d'adresses"}));
+    WriteAll(Selection(), SelectionBytes({"1|8|Local Folders/Gone/", "1|8|Carnet d'adresses"}));
     Populate("", "8");
-    ASSERT_TRUE(Row("Messagerie/ThunderBird"));
-    EXPECT_EQ(Row("Messagerie/ThunderBird/Local Folders/Gone"), nullptr);
+    ASSERT_TRUE(Row("Messagerie/ThunderBird/Local Folders/Gone"));
+    EXPECT_EQ(Row("Messagerie/ThunderBird/Local Folders/Gone")->state, 1);
+    ASSERT_TRUE(tree->SaveSelection(Selection(), false));
     const QStringList lines = QString::fromUtf8(Saved().mid(4)).split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.first(), "1|8|");
     EXPECT_TRUE(lines.contains("1|8|Carnet d'adresses"));
-    EXPECT_FALSE(lines.contains("1|8|Local Folders/Gone/"));
+    EXPECT_TRUE(lines.contains("1|8|Local Folders/Gone/"));
     C_RJThunderbirdScan scanner;
     scanner.Init(Selection());
-    EXPECT_FALSE(scanner.GetNames().isEmpty());
+    EXPECT_EQ(scanner.GetFolders().filter("Local Folders/Gone").size(), 1);
 }
 
 TEST_F(SelectionFileTest, ThunderbirdFoldersWithDotsAreShownAndTickedWithTheirAccount)
