@@ -401,7 +401,8 @@ void C_RJFileScanner::NameMissing(const QString& path)
     const bool folder = path.endsWith(kSlash);
     const QString text = CarriableText(QFile::encodeName(folder ? path.chopped(1) : path));
     LogText(1, QStringLiteral("-Error-C_RJFileScanner::Scan() > ")
-                   + (folder ? RJT::tr("Dossier selectionne introuvable : ") : RJT::tr("Fichier selectionne introuvable : "))
+                   + (folder ? RJT::tr("Dossier selectionne introuvable : ")
+                             : RJT::tr("Fichier selectionne introuvable : "))
                    + text);
     m_skipped->Add(text);
 }

@@ -90,7 +90,8 @@ QList<S_RJThunderbirdAccount> ReadPrefsAccounts(const QByteArray& text, const QS
         // The absolute directory stays the old one until Thunderbird next
         // starts after its profile moved; the relative one follows the profile.
         QString relative;
-        bool found = !profile.isEmpty() && findValue(lines, account.key, QStringLiteral(".directory-rel"), relative)
+        bool found = !profile.isEmpty()
+                     && findValue(lines, account.key, QStringLiteral(".directory-rel"), relative)
                      && relative.startsWith(profileMark);
         if (found)
             account.directory = profile + relative.mid(profileMark.size());

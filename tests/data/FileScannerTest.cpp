@@ -633,8 +633,9 @@ TEST_F(FileScannerTest, TickedFoldersAndFilesThatAreNotThereAreNamed)
     EXPECT_EQ(Skipped(scanner), missing);
     for (const QString& path : missing) {
         const QString kind = path.endsWith(".txt") ? "Fichier" : "Dossier";
-        EXPECT_EQ(log.Lines().count("-Error-C_RJFileScanner::Scan() > " + kind + " selectionne introuvable : " + path),
-                  1)
+        EXPECT_EQ(
+            log.Lines().count("-Error-C_RJFileScanner::Scan() > " + kind + " selectionne introuvable : " + path),
+            1)
             << path.toStdString();
     }
 }

@@ -353,12 +353,16 @@ TEST_F(RestoreTreeTest, VersionModesAndChoicesWriteTheChosenLines)
 TEST_F(RestoreTreeTest, BookVersionsGoByDateNotBySize)
 {
     const QString choice = DataFolder() + "torestore";
-    for (const char* client : {"Windows Mail", "Outlook Express", "Outlook", "Thunderbird", "Eudora"}) {
+    const struct {
+        const char* client;
+        int code;
+    } clients[] = {{"Windows Mail", 5}, {"Outlook Express", 6}, {"Outlook", 7}, {"Thunderbird", 8}, {"Eudora", 9}};
+    for (const auto& [client, code] : clients) {
         SCOPED_TRACE(client);
-        const int code = QStringList{"Windows Mail", "Outlook Express", "Outlook", "Thunderbird", "Eudora"}.indexOf(
-                             client) + 5;
-        auto line = [code](const char* size, const char* date) {
-            return QString("1|%1|$$Address Book|%2|#mailwab%1.w$$|.|%3|0|c0ffee|r|x|1|0|1").arg(code).arg(size, date);
+        auto line = [code = code](const char* size, const char* date) {
+            return QString("1|%1|$$Address Book|%2|#mailwab%1.w$$|.|%3|0|c0ffee|r|x|1|0|1")
+                .arg(code)
+                .arg(size, date);
         };
         const QString newest = line("900", "2020-06-01 10:00:00");
         const QString middle = line("1000", "2020-05-01 10:00:00");
