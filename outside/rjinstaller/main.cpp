@@ -25,8 +25,8 @@
 
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {

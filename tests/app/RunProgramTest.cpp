@@ -82,8 +82,8 @@ struct FakeParts : I_RJProgramParts {
     void ExchangeLinkConfigs() override { calls << QStringLiteral("exchange"); }
     void ShowStartRefused(const QString& lockFile) override { calls << QStringLiteral("refused ") + lockFile; }
     void ShowProgramFolderInUse(const QString& folder) override { calls << QStringLiteral("in use ") + folder; }
-    void ShowProgramFolderProblem(const QString& folder, const QStringList& unreadable, const QStringList& unwritable,
-                                  bool ending) override
+    void ShowProgramFolderProblem(const QString& folder, const QStringList& unreadable,
+                                  const QStringList& unwritable, bool ending) override
     {
         calls << QStringLiteral("problem %1 read[%2] write[%3]%4")
                      .arg(folder, unreadable.join(','), unwritable.join(','),

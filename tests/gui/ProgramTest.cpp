@@ -27,8 +27,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -320,8 +320,9 @@ TEST_F(StartRefusedTest, TheProgramFolderBoxesNameTheFolderAndWhatItNeeds)
 
     auto inUse = modalText("program-folder-in-use-box");
     parts.ShowProgramFolderInUse(folder);
-    EXPECT_TRUE(inUse->startsWith(QString::fromUtf8("Solvanta tourne d\u00e9j\u00e0 depuis le dossier du programme ")
-                                  + folder + QLatin1Char(',')))
+    EXPECT_TRUE(
+        inUse->startsWith(QString::fromUtf8("Solvanta tourne d\u00e9j\u00e0 depuis le dossier du programme ")
+                          + folder + QLatin1Char(',')))
         << inUse->toStdString();
 
     auto unreadable = modalText("program-folder-unreadable-box");
@@ -369,9 +370,10 @@ TEST_F(ProgramFolderAccessTest, AFolderTheUserCannotUseIsLoggedInTheDataFolder)
     ASSERT_TRUE(QFile::copy(ProgramPath(), program + QStringLiteral("Solvanta")));
     const QString dataLog = env.UserHome() + QStringLiteral(".local/share/Solvanta/Log/Core.log");
     const auto giveToNobody = [&](const QString& path) {
-        return QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"),
-                                                           QStringLiteral("%1:%2").arg(nobody->pw_uid).arg(nobody->pw_gid),
-                                                           path}) == 0;
+        return QProcess::execute(
+                   QStringLiteral("chown"),
+                   {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(nobody->pw_uid).arg(nobody->pw_gid), path})
+               == 0;
     };
     ASSERT_TRUE(giveToNobody(env.UserHome()));
     ASSERT_TRUE(giveToNobody(env.Path("runtime")));
@@ -380,9 +382,9 @@ TEST_F(ProgramFolderAccessTest, AFolderTheUserCannotUseIsLoggedInTheDataFolder)
 
     struct Case {
         const char* what;
-        bool tmpOwned;      // the user's own Tmp/ in the program folder
+        bool tmpOwned;       // the user's own Tmp/ in the program folder
         bool settingsHidden; // config.cfg readable by root alone
-        QString expected;   // in the data folder's log
+        QString expected;    // in the data folder's log
         bool runs;
     };
     const Case cases[] = {
@@ -433,6 +435,7 @@ TEST_F(ProgramFolderAccessTest, AFolderTheUserCannotUseIsLoggedInTheDataFolder)
         run.waitForFinished();
         EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("Log")));
         if (!c.runs && c.tmpOwned)
-            EXPECT_TRUE(QDir(program + QStringLiteral("Tmp")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+            EXPECT_TRUE(QDir(program + QStringLiteral("Tmp"))
+                            .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 }
