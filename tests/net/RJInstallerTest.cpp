@@ -90,8 +90,8 @@ protected:
         if (targetsOnly)
             find.append({"-not", "-path", installer.chopped(1) + "*"});
         // The program folder's lock, taken by the installer as by the program, is no target.
-        find.append({"-not", "-name", "InstallLog.log", "-not", "-name", "started-*", "-not", "-name", "instance.lock",
-                     "-printf", "%P %y %m %s\n"});
+        find.append({"-not", "-name", "InstallLog.log", "-not", "-name", "started-*", "-not", "-name",
+                     "instance.lock", "-printf", "%P %y %m %s\n"});
         const QStringList lines = QString::fromUtf8(RunProgram("find", find).out).split('\n', Qt::SkipEmptyParts);
         for (const QString& line : lines)
             files[line.section(' ', 0, 0)] = line.section(' ', 1) + " " + QString::fromLatin1(ReadAll(program + line.section(' ', 0, 0)).toHex());
