@@ -1392,6 +1392,26 @@ Voulez-vous continuer ?</translation>
         <source>Solvanta ne peut pas demarrer : le verrou qui empeche deux copies du programme de tourner ensemble n&apos;a pas pu etre pris dans le dossier %1. Ce dossier doit appartenir a cet utilisateur et n&apos;etre accessible qu&apos;a lui.</source>
         <translation>Solvanta ne peut pas démarrer : le verrou qui empêche deux copies du programme de tourner ensemble n&apos;a pas pu être pris dans le dossier %1. Ce dossier doit appartenir à cet utilisateur et n&apos;être accessible qu&apos;à lui.</translation>
     </message>
+    <message>
+        <source>Solvanta tourne deja depuis le dossier du programme %1, dans une autre session ou pour un autre utilisateur. Une seule copie du programme peut utiliser ce dossier : fermez l&apos;autre copie ou installez Solvanta dans un dossier a vous.</source>
+        <translation>Solvanta tourne déjà depuis le dossier du programme %1, dans une autre session ou pour un autre utilisateur. Une seule copie du programme peut utiliser ce dossier : fermez l&apos;autre copie ou installez Solvanta dans un dossier à vous.</translation>
+    </message>
+    <message>
+        <source>Le dossier du programme %1 n&apos;est pas lisible pour cet utilisateur : %2.</source>
+        <translation>Le dossier du programme %1 n&apos;est pas lisible pour cet utilisateur : %2.</translation>
+    </message>
+    <message>
+        <source>Le dossier du programme %1 n&apos;est pas accessible en ecriture pour cet utilisateur : %2.</source>
+        <translation>Le dossier du programme %1 n&apos;est pas accessible en écriture pour cet utilisateur : %2.</translation>
+    </message>
+    <message>
+        <source>Solvanta ne peut pas demarrer. Installez-le dans un dossier qui appartient a cet utilisateur, ou donnez-lui ces droits.</source>
+        <translation>Solvanta ne peut pas démarrer. Installez-le dans un dossier qui appartient à cet utilisateur, ou donnez-lui ces droits.</translation>
+    </message>
+    <message>
+        <source>Solvanta continue, mais ce qu&apos;il doit y ecrire (journal, reglages, fichiers de travail) peut echouer. Installez-le dans un dossier qui appartient a cet utilisateur, ou donnez-lui ces droits.</source>
+        <translation>Solvanta continue, mais ce qu&apos;il doit y écrire (journal, réglages, fichiers de travail) peut échouer. Installez-le dans un dossier qui appartient à cet utilisateur, ou donnez-lui ces droits.</translation>
+    </message>
 </context>
 <context>
     <name>QAbstractFileIconProvider</name>

@@ -15,6 +15,10 @@ public:
     void ExchangeLinkConfigs() override;
     // A box that names the lock's folder, in the program's language.
     void ShowStartRefused(const QString& lockFile) override;
+    void ShowProgramFolderInUse(const QString& folder) override;
+    // Modal when the program ends; else a notice of the window, closed with it.
+    void ShowProgramFolderProblem(const QString& folder, const QStringList& unreadable,
+                                  const QStringList& unwritable, bool ending) override;
 
 private:
     C_RJBackGUI* m_gui = nullptr;   // owned by RunProgram

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -43,18 +44,28 @@ int WaitSeconds()
     return ok && seconds >= 0 ? seconds : kDefaultWaitSeconds;
 }
 
-// The program holds its instance lock as long as it runs.
-std::unique_ptr<plat::InstanceLock> WaitForProgramEnd()
+// Both locks the program holds as long as it runs: the user's and the
+// program folder's (a copy started from another home holds only the latter).
+struct S_ProgramLocks {
+    std::unique_ptr<plat::InstanceLock> user;
+    std::unique_ptr<plat::InstanceLock> folder;
+};
+
+std::optional<S_ProgramLocks> WaitForProgramEnd(const QString& program)
 {
     QElapsedTimer waited;
     waited.start();
     const qint64 limitMs = qint64(WaitSeconds()) * 1000;
     for (;;) {
-        auto lock = std::make_unique<plat::InstanceLock>(kProgramName);
-        if (lock->Held())
-            return lock;
+        S_ProgramLocks locks{std::make_unique<plat::InstanceLock>(kProgramName), nullptr};
+        if (locks.user->Held()) {
+            locks.folder = plat::InstanceLock::ForFolder(kProgramName, program);
+            if (locks.folder->Held())
+                return locks;
+        }
         if (waited.elapsed() >= limitMs)
-            return nullptr;
+            return std::nullopt;
+        locks = {};
         plat::Sleep(kPollMs);
     }
 }
@@ -130,8 +141,8 @@ int main(int argc, char** argv)
         return 2;
     }
     log("waiting for " + kProgramName + " to end");
-    std::unique_ptr<plat::InstanceLock> lock = WaitForProgramEnd();
-    if (!lock) {
+    std::optional<S_ProgramLocks> locks = WaitForProgramEnd(program);
+    if (!locks) {
         const QString reason = QStringLiteral("the program did not end in time; nothing changed");
         log("-Error-" + reason);
         EndUpdate(installer, {false, reason}, log);
@@ -142,7 +153,7 @@ int main(int argc, char** argv)
     if (beforeChange)
         beforeChange();
     EndUpdate(installer, result, log);
-    lock.reset();
+    locks.reset();
 
     const QString restart = program + config->ProgramToStart();
     if (!plat::Launcher::StartDetached(restart, {}, program)) {

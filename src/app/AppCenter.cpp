@@ -1,6 +1,7 @@
 #include "app/AppCenter.h"
 
 #include "app/CrashHandler.h"
+#include "app/ProgramFolderAccess.h"
 #include "app/ReportSender.h"
 #include "app/TmpFolder.h"
 #include "base/ConfigFile.h"
@@ -83,6 +84,12 @@ void C_RJAppCenter::Init(const S_RJAppCenterSetup& setup)
     NormalizeDirPath(base);
     SetUserDataPath(setup.userDataPath.isEmpty() ? base + setup.appName + QLatin1Char('/')
                                                  : base + setup.userDataPath);
+    {
+        // A program folder whose log this user cannot write keeps the log in
+        // the user's data folder, where the start said why.
+        QWriteLocker lock(&m_lock);
+        m_logPath = C_RJProgramFolderAccess::LogFolder(m_installPath, m_userDataPath);
+    }
     MakeDirs();
     if (setup.options & S_RJAppCenterSetup::kLogger)
         CreateReport(setup.logFileName);

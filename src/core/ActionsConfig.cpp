@@ -20,7 +20,8 @@ int C_RJActionSendConfig::Action()
     if (SingleText(*GetStartCommand(), pairs) && Net().go(QStringLiteral("SEND_CONFIG") + pairs, QString()) == 1) {
         Net().go(kGetConfig, QString());
         SendAnswer(CMD_GET_CONFIG);
-        ok = true;
+        // The settings the service sent back are kept only when the store is written.
+        ok = SaveCoreSettings();
     }
     SendAnswerBool(CMD_SEND_CONFIG, ok);
     return 0;
@@ -57,8 +58,7 @@ int C_RJActionSetEmail::Action()
     if (SingleText(*GetStartCommand(), address)
         && Net().go(QStringLiteral("SET_EMAIL&email=") + FormValue(address), QString()) == 1) {
         SetCoreSetting(QStringLiteral("email"), address);
-        SaveCoreSettings();
-        ok = true;
+        ok = SaveCoreSettings();
     }
     SendAnswerBool(CMD_SET_EMAIL, ok);
     return 0;

@@ -179,7 +179,8 @@ StringFile::~StringFile()
     const QString indexName = m_name + QStringLiteral(".idx");
     if (m_deleteAtClose) {
         CloseFiles();
-        Remove(m_name);
+        if (!m_name.isEmpty())
+            Remove(m_name);
         return;
     }
     if (m_data >= 0 && m_index >= 0 && FlushPending()) {
@@ -273,6 +274,12 @@ void StringFile::Recover(quint64 indexLength)
 void StringFile::OpenTemporary()
 {
     const QString folder = TempFolder();
+    // Without a temporary folder the list stays without files: its writes
+    // fail rather than land at the filesystem root.
+    if (folder == QLatin1String("/")) {
+        logError(QStringLiteral("StringFile > no temporary folder: the list has no files"));
+        return;
+    }
     if (!DirExists(folder))
         MkPath(folder);
     m_name = folder + QLatin1Char('S') + QString::number(g_tempCounter.fetch_add(1));

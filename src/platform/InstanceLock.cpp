@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,41 +48,93 @@ UniqueFd OpenOwnFolder(const QString& folder)
     return fd;
 }
 
+// Where a program folder's lock lives: the folder that holds the file, the
+// file's name, and whether that folder is the program folder itself.
+struct FolderLockPlace {
+    QString folder;
+    QByteArray fileName;
+    bool inProgramFolder = false;
+};
+
+std::optional<FolderLockPlace> PlaceOfFolderLock(const QString& name, const QString& programFolder)
+{
+    const QByteArray path = QFile::encodeName(programFolder);
+    if (::access(path.constData(), W_OK | X_OK) == 0)
+        return FolderLockPlace{programFolder, QByteArrayLiteral("instance.lock"), true};
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return FolderLockPlace{LockFolder(name),
+                           "program-" + QByteArray::number(quint64(st.st_dev)) + '-'
+                               + QByteArray::number(quint64(st.st_ino)) + ".lock",
+                           false};
+}
+
 } // namespace
 
 InstanceLock::InstanceLock(const QString& name)
 {
     const UniqueFd folder = OpenOwnFolder(LockFolder(name));
-    if (!folder)
+    Take(folder.Get(), LockFileName(name), false);
+}
+
+InstanceLock::InstanceLock(int folderFd, const QByteArray& fileName, bool othersFileAllowed)
+{
+    Take(folderFd, fileName, othersFileAllowed);
+}
+
+std::unique_ptr<InstanceLock> InstanceLock::ForFolder(const QString& name, const QString& folder)
+{
+    const std::optional<FolderLockPlace> place = PlaceOfFolderLock(name, folder);
+    UniqueFd folderFd;
+    if (place && place->inProgramFolder)
+        folderFd = UniqueFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    else if (place)
+        folderFd = OpenOwnFolder(place->folder);
+    return std::unique_ptr<InstanceLock>(
+        new InstanceLock(folderFd.Get(), place ? place->fileName : QByteArray(), place && place->inProgramFolder));
+}
+
+void InstanceLock::Take(int folderFd, const QByteArray& fileName, bool othersFileAllowed)
+{
+    if (folderFd < 0 || fileName.isEmpty())
         return;
-    m_fd = ::openat(folder.Get(), LockFileName(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    m_fd = ::openat(folderFd, fileName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                    othersFileAllowed ? 0644 : 0600);
+    // flock needs no write access: another user's file is locked all the same.
+    if (m_fd < 0 && othersFileAllowed && errno == EACCES)
+        m_fd = ::openat(folderFd, fileName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (m_fd < 0)
         return;
-    // Only this user's own file, under this one name, is locked, read or
-    // emptied: a file another user put there while the folder was open to
+    // Only this user's own file, under this one name, is emptied or has its
+    // note read: a file another user put there while the folder was open to
     // others could hold a note this start would trust, and a hard link would
     // let the holder empty the file it leads to.
     struct stat st;
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1
+        || (st.st_uid != ::geteuid() && !othersFileAllowed)) {
         ::close(m_fd);
         m_fd = -1;
         return;
     }
+    m_ownFile = st.st_uid == ::geteuid();
     int rc;
     do
         rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc == 0) {
         // A line left by an earlier holder names nothing of this one.
-        m_state = ::ftruncate(m_fd, 0) == 0 ? State::Acquired : State::Unavailable;
+        m_state = !m_ownFile || ::ftruncate(m_fd, 0) == 0 ? State::Acquired : State::Unavailable;
         if (m_state == State::Acquired)
             return;
     } else if (errno == EWOULDBLOCK) {
         m_state = State::HeldElsewhere;
-        QByteArray note(kMaxNote, '\0');
-        const ssize_t got = ::pread(m_fd, note.data(), size_t(note.size()), 0);
-        note.truncate(got > 0 ? got : 0);
-        m_holderNote = QFile::decodeName(note.left(note.indexOf('\n')));
+        if (m_ownFile) {
+            QByteArray note(kMaxNote, '\0');
+            const ssize_t got = ::pread(m_fd, note.data(), size_t(note.size()), 0);
+            note.truncate(got > 0 ? got : 0);
+            m_holderNote = QFile::decodeName(note.left(note.indexOf('\n')));
+        }
     }
     ::close(m_fd);
     m_fd = -1;
@@ -98,9 +151,20 @@ QString InstanceLock::FilePath(const QString& name)
     return LockFolder(name) + QFile::decodeName(LockFileName(name));
 }
 
+QString InstanceLock::FolderLockPath(const QString& name, const QString& folder)
+{
+    const std::optional<FolderLockPlace> place = PlaceOfFolderLock(name, folder);
+    if (!place)
+        return QString();
+    QString path = place->folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + QFile::decodeName(place->fileName);
+}
+
 bool InstanceLock::LeaveNote(const QString& note)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || !m_ownFile)
         return false;
     const QByteArray line = QFile::encodeName(note) + '\n';
     return line.size() <= kMaxNote && ::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace plat {
 
 // One instance per user: flock on instance-<name>.lock in the program's
@@ -21,6 +23,13 @@ public:
     };
 
     explicit InstanceLock(const QString& name);
+    // The lock of one program folder, whichever user starts it:
+    // "instance.lock" in the folder when this user may write there, else
+    // "program-<device>-<inode>.lock" beside the user's own lock of the name.
+    // The file in the folder may be another user's: it is then locked
+    // through a read-only descriptor, and neither its note is trusted nor one
+    // left.
+    static std::unique_ptr<InstanceLock> ForFolder(const QString& name, const QString& folder);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
@@ -30,6 +39,8 @@ public:
 
     // The lock file of the name.
     static QString FilePath(const QString& name);
+    // The file ForFolder locks; "" when the folder cannot be examined.
+    static QString FolderLockPath(const QString& name, const QString& folder);
 
     // The holder leaves a line in the file for the starts it turns away (where
     // its window listens: they may have another runtime folder). False when
@@ -39,7 +50,11 @@ public:
     QString HolderNote() const { return m_holderNote; }
 
 private:
+    InstanceLock(int folderFd, const QByteArray& fileName, bool othersFileAllowed);
+    void Take(int folderFd, const QByteArray& fileName, bool othersFileAllowed);
+
     int m_fd = -1;
+    bool m_ownFile = false;
     State m_state = State::Unavailable;
     QString m_holderNote;
 };

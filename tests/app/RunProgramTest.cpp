@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,14 @@ struct FakeParts : I_RJProgramParts {
     void HideGuiAtStart() override { calls << QStringLiteral("hidden_gui"); }
     void ExchangeLinkConfigs() override { calls << QStringLiteral("exchange"); }
     void ShowStartRefused(const QString& lockFile) override { calls << QStringLiteral("refused ") + lockFile; }
+    void ShowProgramFolderInUse(const QString& folder) override { calls << QStringLiteral("in use ") + folder; }
+    void ShowProgramFolderProblem(const QString& folder, const QStringList& unreadable,
+                                  const QStringList& unwritable, bool ending) override
+    {
+        calls << QStringLiteral("problem %1 read[%2] write[%3]%4")
+                     .arg(folder, unreadable.join(','), unwritable.join(','),
+                          ending ? QStringLiteral(" ending") : QString());
+    }
 };
 
 int StartWith(FakeParts& parts, std::vector<const char*> args)
@@ -220,10 +229,74 @@ TEST_F(RunProgramTest, AStartWithoutTheLockSaysSoAndTouchesNothing)
     const QString lockFile = plat::InstanceLock::FilePath(kProgramName);
     EXPECT_EQ(parts.calls, QStringList({QStringLiteral("app"), QStringLiteral("refused ") + lockFile}));
     EXPECT_TRUE(QString::fromLatin1(ReadAll(env.Home() + QStringLiteral("Log/Core.log")))
-                    .contains(QStringLiteral("-Error-C_RJInstanceGuard::IsOnlyInstance() > cannot take or verify "
+                    .contains(QStringLiteral("-Error-RunProgram() > cannot take or verify "
                                              "the lock ")
                               + lockFile))
         << ReadAll(env.Home() + QStringLiteral("Log/Core.log")).toStdString();
     EXPECT_EQ(ReadAll(staged), "a running copy's work");
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+// The same user starts the program folder again with another home: its own
+// lock is free, the program folder's is not. The start shows the running
+// copy's window when the lock's note leads to it, else says that the folder
+// is in use; either way it builds nothing and leaves the running copy's
+// temporary folder and log alone.
+TEST_F(RunProgramTest, AStartFromAProgramFolderInUseShowsThatCopyOrSaysSoAndTouchesNothing)
+{
+    int argc = 1;
+    char name[] = "first";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    plat::WindowMessages listener;
+    QList<int> codes;
+    ASSERT_TRUE(listener.Listen(kProgramName, [&codes](int code) { codes << code; }));
+    const QString staged = env.Home() + QStringLiteral("Tmp/Backup/0t");
+    WriteAll(env.Home() + QStringLiteral("Tmp/.solvanta-tmp"), QByteArray());
+    WriteAll(staged, "a running copy's work");
+    const QString otherData = env.Path("other-home/.local/share");
+
+    for (const bool withNote : {true, false}) {
+        SCOPED_TRACE(withNote ? "the lock leads to the window" : "no note");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(env.UserHome() + QStringLiteral(".local/share")));
+        std::unique_ptr<plat::InstanceLock> running = plat::InstanceLock::ForFolder(kProgramName, env.Home());
+        ASSERT_TRUE(running->Held());
+        ASSERT_EQ(plat::InstanceLock::FolderLockPath(kProgramName, env.Home()),
+                  env.Home() + QStringLiteral("instance.lock"));
+        if (withNote)
+            ASSERT_TRUE(running->LeaveNote(plat::WindowMessages::SocketPath(kProgramName)));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(otherData));
+        codes.clear();
+
+        FakeParts parts;
+        EXPECT_EQ(StartWith(parts, {}), 0);
+        if (withNote) {
+            EXPECT_TRUE(parts.calls.isEmpty()) << parts.calls.join('|').toStdString();
+            PumpUntil([&codes] { return !codes.isEmpty(); }, 5000);
+            EXPECT_EQ(codes, QList<int>{plat::WindowMessages::kShowWindow});
+        } else {
+            EXPECT_EQ(parts.calls, QStringList({QStringLiteral("app"), QStringLiteral("in use ") + env.Home()}));
+        }
+        EXPECT_EQ(ReadAll(staged), "a running copy's work");
+        EXPECT_FALSE(QFileInfo::exists(env.Home() + QStringLiteral("Log/Core.log")));
+    }
+}
+
+// Once the running copy has ended, the program folder's lock is free again
+// and the start runs in full.
+TEST_F(RunProgramTest, TheProgramFolderLockIsHeldWhileTheProgramRunsAndFreedAfter)
+{
+    struct Probe : FakeParts {
+        plat::InstanceLock::State seen = plat::InstanceLock::State::Acquired;
+        QString folder;
+        void ExchangeLinkConfigs() override
+        {
+            FakeParts::ExchangeLinkConfigs();
+            seen = plat::InstanceLock::ForFolder(kProgramName, folder)->GetState();
+        }
+    } parts;
+    parts.folder = env.Home();
+    EXPECT_EQ(StartWith(parts, {}), 7);
+    EXPECT_EQ(parts.seen, plat::InstanceLock::State::HeldElsewhere);
+    EXPECT_TRUE(plat::InstanceLock::ForFolder(kProgramName, env.Home())->Held());
 }

@@ -144,6 +144,27 @@ TEST_F(ConfigActions, SendConfigAndSetEmailAnswerFalseWhenRefusedOrWithoutText)
     EXPECT_EQ(Store().Get("email"), QStringLiteral("old@x.org"));
 }
 
+// The service took the change, but the program's own store of it could not
+// be written (a folder stands in its place): neither form may say it was saved.
+TEST_F(ConfigActions, SendConfigAndSetEmailAnswerFalseWhenTheStoreIsNotWritten)
+{
+    StartCore({CMD_SEND_CONFIG, CMD_SET_EMAIL});
+    const QString store = Store().FileName();
+    ASSERT_TRUE(QFile::remove(store));
+    ASSERT_TRUE(QDir().mkpath(store + "/blocks-the-file"));
+    const Frame frames[] = {{CMD_SEND_CONFIG, QStringLiteral("&cron_retry=0,0,0,0,0,0,0")},
+                            {CMD_SET_EMAIL, QStringLiteral("new@x.org")}};
+    for (const Frame& f : frames) {
+        h->Deliver(f);
+        ASSERT_TRUE(h->Settle());
+        ASSERT_TRUE(WaitEnded(f.id));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !Gui(CMD_SEND_CONFIG).isEmpty() && !Gui(CMD_SET_EMAIL).isEmpty(); }));
+    EXPECT_FALSE(BoolOf(Gui(CMD_SEND_CONFIG)[0]));
+    EXPECT_FALSE(BoolOf(Gui(CMD_SET_EMAIL)[0]));
+    EXPECT_EQ(Words(), std::vector<std::string>({"SEND_CONFIG", "GET_CONFIG", "SET_EMAIL"}));
+}
+
 TEST_F(ConfigActions, GetConfigAsksAtItsIntervalUntilCancelled)
 {
     StartCore({CMD_GET_CONFIG});

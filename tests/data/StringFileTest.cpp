@@ -132,6 +132,28 @@ TEST_F(StringFileTest, TemporaryFolderFollowsTheSource)
     EXPECT_EQ(StringFile::TempFolder(), env.Home() + "Tmp/");
 }
 
+// A program without a temporary folder (its program folder cannot hold one)
+// gets lists without files: nothing lands at the filesystem root or in the
+// working folder.
+TEST_F(StringFileTest, WithoutATemporaryFolderAListMakesNoFile)
+{
+    const QString work = env.Path("work/");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const QStringList rootBefore = QDir(QStringLiteral("/")).entryList({QStringLiteral("S*")}, QDir::Files);
+    StringFile::SetTempFolderSource([] { return QString(); });
+    {
+        StringFile list(true);
+        list.Add(QStringLiteral("x"));
+        EXPECT_EQ(list.GetCount(), 0u);
+    }
+    StringFile::SetTempFolderSource(nullptr);
+    QDir::setCurrent(before);
+    EXPECT_EQ(QDir(QStringLiteral("/")).entryList({QStringLiteral("S*")}, QDir::Files), rootBefore);
+    EXPECT_TRUE(QDir(work).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 TEST_F(StringFileTest, Operations)
 {
     struct Case {

@@ -21,11 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -163,6 +166,23 @@ TEST_F(SecondStartTest, WithoutARuntimeFolderItShowsTheFirstAndEnds)
     EXPECT_TRUE(outcome.shown);
 }
 
+// The same user starts the same program folder with another home (its own
+// lock lies elsewhere): the program folder's lock turns the start away, the
+// running copy's window shows, and the second start writes nothing, in the
+// program folder or in its own data folder.
+TEST_F(SecondStartTest, WithAnotherHomeItShowsTheFirstAndEnds)
+{
+    const QString otherHome = env.Path("other-home/");
+    QProcessEnvironment secondEnv = QProcessEnvironment::systemEnvironment();
+    secondEnv.insert(QStringLiteral("HOME"), otherHome);
+    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        secondEnv.insert(QLatin1String(xdg), otherHome + QLatin1String(xdg));
+    const Outcome outcome = StartTwice(secondEnv);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.shown);
+    EXPECT_FALSE(QFileInfo::exists(otherHome + QStringLiteral("XDG_DATA_HOME/Solvanta/Log")));
+}
+
 // Another user made the runtime folder first: the window link is lost (and
 // logged), the single instance is not.
 TEST_F(SecondStartTest, ARuntimeFolderOfAnotherUserGivesNoSecondInstance)
@@ -277,5 +297,145 @@ TEST_F(ProgramTest, EndSignalsEndTheProgramThroughBothShutSteps)
         EXPECT_TRUE(log.contains(QStringLiteral("C_RJBackGUI::OnEndSignal() > %1").arg(c.sent[0])));
         EXPECT_EQ(log.count("C_RJBackGUI::ModuleShut() > Connect Shut."), run);
         EXPECT_EQ(log.count("C_RJBackGUI::ModuleShut() > translator Shut."), run);
+    }
+}
+
+// The boxes of a program folder that cannot be used, or that another copy
+// uses, name the folder and what it needs, in the program's French.
+TEST_F(StartRefusedTest, TheProgramFolderBoxesNameTheFolderAndWhatItNeeds)
+{
+    const QString folder = QStringLiteral("/opt/solvanta/");
+    const auto modalText = [](const char* shot) {
+        auto text = std::make_shared<QString>();
+        QTimer::singleShot(0, [text, shot] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            *text = box->text();
+            EXPECT_TRUE(SaveScreenshotImage(box->grab().toImage(), QLatin1String(shot)));
+            box->accept();
+        });
+        return text;
+    };
+    C_RJProgramParts parts;
+
+    auto inUse = modalText("program-folder-in-use-box");
+    parts.ShowProgramFolderInUse(folder);
+    EXPECT_TRUE(
+        inUse->startsWith(QString::fromUtf8("Solvanta tourne d\u00e9j\u00e0 depuis le dossier du programme ")
+                          + folder + QLatin1Char(',')))
+        << inUse->toStdString();
+
+    auto unreadable = modalText("program-folder-unreadable-box");
+    parts.ShowProgramFolderProblem(folder, {folder + QStringLiteral("config.cfg")},
+                                   {folder, folder + QStringLiteral("Tmp/")}, true);
+    EXPECT_TRUE(unreadable->startsWith(QStringLiteral("Le dossier du programme ") + folder
+                                       + QStringLiteral(" n'est pas lisible pour cet utilisateur : ") + folder
+                                       + QStringLiteral("config.cfg.\nLe dossier du programme ") + folder
+                                       + QString::fromUtf8(" n'est pas accessible en \u00e9criture pour cet "
+                                                           "utilisateur : ")
+                                       + folder + QStringLiteral(", ") + folder + QStringLiteral("Tmp/.")))
+        << unreadable->toStdString();
+    EXPECT_TRUE(unreadable->contains(QString::fromUtf8("Solvanta ne peut pas d\u00e9marrer.")));
+
+    // The program goes on: the notice does not wait for the user.
+    parts.ShowProgramFolderProblem(folder, {}, {folder}, false);
+    QMessageBox* notice = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            notice = box;
+    }
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isModal());
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Le dossier du programme ") + folder
+                                          + QString::fromUtf8(" n'est pas accessible en \u00e9criture pour cet "
+                                                              "utilisateur : ")
+                                          + folder + QLatin1Char('.')))
+        << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("Solvanta continue")));
+    EXPECT_TRUE(SaveScreenshotImage(notice->grab().toImage(), QStringLiteral("program-folder-unwritable-notice")));
+    notice->close();
+}
+
+// The built program run as another user from a program folder of root's:
+// the start tells what it cannot read or write in the user's data folder's
+// log, and runs on only when its temporary folder can be used.
+class ProgramFolderAccessTest : public ProgramTest {};
+
+TEST_F(ProgramFolderAccessTest, AFolderTheUserCannotUseIsLoggedInTheDataFolder)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "runs the program as the user nobody: needs root and that user";
+    const QString program = env.Home();
+    ASSERT_TRUE(QFile::copy(ProgramPath(), program + QStringLiteral("Solvanta")));
+    const QString dataLog = env.UserHome() + QStringLiteral(".local/share/Solvanta/Log/Core.log");
+    const auto giveToNobody = [&](const QString& path) {
+        return QProcess::execute(
+                   QStringLiteral("chown"),
+                   {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(nobody->pw_uid).arg(nobody->pw_gid), path})
+               == 0;
+    };
+    ASSERT_TRUE(giveToNobody(env.UserHome()));
+    ASSERT_TRUE(giveToNobody(env.Path("runtime")));
+    for (const QString& path : {env.Root(), program})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+
+    struct Case {
+        const char* what;
+        bool tmpOwned;       // the user's own Tmp/ in the program folder
+        bool settingsHidden; // config.cfg readable by root alone
+        QString expected;    // in the data folder's log
+        bool runs;
+    };
+    const Case cases[] = {
+        {"only Tmp/ is the user's", true, false,
+         QStringLiteral("-Error-RunProgram() > this user cannot write ") + program, true},
+        {"no temporary folder", false, false,
+         QStringLiteral("-Error-RunProgram() > this user cannot write ") + program + QStringLiteral(", ") + program
+             + QStringLiteral("Tmp/"),
+         false},
+        {"settings unreadable", true, true,
+         QStringLiteral("-Error-RunProgram() > this user cannot read ") + program + QStringLiteral("config.cfg"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dataLog);
+        QDir(program + QStringLiteral("Tmp")).removeRecursively();
+        QFile::remove(program + QStringLiteral("config.cfg"));
+        if (c.tmpOwned) {
+            ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("Tmp")));
+            ASSERT_TRUE(giveToNobody(program + QStringLiteral("Tmp")));
+        }
+        if (c.settingsHidden) {
+            WriteAll(program + QStringLiteral("config.cfg"), "root's");
+            ASSERT_EQ(::chmod(QFile::encodeName(program + QStringLiteral("config.cfg")).constData(), 0600), 0);
+        }
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        run.setProcessEnvironment(environment);
+        run.setChildProcessModifier([id = nobody->pw_uid, gid = nobody->pw_gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(id) != 0)
+                ::_exit(127);
+        });
+        run.setWorkingDirectory(program);
+        run.start(program + QStringLiteral("Solvanta"), {});
+        ASSERT_TRUE(run.waitForStarted());
+        const QString ending = c.runs ? QStringLiteral("Starting RJBack version")
+                                      : QStringLiteral("cannot be used; the program ends");
+        EXPECT_TRUE(WaitFor([&] { return QString::fromUtf8(ReadAll(dataLog)).contains(ending); }, 120000))
+            << ReadAll(dataLog).toStdString();
+        const QString log = QString::fromUtf8(ReadAll(dataLog));
+        EXPECT_TRUE(log.contains(c.expected)) << log.toStdString();
+        // The box waits for the user; whatever it says, nothing was made
+        // outside what the user may write.
+        EXPECT_EQ(run.state(), QProcess::Running);
+        run.kill();
+        run.waitForFinished();
+        EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("Log")));
+        if (!c.runs && c.tmpOwned)
+            EXPECT_TRUE(QDir(program + QStringLiteral("Tmp"))
+                            .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 }

@@ -68,12 +68,15 @@ protected:
     QString LockFile() const { return plat::InstanceLock::FilePath("Solvanta"); }
 
     // util-linux flock holds the program's lock for `seconds`; returns once it is held.
-    void HoldLock(QProcess& holder, int seconds)
+    // Holds the user's lock, or with `lockFile` that one, for `seconds`.
+    void HoldLock(QProcess& holder, int seconds, QString lockFile = QString())
     {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(LockFile()).path()));
-        holder.start("flock", {LockFile(), "sleep", QString::number(seconds)});
+        if (lockFile.isEmpty())
+            lockFile = LockFile();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(lockFile).path()));
+        holder.start("flock", {lockFile, "sleep", QString::number(seconds)});
         ASSERT_TRUE(holder.waitForStarted());
-        for (int i = 0; i < 500 && RunProgram("flock", {"-n", LockFile(), "true"}).exitCode == 0; ++i)
+        for (int i = 0; i < 500 && RunProgram("flock", {"-n", lockFile, "true"}).exitCode == 0; ++i)
             QThread::msleep(10);
     }
 
@@ -86,7 +89,9 @@ protected:
         QStringList find{program};
         if (targetsOnly)
             find.append({"-not", "-path", installer.chopped(1) + "*"});
-        find.append({"-not", "-name", "InstallLog.log", "-not", "-name", "started-*", "-printf", "%P %y %m %s\n"});
+        // The program folder's lock, taken by the installer as by the program, is no target.
+        find.append({"-not", "-name", "InstallLog.log", "-not", "-name", "started-*", "-not", "-name",
+                     "instance.lock", "-printf", "%P %y %m %s\n"});
         const QStringList lines = QString::fromUtf8(RunProgram("find", find).out).split('\n', Qt::SkipEmptyParts);
         for (const QString& line : lines)
             files[line.section(' ', 0, 0)] = line.section(' ', 1) + " " + QString::fromLatin1(ReadAll(program + line.section(' ', 0, 0)).toHex());
@@ -141,17 +146,24 @@ TEST_F(RJInstallerTest, BadInstructionsTouchNothing)
         << log.toStdString();
 }
 
+// The program holds the user's lock and the program folder's; a copy started
+// from another home holds the latter alone. The installer waits for both.
 TEST_F(RJInstallerTest, WaitsForTheProgramToEnd)
 {
-    Hand("data.bin", "new data");
-    QProcess holder;
-    HoldLock(holder, 3);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(Run(), 0);
-    EXPECT_GE(timer.elapsed(), 1000);
-    EXPECT_EQ(ReadAll(program + "data.bin"), "new data");
-    holder.waitForFinished();
+    for (const QString& lockFile : {LockFile(), program + "instance.lock"}) {
+        SCOPED_TRACE(lockFile.toStdString());
+        handed.clear();
+        Hand("data.bin", "new data");
+        QProcess holder;
+        HoldLock(holder, 3, lockFile);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(Run(), 0);
+        EXPECT_GE(timer.elapsed(), 1000);
+        EXPECT_EQ(ReadAll(program + "data.bin"), "new data");
+        holder.waitForFinished();
+        WriteAll(program + "data.bin", "old data");
+    }
 }
 
 TEST_F(RJInstallerTest, GivesUpWhenTheProgramDoesNotEnd)

@@ -281,8 +281,8 @@ TEST_F(UpdateProgramTest, AFailedInstallIsToldOnceAndTheProgramRunsOn)
     EXPECT_TRUE(StopStartedProgram());
 }
 
-// Installed by root for a user who owns only the Installer and Log folders
-// and the settings, or who owns the program folder but not the program: the
+// Installed by root for a user who owns only the Installer, Log and Tmp
+// folders and the settings, or who owns the program folder but not the program: the
 // program sees that the installer could not replace its files, hands nothing
 // over and tells it once, then runs on with its window and its schedule
 // instead of restarting through the installer.
@@ -294,9 +294,10 @@ TEST_F(UpdateProgramTest, AnUpdateTheUserCannotInstallIsNotHandedOverAndTheProgr
     Prepare(service());
     OfferNewProgram(service());
     QDir().mkpath(P() + "Log");
-    // The user's own: the settings, the home and session folders.
+    QDir().mkpath(P() + "Tmp");
+    // The user's own: the settings, the log and temporary folders, the home and session folders.
     const QString owner = QString("%1:%2").arg(nobody->pw_uid).arg(nobody->pw_gid);
-    for (const QString& mine : {P() + "Installer", P() + "Log", P() + "config.cfg", env.UserHome(),
+    for (const QString& mine : {P() + "Installer", P() + "Log", P() + "Tmp", P() + "config.cfg", env.UserHome(),
                                 env.Path("runtime"), env.Path("tmp")})
         ASSERT_EQ(RunProgram("chown", {"-R", owner, mine}).exitCode, 0);
     // Root's, which the user may read.

@@ -213,3 +213,82 @@ TEST_F(InstanceLocks, ALockFileNotTheUsersOwnIsNeitherTrustedNorEmptied)
         }
     }
 }
+
+// A program folder's lock lies in the folder, whichever home starts it: a
+// start with another data folder finds it held. Another user's lock file
+// there (a folder shared with others) is locked all the same, but its note is
+// neither read nor written, and it is never emptied.
+TEST_F(InstanceLocks, AProgramFolderIsLockedInItselfWhateverTheHome)
+{
+    const QString program = env.Home();
+    const QString file = program + QStringLiteral("instance.lock");
+    EXPECT_EQ(plat::InstanceLock::FolderLockPath(QStringLiteral("Solvanta"), program), file);
+    {
+        const auto first = plat::InstanceLock::ForFolder(QStringLiteral("Solvanta"), program);
+        ASSERT_TRUE(first->Held());
+        ASSERT_TRUE(first->LeaveNote(QStringLiteral("/run/first.sock")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(env.Path("other-home/.local/share")));
+        const auto second = plat::InstanceLock::ForFolder(QStringLiteral("Solvanta"), program);
+        EXPECT_EQ(second->GetState(), State::HeldElsewhere);
+        EXPECT_EQ(second->HolderNote(), QStringLiteral("/run/first.sock"));
+        plat::InstanceLock user(QStringLiteral("Solvanta"));
+        EXPECT_TRUE(user.Held()) << "the user's own lock is another one";
+    }
+    EXPECT_TRUE(plat::InstanceLock::ForFolder(QStringLiteral("Solvanta"), program)->Held());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the lock file to another user needs root";
+    WriteAll(file, "/tmp/planted.sock\n");
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    {
+        const auto first = plat::InstanceLock::ForFolder(QStringLiteral("Solvanta"), program);
+        ASSERT_TRUE(first->Held());
+        EXPECT_FALSE(first->LeaveNote(QStringLiteral("/run/first.sock")));
+        const auto second = plat::InstanceLock::ForFolder(QStringLiteral("Solvanta"), program);
+        EXPECT_EQ(second->GetState(), State::HeldElsewhere);
+        EXPECT_EQ(second->HolderNote(), QString());
+    }
+    EXPECT_EQ(ReadAll(file), "/tmp/planted.sock\n");
+}
+
+// A program folder the user cannot write is locked in the user's own folder,
+// under the folder's device and inode, so that every start of it by that
+// user, from whatever path, meets the same lock.
+TEST_F(InstanceLocks, AProgramFolderTheUserCannotWriteIsLockedInTheUsersFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder the user cannot write: needs root to run as another user";
+    const QString program = env.Path("program/");
+    const QString link = env.Path("program-link");
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(env.Root()).constData(), 0755), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(program).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(std::system(("chown -R 65534:65534 '" + env.UserHome().toStdString() + "'").c_str()), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(program).constData(), &st), 0);
+    const QString expected = QStringLiteral("%1program-%2-%3.lock")
+                                 .arg(env.UserHome() + QStringLiteral(".local/share/Solvanta/"))
+                                 .arg(quint64(st.st_dev))
+                                 .arg(quint64(st.st_ino));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const auto first = plat::InstanceLock::ForFolder(QStringLiteral("Solvanta"), program);
+        const auto second = plat::InstanceLock::ForFolder(QStringLiteral("Solvanta"), link + QStringLiteral("/"));
+        if (!first->Held())
+            ::_exit(3);
+        if (second->GetState() != State::HeldElsewhere)
+            ::_exit(4);
+        if (plat::InstanceLock::FolderLockPath(QStringLiteral("Solvanta"), program) != expected
+            || !QFileInfo::exists(expected))
+            ::_exit(5);
+        ::_exit(QDir(program).isEmpty() ? 0 : 6);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: not held, 4: not found held, 5: not in the user's folder, 6: "
+                                         "a file in the program folder";
+}
