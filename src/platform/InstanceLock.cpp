@@ -47,14 +47,26 @@ UniqueFd OpenOwnFolder(const QString& folder)
     return fd;
 }
 
+// The private runtime folder, where the previous version kept its lock;
+// none when it is not this user's own.
+UniqueFd OpenRuntimeFolder()
+{
+    const QString folder = RuntimeFolder();
+    return folder.isEmpty() ? UniqueFd() : OpenOwnFolder(folder);
+}
+
 } // namespace
 
 InstanceLock::InstanceLock(const QString& name)
+    : InstanceLock(OpenOwnFolder(LockFolder(name)).Get(), LockFileName(name))
 {
-    const UniqueFd folder = OpenOwnFolder(LockFolder(name));
-    if (!folder)
+}
+
+InstanceLock::InstanceLock(int folderFd, const QByteArray& fileName)
+{
+    if (folderFd < 0)
         return;
-    m_fd = ::openat(folder.Get(), LockFileName(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    m_fd = ::openat(folderFd, fileName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0)
         return;
     // Only this user's own file, under this one name, is locked, read or
@@ -96,6 +108,11 @@ InstanceLock::~InstanceLock()
 QString InstanceLock::FilePath(const QString& name)
 {
     return LockFolder(name) + QFile::decodeName(LockFileName(name));
+}
+
+PreviousInstanceLock::PreviousInstanceLock(const QString& name)
+    : InstanceLock(OpenRuntimeFolder().Get(), LockFileName(name))
+{
 }
 
 bool InstanceLock::LeaveNote(const QString& note)
