@@ -56,11 +56,13 @@ bool C_RJAccountKeys::Salvage(C_RJConfigFile& store, const std::vector<std::pair
             }
         }
     }
+    // The login copies the serial at each start: until then it is empty or
+    // missing.
     for (const char* name : kAccountKeys) {
-        if (seen.value(QLatin1String(name)) != 1)
+        const int times = seen.value(QLatin1String(name));
+        if (times > 1 || (times == 0 && qstrcmp(name, "login") != 0))
             return false;
     }
-    // The login copies the serial at each start: until then it is empty.
     const QString serial = found.value(QStringLiteral("serial"));
     const QString login = found.value(QStringLiteral("login"));
     if (!IsAccountName(serial) || (login != serial && !login.isEmpty())

@@ -18,8 +18,8 @@ public:
     // as every file would fail its cipher.
     static bool CipherKeysPresent(const C_RJConfigFile& store);
     // Takes the account from the entries of a store that failed its check,
-    // all four or none: only when each is there once, the serial is an
-    // account name and the login empty or equal to it, and both keys are
+    // all four or none: only when each is there once (the login at most), the
+    // serial is an account name and the login empty or equal to it, and both keys are
     // non-empty text
     // without a sign of damage (an undecodable byte, a control character).
     // False, with the store unchanged, when they cannot be trusted.

@@ -27,6 +27,8 @@ TEST(AccountKeys, SalvageTakesTheWholeAccountOrNothing)
     twice.emplace_back("clef1", "k1=x");
     Entries missing = kAccount;
     missing.pop_back();
+    Entries withoutLogin = kAccount;
+    withoutLogin.erase(withoutLogin.begin() + 1);
     Entries among = {{"proxyhost", "p"}};
     among.insert(among.end(), kAccount.begin(), kAccount.end());
     const struct {
@@ -36,6 +38,7 @@ TEST(AccountKeys, SalvageTakesTheWholeAccountOrNothing)
     } cases[] = {
         {"the four as written, among other lines", among, true},
         {"an empty login, as before a start copies the serial", With("login", ""), true},
+        {"no login at all", withoutLogin, true},
         {"a login other than the serial", With("login", "TEST0002"), false},
         {"a serial that is no account name", With("serial", "TEST 0001"), false},
         {"an empty serial", With("serial", ""), false},
