@@ -96,8 +96,7 @@ void LoadCoreConfig(C_RJConfigFile& core, C_RJConfigFile& userFolders)
     // A file that cannot be read is kept aside and logged. One that fails its
     // check still names the account where its lines can be trusted: the keys
     // of every stored file are not lost with the other settings.
-    if (!core.Load(true) && !core.KeptAside().isEmpty()
-        && C_RJAccountKeys::Salvage(core, core.UncheckedEntries()))
+    if (!core.Load(true) && !core.KeptAside().isEmpty() && C_RJAccountKeys::Salvage(core, core.UncheckedEntries()))
         LogText(1, QStringLiteral("LoadCoreConfig() > account kept from ") + core.KeptAside());
     core.Set(QStringLiteral("login"), core.Get(QStringLiteral("serial")));
     core.Set(QStringLiteral("url_update"), center.GetUpdateUrl());

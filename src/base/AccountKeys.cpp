@@ -66,7 +66,8 @@ bool C_RJAccountKeys::Salvage(C_RJConfigFile& store, const std::vector<std::pair
     const QString serial = found.value(QStringLiteral("serial"));
     const QString login = found.value(QStringLiteral("login"));
     if (!IsAccountName(serial) || (login != serial && !login.isEmpty())
-        || !IsCleanText(found.value(QStringLiteral("clef1"))) || !IsCleanText(found.value(QStringLiteral("clef2"))))
+        || !IsCleanText(found.value(QStringLiteral("clef1")))
+        || !IsCleanText(found.value(QStringLiteral("clef2"))))
         return false;
     for (const char* name : kAccountKeys)
         store.Set(QLatin1String(name), found.value(QLatin1String(name)));

@@ -60,8 +60,9 @@ const S_CodeText kStatuses[] = {
     {43, QT_TRANSLATE_NOOP("RJT", "La restauration n'a pas pu demarrer")},
     {44, QT_TRANSLATE_NOOP("RJT", "La suppression n'a pas pu etre envoyee")},
     {kStatusNoAccount,
-     QT_TRANSLATE_NOOP("RJT", "Sauvegarde et restauration impossibles : votre compte n'est pas configure sur cet "
-                              "ordinateur. Le programme le redemande au service ; reessayez dans quelques instants.")},
+     QT_TRANSLATE_NOOP("RJT",
+                       "Sauvegarde et restauration impossibles : votre compte n'est pas configure sur cet "
+                       "ordinateur. Le programme le redemande au service ; reessayez dans quelques instants.")},
     {kStatusNoPreview, QT_TRANSLATE_NOOP("RJT", "Impossible de previsualiser le fichier")},
 };
 

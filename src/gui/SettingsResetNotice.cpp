@@ -25,9 +25,10 @@ QString C_RJSettingsResetNotice::Text(const QString& guiKeptAside) const
         return QString();
     QString account;
     if (m_accountLost)
-        account = RJT::tr("Votre compte n'a pas pu etre relu : il doit etre a nouveau associe a cet ordinateur. Le "
-                          "programme le redemande au service comme lors de son installation ; d'ici la, aucune "
-                          "sauvegarde ni restauration n'est possible.")
+        account = RJT::tr(
+                      "Votre compte n'a pas pu etre relu : il doit etre a nouveau associe a cet ordinateur. Le "
+                      "programme le redemande au service comme lors de son installation ; d'ici la, aucune "
+                      "sauvegarde ni restauration n'est possible.")
                   + QLatin1Char('\n');
     const QString kept = files.size() == 1 ? RJT::tr("Le fichier illisible a ete conserve sous :")
                                            : RJT::tr("Les fichiers illisibles ont ete conserves sous :");

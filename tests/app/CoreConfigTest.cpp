@@ -244,15 +244,16 @@ TEST_F(CoreConfigTest, AStoreWrittenBackByThePreviousVersionKeepsEverySetting)
     EXPECT_TRUE(QDir(env.Home()).entryList({"config.cfg.bad-*"}).isEmpty());
     EXPECT_EQ(core->KeptAside(), "");
     const std::pair<const char*, const char*> kept[] = {
-        {"serial", "TEST0001"},       {"login", "TEST0001"},   {"clef1", "clef-one=x"},
-        {"clef2", "clef-two"},        {"use_http_proxy", "1"}, {"proxyhost", "proxy.exemple.fr"},
-        {"proxyport", "3128"},        {"proxyuser", "bob"},    {"proxypass", "s3cr&t"},
+        {"serial", "TEST0001"}, {"login", "TEST0001"},   {"clef1", "clef-one=x"},
+        {"clef2", "clef-two"},  {"use_http_proxy", "1"}, {"proxyhost", "proxy.exemple.fr"},
+        {"proxyport", "3128"},  {"proxyuser", "bob"},    {"proxypass", "s3cr&t"},
         {"cron_config", "120"},
     };
     for (const auto& [key, value] : kept)
         EXPECT_EQ(core->Get(key), value) << key;
     EXPECT_FALSE(core->Contains("#sha256"));
-    EXPECT_EQ(KeysByOpenssl(ConfigPath()), DefaultKeys() << "login" << "url_update");
+    EXPECT_EQ(KeysByOpenssl(ConfigPath()), DefaultKeys() << "login"
+                                                         << "url_update");
 }
 
 // A file written before the check existed is read as it stands and gets its

@@ -196,7 +196,8 @@ TEST_F(RunProgramTest, SecondInstanceShowsTheFirstAndBuildsNothing)
 // of the previous version started then ends as a second start.
 TEST_F(RunProgramTest, AStartBesideThePreviousVersionEndsAsASecondStart)
 {
-    const QByteArray previousLock = QFile::encodeName(plat::RuntimeFolder() + QStringLiteral("instance-Solvanta.lock"));
+    const QByteArray previousLock = QFile::encodeName(plat::RuntimeFolder()
+                                                      + QStringLiteral("instance-Solvanta.lock"));
     // As the previous version takes its lock.
     const auto takePrevious = [&previousLock] {
         const int fd = ::open(previousLock.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -7,7 +7,8 @@ namespace {
 
 using Entries = std::vector<std::pair<QString, QString>>;
 
-const Entries kAccount = {{"serial", "TEST0001"}, {"login", "TEST0001"}, {"clef1", "k1=x"}, {"clef2", "k2 \u00e9"}};
+const Entries kAccount = {
+    {"serial", "TEST0001"}, {"login", "TEST0001"}, {"clef1", "k1=x"}, {"clef2", "k2 \u00e9"}};
 
 Entries With(const QString& key, const QString& value)
 {

@@ -341,8 +341,9 @@ TEST_F(ConfigFileTest, TextWithoutItsCheckIsReadAndGetsItWhenSaved)
         EXPECT_FALSE(store.Contains(QStringLiteral("#sha256"))) << c.what;
         ASSERT_TRUE(store.Save(true)) << c.what;
         const QByteArray text = *DeCryptBuffer(ReadAll(path()));
-        EXPECT_EQ(text, "a=1\nnom=Zo\xc3\xab\n#sha256="
-                            + QCryptographicHash::hash("a=1\nnom=Zo\xc3\xab\n", QCryptographicHash::Sha256).toHex())
+        EXPECT_EQ(text,
+                  "a=1\nnom=Zo\xc3\xab\n#sha256="
+                      + QCryptographicHash::hash("a=1\nnom=Zo\xc3\xab\n", QCryptographicHash::Sha256).toHex())
             << c.what;
     }
 

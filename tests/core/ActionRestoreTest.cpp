@@ -845,7 +845,8 @@ TEST_F(RestoreTest, WithoutTheAccountsKeysNothingIsRestored)
         EXPECT_FALSE(QFile::exists(env.Path("R/"))) << key;
         core->GetConfig().Set(key, key == std::string("clef1") ? kKey1 : kKey2);
     }
-    EXPECT_TRUE(ReadAll(env.Home() + "Log/Core.log").contains("-Error-C_RJAction::HasCipherKeys() > no account keys: not started"));
+    EXPECT_TRUE(ReadAll(env.Home() + "Log/Core.log")
+                    .contains("-Error-C_RJAction::HasCipherKeys() > no account keys: not started"));
 }
 
 // Listing lines whose path or reference would reach outside, names that hold

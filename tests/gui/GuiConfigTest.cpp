@@ -461,8 +461,9 @@ TEST_P(SettingsResetTest, IsToldOnceAndTheOtherStoreIsKept)
         << told.toStdString();
     for (const QString& name : kept)
         EXPECT_TRUE(told.contains("/" + name + "\n") || told.endsWith("/" + name)) << told.toStdString();
-    EXPECT_EQ(told.contains("Votre compte n'a pas pu être relu : il doit être à nouveau associé à cet ordinateur."),
-              c.accountLost)
+    EXPECT_EQ(
+        told.contains("Votre compte n'a pas pu être relu : il doit être à nouveau associé à cet ordinateur."),
+        c.accountLost)
         << told.toStdString();
     EXPECT_EQ(CoreLog().count("C_RJBehavior::SettingsReset()"), 1) << "told once";
     EXPECT_EQ(CoreLog().count(", kept as "), kept.size());
