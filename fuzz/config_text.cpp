@@ -15,14 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     C_RJConfigFile raw;
     raw.LoadFromBytes(bytes, true);
     // The same text behind a valid envelope reaches the parser through the
-    // cipher when it is a text of the form written before the check: lines
-    // ending with a line feed, none of them a check line.
-    if (bytes.endsWith('\n') && !bytes.startsWith("#sha256=") && !bytes.contains("\n#sha256=")) {
+    // cipher when it is a text written without the check (lines ending with a
+    // line feed, a check line among them read back as an entry), and reads as
+    // the plain text does.
+    if (bytes.endsWith('\n')) {
         C_RJConfigFile enciphered;
-        if (!enciphered.LoadFromBytes(CryptBuffer(bytes), true))
+        QByteArray fromPlain, fromEnciphered;
+        if (!enciphered.LoadFromBytes(CryptBuffer(bytes), true)
+            || plain.ToBytes(fromPlain, false) != enciphered.ToBytes(fromEnciphered, false)
+            || fromPlain != fromEnciphered)
             std::abort();
     }
-    // What the parsed store saves reads back, and no changed byte of it does.
+    // What the parsed store saves reads back.
     QByteArray saved;
     if (!plain.ToBytes(saved, true))
         return 0; // nothing to save, or an entry that would not read back
@@ -32,11 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray again;
     if (!back.ToBytes(again, true) || again != saved)
         std::abort();
+    // A changed byte is caught, or left every line whole (the last block, of
+    // the check line alone, deciphering to a line feed): it never reads as
+    // other settings.
     if (size >= 2) {
         QByteArray damaged = saved;
         damaged[data[0] % damaged.size()] ^= char(data[1] | 1);
         C_RJConfigFile broken;
-        if (broken.LoadFromBytes(damaged, true))
+        QByteArray read;
+        if (broken.LoadFromBytes(damaged, true) && (!broken.ToBytes(read, true) || read != saved))
             std::abort();
     }
     return 0;

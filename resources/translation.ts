@@ -389,6 +389,14 @@
         <translation>Veuillez les définir à nouveau dans l&apos;onglet CONFIGURATION.</translation>
     </message>
     <message>
+        <source>Votre compte n&apos;a pas pu etre relu : il doit etre a nouveau associe a cet ordinateur. Le programme le redemande au service comme lors de son installation ; d&apos;ici la, aucune sauvegarde ni restauration n&apos;est possible.</source>
+        <translation>Votre compte n&apos;a pas pu être relu : il doit être à nouveau associé à cet ordinateur. Le programme le redemande au service comme lors de son installation ; d&apos;ici là, aucune sauvegarde ni restauration n&apos;est possible.</translation>
+    </message>
+    <message>
+        <source>Sauvegarde et restauration impossibles : votre compte n&apos;est pas configure sur cet ordinateur. Le programme le redemande au service ; reessayez dans quelques instants.</source>
+        <translation>Sauvegarde et restauration impossibles : votre compte n&apos;est pas configuré sur cet ordinateur. Le programme le redemande au service ; réessayez dans quelques instants.</translation>
+    </message>
+    <message>
         <source>Le fichier illisible a ete conserve sous :</source>
         <translation>Le fichier illisible a été conservé sous :</translation>
     </message>

@@ -2,6 +2,7 @@
 
 #include "app/PreviousVersion.h"
 #include "app/TmpFolder.h"
+#include "base/AccountKeys.h"
 #include "base/ConfigFile.h"
 #include "base/CoreDefaults.h"
 #include "base/Header.h"
@@ -92,7 +93,11 @@ void LoadCoreConfig(C_RJConfigFile& core, C_RJConfigFile& userFolders)
         MigrateOldSettings(core, installPath);
         core.Save(true);
     }
-    core.Load(true);   // a file that does not decipher is kept aside and logged
+    // A file that cannot be read is kept aside and logged. One that fails its
+    // check still names the account where its lines can be trusted: the keys
+    // of every stored file are not lost with the other settings.
+    if (!core.Load(true) && !core.KeptAside().isEmpty() && C_RJAccountKeys::Salvage(core, core.UncheckedEntries()))
+        LogText(1, QStringLiteral("LoadCoreConfig() > account kept from ") + core.KeptAside());
     core.Set(QStringLiteral("login"), core.Get(QStringLiteral("serial")));
     core.Set(QStringLiteral("url_update"), center.GetUpdateUrl());
     core.Save(true);

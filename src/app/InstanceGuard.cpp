@@ -18,12 +18,16 @@ bool C_RJInstanceGuard::CountOtherInstances()
 {
     if (!m_lock) {
         m_lock = std::make_unique<plat::InstanceLock>(m_name);
+        // A copy of the previous version holds only its own lock, in the
+        // runtime folder.
+        if (m_lock->Held())
+            m_previous = std::make_unique<plat::PreviousInstanceLock>(m_name);
         // A start with another runtime folder (no XDG_RUNTIME_DIR, another
         // session) still finds this window through the lock.
-        if (m_lock->Held())
+        if (HoldsLock())
             m_lock->LeaveNote(plat::WindowMessages::SocketPath(m_name));
     }
-    return m_lock->GetState() == plat::InstanceLock::State::HeldElsewhere;
+    return m_lock->GetState() == plat::InstanceLock::State::HeldElsewhere || PreviousRunning();
 }
 
 void C_RJInstanceGuard::ActivateRunningInstance()
@@ -39,7 +43,12 @@ void C_RJInstanceGuard::ActivateRunningInstance()
 
 bool C_RJInstanceGuard::HoldsLock() const
 {
-    return m_lock && m_lock->Held();
+    return m_lock && m_lock->Held() && !PreviousRunning();
+}
+
+bool C_RJInstanceGuard::PreviousRunning() const
+{
+    return m_previous && m_previous->GetState() == plat::InstanceLock::State::HeldElsewhere;
 }
 
 QString C_RJInstanceGuard::LockFile() const

@@ -3,6 +3,7 @@
 #include "app/AppCenter.h"
 #include "app/CoreConfig.h"
 #include "app/FrontUrl.h"
+#include "base/AccountKeys.h"
 #include "base/Command.h"
 #include "base/ConfigFile.h"
 #include "base/Log.h"
@@ -194,10 +195,11 @@ bool C_RJCore::IsUserInstalled() const
 {
     const QString user = m_center->GetUserDataPath();
     const QString program = m_center->GetInstallPath();
-    return FileExists(user + QStringLiteral("user_pub.pem")) && FileExists(user + QStringLiteral("user_priv.pem"))
-        && FileExists(program + QStringLiteral("service_pub.pem"))
-        && FileExists(program + QStringLiteral("service_priv.pem"))
-        && FileExists(program + QStringLiteral("cacert.pem"));
+    return C_RJAccountKeys::Present(*m_config) && FileExists(user + QStringLiteral("user_pub.pem"))
+           && FileExists(user + QStringLiteral("user_priv.pem"))
+           && FileExists(program + QStringLiteral("service_pub.pem"))
+           && FileExists(program + QStringLiteral("service_priv.pem"))
+           && FileExists(program + QStringLiteral("cacert.pem"));
 }
 
 QDateTime C_RJCore::NextBackupTime() const

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <exception>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,21 +75,46 @@ QByteArray checkLine(const QByteArray& lines)
 }
 
 // The lines of an enciphered store's text, or nothing when it is damaged. The
-// check line has no line feed after it, so that a text cut short or damaged at
-// its end never passes for one written before the check existed: such a text
-// always ends with the line feed of its last entry, and holds no check line.
+// check line has no line feed after it, so that a text damaged at its end
+// never passes for a checked one. A text that ends with a line feed was
+// written without a check: before the check existed, or by a version that read
+// the check line as a setting and wrote it back; its lines are read as they
+// stand.
 std::optional<QByteArray> checkedLines(const QByteArray& text)
 {
-    if (text.endsWith('\n')) {
-        if (text.startsWith(kCheckKey) || text.contains('\n' + kCheckKey))
-            return std::nullopt;
+    if (text.endsWith('\n'))
         return text;
-    }
     const qsizetype start = text.lastIndexOf('\n') + 1;
     const QByteArray lines = text.left(start);
     if (text.mid(start) != checkLine(lines))
         return std::nullopt;
     return lines;
+}
+
+// One entry per line, the key up to the first '=', the value the rest of the
+// line as it stands: the exact inverse of Save. An entry named like the check
+// line is a check line that an earlier version read as a setting and wrote
+// back, never a setting.
+std::vector<std::pair<QString, QString>> readEntries(const QString& text)
+{
+    static const QString checkKey = QString::fromLatin1(kCheckKey.chopped(1));
+    std::vector<std::pair<QString, QString>> entries;
+    const QChar* d = text.constData();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = n;
+        const qsizetype eq = text.indexOf(QLatin1Char('='), start);
+        if (eq >= 0 && eq < end) {
+            QString key(d + start, eq - start);
+            if (key != checkKey)
+                entries.emplace_back(std::move(key), QString(d + eq + 1, end - eq - 1));
+        }
+        start = end + 1;
+    }
+    return entries;
 }
 
 // An enciphered buffer is as long as its length field makes it: one whose
@@ -237,6 +264,7 @@ bool C_RJConfigFile::Load(bool enciphered)
 bool C_RJConfigFile::LoadLocked(bool enciphered)
 {
     m_keptAside.clear();
+    m_unchecked.clear();
     if (!FileExists(m_fileName))
         return false;
     const int fd = openWithRetries(QFile::encodeName(m_fileName), O_RDONLY);
@@ -265,15 +293,21 @@ QString C_RJConfigFile::KeptAside() const
     return m_keptAside;
 }
 
+std::vector<std::pair<QString, QString>> C_RJConfigFile::UncheckedEntries() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_unchecked;
+}
+
 bool C_RJConfigFile::LoadFromBytes(const QByteArray& bytes, bool enciphered)
 {
     QMutexLocker lock(&m_mutex);
+    m_unchecked.clear();
     return ParseLocked(bytes, enciphered).isEmpty();
 }
 
-// The exact inverse of Save: one entry per line, the key up to the first '=',
-// the value the rest of the line as it stands. Nothing is taken from an
-// enciphered text that fails its check.
+// Nothing is taken from an enciphered text that fails its check: its lines
+// are kept apart, unchecked, for the caller to judge.
 QString C_RJConfigFile::ParseLocked(const QByteArray& bytes, bool enciphered)
 {
     QString text;
@@ -282,24 +316,16 @@ QString C_RJConfigFile::ParseLocked(const QByteArray& bytes, bool enciphered)
         if (!plain || plain->isEmpty())
             return QStringLiteral("cannot decipher");
         const std::optional<QByteArray> lines = checkedLines(*plain);
-        if (!lines || !holdsWholeText(bytes, plain->size()))
+        if (!lines || !holdsWholeText(bytes, plain->size())) {
+            m_unchecked = readEntries(QString::fromUtf8(*plain));
             return QStringLiteral("damaged");
+        }
         text = QString::fromUtf8(*lines);
     } else {
         text = QString::fromUtf8(bytes);
     }
-    const QChar* d = text.constData();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    while (start < n) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = n;
-        const qsizetype eq = text.indexOf(QLatin1Char('='), start);
-        if (eq >= 0 && eq < end)
-            ValueLocked(QString(d + start, eq - start)) = QString(d + eq + 1, end - eq - 1);
-        start = end + 1;
-    }
+    for (auto& [key, value] : readEntries(text))
+        ValueLocked(key) = std::move(value);
     return QString();
 }
 

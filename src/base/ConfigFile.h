@@ -5,14 +5,17 @@
 #include <QString>
 
 #include <deque>
+#include <utility>
+#include <vector>
 
 // A settings store: an ordered list of key=value entries kept in memory and
 // saved as UTF-8 lines "key=value\n", plainly or as an enciphered buffer.
 // The enciphered text ends with a check line, "#sha256=" and the SHA-256 (hex)
 // of the lines before it, without a line feed: a text that does not end with
 // a line feed must pass that check to be read, and one that does is a store
-// written before the check existed. Entries are never removed and keep their
-// place. Every operation takes the store's lock, and references from Value
+// written without it (before the check existed, or written back by a version
+// that read the check line as a setting, which is then dropped). Entries are
+// never removed and keep their place. Every operation takes the store's lock, and references from Value
 // stay valid while entries are added.
 class C_RJConfigFile {
 public:
@@ -38,11 +41,15 @@ public:
     bool ToBytes(QByteArray& bytes, bool enciphered) const;
     // Reads the file over the present entries; keys it does not name keep their
     // values. A file that cannot be read or deciphered, or whose check fails,
-    // is renamed aside to "<name>.bad-yyyyMMdd-HHmmss" and false is returned.
+    // is renamed aside to "<name>.bad-yyyyMMdd-HHmmss", its entries are left
+    // unread, and false is returned.
     bool Load(bool enciphered);
     // The name the last Load put an unreadable file aside under; "" when it
     // read the file, found none, or could not move it.
     QString KeptAside() const;
+    // The entries of the text the last Load kept aside because it failed its
+    // check, for the caller to judge line by line; empty after any other Load.
+    std::vector<std::pair<QString, QString>> UncheckedEntries() const;
     // The parsing half of Load, on bytes already read: false when enciphered
     // bytes do not decipher or fail their check.
     bool LoadFromBytes(const QByteArray& bytes, bool enciphered);
@@ -66,4 +73,5 @@ private:
     QHash<QString, Entry*> m_index;
     QString m_fileName;
     QString m_keptAside;
+    std::vector<std::pair<QString, QString>> m_unchecked;
 };

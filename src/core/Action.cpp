@@ -1,6 +1,9 @@
 #include "core/Action.h"
 
+#include "base/AccountKeys.h"
 #include "base/Command.h"
+#include "base/CommandIds.h"
+#include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "core/Dispatch.h"
 #include "core/Scheduler.h"
@@ -125,4 +128,15 @@ bool C_RJAction::WaitSeconds(quint32 seconds)
         plat::Sleep(kOneSecondMs);
     }
     return !IsCancelled();
+}
+
+bool C_RJAction::HasCipherKeys(quint32 endedCode)
+{
+    I_RJAppCenter* center = GetAppCenter();
+    if (center && center->GetConfig() && C_RJAccountKeys::CipherKeysPresent(*center->GetConfig()))
+        return true;
+    LogText(1, QStringLiteral("-Error-C_RJAction::HasCipherKeys() > no account keys: not started"));
+    SendAnswerUInt32(CMD_STATUS, kStatusNoAccount);
+    SendAnswerUInt32(CMD_RUNNING, endedCode);
+    return false;
 }

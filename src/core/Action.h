@@ -63,6 +63,10 @@ protected:
     // Hands a command to the scheduler as if the GUI had sent it; the caller
     // keeps it.
     void SendToCore(I_RJCommand* command);
+    // False when the core settings lack the keys of the file cipher, after
+    // logging it and telling the GUI (kStatusNoAccount, then CMD_RUNNING
+    // `endedCode`): a backup or restore without them would fail every file.
+    bool HasCipherKeys(quint32 endedCode);
     // Sleeps in one-second steps of the clock; false when cancelled before
     // or after a step.
     bool WaitSeconds(quint32 seconds);

@@ -102,6 +102,8 @@ int C_RJActionBackup::Action()
         LogText(1, QStringLiteral("-Error-Type de sauvegarde Inconnu"));
         return 0;
     }
+    if (!HasCipherKeys(16))
+        return 0;
     bool shutdown = false;
     m_shutdown = start->GetBool(1, shutdown) && shutdown;
     RunBackup(type);

@@ -124,6 +124,8 @@ int C_RJActionRestoreList::Action()
         !start->GetQString(2, list))
         return 0;
     m_worker.SetReceiver(this);
+    if (!HasCipherKeys(kEnded))
+        return 0;
     if (!target.isEmpty() && !DirExists(target) && !MkPath(target)) {
         SendAnswerUInt32(CMD_STATUS, kStatusNoTarget);
         SendAnswerUInt32(CMD_RUNNING, kEnded);

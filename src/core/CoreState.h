@@ -18,7 +18,9 @@ public:
     virtual C_RJConfigFile& GetConfig() = 0;
     // True when the GUI runs in this process (in-process link).
     virtual bool IsInProcess() const = 0;
-    // True when the user's and the service's certificate files all exist.
+    // True when the settings hold the account and its keys and the user's and
+    // the service's certificate files all exist; otherwise the program is
+    // provisioned as at its first start.
     virtual bool IsUserInstalled() const = 0;
     // Runs the update check now on the caller's thread.
     virtual void CheckUpdateNow() = 0;

@@ -1,5 +1,6 @@
 #include "core/SchedulerImpl.h"
 
+#include "base/AccountKeys.h"
 #include "base/Command.h"
 #include "base/CommandIds.h"
 #include "base/ConfigFile.h"
@@ -458,7 +459,8 @@ void C_RJScheduler::SendGreeting()
 }
 
 // Settings that could not be read at start were put aside and began again
-// from the defaults: the first GUI to connect hears where the file went, once.
+// from the defaults: the first GUI to connect hears where the file went, and
+// whether the account went with them, once.
 void C_RJScheduler::TellSettingsReset()
 {
     I_RJCoreState* core = GetCoreState();
@@ -470,6 +472,7 @@ void C_RJScheduler::TellSettingsReset()
         return;
     C_RJCommand reset(CMD_SETTINGS_RESET);
     reset.AddQString(aside);
+    reset.AddBool(!C_RJAccountKeys::Present(core->GetConfig()));
     SendCommand(&reset);
 }
 

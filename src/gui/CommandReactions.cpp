@@ -59,6 +59,10 @@ const S_CodeText kStatuses[] = {
     {27, QT_TRANSLATE_NOOP("RJT", "La restauration a ete annulee")},
     {43, QT_TRANSLATE_NOOP("RJT", "La restauration n'a pas pu demarrer")},
     {44, QT_TRANSLATE_NOOP("RJT", "La suppression n'a pas pu etre envoyee")},
+    {kStatusNoAccount,
+     QT_TRANSLATE_NOOP("RJT",
+                       "Sauvegarde et restauration impossibles : votre compte n'est pas configure sur cet "
+                       "ordinateur. Le programme le redemande au service ; reessayez dans quelques instants.")},
     {kStatusNoPreview, QT_TRANSLATE_NOOP("RJT", "Impossible de previsualiser le fichier")},
 };
 
@@ -214,8 +218,8 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
             NetState(flag);
         return true;
     case CMD_SETTINGS_RESET:
-        if (command->GetCount() == 1 && command->GetQString(0, text))
-            m_settingsReset.SetCoreKeptAside(text);
+        if (command->GetCount() == 2 && command->GetQString(0, text) && command->GetBool(1, flag))
+            m_settingsReset.SetCoreKeptAside(text, flag);
         return true;
     case CMD_HOME_PAGE:
         // At once, in the order the commands came: nothing else runs first.

@@ -23,12 +23,19 @@ QString C_RJSettingsResetNotice::Text(const QString& guiKeptAside) const
     }
     if (files.isEmpty())
         return QString();
+    QString account;
+    if (m_accountLost)
+        account = RJT::tr(
+                      "Votre compte n'a pas pu etre relu : il doit etre a nouveau associe a cet ordinateur. Le "
+                      "programme le redemande au service comme lors de son installation ; d'ici la, aucune "
+                      "sauvegarde ni restauration n'est possible.")
+                  + QLatin1Char('\n');
     const QString kept = files.size() == 1 ? RJT::tr("Le fichier illisible a ete conserve sous :")
                                            : RJT::tr("Les fichiers illisibles ont ete conserves sous :");
     return RJT::tr("Vos reglages locaux etaient illisibles et ont ete reinitialises : %1.")
                .arg(settings.join(QStringLiteral(", ")))
            + QLatin1Char('\n') + RJT::tr("Veuillez les definir a nouveau dans l'onglet CONFIGURATION.")
-           + QLatin1Char('\n') + kept + QLatin1Char('\n') + files.join(QLatin1Char('\n'));
+           + QLatin1Char('\n') + account + kept + QLatin1Char('\n') + files.join(QLatin1Char('\n'));
 }
 
 void C_RJSettingsResetNotice::ShowOnce(C_RJBehavior& behavior, const QString& guiKeptAside)

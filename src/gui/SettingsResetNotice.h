@@ -10,8 +10,13 @@ class C_RJBehavior;
 // GUI's own store reports its file. GUI thread only.
 class C_RJSettingsResetNotice {
 public:
-    // Where the core kept its unreadable settings file.
-    void SetCoreKeptAside(const QString& path) { m_coreKeptAside = path; }
+    // Where the core kept its unreadable settings file, and whether the
+    // account's keys were lost with it.
+    void SetCoreKeptAside(const QString& path, bool accountLost)
+    {
+        m_coreKeptAside = path;
+        m_accountLost = accountLost;
+    }
     // The first call shows the message for the core's file and the GUI's
     // (`guiKeptAside`, "" when it was read), when either began again, in a
     // box that stays until the user closes it; later calls show nothing.
@@ -22,5 +27,6 @@ private:
     QString Text(const QString& guiKeptAside) const;
 
     QString m_coreKeptAside;
+    bool m_accountLost = false;
     bool m_done = false;
 };

@@ -70,12 +70,19 @@ std::optional<FolderLockPlace> PlaceOfFolderLock(const QString& name, const QStr
                            false};
 }
 
+// The private runtime folder, where the previous version kept its lock;
+// none when it is not this user's own.
+UniqueFd OpenRuntimeFolder()
+{
+    const QString folder = RuntimeFolder();
+    return folder.isEmpty() ? UniqueFd() : OpenOwnFolder(folder);
+}
+
 } // namespace
 
 InstanceLock::InstanceLock(const QString& name)
+    : InstanceLock(OpenOwnFolder(LockFolder(name)).Get(), LockFileName(name))
 {
-    const UniqueFd folder = OpenOwnFolder(LockFolder(name));
-    Take(folder.Get(), LockFileName(name), false);
 }
 
 InstanceLock::InstanceLock(int folderFd, const QByteArray& fileName, bool othersFileAllowed)
@@ -160,6 +167,11 @@ QString InstanceLock::FolderLockPath(const QString& name, const QString& folder)
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path + QFile::decodeName(place->fileName);
+}
+
+PreviousInstanceLock::PreviousInstanceLock(const QString& name)
+    : InstanceLock(OpenRuntimeFolder().Get(), LockFileName(name))
+{
 }
 
 bool InstanceLock::LeaveNote(const QString& note)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -49,14 +50,28 @@ public:
     // The holder's line, read when the lock was found held; "" otherwise.
     QString HolderNote() const { return m_holderNote; }
 
+protected:
+    // Locks fileName in the open folder `folderFd` (Unavailable when it is
+    // -1); othersFileAllowed lets the file be another user's, locked unread.
+    InstanceLock(int folderFd, const QByteArray& fileName, bool othersFileAllowed = false);
+
 private:
-    InstanceLock(int folderFd, const QByteArray& fileName, bool othersFileAllowed);
     void Take(int folderFd, const QByteArray& fileName, bool othersFileAllowed);
 
     int m_fd = -1;
     bool m_ownFile = false;
     State m_state = State::Unavailable;
     QString m_holderNote;
+};
+
+// The lock the previous version held: instance-<name>.lock in the private
+// runtime folder (RuntimeFolder), taken and checked as the one above. A start
+// holds it too, so that a copy of that version still running is seen, and one
+// started later sees this one. Unavailable without a private runtime folder,
+// where that version could not run either.
+class PreviousInstanceLock : public InstanceLock {
+public:
+    explicit PreviousInstanceLock(const QString& name);
 };
 
 } // namespace plat

@@ -161,9 +161,11 @@ TEST_F(CoreConfigTest, LaterStartsKeepValuesRestoreMissingKeysAndForceLogin)
         << "table keys keep their place; the file's own keys follow in its order";
 }
 
-// A file that does not decipher, or whose text was changed anywhere (here a
-// third of the way in, over the account and the proxy), is kept aside as it
-// is: the start goes on with the defaults, never with what the damage made.
+// A file that does not decipher, or whose text was changed anywhere, is kept
+// aside as it is: the start goes on with the defaults, never with what the
+// damage made. The account and its keys are kept when their lines read as the
+// program wrote them (the damage lying elsewhere), and lost with the rest when
+// the damage reached them.
 TEST_F(CoreConfigTest, UnreadableOrDamagedFileIsKeptAsideAndStartGoesOn)
 {
     StartCentre();
@@ -171,31 +173,87 @@ TEST_F(CoreConfigTest, UnreadableOrDamagedFileIsKeptAsideAndStartGoesOn)
     C_RJConfigFile saved(ConfigPath());
     ASSERT_TRUE(saved.Load(true));
     saved.Set("serial", "TEST0001");
+    saved.Set("clef1", "clef-one");
+    saved.Set("clef2", "clef-two");
     saved.Set("use_http_proxy", "1");
     saved.Set("proxyhost", "proxy.exemple.fr");
     ASSERT_TRUE(saved.Save(true));
-    QByteArray damaged = ReadAll(ConfigPath());
-    for (qsizetype i = damaged.size() / 3; i < damaged.size() / 3 + 16; ++i)
-        damaged[i] = char(~damaged[i]);
-
-    for (const QByteArray& bytes : {QByteArray("RJ\x06\x02not a settings file at all"), damaged}) {
+    const QByteArray good = ReadAll(ConfigPath());
+    const QByteArray plain = *DeCryptBuffer(good);
+    // 16 bytes inverted from the start of a line of the text.
+    const auto damagedAt = [&](const char* line) {
+        QByteArray bytes = good;
+        const qsizetype at = 8 + plain.indexOf(QByteArray("\n") + line) + 1;
+        for (qsizetype i = at; i < at + 16; ++i)
+            bytes[i] = char(~bytes[i]);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool accountKept;
+    } cases[] = {
+        {"not a settings file", QByteArray("RJ\x06\x02not a settings file at all"), false},
+        {"damaged over the account", damagedAt("serial="), false},
+        {"damaged over the second key", damagedAt("clef2="), false},
+        {"damaged over the proxy", damagedAt("proxyhost="), true},
+    };
+    for (const auto& c : cases) {
         StopCentre();
         for (const QString& name : QDir(env.Home()).entryList({"config.cfg*"}))
             QFile::remove(env.Home() + name);
-        WriteAll(ConfigPath(), bytes);
+        WriteAll(ConfigPath(), c.bytes);
         StartCentre();
         Load();
         const QStringList aside = QDir(env.Home()).entryList({"config.cfg.bad-*"});
-        ASSERT_EQ(aside.size(), 1);
-        EXPECT_TRUE(ReadAll(env.Home() + aside[0]) == bytes);
-        EXPECT_EQ(core->KeptAside(), env.Home() + aside[0]) << "the start tells the user";
-        EXPECT_EQ(core->Get("cron_getconfig"), "180");
-        EXPECT_EQ(core->Get("serial"), "");
-        EXPECT_EQ(core->Get("use_http_proxy"), "0");
-        EXPECT_EQ(core->Get("proxyhost"), "");
-        EXPECT_EQ(KeysByOpenssl(ConfigPath()), DefaultKeys() + QStringList({"login", "url_update"}));
+        ASSERT_EQ(aside.size(), 1) << c.what;
+        EXPECT_TRUE(ReadAll(env.Home() + aside[0]) == c.bytes) << c.what;
+        EXPECT_EQ(core->KeptAside(), env.Home() + aside[0]) << c.what << ": the start tells the user";
+        EXPECT_EQ(core->Get("cron_getconfig"), "180") << c.what;
+        EXPECT_EQ(core->Get("serial"), c.accountKept ? "TEST0001" : "") << c.what;
+        EXPECT_EQ(core->Get("login"), c.accountKept ? "TEST0001" : "") << c.what;
+        EXPECT_EQ(core->Get("clef1"), c.accountKept ? "clef-one" : "") << c.what;
+        EXPECT_EQ(core->Get("clef2"), c.accountKept ? "clef-two" : "") << c.what;
+        EXPECT_EQ(core->Get("use_http_proxy"), "0") << c.what;
+        EXPECT_EQ(core->Get("proxyhost"), "") << c.what;
+        EXPECT_EQ(KeysByOpenssl(ConfigPath()), DefaultKeys() + QStringList({"login", "url_update"})) << c.what;
+        C_RJConfigFile again(ConfigPath());
+        ASSERT_TRUE(again.Load(true)) << c.what;
+        EXPECT_EQ(again.Get("clef2"), c.accountKept ? "clef-two" : "") << c.what << ": saved at once";
         EXPECT_TRUE(CoreLog().contains("config.cfg.bad-")) << CoreLog().toStdString();
+        EXPECT_EQ(CoreLog().contains("LoadCoreConfig() > account kept from " + env.Home() + aside[0]),
+                  c.accountKept)
+            << c.what;
     }
+}
+
+// Stores as the previous version writes them back: the check line read as a
+// setting and saved among the entries with a line feed. Every setting and the
+// account are read, nothing is kept aside, and the start's save writes the
+// check line again.
+TEST_F(CoreConfigTest, AStoreWrittenBackByThePreviousVersionKeepsEverySetting)
+{
+    StartCentre();
+    Load();
+    ASSERT_TRUE(QFile::remove(ConfigPath()));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SOLVANTA_SOURCE_DIR")
+                                + "/tests/fixtures/formats/written-back-config.cfg",
+                            ConfigPath()));
+    QFile::setPermissions(ConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
+    Start();
+    EXPECT_TRUE(QDir(env.Home()).entryList({"config.cfg.bad-*"}).isEmpty());
+    EXPECT_EQ(core->KeptAside(), "");
+    const std::pair<const char*, const char*> kept[] = {
+        {"serial", "TEST0001"}, {"login", "TEST0001"},   {"clef1", "clef-one=x"},
+        {"clef2", "clef-two"},  {"use_http_proxy", "1"}, {"proxyhost", "proxy.exemple.fr"},
+        {"proxyport", "3128"},  {"proxyuser", "bob"},    {"proxypass", "s3cr&t"},
+        {"cron_config", "120"},
+    };
+    for (const auto& [key, value] : kept)
+        EXPECT_EQ(core->Get(key), value) << key;
+    EXPECT_FALSE(core->Contains("#sha256"));
+    EXPECT_EQ(KeysByOpenssl(ConfigPath()), DefaultKeys() << "login"
+                                                         << "url_update");
 }
 
 // A file written before the check existed is read as it stands and gets its

@@ -17,6 +17,10 @@
 #include <functional>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 class FakeModule : public I_RJModule {
@@ -193,6 +197,35 @@ TEST_F(RunProgramTest, SecondInstanceShowsTheFirstAndBuildsNothing)
     plat::InstanceLock first(kProgramName);
     ASSERT_TRUE(first.Held());
     ExpectSecondStartShowsTheWindow();
+}
+
+// The previous version held its lock in the runtime folder: a start beside a
+// copy of it that still runs shows that copy's window and runs nothing, and
+// lets its own lock go. A start that runs holds that lock too, so that a copy
+// of the previous version started then ends as a second start.
+TEST_F(RunProgramTest, AStartBesideThePreviousVersionEndsAsASecondStart)
+{
+    const QByteArray previousLock = QFile::encodeName(plat::RuntimeFolder()
+                                                      + QStringLiteral("instance-Solvanta.lock"));
+    // As the previous version takes its lock.
+    const auto takePrevious = [&previousLock] {
+        const int fd = ::open(previousLock.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    };
+    const int previous = takePrevious();
+    ASSERT_GE(previous, 0);
+    ExpectSecondStartShowsTheWindow();
+    EXPECT_TRUE(plat::InstanceLock(kProgramName).Held());
+    ::close(previous);
+
+    C_RJInstanceGuard running(kProgramName);
+    ASSERT_TRUE(running.IsOnlyInstance());
+    ASSERT_TRUE(running.HoldsLock());
+    EXPECT_EQ(takePrevious(), -1);
 }
 
 // The first instance leaves where its window listens in the lock: a second

@@ -365,11 +365,17 @@ TEST_F(CoreTest, TheStartRemovesWhatAKilledRestoreStaged)
     }
 }
 
-TEST_F(CoreTest, UserInstalledNeedsAllFiveCertificateFiles)
+// Without the account or its keys (settings reset with them) the program is
+// provisioned again as at its first start, with the service's pair, whatever
+// user files a former provisioning left.
+TEST_F(CoreTest, UserInstalledNeedsAllFiveCertificateFilesAndTheAccount)
 {
     auto core = MakeCore();
     const QString program = GetAppCenter()->GetInstallPath();
     const QString user = GetAppCenter()->GetUserDataPath();
+    C_RJConfigFile& settings = core->GetConfig();
+    for (const char* key : {"serial", "clef1", "clef2"})
+        settings.Set(QLatin1String(key), QStringLiteral("x"));
     for (const char* name : {"service_pub.pem", "service_priv.pem", "cacert.pem"})
         WriteAll(program + QLatin1String(name), "x");
     EXPECT_FALSE(core->IsUserInstalled());
@@ -377,6 +383,11 @@ TEST_F(CoreTest, UserInstalledNeedsAllFiveCertificateFiles)
     EXPECT_FALSE(core->IsUserInstalled());
     WriteAll(user + QStringLiteral("user_priv.pem"), "x");
     EXPECT_TRUE(core->IsUserInstalled());
+    for (const char* key : {"serial", "clef1", "clef2"}) {
+        settings.Set(QLatin1String(key), QString());
+        EXPECT_FALSE(core->IsUserInstalled()) << key;
+        settings.Set(QLatin1String(key), QStringLiteral("x"));
+    }
 }
 
 TEST_F(CoreTest, UpdateInstallerQuitsOnlyWhenTheInstallerStarted)

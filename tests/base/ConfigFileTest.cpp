@@ -238,13 +238,20 @@ TEST_F(ConfigFileTest, DamageAnywhereIsCaughtAndKeptAside)
     const QByteArray good = ReadAll(path());
     const QByteArray plain = *DeCryptBuffer(good);
 
+    // A store that still reads is one whose damage left every line whole
+    // (the last block, of the check line alone, deciphering to a line feed).
+    QByteArray expected;
+    ASSERT_TRUE(saved.ToBytes(expected, true));
     for (qsizetype at = 0; at < good.size(); ++at) {
         for (char bit : {char(0x01), char(0x80)}) {
             QByteArray bytes = good;
             bytes[at] = char(bytes[at] ^ bit);
             C_RJConfigFile store;
-            EXPECT_FALSE(store.LoadFromBytes(bytes, true)) << "byte " << at;
-            EXPECT_FALSE(store.Contains(QStringLiteral("password"))) << "byte " << at;
+            QByteArray read;
+            if (store.LoadFromBytes(bytes, true))
+                EXPECT_TRUE(store.ToBytes(read, true) && read == expected) << "byte " << at;
+            else
+                EXPECT_FALSE(store.Contains(QStringLiteral("password"))) << "byte " << at;
         }
     }
 
@@ -307,27 +314,42 @@ TEST_F(ConfigFileTest, DamageAnywhereIsCaughtAndKeptAside)
     EXPECT_TRUE(logger.Has(QStringLiteral("-Error-C_RJConfigFile::Load() > damaged ") + path()));
 }
 
-// A text written before the check existed ends with the line feed of its last
-// entry: it is read as it stands and gets its check at the next save. Without
-// that line feed, or with a check line inside, it was damaged.
+// A text written without its check ends with the line feed of its last
+// entry: it is read as it stands and gets its check at the next save. So is a
+// text whose check line an earlier version read as a setting and wrote back
+// among its entries: that line is dropped. Without the last line feed and
+// without a check it was damaged.
 TEST_F(ConfigFileTest, TextWithoutItsCheckIsReadAndGetsItWhenSaved)
 {
-    WriteAll(path(), CryptBuffer(QByteArray("a=1\nnom=Zo\xc3\xab\n")));
-    C_RJConfigFile store(path());
-    ASSERT_TRUE(store.Load(true));
-    EXPECT_EQ(store.Get(QStringLiteral("a")), "1");
-    EXPECT_EQ(store.Get(QStringLiteral("nom")), QStringLiteral("Zo\u00eb"));
-    EXPECT_FALSE(store.Contains(QStringLiteral("#sha256")));
-    ASSERT_TRUE(store.Save(true));
-    const QByteArray text = *DeCryptBuffer(ReadAll(path()));
-    EXPECT_TRUE(text.startsWith("a=1\nnom=Zo\xc3\xab\n#sha256=")) << text.toStdString();
-    EXPECT_FALSE(text.endsWith('\n'));
-
-    for (const char* damaged : {"a=1\nnom=Zo", "a=1\n#sha256=00\nnom=x\n", "#sha256=\n"}) {
-        C_RJConfigFile other;
-        EXPECT_FALSE(other.LoadFromBytes(CryptBuffer(QByteArray(damaged)), true)) << damaged;
-        EXPECT_FALSE(other.Contains(QStringLiteral("a"))) << damaged;
+    const QByteArray check = "#sha256=" + QByteArray(64, 'a');
+    const struct {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"written before the check", "a=1\nnom=Zo\xc3\xab\n"},
+        {"its check line written back last", "a=1\nnom=Zo\xc3\xab\n" + check + '\n'},
+        {"its check line written back among the entries", "a=1\n" + check + "\nnom=Zo\xc3\xab\n"},
+        {"a check line cut short, written back", "a=1\nnom=Zo\xc3\xab\n#sha256=\n"},
+    };
+    for (const auto& c : cases) {
+        WriteAll(path(), CryptBuffer(c.text));
+        C_RJConfigFile store(path());
+        ASSERT_TRUE(store.Load(true)) << c.what;
+        EXPECT_EQ(store.KeptAside(), "") << c.what;
+        EXPECT_EQ(store.Get(QStringLiteral("a")), "1") << c.what;
+        EXPECT_EQ(store.Get(QStringLiteral("nom")), QStringLiteral("Zo\u00eb")) << c.what;
+        EXPECT_FALSE(store.Contains(QStringLiteral("#sha256"))) << c.what;
+        ASSERT_TRUE(store.Save(true)) << c.what;
+        const QByteArray text = *DeCryptBuffer(ReadAll(path()));
+        EXPECT_EQ(text,
+                  "a=1\nnom=Zo\xc3\xab\n#sha256="
+                      + QCryptographicHash::hash("a=1\nnom=Zo\xc3\xab\n", QCryptographicHash::Sha256).toHex())
+            << c.what;
     }
+
+    C_RJConfigFile cut;
+    EXPECT_FALSE(cut.LoadFromBytes(CryptBuffer(QByteArray("a=1\nnom=Zo")), true));
+    EXPECT_FALSE(cut.Contains(QStringLiteral("a")));
 }
 
 TEST_F(ConfigFileTest, ReadsAFileEncipheredByOpenssl)

@@ -831,6 +831,24 @@ TEST_F(RestoreTest, TargetBelowAFileAsksNothing)
     EXPECT_EQ(service().log().Count(), 0u);
 }
 
+// Without either key of the file cipher (a store reset with the account) the
+// restore starts nothing: no download, no file written, the GUI told why.
+TEST_F(RestoreTest, WithoutTheAccountsKeysNothingIsRestored)
+{
+    for (const char* key : {"clef1", "clef2"}) {
+        gui.Clear();
+        core->GetConfig().Set(key, "");
+        C_RJActionRestoreList prototype;
+        Run(prototype, Restore(true, env.Path("R/"), list));
+        EXPECT_EQ(gui.Texts(), QStringList({"14[45]", "18[20]"})) << key;
+        EXPECT_EQ(service().log().Count(), 0u) << key;
+        EXPECT_FALSE(QFile::exists(env.Path("R/"))) << key;
+        core->GetConfig().Set(key, key == std::string("clef1") ? kKey1 : kKey2);
+    }
+    EXPECT_TRUE(ReadAll(env.Home() + "Log/Core.log")
+                    .contains("-Error-C_RJAction::HasCipherKeys() > no account keys: not started"));
+}
+
 // Listing lines whose path or reference would reach outside, names that hold
 // a control character, and a line that is no listing line: each is refused
 // once, at once, without a download or another try, by one lane or by

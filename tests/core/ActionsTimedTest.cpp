@@ -291,8 +291,9 @@ TEST_F(TimedActions, GreetingDuringABackupTellsTheGuiAndRefreshesIt)
 }
 
 // Settings the core could not read at start are told to the first GUI that
-// connects, with the name they were kept under, before anything else it
-// hears of the start; a later connection hears nothing more of them.
+// connects, with the name they were kept under and whether the account was
+// lost with them, before anything else it hears of the start; a later
+// connection hears nothing more of them.
 TEST_F(TimedActions, GreetingTellsOnceWhereUnreadableSettingsWereKept)
 {
     WriteAll(env.Home() + "config.cfg", QByteArray("RJ\x06\x02\x00\x00\x01\x00cut short", 17));
@@ -307,6 +308,9 @@ TEST_F(TimedActions, GreetingTellsOnceWhereUnreadableSettingsWereKept)
     QString kept;
     EXPECT_TRUE(told[0].GetQString(0, kept));
     EXPECT_EQ(kept, env.Home() + aside[0]);
+    bool accountLost = false;
+    EXPECT_TRUE(told[0].GetBool(1, accountLost));
+    EXPECT_TRUE(accountLost) << "nothing of the account could be read";
 }
 
 // --- Locks -------------------------------------------------------------------

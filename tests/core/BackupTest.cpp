@@ -632,6 +632,20 @@ TEST_F(BackupTest, StartWithoutAUsableTypeRunsNothing)
     EXPECT_TRUE(CoreLog().contains("-Error-Type de sauvegarde Inconnu"));
 }
 
+// Without the keys of the file cipher every file would fail: the backup asks
+// the service nothing, keeps no journal and tells the GUI why, then ends.
+TEST_F(BackupTest, WithoutTheAccountsKeysNothingIsSent)
+{
+    PutFaultTree(*this);
+    Store().Set("clef2", "");
+    Backup("20");
+    EXPECT_TRUE(Requests().isEmpty());
+    EXPECT_EQ(gui.Sent(), QStringList({"14[45]", "18[16]"}));
+    EXPECT_FALSE(QFile::exists(GetAppCenter()->GetTmpPath() + "journal"));
+    EXPECT_TRUE(QDir(GetAppCenter()->GetLogsPath()).entryList({"jnl.*"}).isEmpty());
+    EXPECT_FALSE(CoreLog().contains(QString::fromUtf8("Cl\xc3\xa9 de chiffrement vide")));
+}
+
 // A compression that fails (here its output cannot be written: a folder
 // holds the name) is no item failure: the item goes out uncompressed,
 // described without AZIP, and rebuilds.

@@ -166,6 +166,11 @@ TEST(FormatSamples, PresentReadersReadThem)
         QStringList expected;
     } cases[] = {
         {"enciphered settings", [&] { return ReadSettings(dir + QStringLiteral("config.cfg"), true); }, kSettings},
+        {"enciphered settings written back with their check line as an entry",
+         [&] { return ReadSettings(dir + QStringLiteral("written-back-user.cfg"), true); },
+         {"hidden_gui=0", "auto_start=0", "password=$sha256$0123456789abcdef$fedcba98765432100123456789abcdef",
+          "tree_view_file=1", "tree_view_hidden=1", "restore_overwrite=1",
+          QString::fromUtf8("restore_path=/home/user/Restaur\xc3\xa9s/"), "calculate_size=123456"}},
         {"string list and index", [&] { return ReadStrings(dir + QStringLiteral("strings")); }, kStrings},
         {"listing and its items",
          [&] { return ReadListing(dir + QStringLiteral("listvault")); },

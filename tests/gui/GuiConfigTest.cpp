@@ -372,6 +372,7 @@ struct S_ResetCase {
     E_Damage program;
     E_Damage user;
     const char* reset; // what the message names
+    bool accountLost;  // and whether it says the account could not be read
 };
 
 void PrintTo(const S_ResetCase& c, std::ostream* os)
@@ -425,6 +426,8 @@ TEST_P(SettingsResetTest, IsToldOnceAndTheOtherStoreIsKept)
         C_RJConfigFile core(programStore);
         ASSERT_TRUE(core.Load(true));
         core.Set("serial", "DEMO0001");
+        core.Set("clef1", "demo-clef-1-7c41e2");
+        core.Set("clef2", "demo-clef-2-95ab03");
         core.Set("use_http_proxy", "0");
         core.Set("proxyhost", "proxy.exemple.fr");
         core.Set("proxyport", "3128");
@@ -458,6 +461,10 @@ TEST_P(SettingsResetTest, IsToldOnceAndTheOtherStoreIsKept)
         << told.toStdString();
     for (const QString& name : kept)
         EXPECT_TRUE(told.contains("/" + name + "\n") || told.endsWith("/" + name)) << told.toStdString();
+    EXPECT_EQ(
+        told.contains("Votre compte n'a pas pu être relu : il doit être à nouveau associé à cet ordinateur."),
+        c.accountLost)
+        << told.toStdString();
     EXPECT_EQ(CoreLog().count("C_RJBehavior::SettingsReset()"), 1) << "told once";
     EXPECT_EQ(CoreLog().count(", kept as "), kept.size());
 
@@ -466,6 +473,10 @@ TEST_P(SettingsResetTest, IsToldOnceAndTheOtherStoreIsKept)
     EXPECT_EQ(core.Get("proxyhost"), programReset ? "" : "proxy.exemple.fr");
     EXPECT_EQ(core.Get("proxyport"), programReset ? "" : "3128");
     EXPECT_EQ(core.Get("tmp_path"), programReset ? env.Home() + "Tmp/" : env.Path("mes temporaires/Tmp/"));
+    // Kept, or asked of the service again as at a first start.
+    EXPECT_EQ(core.Get("serial"), "DEMO0001");
+    EXPECT_EQ(core.Get("clef1"), "demo-clef-1-7c41e2");
+    EXPECT_EQ(core.Get("clef2"), "demo-clef-2-95ab03");
     C_RJConfigFile gui(UserStorePath());
     ASSERT_TRUE(gui.Load(true));
     EXPECT_EQ(C_RJGuiPassword::Check(gui.Get("password"), "secret"), !userReset);
@@ -474,15 +485,16 @@ TEST_P(SettingsResetTest, IsToldOnceAndTheOtherStoreIsKept)
 }
 
 const S_ResetCase kResetCases[] = {
-    {"program", E_Damage::Cut, E_Damage::None, "proxy, dossier temporaire"},
-    {"program_middle", E_Damage::ThirdInverted, E_Damage::None, "proxy, dossier temporaire"},
+    {"program", E_Damage::Cut, E_Damage::None, "proxy, dossier temporaire", true},
+    {"program_middle", E_Damage::ThirdInverted, E_Damage::None, "proxy, dossier temporaire", false},
     {"user", E_Damage::None, E_Damage::Scrambled,
-     "mot de passe de la configuration, options de sélection, lancement au démarrage de l'ordinateur"},
+     "mot de passe de la configuration, options de sélection, lancement au démarrage de l'ordinateur", false},
     {"user_password", E_Damage::None, E_Damage::PasswordInverted,
-     "mot de passe de la configuration, options de sélection, lancement au démarrage de l'ordinateur"},
+     "mot de passe de la configuration, options de sélection, lancement au démarrage de l'ordinateur", false},
     {"both", E_Damage::Cut, E_Damage::Scrambled,
      "proxy, dossier temporaire, mot de passe de la configuration, options de sélection, lancement au démarrage "
-     "de l'ordinateur"},
+     "de l'ordinateur",
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stores, SettingsResetTest, ::testing::ValuesIn(kResetCases),
