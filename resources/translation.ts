@@ -200,6 +200,10 @@
         <translation>La liste des données sauvegardées est inutilisable dans %1 (%2)</translation>
     </message>
     <message>
+        <source>Espace insuffisant dans %1 pour preparer les donnees a envoyer</source>
+        <translation>Espace insuffisant dans %1 pour préparer les données à envoyer</translation>
+    </message>
+    <message>
         <source>La liste des donnees sauvegardees n'a pas pu etre recue du service</source>
         <translation>La liste des données sauvegardées n'a pas pu être reçue du service</translation>
     </message>

@@ -7,6 +7,7 @@
 #include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "base/Shortcuts.h"
+#include "base/Translator.h"
 #include "base/Utils.h"
 #include "core/BackupEnd.h"
 #include "core/BackupLedger.h"
@@ -228,8 +229,12 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
     if (result != kGoOn)
         return result;
     ledger.AddTotals();
-    if (run.diskFull)
+    if (run.diskFull) {
+        m_failure = RJT::tr("Espace insuffisant dans %1 pour preparer les donnees a envoyer").arg(run.backup);
+        LogError(m_failure);
+        journal.AddValue("ERREUR", m_failure);
         return kBackupDiskOrFtp;
+    }
     result = Check(run);
     if (result != kGoOn)
         return result;
