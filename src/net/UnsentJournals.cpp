@@ -101,8 +101,11 @@ E_Sent Send(C_RJBackNet& net, const QString& journal, const QString& where)
     return sent;
 }
 
-// Under g_sending. A marked journal is written with its mark, or not at all.
-void WriteHeldLocked()
+// Writes the held journals into the logs folder, where the history reads
+// them; those the disk cannot hold yet stay held, and one the service took and
+// sent back meanwhile is not written over. A marked journal is written with its
+// mark, or not at all. Under g_sending.
+void WriteHeld()
 {
     for (auto it = g_held.begin(); it != g_held.end();) {
         if (!it->marked && QFileInfo::exists(it->copy)) {
@@ -183,6 +186,7 @@ void C_RJUnsentJournals::SendUnkept(C_RJBackNet& net, const QString& journal, co
     // Sent under the copy's name, which the service files it by: a rename in
     // the same folder, which takes no room.
     const QString sent = GetDirPart(journal) + GetNamePart(copy);
+    QFile::remove(sent);
     E_Sent outcome = E_Sent::Failed;
     if (QFile::rename(journal, sent)) {
         outcome = Send(net, sent, where);
@@ -195,17 +199,11 @@ void C_RJUnsentJournals::SendUnkept(C_RJBackNet& net, const QString& journal, co
                    + GetDirPart(copy) + QStringLiteral(" ait la place de l'ecrire"));
 }
 
-void C_RJUnsentJournals::WriteHeld()
-{
-    QMutexLocker lock(&g_sending);
-    WriteHeldLocked();
-}
-
 void C_RJUnsentJournals::SendMarked(C_RJBackNet& net)
 {
     if (!g_sending.tryLock())
         return;
-    WriteHeldLocked();
+    WriteHeld();
     const QStringList journals = MarkedJournals();
     const bool reports = net.HasReceiver();
     net.SetHasReceiver(false);

@@ -20,12 +20,9 @@ public:
     // The same for a journal whose copy could not be written in the logs
     // folder: it goes from where the run wrote it (`journal`, taken away) and
     // is held in memory until the logs folder has room for it under the
-    // copy's name (WriteHeld), marked when the service did not take it.
+    // copy's name (at a later reply, SendMarked), marked when the service did
+    // not take it. A journal still held when the program ends is lost.
     static void SendUnkept(C_RJBackNet& net, const QString& journal, const QString& copy, const QString& where);
-    // Writes the journals held in memory into the logs folder, where the
-    // history reads them; those the disk cannot hold yet stay held. One the
-    // service took and sent back meanwhile is not written over.
-    static void WriteHeld();
     // Once the service answered: the held journals written, then the marked
     // ones, oldest first, until one
     // fails. Nothing while another sending runs. The client's progress
