@@ -188,6 +188,26 @@
         <translation></translation>
     </message>
     <message>
+        <source>La sauvegarde a echoue :</source>
+        <translation>La sauvegarde a échoué :</translation>
+    </message>
+    <message>
+        <source>Espace insuffisant dans %1 pour la liste des donnees sauvegardees</source>
+        <translation>Espace insuffisant dans %1 pour la liste des données sauvegardées</translation>
+    </message>
+    <message>
+        <source>La liste des donnees sauvegardees est inutilisable dans %1 (%2)</source>
+        <translation>La liste des données sauvegardées est inutilisable dans %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Espace insuffisant dans %1 pour preparer les donnees a envoyer</source>
+        <translation>Espace insuffisant dans %1 pour préparer les données à envoyer</translation>
+    </message>
+    <message>
+        <source>La liste des donnees sauvegardees n'a pas pu etre recue du service</source>
+        <translation>La liste des données sauvegardées n'a pas pu être reçue du service</translation>
+    </message>
+    <message>
         <source>Aucune donnee a sauvegarder</source>
         <translation>Aucune donnée à sauvegarder</translation>
     </message>

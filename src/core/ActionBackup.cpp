@@ -7,6 +7,7 @@
 #include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "base/Shortcuts.h"
+#include "base/Translator.h"
 #include "base/Utils.h"
 #include "core/BackupEnd.h"
 #include "core/BackupLedger.h"
@@ -19,6 +20,8 @@
 #include "platform/Clock.h"
 
 #include <QRegularExpression>
+
+#include <cerrno>
 
 namespace {
 
@@ -67,6 +70,7 @@ struct C_RJActionBackup::S_Run {
     quint64 handled = 0;        // bytes of the items handled so far
     int failures = 0;
     bool diskFull = false;
+    QString noListing; // why the run has no listing, when it has none
     int packageItems = 0;
     qint64 packageBytes = 0;
 };
@@ -139,6 +143,11 @@ void C_RJActionBackup::EndRun(int result, const QString& type)
         m_net.go(end.request, QString());
     if (end.notice)
         Reply(CMD_NOTICE, end.notice);
+    if (!m_failure.isEmpty()) {
+        C_RJCommand why(CMD_BACKUP_FAILED);
+        why.AddQString(m_failure);
+        ToGui(why);
+    }
     I_RJAppCenter* center = GetAppCenter();
     if (center && center->GetConfig() && ShutsDownAfter(result, m_shutdown, type, *center->GetConfig()))
         ShutdownComputer(false);
@@ -177,9 +186,22 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
         LogInfo(QStringLiteral("Récupération du ListVault"));
         SendStep(kStepListing);
         // A cancel also stops the download: it ends the run as a cancel.
-        if (!m_net.GetListVault(userData + QStringLiteral("listvault")))
-            return IsCancelled() ? Check(run) : kBackupNoListing;
-        result = Compare(run);
+        int writeError = 0;
+        if (!m_net.GetListVault(userData + QStringLiteral("listvault"), &writeError)) {
+            if (IsCancelled())
+                return Check(run);
+            run.noListing = ListingFailureText(userData, writeError);
+            result = kBackupNoListing;
+        } else {
+            result = Compare(run);
+        }
+    }
+    // Without the whole listing every item would look new: nothing goes.
+    if (!run.noListing.isEmpty()) {
+        LogError(run.noListing);
+        journal.AddValue("ERREUR", run.noListing);
+        m_failure = run.noListing;
+        return kBackupNoListing;
     }
     if (result == kGoOn)
         result = Check(run);   // a cancelled client would make the service requests below fail
@@ -209,8 +231,12 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
     if (result != kGoOn)
         return result;
     ledger.AddTotals();
-    if (run.diskFull)
+    if (run.diskFull) {
+        m_failure = RJT::tr("Espace insuffisant dans %1 pour preparer les donnees a envoyer").arg(run.backup);
+        LogError(m_failure);
+        journal.AddValue("ERREUR", m_failure);
         return kBackupDiskOrFtp;
+    }
     result = Check(run);
     if (result != kGoOn)
         return result;
@@ -254,8 +280,16 @@ int C_RJActionBackup::Compare(S_Run& run)
 {
     const std::vector<I_RJDataContainer*> locals = m_scanners.GetContainers();
     {
-        RJBackVaultFile listing(GetAppCenter()->GetUserDataPath() + QStringLiteral("listvault"));
-        listing.Sort(true);
+        const QString userData = GetAppCenter()->GetUserDataPath();
+        RJBackVaultFile listing(userData + QStringLiteral("listvault"));
+        if (!listing.Indexed()) {
+            run.noListing = ListingFailureText(userData, listing.IndexError());
+            return kBackupNoListing;
+        }
+        if (!listing.Sort(true)) {
+            run.noListing = ListingFailureText(userData, EIO);
+            return kBackupNoListing;
+        }
         C_RJDataLVFormat listed(&listing, false);
         listed.SetWalkBack(true);
         LogInfo(QStringLiteral("Début de la comparaison."));
@@ -267,6 +301,11 @@ int C_RJActionBackup::Compare(S_Run& run)
         if (IsCancelled())
             m_compare->Cancel(0);
         m_compare->Run();
+        // An entry that could not be read would have made its item look new.
+        if (listing.ReadFailed()) {
+            run.noListing = ListingFailureText(userData, EIO);
+            return kBackupNoListing;
+        }
     }
     run.count = m_compare->GetCount();
     run.total = m_compare->GetTotal();

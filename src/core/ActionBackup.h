@@ -92,4 +92,5 @@ private:
     NoopThread m_noop;
     bool m_shutdown = false;
     C_RJBackupProgress m_progress;
+    QString m_failure; // why the run failed, told to the user at its end
 };

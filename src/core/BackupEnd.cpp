@@ -1,9 +1,13 @@
 #include "core/BackupEnd.h"
 
 #include "base/ConfigFile.h"
+#include "base/Log.h"
+#include "base/Translator.h"
 #include "base/Utils.h"
 
 #include <QDateTime>
+
+#include <cerrno>
 
 S_RJBackupEnd BackupEndOf(int result)
 {
@@ -29,6 +33,16 @@ S_RJBackupEnd BackupEndOf(int result)
     default:
         return {QString(), 0};
     }
+}
+
+QString ListingFailureText(const QString& folder, int error)
+{
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        return RJT::tr("Espace insuffisant dans %1 pour la liste des donnees sauvegardees").arg(folder);
+    if (error != 0)
+        return RJT::tr("La liste des donnees sauvegardees est inutilisable dans %1 (%2)")
+            .arg(folder, SystemReason(error));
+    return RJT::tr("La liste des donnees sauvegardees n'a pas pu etre recue du service");
 }
 
 bool ShutsDownAfter(int result, bool shutdownFlag, const QString& type, const C_RJConfigFile& config)

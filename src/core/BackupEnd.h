@@ -30,6 +30,12 @@ struct S_RJBackupEnd {
 };
 S_RJBackupEnd BackupEndOf(int result);
 
+// Why a run has no listing of what the service holds, for the log, the
+// journal and the user: a full disk names the folder that could not hold it.
+// `error` is the system's error number met in `folder`, 0 when the listing
+// never came from the service.
+QString ListingFailureText(const QString& folder, int error);
+
 // Whether the computer is switched off after a run: every result below 100,
 // with the start command's flag, or for a scheduled run ("10") when the
 // schedule's shut-down day list ("cron_shutdown", 7 entries from Monday) marks

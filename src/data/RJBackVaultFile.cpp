@@ -178,7 +178,8 @@ RJBackVaultFile::RJBackVaultFile(const QString& path, bool deleteAtClose)
 {
     SetDeleteAtClose(deleteAtClose);
     QString reason;
-    if (!Index(path, reason))
+    m_indexed = Index(path, reason);
+    if (!m_indexed)
         LogText(1, QStringLiteral("-Error-Erreur durant l'indexation du ListVault (") + reason + QLatin1Char(')'));
 }
 
@@ -192,14 +193,17 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
     RemoveFile(indexName);
     const int in = ::open(fileName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
+        m_indexError = errno;
         reason = path + QStringLiteral(" : ") + SystemReason(errno);
         return false;
     }
     const int copy = ::open(fileName(copyName).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int index = ::open(fileName(indexName).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 
+    int error = 0; // the system's error number of the failure
     auto fail = [&](const QString& why) {
         reason = why;
+        m_indexError = error;
         ::close(in);
         if (copy >= 0)
             ::close(copy);
@@ -210,7 +214,7 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
         return false;
     };
     if (copy < 0 || index < 0)
-        return fail(SystemReason(errno));
+        return fail(SystemReason(error = errno));
 
     std::unique_ptr<char[]> input(new char[kReadChunk]);
     std::vector<char> out, records, piece;
@@ -253,7 +257,7 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return fail(SystemReason(errno));
+            return fail(SystemReason(error = errno));
         if (got == 0)
             break;
         for (ssize_t i = 0; i < got; ++i) {
@@ -271,19 +275,20 @@ bool RJBackVaultFile::Index(const QString& path, QString& reason)
             }
         }
         if (!flushOut(false))
-            return fail(SystemReason(errno));
+            return fail(SystemReason(error = errno));
     }
     if (pieceRead > 0 && !endPiece())
         return fail(QStringLiteral("taille"));
     if (!flushOut(true))
-        return fail(SystemReason(errno));
+        return fail(SystemReason(error = errno));
 
     ::close(in);
     ::close(copy);
     if (::rename(fileName(copyName).constData(), fileName(path).constData()) != 0)
-        return fail(SystemReason(errno));
+        return fail(SystemReason(error = errno));
     const int data = ::open(fileName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (data < 0) {
+        m_indexError = errno;
         reason = SystemReason(errno);
         ::close(index);
         return false;

@@ -17,11 +17,19 @@ public:
 
     static constexpr int kPieceBytes = 16383;
 
+    // Whether the listing was indexed in full; otherwise the list is empty and
+    // IndexError() is the system's error number (0 when there was none).
+    bool Indexed() const { return m_indexed; }
+    int IndexError() const { return m_indexError; }
+
 protected:
     void SortRange(quint32 first, quint32 last, bool caseSensitive) override;
 
 private:
     bool Index(const QString& path, QString& reason);
+
+    bool m_indexed = false;
+    int m_indexError = 0;
 };
 
 // Orders two listing lines (UTF-8 bytes) as the listing's sort does; <0, 0, >0.

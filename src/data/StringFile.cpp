@@ -302,6 +302,7 @@ bool StringFile::FlushPending()
         ok = writeAt(m_index, m_pendingIndex.constData(), size_t(m_pendingIndex.size()),
                      quint64(m_flushedCount) * kRecord);
     if (!ok) {
+        m_lostAdditions = true;
         logError(QStringLiteral("Erreur StringFile.Add(") + m_name + QLatin1Char(')') + SystemReasonTail(errno));
         m_count = m_flushedCount;
         m_dataEnd = dataAt;
@@ -349,6 +350,7 @@ bool StringFile::ReadRecord(quint32 index, quint32& offset, quint32& length)
         MapFiles();
     char rec[kRecord];
     if (!readAt(m_index, rec, kRecord, at)) {
+        m_readFailed = true;
         logError(QStringLiteral("Erreur StringFile._Get") + SystemReasonTail(errno));
         return false;
     }
@@ -390,6 +392,7 @@ bool StringFile::ReadBytes(quint32 index, QByteArray& out)
         return true;
     }
     out.resize(0);
+    m_readFailed = true;
     logError(QStringLiteral("Erreur StringFile.Get Lecture index ") + QString::number(index)
              + QStringLiteral("(hors du fichier ") + m_name + QLatin1Char(')'));
     return false;
@@ -409,11 +412,14 @@ QString StringFile::Get(quint32 index)
 
 void StringFile::Add(const QString& text)
 {
-    if (m_data < 0 || m_index < 0)
+    if (m_data < 0 || m_index < 0) {
+        m_lostAdditions = true;
         return;
+    }
     const QByteArray utf8 = text.toUtf8();
     const int length = int(qstrnlen(utf8.constData(), uint(utf8.size())));
     if (length > kMaxEntryBytes || m_dataEnd + quint64(length) > kMaxData || m_count == 0xFFFFFFFFu) {
+        m_lostAdditions = true;
         logError(QStringLiteral("Erreur StringFile.Add(") + text.left(200) + QStringLiteral(") (taille)"));
         return;
     }
@@ -431,6 +437,11 @@ void StringFile::AddFlush(const QString& text)
 {
     Add(text);
     FlushPending();
+}
+
+bool StringFile::Flush()
+{
+    return FlushPending() && !m_lostAdditions;
 }
 
 void StringFile::Swap(quint32 a, quint32 b)
@@ -464,10 +475,12 @@ void StringFile::RemoveAt(quint32 index)
     m_flushedCount = m_count;
 }
 
-void StringFile::Sort(bool caseSensitive)
+bool StringFile::Sort(bool caseSensitive)
 {
-    if (m_data < 0 || m_index < 0 || m_count == 0 || !FlushPending())
-        return;
+    if (m_data < 0 || m_index < 0 || !FlushPending())
+        return false;
+    if (m_count == 0)
+        return true;
     try {
         m_sort.resize(m_count);
         m_scratch.resize(m_count);
@@ -487,14 +500,16 @@ void StringFile::Sort(bool caseSensitive)
                  + QString::fromLocal8Bit(e.what()) + QLatin1Char(')'));
         std::vector<Slot>().swap(m_sort);
         std::vector<Slot>().swap(m_scratch);
-        return;
+        return false;
     }
 
     if (m_dataMap.size < m_dataEnd)
         MapFiles();
+    bool sorted = true;
     try {
         SortRange(0, m_count - 1, caseSensitive);
     } catch (const std::exception& e) {
+        sorted = false;
         logError(QStringLiteral("Erreur durant le tri StringFile (") + QString::fromLocal8Bit(e.what())
                  + QLatin1Char(')'));
     }
@@ -504,12 +519,14 @@ void StringFile::Sort(bool caseSensitive)
         for (quint32 k = 0; k < n; ++k)
             putRecord(chunk.data() + k * kRecord, SlotOffset(m_sort[at + k]), SlotLength(m_sort[at + k]));
         if (!writeAt(m_index, chunk.constData(), size_t(n) * kRecord, quint64(at) * kRecord)) {
+            sorted = false;
             logError(QStringLiteral("Erreur durant le tri StringFile") + SystemReasonTail(errno));
             break;
         }
     }
     std::vector<Slot>().swap(m_sort);
     std::vector<Slot>().swap(m_scratch);
+    return sorted;
 }
 
 StringFile::Bytes StringFile::SlotBytes(Slot s, int which)
@@ -522,8 +539,10 @@ StringFile::Bytes StringFile::SlotBytes(Slot s, int which)
     QByteArray& buf = m_readBuf[which & 1];
     if (buf.size() < kMaxEntryBytes)
         buf.resize(kMaxEntryBytes);
-    if (!readAt(m_data, buf.data(), length, offset))
+    if (!readAt(m_data, buf.data(), length, offset)) {
+        m_readFailed = true;
         return {"", 0};
+    }
     return {buf.constData(), int(length)};
 }
 

@@ -46,12 +46,19 @@ public:
     void Add(const QString& text);
     // Adds, then pushes both files to the system, for a reader of the same files.
     void AddFlush(const QString& text);
+    // Writes the additions still held back; false when an addition since the
+    // list opened was lost (a failed write, or a text too long for a record).
+    bool Flush();
     void Swap(quint32 a, quint32 b);
     // Adds the text and swaps it into place `index`: the entry that was there
     // moves to the end. Past the count the text stays at the end.
     void InsertAt(quint32 index, const QString& text);
     void RemoveAt(quint32 index);
-    void Sort(bool caseSensitive);
+    // False when the order could not be read, made or written back in full.
+    bool Sort(bool caseSensitive);
+    // An entry or its record could not be read from the files since the list
+    // opened: a reader that must see every entry cannot trust what it got.
+    bool ReadFailed() const { return m_readFailed; }
 
     // Read when the list closes: true deletes both files, false keeps them with the count.
     void SetDeleteAtClose(bool on) { m_deleteAtClose = on; }
@@ -130,6 +137,8 @@ private:
     Map m_dataMap, m_indexMap;
     int m_readsPastMap = 0;
     QByteArray m_readBuf[2];
+    bool m_readFailed = false;
+    bool m_lostAdditions = false;
 };
 
 template <typename Less>

@@ -4,6 +4,7 @@
 #include "base/Utils.h"
 #include "data/FileIO.h"
 
+#include <cerrno>
 #include <zlib.h>
 
 #include <cstring>
@@ -108,6 +109,7 @@ void LogError(const QString& text)
 bool C_RJToolUnGzip::ungzip(const QString& source, const QString& destination, int64_t expectedSize)
 {
     m_expectedSize = expectedSize;
+    m_writeError = 0;
     if (FileExists(destination))
         RemoveFile(destination);
 
@@ -118,18 +120,21 @@ bool C_RJToolUnGzip::ungzip(const QString& source, const QString& destination, i
     }
     C_RJOutputFile out;
     if (!out.Open(destination)) {
+        m_writeError = errno;
         LogError(QStringLiteral("Impossible d'ouvrir ") + destination);
         return false;
     }
     const auto write = [&](const unsigned char* data, size_t n) {
         if (out.Write(data, n))
             return true;
+        m_writeError = errno;
         LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
         return false;
     };
     if (!Expand([&](void* buffer, size_t size) { return in.Read(buffer, size); }, write, source))
         return false;
     if (!out.Commit()) {
+        m_writeError = errno;
         LogError(QStringLiteral("Impossible d'écrire dans ") + destination);
         return false;
     }

@@ -16,6 +16,9 @@ public:
     // is not gzip fail and leave no destination. Sends CMD_PROGRESS_GUNZIP
     // (bytes written, expected size) after every 128 KiB written and at the end.
     bool ungzip(const QString& source, const QString& destination, int64_t expectedSize);
+    // The system's error number of the destination's failed opening, write or
+    // commit in the last file expansion; 0 when the failure was elsewhere.
+    int WriteError() const { return m_writeError; }
 
     enum class E_Result { Done, Failed, TooLarge };
     // The same from bytes into bytes (`name` in the log lines). An expansion
@@ -33,4 +36,5 @@ private:
                   const std::function<bool(const unsigned char*, size_t)>& write, const QString& name);
 
     int64_t m_expectedSize = 0;
+    int m_writeError = 0;
 };

@@ -179,6 +179,11 @@ bool C_RJCommandReactions::Process(I_RJCommand* command)
         else if (command->GetCount() >= 1 && command->GetQString(0, text))
             C_RJRaiseBox::Show(text);
         return true;
+    case CMD_BACKUP_FAILED:
+        // Follows the notice of the failure: the box says why.
+        if (command->GetCount() == 1 && command->GetQString(0, text))
+            m_behavior->PopupOk(RJT::tr("La sauvegarde a echoue :") + QLatin1Char('\n') + text);
+        return true;
     case CMD_STATUS:
         Status(command);
         return true;

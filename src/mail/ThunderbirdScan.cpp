@@ -200,9 +200,24 @@ bool C_RJThunderbirdScan::ListMailbox(const QString& folderPath, const QString& 
             SendTotals(CMD_PROGRESS_MAILCOUNT);
     };
     StartSubjects();
+    bool written = false;
     {
         StringFile list(listPath, !append, false);
         mailbox.Parse(resume, list, hooks, count, sum);
+        written = list.Flush();
+    }
+    // A list that lost messages would leave them out of every backup while
+    // the mailbox stays as it is: the folder fails until a list is whole.
+    if (!written) {
+        LogText(1, QStringLiteral("-Error-C_RJThunderbirdScan::ListMailbox() > liste des messages incomplete : ")
+                       + listPath);
+        StringFile::Remove(listPath);
+        if (cached) {
+            store.Set(folderPath, QString());
+            store.Save(true);
+        }
+        seen.unreadable = true;
+        return false;
     }
     if (cached && !IsCancelled()) {
         store.Set(folderPath, JoinListFields({QString::number(size), modified, listPath, QString::number(count),

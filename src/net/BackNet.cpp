@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -306,25 +307,39 @@ bool C_RJBackNet::upload(const QString& localPath, const QString& remoteName)
            NET_OK;
 }
 
-bool C_RJBackNet::GetListVault(const QString& destination)
+bool C_RJBackNet::GetListVault(const QString& destination, int* writeError)
 {
+    int unused = 0;
+    int& error = writeError ? *writeError : unused;
+    error = 0;
     const QString packed = GetAppCenter()->GetTmpPath() + QStringLiteral("listvault.gz");
     if (!request(QStringLiteral("getlist.cgi"), packed, QString(), 0).first) {
         LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > Impossible de récupérer listvault.gz"));
         return false;
     }
-    if (!C_RJToolUnGzip().ungzip(packed, destination, 0)) {
+    C_RJToolUnGzip unpack;
+    if (!unpack.ungzip(packed, destination, 0)) {
+        error = unpack.WriteError();
         LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > Erreur de décompression listvault.gz"));
         return false;
     }
-    // The unrewritten listing is usable: a failure below keeps it.
+    // Without its rewritten address-book lines the listing would not name the
+    // address books stored: no listing rather than that one.
     const QString rewritten = destination + QStringLiteral(".tmp");
-    if (!RewriteListing(destination, rewritten)) {
+    if (!RewriteListing(destination, rewritten, &error)) {
         QFile::remove(rewritten);
-        LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > cannot rewrite ") + destination);
-    } else if (!RenameOverRetried(rewritten, destination)) {
+        QFile::remove(destination);
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > cannot rewrite ") + destination
+                       + (error ? SystemReasonTail(error) : QString()));
+        return false;
+    }
+    if (!RenameOverRetried(rewritten, destination)) {
+        error = errno;
         QFile::remove(rewritten);
-        LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > cannot replace ") + destination);
+        QFile::remove(destination);
+        LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > cannot replace ") + destination
+                       + SystemReasonTail(error));
+        return false;
     }
     return true;
 }
@@ -365,11 +380,14 @@ void C_RJBackNet::send_log()
     LogText(2, QStringLiteral("C_RJBackNet::send_log() > Création du rapport"));
     const QString copy = GetAppCenter()->GetLogsPath() + QStringLiteral("jnl.") + GetActionNumber()
                          + QStringLiteral(".jnl");
+    const QString where = QStringLiteral("C_RJBackNet::send_log() > ");
     // A repeated action number replaces the older copy, as the service replaces its file.
-    if (ReplaceCopy(journal, copy))
-        C_RJUnsentJournals::SendRunJournal(*this, copy, QStringLiteral("C_RJBackNet::send_log() > "));
-    else
+    if (ReplaceCopy(journal, copy)) {
+        C_RJUnsentJournals::SendRunJournal(*this, copy, where);
+    } else {
         LogText(1, QStringLiteral("-Error-C_RJBackNet::send_log() > Echec de copie du journal ") + copy);
+        C_RJUnsentJournals::SendUnkept(*this, journal, copy, where);
+    }
     QFile::remove(journal);
     QFile::remove(tmp + QStringLiteral("journal.idx"));
 }

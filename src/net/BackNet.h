@@ -58,8 +58,11 @@ public:
 
     // A package and, when "<localPath>.desc" exists, its description.
     bool upload(const QString& localPath, const QString& remoteName);
-    // The listing into `destination` (the data folder's "listvault"), address-book lines rewritten.
-    bool GetListVault(const QString& destination);
+    // The listing into `destination` (the data folder's "listvault"), address-book
+    // lines rewritten; false unless all of it is there. `writeError` gets the
+    // system's error number when the listing could not be written (0 when the
+    // failure was the download or its data).
+    bool GetListVault(const QString& destination, int* writeError = nullptr);
     // The service's logs unpacked into the logs folder.
     void get_log();
     // The journal of the run that ended: kept in the logs folder, sent, then

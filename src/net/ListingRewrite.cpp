@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,20 +83,15 @@ std::string AddressBookItem(const std::vector<std::string>& f)
     return out;
 }
 
-} // namespace
-
-bool RewriteListing(const QString& source, const QString& target)
+// The lines of `in` into `out`, address-book lines rewritten; `failure` gets
+// the system's error number of a failed write.
+bool CopyLines(FILE* in, FILE* out, int& failure)
 {
-    const File in(std::fopen(QFile::encodeName(source).constData(), "rb"));
-    // The listing names every file of the user: for this user only.
-    const File out(in ? OpenPrivateStream(target) : nullptr);
-    if (!in || !out)
-        return false;
     char* buffer = nullptr;
     size_t capacity = 0;
     ssize_t length;
     bool ok = true;
-    while (ok && (length = ::getline(&buffer, &capacity, in.get())) > 0) {
+    while (ok && (length = ::getline(&buffer, &capacity, in)) > 0) {
         std::string_view line(buffer, static_cast<size_t>(length));
         const bool ended = line.back() == '\n';
         // Only file lines that name "#mailwab" are split to be looked at.
@@ -107,17 +103,39 @@ bool RewriteListing(const QString& source, const QString& target)
             if (IsAddressBookLine(items)) {
                 if (items.size() >= 10) {
                     const std::string item = AddressBookItem(items);
-                    ok = std::fwrite(item.data(), 1, item.size(), out.get()) == item.size();
+                    ok = std::fwrite(item.data(), 1, item.size(), out) == item.size();
                     continue;
                 }
                 LogText(1, QStringLiteral("-Error-C_RJBackNet::GetListVault() > short address book line kept : ") +
                                QString::fromLatin1(bare.data(), static_cast<int>(bare.size())));
             }
         }
-        ok = std::fwrite(line.data(), 1, line.size(), out.get()) == line.size() &&
-             (ended || std::fputc('\n', out.get()) != EOF);
+        ok = std::fwrite(line.data(), 1, line.size(), out) == line.size()
+             && (ended || std::fputc('\n', out) != EOF);
     }
+    const bool read = !std::ferror(in);
+    ok = ok && std::fflush(out) == 0;
+    failure = ok ? (read ? 0 : EIO) : errno;
     std::free(buffer);
-    ok = ok && !std::ferror(in.get());
-    return std::fflush(out.get()) == 0 && ok;
+    return ok && read;
+}
+
+} // namespace
+
+bool RewriteListing(const QString& source, const QString& target, int* error)
+{
+    int failure = 0;
+    const bool ok = [&] {
+        const File in(std::fopen(QFile::encodeName(source).constData(), "rb"));
+        // The listing names every file of the user: for this user only.
+        const File out(in ? OpenPrivateStream(target) : nullptr);
+        if (!in || !out) {
+            failure = errno;
+            return false;
+        }
+        return CopyLines(in.get(), out.get(), failure);
+    }();
+    if (error)
+        *error = ok ? 0 : failure;
+    return ok;
 }

@@ -48,7 +48,17 @@ QByteArray FailureOf(const QByteArray& text)
 }
 
 // The journal's result line, when it still waits for the service, becomes its
-// failure; the rest of the journal stays as it was.
+// failure; the rest of the journal stays as it was. False when it waits no more.
+bool TurnFailed(QByteArray& text)
+{
+    const qsizetype at = text.startsWith(kWaiting) ? 0 : text.indexOf('\n' + kWaiting);
+    if (at < 0)
+        return false;
+    const qsizetype line = at == 0 ? 0 : at + 1;
+    text.replace(line, kWaiting.size(), FailureOf(text));
+    return true;
+}
+
 void MarkFailed(const QString& journal)
 {
     QFile file(journal);
@@ -56,15 +66,20 @@ void MarkFailed(const QString& journal)
         return;
     QByteArray text = file.readAll();
     file.close();
-    const qsizetype at = text.startsWith(kWaiting) ? 0 : text.indexOf('\n' + kWaiting);
-    if (at < 0)
-        return;
-    const qsizetype line = at == 0 ? 0 : at + 1;
-    text.replace(line, kWaiting.size(), FailureOf(text));
-    if (!plat::WriteFileAtomically(journal, text))
+    if (TurnFailed(text) && !plat::WriteFileAtomically(journal, text))
         LogText(1, QStringLiteral("-Error-C_RJUnsentJournals::MarkFailed() > Impossible de marquer l'echec de ")
                        + journal);
 }
+
+// A journal the logs folder could not hold: where it goes, what it says, and
+// whether it goes marked (the service did not take it).
+struct S_HeldJournal {
+    QString copy;
+    QByteArray text;
+    bool marked;
+};
+// Guarded by g_sending.
+QList<S_HeldJournal> g_held;
 
 E_Sent Send(C_RJBackNet& net, const QString& journal, const QString& where)
 {
@@ -84,6 +99,32 @@ E_Sent Send(C_RJBackNet& net, const QString& journal, const QString& where)
     }
     QFile::remove(packed);
     return sent;
+}
+
+// Writes the held journals into the logs folder, where the history reads
+// them; those the disk cannot hold yet stay held, and one the service took and
+// sent back meanwhile is not written over. A marked journal is written with its
+// mark, or not at all. Under g_sending.
+void WriteHeld()
+{
+    for (auto it = g_held.begin(); it != g_held.end();) {
+        if (!it->marked && QFileInfo::exists(it->copy)) {
+            it = g_held.erase(it);
+            continue;
+        }
+        plat::MakePrivateFolder(GetDirPart(it->copy));
+        if (!plat::WriteFileAtomically(it->copy, it->text)) {
+            ++it;
+            continue;
+        }
+        if (it->marked && !plat::WriteFileAtomically(MarkOf(it->copy), QByteArray())) {
+            QFile::remove(it->copy);
+            ++it;
+            continue;
+        }
+        LogText(2, QStringLiteral("C_RJUnsentJournals::WriteHeld() > Journal ecrit : ") + it->copy);
+        it = g_held.erase(it);
+    }
 }
 
 // The journals of the marks, oldest first; marks whose journal is gone go,
@@ -131,10 +172,38 @@ void C_RJUnsentJournals::SendRunJournal(C_RJBackNet& net, const QString& copy, c
     }
 }
 
+void C_RJUnsentJournals::SendUnkept(C_RJBackNet& net, const QString& journal, const QString& copy,
+                                    const QString& where)
+{
+    QMutexLocker lock(&g_sending);
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogText(1, QStringLiteral("-Error-") + where + QStringLiteral("Journal illisible ") + journal);
+        return;
+    }
+    QByteArray text = file.readAll();
+    file.close();
+    // Sent under the copy's name, which the service files it by: a rename in
+    // the same folder, which takes no room.
+    const QString sent = GetDirPart(journal) + GetNamePart(copy);
+    QFile::remove(sent);
+    E_Sent outcome = E_Sent::Failed;
+    if (QFile::rename(journal, sent)) {
+        outcome = Send(net, sent, where);
+        QFile::remove(sent);
+    }
+    if (outcome != E_Sent::Taken)
+        TurnFailed(text);
+    g_held.append({copy, text, outcome == E_Sent::Failed});
+    LogText(1, QStringLiteral("-Error-") + where + QStringLiteral("Journal garde en memoire jusqu'a ce que ")
+                   + GetDirPart(copy) + QStringLiteral(" ait la place de l'ecrire"));
+}
+
 void C_RJUnsentJournals::SendMarked(C_RJBackNet& net)
 {
     if (!g_sending.tryLock())
         return;
+    WriteHeld();
     const QStringList journals = MarkedJournals();
     const bool reports = net.HasReceiver();
     net.SetHasReceiver(false);

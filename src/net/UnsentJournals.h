@@ -17,7 +17,14 @@ public:
     // marked, and failed, when the service did not take it. Log lines begin
     // with `where`.
     static void SendRunJournal(C_RJBackNet& net, const QString& copy, const QString& where);
-    // Once the service answered: the marked journals, oldest first, until one
+    // The same for a journal whose copy could not be written in the logs
+    // folder: it goes from where the run wrote it (`journal`, taken away) and
+    // is held in memory until the logs folder has room for it under the
+    // copy's name (at a later reply, SendMarked), marked when the service did
+    // not take it. A journal still held when the program ends is lost.
+    static void SendUnkept(C_RJBackNet& net, const QString& journal, const QString& copy, const QString& where);
+    // Once the service answered: the held journals written, then the marked
+    // ones, oldest first, until one
     // fails. Nothing while another sending runs. The client's progress
     // reports stay off meanwhile.
     static void SendMarked(C_RJBackNet& net);

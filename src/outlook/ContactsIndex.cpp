@@ -103,7 +103,12 @@ void WriteContactsIndex(const ContactsIndexFiles& files)
     // A new file, whatever the modes of the one it replaces.
     ::unlink(files.index.c_str());
     const std::string& password = ContactsIndexPassword();
-    CodeFile3DES(true, password, password, files.plain, files.index, true);
+    // Without its index the contacts would count as changed, and be stored
+    // again, at every backup: the compare fails instead.
+    if (!CodeFile3DES(true, password, password, files.plain, files.index, true)) {
+        ::unlink(files.index.c_str());
+        throw std::runtime_error("the index cannot be written");
+    }
 }
 
 } // namespace outlook

@@ -19,7 +19,7 @@ struct ContactsIndexFiles {
 // True when the index is missing, cannot be read or deciphered, or differs
 // from the contacts; the index is then written anew. Lines are compared in
 // any order and without regard to letter case. ModelFailure when Outlook
-// cannot be reached.
+// cannot be reached; std::runtime_error when the new index cannot be written.
 bool CompareContacts(const ContactsIndexFiles& files);
 
 // Writes the index of the current contacts; an empty folder leaves any

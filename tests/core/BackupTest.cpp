@@ -386,6 +386,11 @@ const FaultCase kFaults[] = {
      [](BackupTest& t) {
          EXPECT_EQ(ItemLines(t, 1).filter(QRegularExpression("^7\\|")).size(), 4);
          EXPECT_EQ(t.Uploads(), QStringList({"up jnl.1.jnl.gz"}));
+         // The box after the notice, and the journal, name the folder.
+         const QString cause = "Espace insuffisant dans " + t.Tmp()
+                               + "Backup/ pour preparer les donnees a envoyer";
+         EXPECT_EQ(t.GuiOf({"50"}), QStringList({"50[" + cause + "]"}));
+         EXPECT_TRUE(t.SentJournal(1).contains("ERREUR|" + cause));
      },
      [](BackupTest&) { plat::SetDiskFreeSource(nullptr); }},
     {"NoCipherKey", [](BackupTest& t) { t.Store().Set("clef1", ""); },

@@ -97,6 +97,9 @@ TEST_F(ReactionsTest, CommandsWithoutTheirFieldsChangeNothing)
         {CMD_TEMP_PATH, {}},
         {CMD_NOTICE, {}},
         {CMD_NOTICE, {B(true)}},
+        {CMD_BACKUP_FAILED, {}},
+        {CMD_BACKUP_FAILED, {U32(22)}},
+        {CMD_BACKUP_FAILED, {S("a"), S("b")}},
         {CMD_STATUS, {}},
         {CMD_STATUS, {B(true)}},
         {CMD_STEP, {S("2")}},
@@ -220,6 +223,21 @@ TEST_F(ReactionsTest, NoticesAreRaisedAsPlainText)
         Send(CMD_NOTICE, c.fields);
         EXPECT_EQ(RaisedNotice(hidden), c.shown);
     }
+}
+
+// The cause of a failed backup comes after its notice, in a box of its own.
+TEST_F(ReactionsTest, BackupFailureShowsItsCauseInABox)
+{
+    const QString cause = QString::fromUtf8(
+        "Espace insuffisant dans /home/jean/.solvanta/ pour la liste des données "
+        "sauvegardées");
+    box.runs.clear();
+    states->SetState(C_RJStateManager::STATE_HOME, true);
+    Send(CMD_BACKUP_FAILED, {S(cause)});
+    ASSERT_EQ(box.runs.size(), 1);
+    EXPECT_EQ(box.runs[0].text, QString::fromUtf8("La sauvegarde a échoué :\n") + cause);
+    EXPECT_EQ(box.runs[0].buttons, QStringList{"Ok"});
+    SaveBoxOverWindow("backup-failed", box.runs[0]);
 }
 
 TEST_F(ReactionsTest, StatusCodesAndMessagesShowTheirBox)

@@ -13,6 +13,7 @@
 #include "support/FakeClock.h"
 #include "support/NoDacOverride.h"
 #include "support/RecordingSink.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -567,3 +568,35 @@ TEST_F(ThunderbirdScan, SavedOnlyFromTheFilesTheScanRead)
             << log.Lines().join('\n').toStdString();
     }
 }
+
+namespace {
+
+// The message cache on a disk of its own that fills up.
+class ThunderbirdScanFullCache : public WithSmallDisks<ThunderbirdScan> {};
+
+// A message list the cache's disk cannot hold fails its folder and leaves no
+// list nor entry that a later scan would take as whole; with room again, the
+// folder is listed in full.
+TEST_F(ThunderbirdScanFullCache, AListTheCacheCannotHoldFailsItsFolder)
+{
+    QStringList subjects;
+    for (int k = 0; k < 300; ++k)
+        subjects << QStringLiteral("m%1").arg(k);
+    WriteAll(inbox, Mailbox(subjects));
+    SmallDisk disk(GetUserDataPath() + "MailsData", 1 << 20);
+    ASSERT_TRUE(disk.Failure().isEmpty()) << disk.Failure().toStdString();
+    ASSERT_TRUE(disk.LeaveFree(4096));
+
+    EXPECT_TRUE(ScanInbox().empty());
+    EXPECT_EQ(scan->GetSkippedKeys(), QStringList{"1|8|Local Folders/Inbox/"});
+    EXPECT_EQ(StoreEntry(), "");
+    EXPECT_TRUE(QDir(GetUserDataPath() + "MailsData").entryList({"ThI[0-9]*"}, QDir::Files).isEmpty());
+
+    disk.Free();
+    EXPECT_EQ(Subjects(ScanInbox()), subjects);
+    EXPECT_TRUE(scan->GetSkippedKeys().isEmpty());
+    EXPECT_FALSE(StoreEntry().isEmpty());
+    EXPECT_EQ(Subjects(ScanInbox()), subjects) << "from the cache";
+}
+
+} // namespace

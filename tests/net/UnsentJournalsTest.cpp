@@ -4,6 +4,7 @@
 
 #include "routes_script.h"
 #include "support/PumpUntil.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QThread>
@@ -185,6 +186,53 @@ TEST_F(UnsentJournalsTest, AReplyDuringARunsSendingDoesNotSendItAgain)
     EXPECT_EQ(Uploads("jnl.99.jnl"), 1);
     EXPECT_EQ(ReadAll(Sent("jnl.99.jnl")), Journal("20", "JNL_PROCESSING"));
     EXPECT_FALSE(Marked("jnl.99.jnl"));
+}
+
+// The logs folder on a disk with no room left for a run's journal: the
+// journal still goes, from the temporary folder, and is held until the folder
+// has room. The history then gets it as the service took it, or as a failure
+// that goes with the same reply when the service did not take it.
+class UnsentJournalsFullLogsTest : public WithSmallDisks<UnsentJournalsTest> {};
+
+TEST_F(UnsentJournalsFullLogsTest, AJournalTheLogsFolderCannotHoldStillGoesAndReachesTheHistoryLater)
+{
+    SmallDisk disk(Logs(), 1 << 20);
+    ASSERT_TRUE(disk.Failure().isEmpty()) << disk.Failure().toStdString();
+    ASSERT_TRUE(disk.LeaveFree(0));
+    const QByteArray taken = Journal("20", "JNL_PROCESSING");
+    EndRun("90", taken);
+    EXPECT_EQ(ReadAll(Sent("jnl.90.jnl")), taken);
+    service().faults().Add({svc::Fault::Kind::Status, "/cgi/uploadv4.cgi", 1, 503});
+    EndRun("91", Journal("20", "JNL_PROCESSING"));
+    EXPECT_EQ(Uploads("jnl.91.jnl"), 1);
+    for (const char* name : {"jnl.90.jnl", "jnl.91.jnl"}) {
+        EXPECT_FALSE(QFile::exists(Logs() + name)) << name;
+        EXPECT_FALSE(QFile::exists(Tmp() + name)) << name;
+    }
+    EXPECT_FALSE(QFile::exists(Tmp() + "journal"));
+
+    // Still no room: a reply writes nothing and sends nothing.
+    EXPECT_EQ(net.go("GET_CONFIG", ""), 1);
+    EXPECT_FALSE(QFile::exists(Logs() + "jnl.90.jnl"));
+    EXPECT_EQ(Uploads("jnl.91.jnl"), 1);
+
+    disk.Free();
+    EXPECT_EQ(net.go("GET_CONFIG", ""), 1);
+    EXPECT_EQ(ReadAll(Logs() + "jnl.90.jnl"), taken);
+    EXPECT_FALSE(Marked("jnl.90.jnl"));
+    EXPECT_EQ(ReadAll(Logs() + "jnl.91.jnl"), Journal("20", "JNL_BACKUP_FAILED"));
+    EXPECT_EQ(ReadAll(Sent("jnl.91.jnl")), Journal("20", "JNL_BACKUP_FAILED"));
+    EXPECT_FALSE(Marked("jnl.91.jnl"));
+    EXPECT_EQ(Uploads("jnl.90.jnl"), 1);
+    EXPECT_EQ(Uploads("jnl.91.jnl"), 2);
+
+    // A journal the service sent back before there was room is not written over.
+    ASSERT_TRUE(disk.LeaveFree(0));
+    EndRun("92", taken);
+    disk.Free();
+    WriteAll(Logs() + "jnl.92.jnl", Journal("20", "JNL_BACKUP_OK"));
+    EXPECT_EQ(net.go("GET_CONFIG", ""), 1);
+    EXPECT_EQ(ReadAll(Logs() + "jnl.92.jnl"), Journal("20", "JNL_BACKUP_OK"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "outlook/CodeFile3DES.h"
 #include "outlook/Hashes.h"
 #include "support/PlatformSeeds.h"
+#include "support/SmallDisk.h"
 
 #include <QRegularExpression>
 
@@ -160,6 +161,30 @@ TEST_F(OutlookContactsIndexTest, RootsThatAreEmptyOrRelativeAreRefused)
     }
     EXPECT_FALSE(QFile::exists("data"));
     EXPECT_FALSE(QFile::exists("user"));
+}
+
+// The index's folder on a disk of its own that fills up.
+class OutlookContactsFullIndexTest : public WithSmallDisks<OutlookContactsTest> {};
+
+// A new index that cannot be written in full fails the compare, and leaves no
+// index behind: without one the contacts would count as changed, and be
+// stored again, at every backup. With room again the compare writes it.
+TEST_F(OutlookContactsFullIndexTest, AnIndexThatCannotBeWrittenFailsTheCompare)
+{
+    SmallDisk disk(DataRoot() + "data", 1 << 20);
+    ASSERT_TRUE(disk.Failure().isEmpty()) << disk.Failure().toStdString();
+    // No room for its plain copy; room for that copy, not for the index.
+    for (const qint64 free : {qint64(0), qint64(4096)}) {
+        SCOPED_TRACE(free);
+        ASSERT_TRUE(disk.LeaveFree(free));
+        EXPECT_EQ(Compare(), -1);
+        EXPECT_FALSE(QFile::exists(Index()));
+        EXPECT_FALSE(QFile::exists(DataRoot() + "data/OlContacts.tmp"));
+        disk.Free();
+    }
+    EXPECT_EQ(Compare(), 1);
+    EXPECT_EQ(PlainIndex(env, Index()).size(), 2);
+    EXPECT_EQ(Compare(), 0);
 }
 
 } // namespace
