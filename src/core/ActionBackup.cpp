@@ -15,6 +15,8 @@
 #include "data/Compare.h"
 #include "data/DataLVFormat.h"
 #include "data/RJBackVaultFile.h"
+#include "data/ResendList.h"
+#include "data/SecondLook.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
@@ -67,6 +69,7 @@ struct C_RJActionBackup::S_Run {
     quint64 handled = 0;        // bytes of the items handled so far
     int failures = 0;
     bool diskFull = false;
+    C_RJSecondLook look;        // files stored that may change unseen in the second of their read
     int packageItems = 0;
     qint64 packageBytes = 0;
 };
@@ -170,6 +173,8 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
         return kBackupCancelled;
 
     C_RJBackupLedger ledger(journal);
+    C_RJResendList resend(userData + QStringLiteral("arenvoyer.txt"));
+    ledger.SetResend(&resend);
     int result = ScanSelection(run, ledger);
     if (result == kGoOn) {
         LogInfo(QStringLiteral("Récupération du ListVault"));
@@ -177,7 +182,7 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
         // A cancel also stops the download: it ends the run as a cancel.
         if (!m_net.GetListVault(userData + QStringLiteral("listvault")))
             return IsCancelled() ? Check(run) : kBackupNoListing;
-        result = Compare(run);
+        result = Compare(run, resend);
     }
     if (result == kGoOn)
         result = Check(run);   // a cancelled client would make the service requests below fail
@@ -204,6 +209,9 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
 
     result = SendItems(run, ledger);
     ledger.FailPending();
+    if (!IsCancelled())
+        LookAgain(run, resend);
+    resend.Save();
     if (result != kGoOn)
         return result;
     ledger.AddTotals();
@@ -248,7 +256,7 @@ int C_RJActionBackup::ScanSelection(S_Run& run, C_RJBackupLedger& ledger)
     return kGoOn;
 }
 
-int C_RJActionBackup::Compare(S_Run& run)
+int C_RJActionBackup::Compare(S_Run& run, const C_RJResendList& resend)
 {
     const std::vector<I_RJDataContainer*> locals = m_scanners.GetContainers();
     {
@@ -262,6 +270,7 @@ int C_RJActionBackup::Compare(S_Run& run)
             QMutexLocker lock(&m_compareMutex);
             m_compare = std::make_unique<C_RJCompare>(locals, &listed);
         }
+        m_compare->SetResend(&resend.Keys());
         if (IsCancelled())
             m_compare->Cancel(0);
         m_compare->Run();
@@ -276,6 +285,14 @@ int C_RJActionBackup::Compare(S_Run& run)
         return kBackupNothing;
     }
     return kGoOn;
+}
+
+void C_RJActionBackup::LookAgain(S_Run& run, C_RJResendList& resend)
+{
+    const QStringList changed = run.look.Changed();
+    for (const QString& key : changed)
+        LogText(1, QStringLiteral("-Error-") + kWhere + QStringLiteral("Fichier modifie apres sa lecture, envoye a la prochaine sauvegarde : ") + key);
+    resend.Add(changed);
 }
 
 int C_RJActionBackup::Check(S_Run& run)
@@ -337,6 +354,8 @@ int C_RJActionBackup::SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i)
         if (UploadWithProgress(item.prepared, QString::number(i))) {
             LogInfo(QStringLiteral("Envoi de ") + item.name + QStringLiteral(" OK."));
             ledger.AddSent(item.changed, item.key, item.size);
+            if (item.stamp)
+                run.look.Add(item.key, *item.stamp);
         } else {
             ++run.failures;
             LogError(QStringLiteral("Echec de l'envoi de ") + item.name + QStringLiteral(" (") + item.prepared +
@@ -362,6 +381,8 @@ int C_RJActionBackup::SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i)
         }
         LogInfo(QStringLiteral("Empaquetage de ") + item.name + QStringLiteral(" OK."));
         ledger.AddPackaged(item.changed, item.key, item.size);
+        if (item.stamp)
+            run.look.Add(item.key, *item.stamp);
         ++run.packageItems;
         run.packageBytes += item.preparedSize;
         if (run.packageItems == kPackageItems || run.packageBytes >= kPackageBytes) {
@@ -414,6 +435,7 @@ int C_RJActionBackup::SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QS
                            C_RJPreparePool::WorkerCount(Setting("backup_threads").toInt()))) {
         ++run.failures;
         LogError(QStringLiteral("Echec de compression du paquet ") + packed);
+        RemoveFile(packed);
         return kGoOn;
     }
     SendStep(kStepSendPackage);
@@ -427,6 +449,9 @@ int C_RJActionBackup::SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QS
         ++run.failures;
         LogError(QStringLiteral("Echec de l'envoi de ") + archive + QStringLiteral(" (") + archive + QLatin1Char(')'));
     }
+    // Sent or failed for good: the temporary folder holds only the packages
+    // being made and sent.
+    RemoveFile(packed);
     ledger.SettlePackage(sent);
     run.package.clear();
     m_pool.Release(run.packageBytes);
