@@ -69,7 +69,7 @@ struct C_RJActionBackup::S_Run {
     quint64 handled = 0;        // bytes of the items handled so far
     int failures = 0;
     bool diskFull = false;
-    C_RJSecondLook look;        // files stored that may change unseen in the second of their read
+    C_RJSecondLook look; // files stored that may change unseen in the second of their read
     int packageItems = 0;
     qint64 packageBytes = 0;
 };
@@ -291,7 +291,9 @@ void C_RJActionBackup::LookAgain(S_Run& run, C_RJResendList& resend)
 {
     const QStringList changed = run.look.Changed();
     for (const QString& key : changed)
-        LogText(1, QStringLiteral("-Error-") + kWhere + QStringLiteral("Fichier modifie apres sa lecture, envoye a la prochaine sauvegarde : ") + key);
+        LogText(1, QStringLiteral("-Error-") + kWhere
+                       + QStringLiteral("Fichier modifie apres sa lecture, envoye a la prochaine sauvegarde : ")
+                       + key);
     resend.Add(changed);
 }
 

@@ -14,12 +14,12 @@ class C_RJConfigFile;
 // date to the second, and the size may stay too.
 struct S_RJReadStamp {
     QString path;
-    bool followLink = false;   // the path may end in a link (a file chosen by its own path)
-    qint64 size = 0;           // the bytes stored
-    qint64 mtimeSec = 0;       // the modification time they were stored under
+    bool followLink = false; // the path may end in a link (a file chosen by its own path)
+    qint64 size = 0;         // the bytes stored
+    qint64 mtimeSec = 0;     // the modification time they were stored under
     long mtimeNsec = 0;
     quint64 device = 0, inode = 0;
-    qint64 readSecond = 0;     // the second in which the read ended
+    qint64 readSecond = 0; // the second in which the read ended
 };
 
 // Item types (I_RJData::GetType): 0 file, 5 to 9 the mail clients' items.

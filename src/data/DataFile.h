@@ -55,7 +55,7 @@ public:
     QString category;    // "0" drive, "2" desktop, "3" favourites, "4" documents
     QString storedPath;  // the path under which the service lists the file
     plat::FileIdentity identity; // the file the scan saw; unknown otherwise
-    plat::FileIdentity folder;   // the folder holding it when the scan saw it (its path's folder); unknown otherwise
+    plat::FileIdentity folder; // the folder holding it when the scan saw it (its path's folder); unknown otherwise
 
 private:
     quint64 m_flags = 0;

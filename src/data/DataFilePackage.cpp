@@ -41,8 +41,8 @@ plat::UniqueFd C_RJDataFile::OpenSource() const
     int error = 0;
     const qsizetype slash = path.lastIndexOf('/');
     if (m_info->folder.Known() && slash >= 0) {
-        plat::UniqueFd folder = plat::OpenSeenFile(slash == 0 ? QByteArray("/") : path.left(slash), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
-                                                   m_info->folder);
+        plat::UniqueFd folder = plat::OpenSeenFile(slash == 0 ? QByteArray("/") : path.left(slash),
+                                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC, m_info->folder);
         error = errno;
         if (folder) {
             const QByteArray name = path.mid(slash + 1);
@@ -53,7 +53,8 @@ plat::UniqueFd C_RJDataFile::OpenSource() const
                 struct stat st {};
                 source = plat::UniqueFd(::openat(folder.Get(), name.constData(), flags));
                 error = errno;
-                if (source && (::fstat(source.Get(), &st) != 0 || plat::FileIdentity::Of(st) != m_info->identity)) {
+                if (source
+                    && (::fstat(source.Get(), &st) != 0 || plat::FileIdentity::Of(st) != m_info->identity)) {
                     source = plat::UniqueFd();
                     error = ESTALE;
                 }

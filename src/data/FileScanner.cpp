@@ -264,8 +264,8 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
     }
     const qsizetype base = folderBytes.size();
     struct stat folderStat {};
-    const plat::FileIdentity folderIdentity =
-        lister.StatFolder(folderStat) ? plat::FileIdentity::Of(folderStat) : plat::FileIdentity();
+    const plat::FileIdentity folderIdentity = lister.StatFolder(folderStat) ? plat::FileIdentity::Of(folderStat)
+                                                                            : plat::FileIdentity();
     plat::DirLister::Entry entry;
     while (!IsCancelled() && lister.Next(entry)) {
         folderBytes.truncate(base);

@@ -28,7 +28,8 @@ bool C_RJResendList::Save() const
         return !FileExists(m_path) || RemoveFile(m_path);
     QStringList keys(m_keys.begin(), m_keys.end());
     keys.sort();
-    const bool written = plat::WriteFileAtomically(m_path, (keys.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    const bool written = plat::WriteFileAtomically(m_path,
+                                                   (keys.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     if (!written)
         LogText(1, QStringLiteral("-Error-Impossible d'écrire ") + m_path);
     return written;

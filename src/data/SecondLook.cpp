@@ -25,10 +25,10 @@ QStringList C_RJSecondLook::Changed() const
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
         if (now.tv_sec > m_lastSecond)
             break;
-        struct timespec rest {0, 1000000000L - now.tv_nsec + 1000000L};
-        if (rest.tv_nsec >= 1000000000L)
-            rest = {0, 999999999L};
-        ::nanosleep(&rest, nullptr);
+        // Just past the end of the current second.
+        const long rest = 1000000000L - now.tv_nsec + 1000000L;
+        const struct timespec wait = {rest / 1000000000L, rest % 1000000000L};
+        ::nanosleep(&wait, nullptr);
     }
     QStringList changed;
     for (const S_File& file : m_files)
@@ -40,8 +40,8 @@ QStringList C_RJSecondLook::Changed() const
 bool C_RJSecondLook::HasChanged(const S_RJReadStamp& stamp)
 {
     // Through an open of the path: a path of any length is reached.
-    const plat::UniqueFd file =
-        plat::OpenPath(QFile::encodeName(stamp.path), O_PATH | O_CLOEXEC | (stamp.followLink ? 0 : O_NOFOLLOW));
+    const plat::UniqueFd file = plat::OpenPath(QFile::encodeName(stamp.path),
+                                               O_PATH | O_CLOEXEC | (stamp.followLink ? 0 : O_NOFOLLOW));
     struct stat st {};
     if (!file || ::fstat(file.Get(), &st) != 0)
         return false;

@@ -21,7 +21,8 @@ constexpr size_t kChunk = 1 << 20;
 
 bool SameState(const struct stat& a, const struct stat& b)
 {
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+           && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 // A package file written from its start at each read.
@@ -90,13 +91,14 @@ C_RJSettledRead::E_Result C_RJSettledRead::Read(Sink& sink, qint64 limit, S_RJSt
             return failed();
         qint64 done = 0;
         while (done < before.st_size) {
-            const ssize_t got = ::pread(m_source, chunk.data(), size_t(qMin<qint64>(kChunk, before.st_size - done)), done);
+            const ssize_t got = ::pread(m_source, chunk.data(),
+                                        size_t(qMin<qint64>(kChunk, before.st_size - done)), done);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
                 return failed();
             if (got == 0)
-                break;   // the file shrank: the entry holds what was there
+                break; // the file shrank: the entry holds what was there
             if (!sink.Data(chunk.data(), got))
                 return failed();
             done += got;
@@ -128,8 +130,8 @@ C_RJSettledRead::E_Result C_RJSettledRead::Read(Sink& sink, qint64 limit, S_RJSt
 
 C_RJSettledRead::E_Result C_RJSettledRead::ToFile(const QString& package, S_RJStoredRead& out)
 {
-    const plat::UniqueFd fd =
-        plat::OpenPath(QFile::encodeName(package), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const plat::UniqueFd fd = plat::OpenPath(QFile::encodeName(package),
+                                             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (!fd) {
         m_error = errno;
         return E_Result::Failed;

@@ -7,11 +7,11 @@
 
 // What the kept read of a file stored.
 struct S_RJStoredRead {
-    qint64 size = 0;             // the bytes stored
-    struct timespec mtime {};    // the file's modification time when that read began
+    qint64 size = 0;               // the bytes stored
+    struct timespec mtime {};      // the file's modification time when that read began
     quint64 device = 0, inode = 0; // the file read
-    bool settled = false;        // the file kept its size and time from the read's start to its end
-    qint64 endSecond = 0;        // the second (of the clock that dates files) in which the read ended
+    bool settled = false;          // the file kept its size and time from the read's start to its end
+    qint64 endSecond = 0;          // the second (of the clock that dates files) in which the read ended
 };
 
 // Packs an open regular file as the one-entry tar of a file item (entry

@@ -9,9 +9,9 @@
 #include "support/NoDacOverride.h"
 
 #include <QFileInfo>
-#include <QThread>
 #include <QMap>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <atomic>
 #include <sys/stat.h>
@@ -314,9 +314,9 @@ TEST_F(FullRoadTest, AFileWrittenToSinceTheScanIsStoredAsOpenedAndComesBack)
         {"replaced by rename",
          [](const QString& path) {
              WriteAll(path + ".new", Random(7000, 4));
-             ASSERT_TRUE(std::rename(QFile::encodeName(path + ".new").constData(),
-                                     QFile::encodeName(path).constData())
-                         == 0);
+             ASSERT_TRUE(
+                 std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData())
+                 == 0);
          }},
     };
     const QString other = env.Path("R");
@@ -343,7 +343,7 @@ TEST_F(FullRoadTest, AFileWrittenToSinceTheScanIsStoredAsOpenedAndComesBack)
         EXPECT_EQ(ReadAll(other + log), ReadAll(log));
 
         Backup();
-        EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=5&error_str=");   // nothing to send
+        EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=5&error_str="); // nothing to send
         ++action;
     }
 }
@@ -446,7 +446,8 @@ TEST_F(FilesInUseTest, AFileReplacedByRenameTwiceASecondIsStoredAsOneWholeVersio
         [&](std::atomic<bool>& stop) {
             for (int k = 1; !stop; ++k) {
                 WriteAll(env.Path("draft.new"), version(k));
-                ::rename(QFile::encodeName(env.Path("draft.new")).constData(), QFile::encodeName(file).constData());
+                ::rename(QFile::encodeName(env.Path("draft.new")).constData(),
+                         QFile::encodeName(file).constData());
                 QThread::msleep(500);
             }
         },
@@ -500,10 +501,12 @@ print(sqlite3.connect(sys.argv[1]).execute("pragma integrity_check").fetchone()[
 )py";
     const QString file = tree + "mail.sqlite";
     QDir().mkpath(tree);
-    ASSERT_EQ(RunPython("import sqlite3, sys\nsqlite3.connect(sys.argv[1]).execute('create table t(k integer primary key, v text)')",
-                        {file})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunPython(
+            "import sqlite3, sys\nsqlite3.connect(sys.argv[1]).execute('create table t(k integer primary key, v text)')",
+            {file})
+            .exitCode,
+        0);
     const QString stopFile = env.Path("stop-writing");
     BackUpWhileInUse(
         "mail.sqlite", 2,

@@ -461,19 +461,22 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
         QByteArray packed;          // what is packed; none when nothing is
     } cases[] = {
         {"nothing changed", tree, nullptr, seen},
-        {"a folder on the way becomes a link to an outside folder", tree,
+        {"a folder on the way becomes a link to an outside folder",
+         tree,
          [&] {
              move(tree + "sub", outside + "was");
              ASSERT_TRUE(QFile::link(outside + "sub", tree + "sub"));
          },
          {}},
-        {"a folder on the way is replaced by another folder", tree,
+        {"a folder on the way is replaced by another folder",
+         tree,
          [&] {
              move(tree + "sub", outside + "was");
              move(outside + "sub", tree + "sub");
          },
          {}},
-        {"the file becomes a link to an outside file", tree,
+        {"the file becomes a link to an outside file",
+         tree,
          [&] {
              ASSERT_TRUE(QFile::remove(tree + "sub/victim.txt"));
              ASSERT_TRUE(QFile::link(outside + "sub/victim.txt", tree + "sub/victim.txt"));
@@ -482,7 +485,8 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
         // Saved by rename: the file now in the folder is a whole version of it.
         {"the file is replaced by another file", tree,
          [&] { move(outside + "sub/victim.txt", tree + "sub/victim.txt"); }, renamed},
-        {"a FIFO is put in the file's place", tree,
+        {"a FIFO is put in the file's place",
+         tree,
          [&] {
              ASSERT_TRUE(QFile::remove(tree + "sub/victim.txt"));
              ASSERT_EQ(::mkfifo(QFile::encodeName(tree + "sub/victim.txt").constData(), 0600), 0);
@@ -490,7 +494,8 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
          {}},
         {"the folder chosen through a link on its way", way, nullptr, seen},
         {"the file chosen through a link on its way", way + "sub/victim.txt", nullptr, seen},
-        {"the file chosen through a link on its way, its folder swapped for a link", way + "sub/victim.txt",
+        {"the file chosen through a link on its way, its folder swapped for a link",
+         way + "sub/victim.txt",
          [&] {
              move(tree + "sub", outside + "was");
              ASSERT_TRUE(QFile::link(outside + "sub", tree + "sub"));
@@ -536,7 +541,7 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
 struct SinceTheScan {
     const char* name;
     std::function<void(const QString&)> change;
-    bool replaces = false;   // puts another file at the path: one already open stays the one read
+    bool replaces = false; // puts another file at the path: one already open stays the one read
 };
 
 std::vector<SinceTheScan> ChangesSinceTheScan()
@@ -559,8 +564,9 @@ std::vector<SinceTheScan> ChangesSinceTheScan()
         {"replaced by rename",
          [](const QString& path) {
              WriteAll(path + ".new", "saved whole by its editor\n");
-             ASSERT_EQ(std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()),
-                       0);
+             ASSERT_EQ(
+                 std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()),
+                 0);
          },
          true},
     };
@@ -709,14 +715,14 @@ TEST_F(DataFileChangedTest, AFileWrittenWithoutPauseIsStoredAsThePrefixLastRead)
     stop = true;
     writer.join();
     ASSERT_TRUE(saved);
-    const QByteArray stored =
-        RunProgram("tar", {"--warning=no-alone-zero-block", "-xOf", tar, "Fic"}).out;
+    const QByteArray stored = RunProgram("tar", {"--warning=no-alone-zero-block", "-xOf", tar, "Fic"}).out;
     const QByteArray now = ReadAll(file);
     EXPECT_GE(stored.size(), start.size());
     EXPECT_LT(stored.size(), now.size());
     EXPECT_TRUE(now.startsWith(stored));
     EXPECT_EQ(item->GetSize(), stored.size());
-    EXPECT_EQ(Errors(), QStringList({"-Error-C_RJDataFile::Save() > Fichier modifie pendant la lecture : " + file}));
+    EXPECT_EQ(Errors(),
+              QStringList({"-Error-C_RJDataFile::Save() > Fichier modifie pendant la lecture : " + file}));
     const std::optional<S_RJReadStamp> stamp = item->ReadStamp();
     ASSERT_TRUE(stamp);
     EXPECT_EQ(stamp->size, stored.size());

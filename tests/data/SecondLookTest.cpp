@@ -1,5 +1,5 @@
-#include "data/ResendList.h"
 #include "data/SecondLook.h"
+#include "data/ResendList.h"
 
 #include "ToolTestUtil.h"
 #include "support/TempEnv.h"

@@ -74,10 +74,12 @@ TEST_F(ToolTarTest, PackAndUnpackThroughTheLibrary)
     {
         const plat::UniqueFd source(::open(QFile::encodeName(one).constData(), O_RDONLY));
         S_RJStoredRead read;
-        ASSERT_EQ(C_RJSettledRead(source.Get()).ToFile(env.Path("one.tar"), read), C_RJSettledRead::E_Result::Stored);
+        ASSERT_EQ(C_RJSettledRead(source.Get()).ToFile(env.Path("one.tar"), read),
+                  C_RJSettledRead::E_Result::Stored);
         // A descriptor that is no regular file is refused.
         const plat::UniqueFd folder(::open(QFile::encodeName(env.Path("src")).constData(), O_RDONLY));
-        EXPECT_EQ(C_RJSettledRead(folder.Get()).ToFile(env.Path("folder.tar"), read), C_RJSettledRead::E_Result::Failed);
+        EXPECT_EQ(C_RJSettledRead(folder.Get()).ToFile(env.Path("folder.tar"), read),
+                  C_RJSettledRead::E_Result::Failed);
     }
     ASSERT_TRUE(tar.AddTar(env.Path("all.tar"), env.Path("src/")));
     const ProgramResult r = RunProgram("tar", {"--warning=no-alone-zero-block", "-xOf", env.Path("one.tar"), "Fic"});
@@ -120,7 +122,8 @@ TEST_F(ToolTarTest, ArchiveInMemoryUnpacksAsItsFile)
     {
         const plat::UniqueFd source(::open(QFile::encodeName(env.Path("src/a.bin")).constData(), O_RDONLY));
         S_RJStoredRead read;
-        ASSERT_EQ(C_RJSettledRead(source.Get()).ToFile(env.Path("one.tar"), read), C_RJSettledRead::E_Result::Stored);
+        ASSERT_EQ(C_RJSettledRead(source.Get()).ToFile(env.Path("one.tar"), read),
+                  C_RJSettledRead::E_Result::Stored);
     }
     ASSERT_EQ(RunProgram("tar", {"-cf", env.Path("gnu.tar"), "-C", env.Path("src"), "."}).exitCode, 0);
     const QByteArray one = ReadAll(env.Path("one.tar"));
