@@ -64,9 +64,13 @@ plat::UniqueFd C_RJDataFile::OpenSource() const
         source = plat::OpenSeenFile(path, flags | (chosen ? 0 : O_NOFOLLOW), m_info->identity);
         error = errno;
     }
+    // Something other than a regular file in its place is no version of it.
     struct stat opened {};
-    if (source && (::fstat(source.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))) {
-        error = S_ISREG(opened.st_mode) ? errno : ESTALE;
+    if (source && ::fstat(source.Get(), &opened) != 0) {
+        error = errno;
+        source = plat::UniqueFd();
+    } else if (source && !S_ISREG(opened.st_mode)) {
+        error = ESTALE;
         source = plat::UniqueFd();
     }
     if (!source && error == ESTALE)
