@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -70,7 +70,8 @@ template <typename Sink>
 C_RJSettledRead::E_Result C_RJSettledRead::Read(Sink& sink, qint64 limit, S_RJStoredRead& out)
 {
     C_RJToolTar tar;
-    std::vector<char> chunk(kChunk);
+    std::unique_ptr<char[]> chunk; // sized to the file, up to kChunk, left uninitialised
+    qint64 chunkSize = 0;
     const auto failed = [this] {
         m_error = errno;
         return E_Result::Failed;
@@ -89,17 +90,21 @@ C_RJSettledRead::E_Result C_RJSettledRead::Read(Sink& sink, qint64 limit, S_RJSt
         }
         if (!sink.Begin(header))
             return failed();
+        if (chunkSize < qMin<qint64>(kChunk, before.st_size)) {
+            chunkSize = qMin<qint64>(kChunk, before.st_size);
+            chunk.reset(new char[size_t(chunkSize)]);
+        }
         qint64 done = 0;
         while (done < before.st_size) {
-            const ssize_t got = ::pread(m_source, chunk.data(),
-                                        size_t(qMin<qint64>(kChunk, before.st_size - done)), done);
+            const ssize_t got = ::pread(m_source, chunk.get(),
+                                        size_t(qMin<qint64>(chunkSize, before.st_size - done)), done);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
                 return failed();
             if (got == 0)
                 break; // the file shrank: the entry holds what was there
-            if (!sink.Data(chunk.data(), got))
+            if (!sink.Data(chunk.get(), got))
                 return failed();
             done += got;
         }
