@@ -419,8 +419,13 @@ protected:
         for (int k = 1; k <= backups; ++k) {
             SCOPED_TRACE(k);
             Backup();
-            EXPECT_EQ(EndWord(), "BACKUP_END");
-            EXPECT_TRUE(SentJournal(2 * k - 1).contains((k == 1 ? "1|" : "2|") + Key(relative)));
+            const QStringList journal = SentJournal(2 * k - 1);
+            EXPECT_TRUE(journal.contains((k == 1 ? "1|" : "2|") + Key(relative)));
+            // Only a file the program makes and deletes as it goes (SQLite's
+            // journal) may be gone by its packing, failing its item.
+            const QStringList failed = journal.filter(QRegularExpression("^7\\|"));
+            EXPECT_EQ(failed, failed.filter(QRegularExpression("-journal$")));
+            EXPECT_EQ(EndWord(), failed.isEmpty() ? "BACKUP_END" : "BACKUP_ERROR_END&error_code=1&error_str=");
             RequestListing();
             const QString line = NewestLines().value(file);
             const QString other = env.Path(QStringLiteral("R%1").arg(k));
