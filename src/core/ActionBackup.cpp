@@ -16,6 +16,8 @@
 #include "data/Compare.h"
 #include "data/DataLVFormat.h"
 #include "data/RJBackVaultFile.h"
+#include "data/ResendList.h"
+#include "data/SecondLook.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
@@ -71,6 +73,7 @@ struct C_RJActionBackup::S_Run {
     int failures = 0;
     bool diskFull = false;
     QString noListing; // why the run has no listing, when it has none
+    C_RJSecondLook look; // files stored that may change unseen in the second of their read
     int packageItems = 0;
     qint64 packageBytes = 0;
 };
@@ -181,6 +184,8 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
         return kBackupCancelled;
 
     C_RJBackupLedger ledger(journal);
+    C_RJResendList resend(userData + QStringLiteral("arenvoyer.txt"));
+    ledger.SetResend(&resend);
     int result = ScanSelection(run, ledger);
     if (result == kGoOn) {
         LogInfo(QStringLiteral("Récupération du ListVault"));
@@ -193,7 +198,7 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
             run.noListing = ListingFailureText(userData, writeError);
             result = kBackupNoListing;
         } else {
-            result = Compare(run);
+            result = Compare(run, resend);
         }
     }
     // Without the whole listing every item would look new: nothing goes.
@@ -228,6 +233,9 @@ int C_RJActionBackup::backup_execute(const QString& type, C_RJJournal& journal)
 
     result = SendItems(run, ledger);
     ledger.FailPending();
+    if (!IsCancelled())
+        LookAgain(run, resend);
+    resend.Save();
     if (result != kGoOn)
         return result;
     ledger.AddTotals();
@@ -276,7 +284,7 @@ int C_RJActionBackup::ScanSelection(S_Run& run, C_RJBackupLedger& ledger)
     return kGoOn;
 }
 
-int C_RJActionBackup::Compare(S_Run& run)
+int C_RJActionBackup::Compare(S_Run& run, const C_RJResendList& resend)
 {
     const std::vector<I_RJDataContainer*> locals = m_scanners.GetContainers();
     {
@@ -298,6 +306,7 @@ int C_RJActionBackup::Compare(S_Run& run)
             QMutexLocker lock(&m_compareMutex);
             m_compare = std::make_unique<C_RJCompare>(locals, &listed);
         }
+        m_compare->SetResend(&resend.Keys());
         if (IsCancelled())
             m_compare->Cancel(0);
         m_compare->Run();
@@ -317,6 +326,16 @@ int C_RJActionBackup::Compare(S_Run& run)
         return kBackupNothing;
     }
     return kGoOn;
+}
+
+void C_RJActionBackup::LookAgain(S_Run& run, C_RJResendList& resend)
+{
+    const QStringList changed = run.look.Changed();
+    for (const QString& key : changed)
+        LogText(1, QStringLiteral("-Error-") + kWhere
+                       + QStringLiteral("Fichier modifie apres sa lecture, envoye a la prochaine sauvegarde : ")
+                       + key);
+    resend.Add(changed);
 }
 
 int C_RJActionBackup::Check(S_Run& run)
@@ -378,6 +397,8 @@ int C_RJActionBackup::SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i)
         if (UploadWithProgress(item.prepared, QString::number(i))) {
             LogInfo(QStringLiteral("Envoi de ") + item.name + QStringLiteral(" OK."));
             ledger.AddSent(item.changed, item.key, item.size);
+            if (item.stamp)
+                run.look.Add(item.key, *item.stamp);
         } else {
             ++run.failures;
             LogError(QStringLiteral("Echec de l'envoi de ") + item.name + QStringLiteral(" (") + item.prepared +
@@ -403,6 +424,8 @@ int C_RJActionBackup::SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i)
         }
         LogInfo(QStringLiteral("Empaquetage de ") + item.name + QStringLiteral(" OK."));
         ledger.AddPackaged(item.changed, item.key, item.size);
+        if (item.stamp)
+            run.look.Add(item.key, *item.stamp);
         ++run.packageItems;
         run.packageBytes += item.preparedSize;
         if (run.packageItems == kPackageItems || run.packageBytes >= kPackageBytes) {
@@ -455,6 +478,7 @@ int C_RJActionBackup::SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QS
                            C_RJPreparePool::WorkerCount(Setting("backup_threads").toInt()))) {
         ++run.failures;
         LogError(QStringLiteral("Echec de compression du paquet ") + packed);
+        RemoveFile(packed);
         return kGoOn;
     }
     SendStep(kStepSendPackage);
@@ -468,6 +492,9 @@ int C_RJActionBackup::SendPackage(S_Run& run, C_RJBackupLedger& ledger, const QS
         ++run.failures;
         LogError(QStringLiteral("Echec de l'envoi de ") + archive + QStringLiteral(" (") + archive + QLatin1Char(')'));
     }
+    // Sent or failed for good: the temporary folder holds only the packages
+    // being made and sent.
+    RemoveFile(packed);
     ledger.SettlePackage(sent);
     run.package.clear();
     m_pool.Release(run.packageBytes);

@@ -18,6 +18,7 @@
 class C_RJBackupLedger;
 class C_RJCompare;
 class C_RJJournal;
+class C_RJResendList;
 
 // CMD_BACKUP: one backup run. Scans the selection, fetches the service's
 // listing, keeps what is new or changed, prepares the items (packed, gzip'd
@@ -57,7 +58,11 @@ private:
 
     int Check(S_Run& run);
     int ScanSelection(S_Run& run, C_RJBackupLedger& ledger);
-    int Compare(S_Run& run);
+    // Items of the resend list count as changed.
+    int Compare(S_Run& run, const C_RJResendList& resend);
+    // The second look at the files stored that could change unseen: those
+    // changed go to the resend list for the next run.
+    void LookAgain(S_Run& run, C_RJResendList& resend);
     int SendItems(S_Run& run, C_RJBackupLedger& ledger);
     int SendItem(S_Run& run, C_RJBackupLedger& ledger, quint32 i);
     // What the item's preparation showed, shown now that its turn came.

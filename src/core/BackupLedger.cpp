@@ -6,6 +6,8 @@ void C_RJBackupLedger::Count(const S_Line& line)
         return;
     m_bytesSent += line.size;
     ++m_filesSent;
+    if (m_resend)
+        m_resend->Sent(line.key);
     // Mail items (messages and address books) have the listing key "1|...".
     if (line.key.startsWith(QLatin1String("1|")))
         ++m_mailsSent;

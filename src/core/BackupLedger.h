@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Journal.h"
+#include "data/ResendList.h"
 
 #include <QString>
 
@@ -14,6 +15,8 @@
 class C_RJBackupLedger {
 public:
     explicit C_RJBackupLedger(C_RJJournal& journal) : m_journal(journal) {}
+    // Each item counted as sent leaves the list (not owned; null: none).
+    void SetResend(C_RJResendList* list) { m_resend = list; }
 
     // An item handled now: sent (new or changed) or failed.
     void AddSent(bool changed, const QString& key, qint64 size);
@@ -43,6 +46,7 @@ private:
     void WriteSettled();
 
     C_RJJournal& m_journal;
+    C_RJResendList* m_resend = nullptr;
     std::deque<S_Line> m_lines;   // from the first pending line on
     int m_pending = 0;
     qint64 m_bytesSent = 0;

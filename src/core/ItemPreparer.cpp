@@ -79,11 +79,7 @@ bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupF
         m_events = nullptr;
         return result;
     };
-    C_RJConfigFile store;
-    out.key = item.Describe(&store);
-    store.Set(QStringLiteral("FCRC"), QStringLiteral("$1"));
-    store.Set(QStringLiteral("FDCRE"), QStringLiteral(" "));
-    store.Set(QStringLiteral("FDTRN"), CurrentDateTimeText());
+    out.key = item.Describe(nullptr);
 
     Record(S_RJPrepareEvent::E_Kind::Step, kStepPrepare);
     const QString prepared = backupFolder + QString::number(i);
@@ -107,6 +103,15 @@ bool C_RJItemPreparer::Prepare(I_RJData& item, quint32 i, const QString& backupF
         removePacked();
         return done(false);
     }
+    // Described as saved: a file is stored with the size and date of the
+    // bytes read, which may differ from what the scan found.
+    C_RJConfigFile store;
+    item.Describe(&store);
+    store.Set(QStringLiteral("FCRC"), QStringLiteral("$1"));
+    store.Set(QStringLiteral("FDCRE"), QStringLiteral(" "));
+    store.Set(QStringLiteral("FDTRN"), CurrentDateTimeText());
+    out.size = item.GetSize();
+    out.stamp = item.ReadStamp();
 
     bool compressed = item.IsCompressible();
     Record(S_RJPrepareEvent::E_Kind::Upload, 0, compressed, out.alone);

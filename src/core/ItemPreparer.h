@@ -2,6 +2,7 @@
 
 #include "base/CommandReceive.h"
 #include "core/PrepareEvent.h"
+#include "data/Data.h"
 #include "data/ToolCRC.h"
 #include "data/ToolCipher.h"
 #include "data/ToolGzip.h"
@@ -9,16 +10,15 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
 #include <vector>
-
-class I_RJData;
 
 // An item of the run as its preparation left it.
 struct S_RJPreparedItem {
     bool exists = false;         // false: the compare's list gave no item
     QString name;
     QString key;                 // its listing key, for the journal
-    qint64 size = 0;
+    qint64 size = 0;             // as scanned, then as stored once ready
     bool changed = false;
     bool alone = false;          // sent alone, not in a package
     bool ready = false;          // the prepared file and its description are written
@@ -31,6 +31,7 @@ struct S_RJPreparedItem {
     QByteArray description;
     qint64 madeAt = 0;
     std::vector<S_RJPrepareEvent> events;
+    std::optional<S_RJReadStamp> stamp; // for a second look once the second of its read is over
 };
 
 // Packs, compresses, enciphers, checksums and describes one item at a time

@@ -90,9 +90,10 @@ void C_RJPreparePool::Work(C_RJItemPreparer& preparer)
                 std::unique_lock<std::mutex> mail(m_mailMutex, std::defer_lock);
                 if (item->GetType() != kDataFile)
                     mail.lock();
+                const qint64 reserved = result.size;
                 finished = preparer.Prepare(*item, i, m_folder, result);
                 std::lock_guard<std::mutex> lock(m_mutex);
-                m_pending += result.preparedSize - 2 * qMax<qint64>(0, result.size);
+                m_pending += result.preparedSize - 2 * qMax<qint64>(0, reserved);
             }
         }
         std::lock_guard<std::mutex> lock(m_mutex);

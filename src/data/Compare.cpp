@@ -97,8 +97,10 @@ void C_RJCompare::Run()
             if (!item)
                 continue;
             m_current = item.get();
-            const int r = n != 0 ? Search(0, n - 1, i) : -5;
+            int r = n != 0 ? Search(0, n - 1, i) : -5;
             m_current = nullptr;
+            if (r == 0 && m_resend && !m_resend->isEmpty() && m_resend->contains(item->Describe(nullptr)))
+                r = 5;
             if (r == -5 || r == 5) {
                 m_total += quint64(item->GetSize());
                 ++m_count;

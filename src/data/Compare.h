@@ -4,6 +4,8 @@
 #include "data/Tool.h"
 
 #include <QMutex>
+#include <QSet>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -53,6 +55,9 @@ public:
     void Cancel(int32_t code) override;
     void ResetCancel() override;
 
+    // Items of these listing keys count as changed even when their date and
+    // size match the listing's (not owned; null: none).
+    void SetResend(const QSet<QString>* keys) { m_resend = keys; }
     void Run();
 
     quint64 GetTotal() const { return m_total; }
@@ -76,4 +81,5 @@ private:
     bool m_cancel = false;
     I_RJDataContainer* m_remote;
     I_RJData* m_current = nullptr;
+    const QSet<QString>* m_resend = nullptr;
 };

@@ -9,6 +9,19 @@
 
 class C_RJConfigFile;
 
+// A file as the read that stored it left it, for a look at it once the second
+// of that read is over: a change made later in that second keeps the file's
+// date to the second, and the size may stay too.
+struct S_RJReadStamp {
+    QString path;
+    bool followLink = false; // the path may end in a link (a file chosen by its own path)
+    qint64 size = 0;         // the bytes stored
+    qint64 mtimeSec = 0;     // the modification time they were stored under
+    long mtimeNsec = 0;
+    quint64 device = 0, inode = 0;
+    qint64 readSecond = 0; // the second in which the read ended
+};
+
 // Item types (I_RJData::GetType): 0 file, 5 to 9 the mail clients' items.
 // Record types (I_RJDataInfo::GetType): 0 file, 1 mail, -1 compare result.
 enum : int {
@@ -46,6 +59,10 @@ public:
         Q_UNUSED(limit);
         return std::nullopt;
     }
+    // After Save or SaveToBytes: the stamp of a file whose change after its
+    // read a later compare could miss (dated in the second of the read or
+    // later, or changed during it); none otherwise.
+    virtual std::optional<S_RJReadStamp> ReadStamp() const { return std::nullopt; }
     // Fills the description keys when a store is given; returns the listing key.
     virtual QString Describe(C_RJConfigFile* store) = 0;
     // Whether the item exists where a restore under `root` would put it.

@@ -341,7 +341,7 @@ std::unique_ptr<C_RJRestoredFile> C_RJDataFile::CopyPackage(const S_RJRestoreTar
 
 C_RJDataFileContainer::C_RJDataFileContainer()
     : m_paths(new StringFile(true)), m_dates(new StringFile(true)), m_sizes(new StringFile(true)),
-      m_flags(new StringFile(true)), m_identities(new StringFile(true))
+      m_flags(new StringFile(true)), m_identities(new StringFile(true)), m_folders(new StringFile(true))
 {
 }
 
@@ -354,6 +354,7 @@ std::unique_ptr<I_RJData> C_RJDataFileContainer::Get(quint32 index)
     auto record = std::make_unique<C_RJDataFileInfo>(m_paths->Get(index), m_dates->Get(index), m_sizes->Get(index),
                                                      quint32(StringToInt64(m_flags->Get(index))));
     record->identity = plat::FileIdentity::FromText(m_identities->Get(index));
+    record->folder = plat::FileIdentity::FromText(m_folders->Get(index));
     return std::make_unique<C_RJDataFile>(std::move(record));
 }
 
@@ -369,6 +370,7 @@ bool C_RJDataFileContainer::Add(const I_RJDataInfo* record)
     m_sizes->Add(file->SizeText());
     m_flags->Add(QString::number(file->Flags()));
     m_identities->Add(file->identity.ToText());
+    m_folders->Add(file->folder.ToText());
     return true;
 }
 

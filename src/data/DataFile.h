@@ -12,6 +12,7 @@
 #include <optional>
 
 class StringFile;
+struct S_RJStoredRead;
 struct S_RJTarEntry;
 
 // The record of a file: as scanned on this computer, as listed by the service,
@@ -54,6 +55,7 @@ public:
     QString category;    // "0" drive, "2" desktop, "3" favourites, "4" documents
     QString storedPath;  // the path under which the service lists the file
     plat::FileIdentity identity; // the file the scan saw; unknown otherwise
+    plat::FileIdentity folder; // the folder holding it when the scan saw it (its path's folder); unknown otherwise
 
 private:
     quint64 m_flags = 0;
@@ -74,6 +76,7 @@ public:
     int Compare(I_RJData* other) override;
     bool Save(const QString& package) override;
     std::optional<bool> SaveToBytes(QByteArray& package, qint64 limit) override;
+    std::optional<S_RJReadStamp> ReadStamp() const override;
     QString Describe(C_RJConfigFile* store) override;
     bool Exists(const QString& root) override;
     bool IsPlaceable(const QString& root, bool flat) override;
@@ -95,14 +98,12 @@ public:
     void SetOwnPlaceBase(const QString& folder) { m_ownBase = folder; }
 
 private:
-    // The file to pack, opened as the scan found it, proven to be the file
-    // the scan saw and of the size and modification time the scan saw
-    // (`opened` gets its status); a failure is logged.
-    plat::UniqueFd OpenSource(struct stat& opened) const;
-    // Whether the packed file kept the size and modification time it had when
-    // opened, so that what was read of it is what the scan saw; logged when
-    // not.
-    bool KeptSince(int source, const struct stat& opened) const;
+    // The regular file to pack, opened at its path in the folder the scan
+    // saw (or, for a record without that folder, proven to be the file the
+    // scan saw); a failure is logged.
+    plat::UniqueFd OpenSource() const;
+    // The item now describes the stored read: its size and date.
+    void Stored(const S_RJStoredRead& read);
     bool Target(const QString& root, bool flat, S_RJRestoreTarget& target) const;
     // Writes the file through `copy` (the package is the file, for items of
     // the first record version) or `unpack` (the package's entry), each given
@@ -119,10 +120,11 @@ private:
     std::unique_ptr<C_RJDataFileInfo> m_info;
     QString m_ownBase = QStringLiteral("/");
     bool m_changed = false;
+    std::optional<S_RJReadStamp> m_stamp;
 };
 
-// The scanned files: five temporary lists (paths, dates, size texts, flags,
-// identities).
+// The scanned files: six temporary lists (paths, dates, size texts, flags,
+// identities of the files and of their folders).
 class C_RJDataFileContainer : public I_RJDataContainer {
 public:
     C_RJDataFileContainer();
@@ -134,5 +136,5 @@ public:
     bool Merge(I_RJDataContainer*) override { return false; }
 
 private:
-    std::unique_ptr<StringFile> m_paths, m_dates, m_sizes, m_flags, m_identities;
+    std::unique_ptr<StringFile> m_paths, m_dates, m_sizes, m_flags, m_identities, m_folders;
 };

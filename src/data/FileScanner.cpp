@@ -229,7 +229,9 @@ void C_RJFileScanner::ScanSelectedFile(const QString& path)
         SkipName(bytes);
         return;
     }
-    TakeFile(path, st, false);
+    struct stat folder {};
+    const bool folderSeen = ::stat(bytes.left(slash + 1).constData(), &folder) == 0;
+    TakeFile(path, st, false, folderSeen ? plat::FileIdentity::Of(folder) : plat::FileIdentity());
 }
 
 void C_RJFileScanner::ScanDossier(const QString& folder, bool selected)
@@ -269,6 +271,9 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
         return;
     }
     const qsizetype base = folderBytes.size();
+    struct stat folderStat {};
+    const plat::FileIdentity folderIdentity = lister.StatFolder(folderStat) ? plat::FileIdentity::Of(folderStat)
+                                                                            : plat::FileIdentity();
     plat::DirLister::Entry entry;
     while (!IsCancelled() && lister.Next(entry)) {
         folderBytes.truncate(base);
@@ -356,7 +361,7 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
         }
         if (!S_ISREG(st.st_mode))
             continue; // no longer the file listed: gone, as far as this scan goes
-        TakeFile(path, st, true);
+        TakeFile(path, st, true, folderIdentity);
     }
     if (lister.Error()) {
         LogText(1, QStringLiteral("-Error-C_RJFileScanner::ScanDossier() > ERROR ") + QString::number(lister.Error()));
@@ -366,7 +371,8 @@ void C_RJFileScanner::Walk(plat::DirLister& lister, QByteArray& folderBytes, con
     }
 }
 
-void C_RJFileScanner::TakeFile(const QString& path, const struct stat& st, bool walking)
+void C_RJFileScanner::TakeFile(const QString& path, const struct stat& st, bool walking,
+                               const plat::FileIdentity& folder)
 {
     const qint64 size = m_sizeSource == this ? qint64(st.st_size) : m_sizeSource->GetConvertedSize(path);
     if (size == 0 && !m_keepEmpty)
@@ -381,6 +387,7 @@ void C_RJFileScanner::TakeFile(const QString& path, const struct stat& st, bool 
     C_RJDataFileInfo record(path, C_RJDataFileInfo::ScanDate(st.st_mtim.tv_sec), QString::number(size),
                             C_RJDataFileInfo::FlagFile | (walking ? 0 : C_RJDataFileInfo::FlagSelectedPath));
     record.identity = plat::FileIdentity::Of(st);
+    record.folder = folder;
     m_container->Add(&record);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/ConvertedSize.h"
 #include "data/ToolScan.h"
+#include "platform/FileIdentity.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -70,8 +71,9 @@ private:
     void Walk(plat::DirLister& lister, QByteArray& folderBytes, const QString& folder, bool selected,
               bool carriable);
     bool EntersMount(const QString& folderWithSlash) const;
-    // Counts a file that is taken, and lists it outside counting mode.
-    void TakeFile(const QString& path, const struct stat& st, bool walking);
+    // Counts a file that is taken, and lists it outside counting mode, with
+    // the identity of the folder that holds it (`folder`).
+    void TakeFile(const QString& path, const struct stat& st, bool walking, const plat::FileIdentity& folder);
     // A name the records cannot carry, of nothing the scan takes.
     void PassOverName(const QByteArray& path);
     // A file or folder a restore stages (C_RJStagedFiles): never the user's.

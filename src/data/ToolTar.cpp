@@ -1,14 +1,8 @@
 #include "data/ToolTar.h"
 
 #include "base/Log.h"
-#include "platform/FileAt.h"
 #include "platform/ProgramFolder.h"
 #include "tarlib/RJTar.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 C_RJTarLibrary::C_RJTarLibrary()
 {
@@ -18,8 +12,6 @@ C_RJTarLibrary::C_RJTarLibrary()
 
 C_RJToolTar::C_RJToolTar()
     : m_addtar(reinterpret_cast<RJaddtarFn>(m_library.Bind("RJaddtar"))),
-      m_tarFile(reinterpret_cast<RJtarFdFn>(m_library.Bind("RJtar_fd"))),
-      m_tarInto(reinterpret_cast<RJtarFdIntoFn>(m_library.Bind("RJtar_fd_into"))),
       m_header(reinterpret_cast<RJtarHeaderFn>(m_library.Bind("RJtar_header")))
 {
 }
@@ -29,44 +21,23 @@ bool C_RJToolTar::AddTar(const QString& archive, const QString& folder)
     return m_addtar && m_addtar(archive.toUtf8().constData(), folder.toUtf8().constData()) != 0;
 }
 
-bool C_RJToolTar::TarFile(int source, const QString& archive)
-{
-    return m_tarFile && m_tarFile(source, archive.toUtf8().constData()) != 0;
-}
-
-bool C_RJToolTar::TarToBytes(int source, QByteArray& archive)
-{
-    // A file in memory: the library writes it as it writes any archive, and
-    // nothing reaches the disk.
-    const plat::UniqueFd memory(::memfd_create("rjtar", MFD_CLOEXEC));
-    if (!m_tarInto || !memory || m_tarInto(source, memory.Get()) == 0)
-        return false;
-    const off_t size = ::lseek(memory.Get(), 0, SEEK_END);
-    if (size < 0)
-        return false;
-    archive.resize(static_cast<qsizetype>(size));
-    for (off_t done = 0; done < size;) {
-        const ssize_t got = ::pread(memory.Get(), archive.data() + done, static_cast<size_t>(size - done), done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += got;
-    }
-    return true;
-}
-
 namespace {
 constexpr qsizetype kBlock = 512;
+}
+
+bool C_RJToolTar::EntryHeader(const QString& name, qint64 size, qint64 mtime, unsigned mode, char (&block)[512])
+{
+    return m_header
+           && m_header(name.toUtf8().constData(), size, mtime, mode, reinterpret_cast<unsigned char*>(block)) != 0;
 }
 
 bool C_RJToolTar::AppendEntry(QByteArray& archive, const QString& name, const QByteArray& data, qint64 mtime,
                               unsigned mode)
 {
-    unsigned char header[kBlock];
-    if (!m_header || m_header(name.toUtf8().constData(), data.size(), mtime, mode, header) == 0)
+    char header[kBlock];
+    if (!EntryHeader(name, data.size(), mtime, mode, header))
         return false;
-    archive.append(reinterpret_cast<const char*>(header), kBlock);
+    archive.append(header, kBlock);
     archive.append(data);
     archive.append((kBlock - data.size() % kBlock) % kBlock, '\0');
     return true;

@@ -26,22 +26,18 @@ public:
     C_RJToolTar();
     // Every regular file directly inside the folder, under its bare name.
     bool AddTar(const QString& archive, const QString& folder);
-    // One open regular file, read from its start, under the entry name "Fic".
-    bool TarFile(int source, const QString& archive);
-    // The same archive in memory, byte for byte.
-    bool TarToBytes(int source, QByteArray& archive);
     // An archive built in memory as AddTar writes one: an entry appended at a
     // time (the name, the bytes, their modification time and permission
     // bits), then the end.
     bool AppendEntry(QByteArray& archive, const QString& name, const QByteArray& data, qint64 mtime,
                      unsigned mode);
     static void EndArchive(QByteArray& archive);
+    // The header block of a regular file's entry, as the archives above hold it.
+    bool EntryHeader(const QString& name, qint64 size, qint64 mtime, unsigned mode, char (&block)[512]);
 
 private:
     C_RJTarLibrary m_library;
     RJaddtarFn m_addtar;
-    RJtarFdFn m_tarFile;
-    RJtarFdIntoFn m_tarInto;
     RJtarHeaderFn m_header;
 };
 

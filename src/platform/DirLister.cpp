@@ -109,6 +109,11 @@ bool DirLister::StatEntry(const char* name, struct stat& st) const
     return m_dir && ::fstatat(::dirfd(m_dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool DirLister::StatFolder(struct stat& st) const
+{
+    return m_dir && ::fstat(::dirfd(m_dir), &st) == 0;
+}
+
 DirLister::Type DirLister::TypeOf(mode_t mode)
 {
     if (S_ISREG(mode))

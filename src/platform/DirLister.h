@@ -44,6 +44,8 @@ public:
 
     // lstat of an entry of this folder, through the open folder.
     bool StatEntry(const char* name, struct stat& st) const;
+    // fstat of the open folder itself.
+    bool StatFolder(struct stat& st) const;
 
     // The type of a stat's mode.
     static Type TypeOf(mode_t mode);

@@ -11,6 +11,11 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -289,11 +294,10 @@ TEST_F(FullRoadTest, AnUnreadableFolderAndALinkSwappedInAreFailedItems)
     EXPECT_TRUE(listing.contains(("|" + tree + "ok.txt|").toUtf8()));
 }
 
-// A file written to after the scan (the compare starts then) is not stored:
-// its item fails, the run ends with errors and the log names it. The next
-// backup scans it again and stores it, listed with the size of its bytes, and
-// it comes back.
-TEST_F(FullRoadTest, AFileWrittenToSinceTheScanIsStoredByTheNextBackupAndComesBack)
+// A file written to after the scan (the compare starts then) is stored as it
+// is when opened, listed with the size of its bytes, in the same run, and
+// it comes back; the next backup has nothing to send.
+TEST_F(FullRoadTest, AFileWrittenToSinceTheScanIsStoredAsOpenedAndComesBack)
 {
     const struct {
         const char* name;
@@ -307,6 +311,13 @@ TEST_F(FullRoadTest, AFileWrittenToSinceTheScanIsStoredByTheNextBackupAndComesBa
          }},
         {"rewritten to the same size", [](const QString& path) { WriteAll(path, Random(5000, 3)); }},
         {"truncated", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 1000)); }},
+        {"replaced by rename",
+         [](const QString& path) {
+             WriteAll(path + ".new", Random(7000, 4));
+             ASSERT_TRUE(
+                 std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData())
+                 == 0);
+         }},
     };
     const QString other = env.Path("R");
     int action = 0;
@@ -318,17 +329,10 @@ TEST_F(FullRoadTest, AFileWrittenToSinceTheScanIsStoredByTheNextBackupAndComesBa
         Select();
         const QString log = tree + "log.txt";
         BackupChangingAtTheCompare([&] { c.change(log); });
-        EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=1&error_str=");
+        EXPECT_EQ(EndWord(), "BACKUP_END");
         QStringList items = SentJournal(++action).filter(QRegularExpression("^[127]\\|"));
         items.sort();
-        EXPECT_EQ(items, QStringList({"1|" + Key("ok.txt"), "7|" + Key("log.txt")}));
-        EXPECT_TRUE(CoreLog().contains("-Error-C_RJDataFile::Save() > Fichier modifie depuis l'analyse : " + log));
-        EXPECT_FALSE(ReadAll(Folder() + "listing.txt").contains(("|" + log + "|").toUtf8()));
-
-        Backup();
-        EXPECT_EQ(EndWord(), "BACKUP_END");
-        EXPECT_EQ(SentJournal(++action).filter(QRegularExpression("^[127]\\|")),
-                  QStringList({"1|" + Key("log.txt")}));
+        EXPECT_EQ(items, QStringList({"1|" + Key("log.txt"), "1|" + Key("ok.txt")}));
         RequestListing();
         const QString line = NewestLines().value(log);
         EXPECT_EQ(line.section('|', 4, 4), QString::number(QFileInfo(log).size()));
@@ -337,7 +341,204 @@ TEST_F(FullRoadTest, AFileWrittenToSinceTheScanIsStoredByTheNextBackupAndComesBa
         EXPECT_EQ(gui.Sent().last(), "14[25]");
         EXPECT_TRUE(SentJournal(++action).contains("RESULTAT|JNL_RESTORE_OK"));
         EXPECT_EQ(ReadAll(other + log), ReadAll(log));
+
+        Backup();
+        EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=5&error_str="); // nothing to send
+        ++action;
     }
+}
+
+// A file rewritten at the same size right after its read, in the second of
+// that read, keeps its date to the second and its size: the run looks at it
+// again once that second is over and the next backup stores it, although
+// the listing's date and size match. The run after that sends nothing.
+TEST_F(FullRoadTest, AChangeInTheSecondOfTheReadIsStoredByTheNextRun)
+{
+    Put("ok.txt", Text(100, 1));
+    Put("same.bin", Random(4096, 1));
+    Select();
+    const QString file = tree + "same.bin";
+    const QByteArray last = Random(4096, 3);
+    qint64 readSecond = -1, rewriteSecond = -2;
+    gui.onSent = [&](const QString& text) {
+        struct stat st {};
+        if (text == "15[3]") {
+            // Written at the start of a second, so that its read falls in it.
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            QThread::msleep(quint64(1000 - now % 1000 + 5));
+            WriteAll(file, Random(4096, 2));
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+            readSecond = st.st_mtim.tv_sec;
+        } else if (text == "16[" + file + "]") {
+            WriteAll(file, last);
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+            rewriteSecond = st.st_mtim.tv_sec;
+        }
+    };
+    Backup();
+    gui.onSent = nullptr;
+    ASSERT_EQ(EndWord(), "BACKUP_END");
+    if (readSecond != rewriteSecond)
+        GTEST_SKIP() << "the machine took more than the rest of the second to read the file";
+    EXPECT_EQ(ReadAll(Data() + "arenvoyer.txt"), (Key("same.bin") + "\n").toUtf8());
+    EXPECT_TRUE(CoreLog().contains("-Error-C_RJActionBackup::backup_execute() > Fichier modifie apres sa lecture, "
+                                   "envoye a la prochaine sauvegarde : "
+                                   + Key("same.bin")));
+
+    Backup();
+    ASSERT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_EQ(SentJournal(2).filter(QRegularExpression("^[127]\\|")), QStringList({"2|" + Key("same.bin")}));
+    EXPECT_FALSE(QFile::exists(Data() + "arenvoyer.txt"));
+    // Two versions of one date and size: the one stored last is listed last.
+    RequestListing();
+    StringFile listing(Data() + "listvault", false, false);
+    QStringList versions;
+    for (quint32 i = 0; i < listing.GetCount(); ++i)
+        if (listing.Get(i).section('|', 2, 2) == file)
+            versions << listing.Get(i);
+    ASSERT_EQ(versions.size(), 2);
+    Restore(false, env.Path("R") + "/", {versions.last()});
+    EXPECT_EQ(ReadAll(env.Path("R") + file), last);
+
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=5&error_str=");
+}
+
+// Files in use while backups run: each backup stores each of them whole, as
+// one version of it, and it comes back. `use` runs on its own thread from
+// the first backup to the end of the last; `check` gets the restored copy.
+class FilesInUseTest : public FullRoadTest {
+protected:
+    void BackUpWhileInUse(const QString& relative, int backups, const std::function<void(std::atomic<bool>&)>& use,
+                          const std::function<void(const QByteArray&)>& check)
+    {
+        Select();
+        const QString file = tree + relative;
+        std::atomic<bool> stop{false};
+        std::thread user([&] { use(stop); });
+        for (int k = 1; k <= backups; ++k) {
+            SCOPED_TRACE(k);
+            Backup();
+            const QStringList journal = SentJournal(2 * k - 1);
+            EXPECT_TRUE(journal.contains((k == 1 ? "1|" : "2|") + Key(relative)));
+            // Only a file the program makes and deletes as it goes (SQLite's
+            // journal) may be gone by its packing, failing its item.
+            const QStringList failed = journal.filter(QRegularExpression("^7\\|"));
+            EXPECT_EQ(failed, failed.filter(QRegularExpression("-journal$")));
+            EXPECT_EQ(EndWord(), failed.isEmpty() ? "BACKUP_END" : "BACKUP_ERROR_END&error_code=1&error_str=");
+            RequestListing();
+            const QString line = NewestLines().value(file);
+            const QString other = env.Path(QStringLiteral("R%1").arg(k));
+            Restore(false, other + "/", {line});
+            EXPECT_EQ(gui.Sent().last(), "14[25]");
+            const QByteArray restored = ReadAll(other + file);
+            EXPECT_EQ(line.section('|', 4, 4), QString::number(restored.size()));
+            check(restored);
+        }
+        stop = true;
+        user.join();
+    }
+};
+
+// An editor's autosave: a whole new file renamed over the old one twice a second.
+TEST_F(FilesInUseTest, AFileReplacedByRenameTwiceASecondIsStoredAsOneWholeVersion)
+{
+    const QString file = tree + "draft.txt";
+    const auto version = [](int k) { return Text(20000 + 37 * k, k); };
+    Put("draft.txt", version(0));
+    BackUpWhileInUse(
+        "draft.txt", 2,
+        [&](std::atomic<bool>& stop) {
+            for (int k = 1; !stop; ++k) {
+                WriteAll(env.Path("draft.new"), version(k));
+                ::rename(QFile::encodeName(env.Path("draft.new")).constData(),
+                         QFile::encodeName(file).constData());
+                QThread::msleep(500);
+            }
+        },
+        [&](const QByteArray& restored) {
+            const int k = restored.mid(5, restored.indexOf(' ', 5) - 5).toInt();
+            EXPECT_EQ(restored, version(k));
+        });
+}
+
+// A log appended every few milliseconds: each backup stores a whole prefix of it.
+TEST_F(FilesInUseTest, ALogAppendedWithoutPauseIsStoredAsAPrefixAtEachBackup)
+{
+    const QString file = tree + "app.log";
+    Put("app.log", Text(300000, 1));
+    BackUpWhileInUse(
+        "app.log", 3,
+        [&](std::atomic<bool>& stop) {
+            QFile out(file);
+            if (!out.open(QIODevice::Append | QIODevice::Unbuffered))
+                return;
+            for (int k = 0; !stop; ++k) {
+                out.write("entry " + QByteArray::number(k) + " of the log\n");
+                QThread::msleep(3);
+            }
+        },
+        [&](const QByteArray& restored) {
+            EXPECT_GE(restored.size(), 300000);
+            EXPECT_TRUE(ReadAll(file).startsWith(restored));
+        });
+}
+
+// A database being written by SQLite: each backup stores the database file;
+// its restored copy passes SQLite's own check.
+TEST_F(FilesInUseTest, AnSQLiteDatabaseBeingWrittenIsStoredAtEachBackup)
+{
+    const QString writer = R"py(
+import os, sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("pragma journal_mode=delete")
+db.execute("create table if not exists t(k integer primary key, v text)")
+while not os.path.exists(sys.argv[2]):
+    db.execute("begin")
+    for i in range(20):
+        db.execute("insert into t(v) values(?)", ("x" * 300,))
+    db.execute("commit")
+    time.sleep(0.005)
+)py";
+    const QString check = R"py(
+import sqlite3, sys
+print(sqlite3.connect(sys.argv[1]).execute("pragma integrity_check").fetchone()[0])
+)py";
+    const QString file = tree + "mail.sqlite";
+    QDir().mkpath(tree);
+    ASSERT_EQ(
+        RunPython(
+            "import sqlite3, sys\nsqlite3.connect(sys.argv[1]).execute('create table t(k integer primary key, v text)')",
+            {file})
+            .exitCode,
+        0);
+    const QString stopFile = env.Path("stop-writing");
+    BackUpWhileInUse(
+        "mail.sqlite", 2,
+        [&](std::atomic<bool>& stop) {
+            std::thread python([&] { RunPython(writer, {file, stopFile}); });
+            while (!stop)
+                QThread::msleep(10);
+            WriteAll(stopFile, "");
+            python.join();
+        },
+        [&](const QByteArray& restored) {
+            WriteAll(env.Path("copy.sqlite"), restored);
+            EXPECT_EQ(RunPython(check, {env.Path("copy.sqlite")}).out, "ok\n");
+            QFile::remove(env.Path("copy.sqlite"));
+        });
+}
+
+// Packages leave the temporary folder once sent.
+TEST_F(FullRoadTest, SentPackagesLeaveTheTemporaryFolder)
+{
+    for (int k = 0; k < 600; ++k)
+        Put(QStringLiteral("small/f%1.txt").arg(k), Text(200 + k, k));
+    Select();
+    Backup();
+    ASSERT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_EQ(Uploads().filter("pqt").size(), 3);
+    EXPECT_EQ(QDir(Tmp() + "Backup").entryList({"pqt*"}, QDir::Files), QStringList());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "DataTestItems.h"
 #include "DataTestUtil.h"
 #include "ToolTestUtil.h"
+#include "base/ConfigFile.h"
 #include "base/Utils.h"
 #include "data/FileScanner.h"
 #include "data/StagedFiles.h"
@@ -19,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -93,6 +96,16 @@ protected:
     static QByteArray ModeAndTime(const QString& path)
     {
         return ProgramOutput("stat", {"-c", "%a %Y", path}).trimmed();
+    }
+
+    // The lines logged at level 1.
+    QStringList Errors() const
+    {
+        QStringList lines;
+        for (const auto& [level, text] : log.Entries())
+            if (level == 1)
+                lines << text;
+        return lines;
     }
 
     RecordingLogger log;
@@ -439,41 +452,55 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
     const auto move = [](const QString& from, const QString& to) {
         ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
     };
+    const QByteArray seen = "the file the scan saw";
+    const QByteArray renamed = "outside the selection";
     struct Case {
         const char* name;
         QString selected;           // the selection's line, after "0|0|"
         std::function<void()> swap; // between the scan and the packing
-        bool packed;
+        QByteArray packed;          // what is packed; none when nothing is
     } cases[] = {
-        {"nothing changed", tree, nullptr, true},
-        {"a folder on the way becomes a link to an outside folder", tree,
+        {"nothing changed", tree, nullptr, seen},
+        {"a folder on the way becomes a link to an outside folder",
+         tree,
          [&] {
              move(tree + "sub", outside + "was");
              ASSERT_TRUE(QFile::link(outside + "sub", tree + "sub"));
          },
-         false},
-        {"a folder on the way is replaced by another folder", tree,
+         {}},
+        {"a folder on the way is replaced by another folder",
+         tree,
          [&] {
              move(tree + "sub", outside + "was");
              move(outside + "sub", tree + "sub");
          },
-         false},
-        {"the file becomes a link to an outside file", tree,
+         {}},
+        {"the file becomes a link to an outside file",
+         tree,
          [&] {
              ASSERT_TRUE(QFile::remove(tree + "sub/victim.txt"));
              ASSERT_TRUE(QFile::link(outside + "sub/victim.txt", tree + "sub/victim.txt"));
          },
-         false},
+         {}},
+        // Saved by rename: the file now in the folder is a whole version of it.
         {"the file is replaced by another file", tree,
-         [&] { move(outside + "sub/victim.txt", tree + "sub/victim.txt"); }, false},
-        {"the folder chosen through a link on its way", way, nullptr, true},
-        {"the file chosen through a link on its way", way + "sub/victim.txt", nullptr, true},
-        {"the file chosen through a link on its way, its folder swapped for a link", way + "sub/victim.txt",
+         [&] { move(outside + "sub/victim.txt", tree + "sub/victim.txt"); }, renamed},
+        {"a FIFO is put in the file's place",
+         tree,
+         [&] {
+             ASSERT_TRUE(QFile::remove(tree + "sub/victim.txt"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(tree + "sub/victim.txt").constData(), 0600), 0);
+         },
+         {}},
+        {"the folder chosen through a link on its way", way, nullptr, seen},
+        {"the file chosen through a link on its way", way + "sub/victim.txt", nullptr, seen},
+        {"the file chosen through a link on its way, its folder swapped for a link",
+         way + "sub/victim.txt",
          [&] {
              move(tree + "sub", outside + "was");
              ASSERT_TRUE(QFile::link(outside + "sub", tree + "sub"));
          },
-         false},
+         {}},
     };
     ScopedMountsText mounts(("/dev/src " + env.Root().chopped(1) + " ext4 rw 0 0\n").toUtf8());
     ASSERT_TRUE(QFile::link(env.Root(), env.Path("way")));
@@ -481,8 +508,8 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
         SCOPED_TRACE(c.name);
         RemoveTree(tree);
         RemoveTree(outside);
-        WriteAll(tree + "sub/victim.txt", "the file the scan saw");
-        WriteAll(outside + "sub/victim.txt", "outside the selection");
+        WriteAll(tree + "sub/victim.txt", seen);
+        WriteAll(outside + "sub/victim.txt", renamed);
         WriteAll(env.Path("dossiers.txt"), "RJ\x01\x01"
                                            "0|0|"
                                                + c.selected.toUtf8() + "\n");
@@ -495,12 +522,12 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
         const std::unique_ptr<I_RJData> item = scanner.GetContainer()->Get(0);
         const QString tar = env.Path("victim.tar");
         QFile::remove(tar);
-        EXPECT_EQ(item->Save(tar), c.packed);
+        const bool packed = !c.packed.isNull();
+        EXPECT_EQ(item->Save(tar), packed);
         QByteArray bytes;
-        EXPECT_EQ(item->SaveToBytes(bytes, 1 << 20), std::optional<bool>(c.packed));
-        if (c.packed) {
-            EXPECT_EQ(ProgramOutput("tar", {"--warning=no-alone-zero-block", "-xOf", tar, "Fic"}),
-                      "the file the scan saw");
+        EXPECT_EQ(item->SaveToBytes(bytes, 1 << 20), std::optional<bool>(packed));
+        if (packed) {
+            EXPECT_EQ(ProgramOutput("tar", {"--warning=no-alone-zero-block", "-xOf", tar, "Fic"}), c.packed);
             EXPECT_EQ(bytes, ReadAll(tar));
         } else {
             EXPECT_FALSE(QFile::exists(tar));
@@ -508,36 +535,40 @@ TEST_F(DataFilePackageTest, AScannedFileIsPackedOnlyWhileItsPathLeadsToTheFileTh
     }
 }
 
-// What is done to a scanned file before it is packed, or while it is read,
-// and whether it is packed after that: a file written to since the scan, or
-// only given another time, would be described with a size or date its bytes
-// do not have.
+// What is done to a scanned file before it is packed, or while it is read:
+// whatever it is, the file opened is one whole version, stored with the size
+// and date it has then.
 struct SinceTheScan {
     const char* name;
     std::function<void(const QString&)> change;
-    bool packed;
+    bool replaces = false; // puts another file at the path: one already open stays the one read
 };
 
 std::vector<SinceTheScan> ChangesSinceTheScan()
 {
     return {
-        {"left alone", [](const QString&) {}, true},
-        {"read", [](const QString& path) { ReadAll(path); }, true},
+        {"left alone", [](const QString&) {}},
+        {"read", [](const QString& path) { ReadAll(path); }},
         {"appended to",
          [](const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::Append));
              ASSERT_EQ(file.write("one more line\n"), 14);
-         },
-         false},
-        {"rewritten to the same size", [](const QString& path) { WriteAll(path, "THE FILE THE SCAN SAW\n"); },
-         false},
-        {"truncated", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 5)); }, false},
+         }},
+        {"rewritten to the same size", [](const QString& path) { WriteAll(path, "THE FILE THE SCAN SAW\n"); }},
+        {"truncated", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 5)); }},
         {"its time changed alone",
          [](const QString& path) {
              ASSERT_EQ(RunProgram("touch", {"-m", "-d", "@1700000001", path}).exitCode, 0);
+         }},
+        {"replaced by rename",
+         [](const QString& path) {
+             WriteAll(path + ".new", "saved whole by its editor\n");
+             ASSERT_EQ(
+                 std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()),
+                 0);
          },
-         false},
+         true},
     };
 }
 
@@ -545,69 +576,69 @@ class DataFileChangedTest : public DataFilePackageTest {
 protected:
     // Packs the scanned file into a package file (Save), then into memory
     // (SaveToBytes), each through `around`, which applies c.change before or
-    // while the packing it is given runs. A file not packed leaves no package
-    // and logs why, once, at level 1.
-    void ExpectPacked(const SinceTheScan& c, const std::function<void(const std::function<void()>&)>& around)
+    // while the packing it is given runs (`whileRead`). The package holds the
+    // file opened as it is after the change, the item describes those bytes,
+    // and nothing is logged.
+    void ExpectStoredAsOpened(const SinceTheScan& c, bool whileRead,
+                              const std::function<void(const std::function<void()>&)>& around)
     {
         const QString file = env.Path("tree/log.txt");
-        const QString line = "-Error-C_RJDataFile::Save() > Fichier modifie depuis l'analyse : " + file;
+        const QByteArray scanned = "the file the scan saw\n";
         for (const bool inMemory : {false, true}) {
             SCOPED_TRACE(inMemory ? "into memory" : "into a package file");
-            const QByteArray scanned = "the file the scan saw\n";
             WriteAll(file, scanned);
             ASSERT_EQ(RunProgram("touch", {"-m", "-d", "@1700000000", file}).exitCode, 0);
             const std::unique_ptr<I_RJData> item = Scanned(file);
             ASSERT_TRUE(item);
-            const int before = int(log.Lines().count(line));
             const QString tar = env.Path("log.tar");
             QFile::remove(tar);
             QByteArray bytes;
             around([&] {
                 if (inMemory)
-                    EXPECT_EQ(item->SaveToBytes(bytes, 1 << 20), std::optional<bool>(c.packed));
+                    EXPECT_EQ(item->SaveToBytes(bytes, 1 << 20), std::optional<bool>(true));
                 else
-                    EXPECT_EQ(item->Save(tar), c.packed);
+                    EXPECT_TRUE(item->Save(tar));
             });
             if (!inMemory)
                 bytes = ReadAll(tar);
-            if (c.packed) {
-                const ProgramResult entry = RunProgram(
-                    "tar", {"--warning=no-alone-zero-block", "-xOf", "-", "Fic"}, bytes);
-                EXPECT_EQ(entry.out, scanned);
-                EXPECT_EQ(log.Lines().count(line), before);
-            } else {
-                EXPECT_FALSE(QFile::exists(tar));
-                EXPECT_EQ(log.Lines().count(line), before + 1);
-            }
+            const bool keptOpen = whileRead && c.replaces;
+            const QByteArray now = keptOpen ? scanned : ReadAll(file);
+            EXPECT_EQ(RunProgram("tar", {"--warning=no-alone-zero-block", "-xOf", "-", "Fic"}, bytes).out, now);
+            struct stat st {};
+            ASSERT_TRUE(StatNow(file, st));
+            C_RJConfigFile store;
+            item->Describe(&store);
+            EXPECT_EQ(store.Get("FSIZE"), QString::number(now.size()));
+            EXPECT_EQ(store.Get("FDMOD"), C_RJDataFileInfo::ScanDate(keptOpen ? 1700000000 : st.st_mtim.tv_sec));
+            EXPECT_EQ(item->GetSize(), now.size());
         }
-        for (const auto& [level, text] : log.Entries())
-            if (text == line)
-                EXPECT_EQ(level, 1);
+        EXPECT_EQ(Errors(), QStringList());
     }
 };
 
 // Between the scan and the packing (the open finds it so).
-TEST_F(DataFileChangedTest, AFileWrittenToSinceTheScanIsNotPacked)
+TEST_F(DataFileChangedTest, AFileChangedSinceTheScanIsStoredAsOpened)
 {
     for (const SinceTheScan& c : ChangesSinceTheScan()) {
         SCOPED_TRACE(c.name);
-        ExpectPacked(c, [&](const std::function<void()>& pack) {
+        ExpectStoredAsOpened(c, false, [&](const std::function<void()>& pack) {
             c.change(env.Path("tree/log.txt"));
             pack();
         });
     }
 }
 
-// At the packing's first read, which waits meanwhile: what it reads is no
-// longer the file the scan saw, although it opened that file.
-TEST_F(DataFileChangedTest, AFileWrittenToWhileItIsReadIsNotPacked)
+// At the packing's first read, which waits meanwhile: that read is made
+// again, and the package holds the open file as the change left it, never a
+// mix (a file renamed over it leaves the open one as it was).
+TEST_F(DataFileChangedTest, AFileWrittenToWhileItIsReadIsReadAgain)
 {
     WriteAll(env.Path("probe"), "a file to watch");
     if (!ChangeAtFirstRead(env.Path("probe"), [] {}).Active())
         GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN: no read can be held";
     for (const SinceTheScan& c : ChangesSinceTheScan()) {
         SCOPED_TRACE(c.name);
-        ExpectPacked(c, [&](const std::function<void()>& pack) {
+        ExpectStoredAsOpened(c, true, [&](const std::function<void()>& pack) {
             const QString file = env.Path("tree/log.txt");
             ChangeAtFirstRead hook(file, [&] { c.change(file); });
             ASSERT_TRUE(hook.Active());
@@ -615,6 +646,86 @@ TEST_F(DataFileChangedTest, AFileWrittenToWhileItIsReadIsNotPacked)
             EXPECT_TRUE(hook.Ran());
         });
     }
+}
+
+// A file gone, or no longer a file, since the scan fails its item, logged.
+TEST_F(DataFileChangedTest, AFileGoneOrNoLongerAFileFailsItsItem)
+{
+    const QString file = env.Path("tree/log.txt");
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        QString line;
+    } cases[] = {
+        {"deleted", [&] { ASSERT_TRUE(QFile::remove(file)); },
+         "-Error-C_RJDataFile::Save() > Impossible d'ouvrir " + file},
+        {"a folder in its place",
+         [&] {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QDir().mkpath(file));
+         },
+         "-Error-C_RJDataFile::Save() > Fichier remplace depuis l'analyse : " + file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(env.Path("tree"));
+        WriteAll(file, "the file the scan saw\n");
+        const std::unique_ptr<I_RJData> item = Scanned(file);
+        ASSERT_TRUE(item);
+        c.change();
+        const qsizetype before = log.Lines().size();
+        EXPECT_FALSE(item->Save(env.Path("gone.tar")));
+        EXPECT_FALSE(QFile::exists(env.Path("gone.tar")));
+        QByteArray bytes;
+        EXPECT_EQ(item->SaveToBytes(bytes, 1 << 20), std::optional<bool>(false));
+        const QStringList lines = log.Lines().mid(before);
+        ASSERT_EQ(lines.size(), 2);
+        for (const QString& line : lines)
+            EXPECT_TRUE(line.startsWith(c.line)) << line.toStdString();
+    }
+}
+
+// A file written without pause never keeps its size and time for a whole
+// read: after the last read, what it read is stored, a prefix of the file,
+// described with the size of those bytes and the date the file had when
+// that read began; the log says so at level 1, and the item asks for a
+// second look.
+TEST_F(DataFileChangedTest, AFileWrittenWithoutPauseIsStoredAsThePrefixLastRead)
+{
+    const QString file = env.Path("tree/busy.log");
+    const QByteArray start = QByteArray("a line of a log written without pause\n").repeated(1 << 20);
+    WriteAll(file, start);
+    const std::unique_ptr<I_RJData> item = Scanned(file);
+    ASSERT_TRUE(item);
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        QFile out(file);
+        if (!out.open(QIODevice::Append | QIODevice::Unbuffered))
+            return;
+        for (int k = 0; !stop; ++k) {
+            out.write("appended line " + QByteArray::number(k) + "\n");
+            ++written;
+        }
+    });
+    while (written == 0)
+        std::this_thread::yield();
+    const QString tar = env.Path("busy.tar");
+    const bool saved = item->Save(tar);
+    stop = true;
+    writer.join();
+    ASSERT_TRUE(saved);
+    const QByteArray stored = RunProgram("tar", {"--warning=no-alone-zero-block", "-xOf", tar, "Fic"}).out;
+    const QByteArray now = ReadAll(file);
+    EXPECT_GE(stored.size(), start.size());
+    EXPECT_LT(stored.size(), now.size());
+    EXPECT_TRUE(now.startsWith(stored));
+    EXPECT_EQ(item->GetSize(), stored.size());
+    EXPECT_EQ(Errors(),
+              QStringList({"-Error-C_RJDataFile::Save() > Fichier modifie pendant la lecture : " + file}));
+    const std::optional<S_RJReadStamp> stamp = item->ReadStamp();
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->size, stored.size());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "data/ToolTar.h"
 
+#include "data/SettledRead.h"
+
 #include "ToolTestUtil.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
@@ -28,11 +30,10 @@ TEST_F(ToolTarTest, MissingLibraryIsLoggedOnceAndEveryCallFails)
         C_RJToolTar tar;
         EXPECT_EQ(QStringList{"-Error-Impossible de charger RJTar.dll"}, log.Lines());
         EXPECT_FALSE(tar.AddTar(env.Path("a.tar"), env.Path("src")));
-        const plat::UniqueFd source(::open(QFile::encodeName(env.Path("src/f")).constData(), O_RDONLY));
-        EXPECT_FALSE(tar.TarFile(source.Get(), env.Path("a.tar")));
         QByteArray archive;
-        EXPECT_FALSE(tar.TarToBytes(source.Get(), archive));
         EXPECT_FALSE(tar.AppendEntry(archive, "f", "f", 0, 0600));
+        char block[512];
+        EXPECT_FALSE(tar.EntryHeader("f", 1, 0, 0600, block));
         EXPECT_TRUE(archive.isEmpty());
     }
     C_RJToolUnTar untar;
@@ -72,10 +73,13 @@ TEST_F(ToolTarTest, PackAndUnpackThroughTheLibrary)
     ASSERT_EQ(RunProgram("touch", {"-d", "@1700000000", one}).exitCode, 0);
     {
         const plat::UniqueFd source(::open(QFile::encodeName(one).constData(), O_RDONLY));
-        ASSERT_TRUE(tar.TarFile(source.Get(), env.Path("one.tar")));
+        S_RJStoredRead read;
+        ASSERT_EQ(C_RJSettledRead(source.Get()).ToFile(env.Path("one.tar"), read),
+                  C_RJSettledRead::E_Result::Stored);
         // A descriptor that is no regular file is refused.
         const plat::UniqueFd folder(::open(QFile::encodeName(env.Path("src")).constData(), O_RDONLY));
-        EXPECT_FALSE(tar.TarFile(folder.Get(), env.Path("folder.tar")));
+        EXPECT_EQ(C_RJSettledRead(folder.Get()).ToFile(env.Path("folder.tar"), read),
+                  C_RJSettledRead::E_Result::Failed);
     }
     ASSERT_TRUE(tar.AddTar(env.Path("all.tar"), env.Path("src/")));
     const ProgramResult r = RunProgram("tar", {"--warning=no-alone-zero-block", "-xOf", env.Path("one.tar"), "Fic"});
@@ -117,7 +121,9 @@ TEST_F(ToolTarTest, ArchiveInMemoryUnpacksAsItsFile)
     ASSERT_EQ(RunProgram("touch", {"-d", "@1600000000", env.Path("src/a.bin")}).exitCode, 0);
     {
         const plat::UniqueFd source(::open(QFile::encodeName(env.Path("src/a.bin")).constData(), O_RDONLY));
-        ASSERT_TRUE(C_RJToolTar().TarFile(source.Get(), env.Path("one.tar")));
+        S_RJStoredRead read;
+        ASSERT_EQ(C_RJSettledRead(source.Get()).ToFile(env.Path("one.tar"), read),
+                  C_RJSettledRead::E_Result::Stored);
     }
     ASSERT_EQ(RunProgram("tar", {"-cf", env.Path("gnu.tar"), "-C", env.Path("src"), "."}).exitCode, 0);
     const QByteArray one = ReadAll(env.Path("one.tar"));

@@ -1,0 +1,1 @@
+sv_add_bench(second_look SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/second_look.cpp LIBS sv_data)

@@ -1,0 +1,107 @@
+#include "data/SecondLook.h"
+#include "data/ResendList.h"
+
+#include "ToolTestUtil.h"
+#include "support/TempEnv.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+class SecondLookTest : public TempEnvTest {
+protected:
+    // The stamp of the file as it is now, read in the current second.
+    static S_RJReadStamp StampNow(const QString& path)
+    {
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        S_RJReadStamp stamp;
+        stamp.path = path;
+        stamp.size = st.st_size;
+        stamp.mtimeSec = st.st_mtim.tv_sec;
+        stamp.mtimeNsec = st.st_mtim.tv_nsec;
+        stamp.device = st.st_dev;
+        stamp.inode = st.st_ino;
+        stamp.readSecond = now.tv_sec;
+        return stamp;
+    }
+};
+
+// Each change made right after the read, in its second, is found once that
+// second is over; a file left alone, or gone, is not. One wait serves all.
+TEST_F(SecondLookTest, FindsTheFilesChangedSinceTheirReadAfterOneWait)
+{
+    const auto rename = [](const QString& from, const QString& to) {
+        ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> change;
+        bool changed;
+    } cases[] = {
+        {"left alone", [](const QString&) {}, false},
+        {"read", [](const QString& path) { ReadAll(path); }, false},
+        {"rewritten at the same size", [](const QString& path) { WriteAll(path, "THE SAME SIZE"); }, true},
+        {"appended to", [](const QString& path) { WriteAll(path, "the same size and more"); }, true},
+        {"replaced by rename",
+         [&](const QString& path) {
+             WriteAll(path + ".new", "the same size");
+             rename(path + ".new", path);
+         },
+         true},
+        {"deleted", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, false},
+    };
+    C_RJSecondLook look;
+    QStringList expected;
+    for (const auto& c : cases) {
+        const QString path = env.Path(QString::fromLatin1(c.name));
+        WriteAll(path, "the same size");
+        look.Add(c.name, StampNow(path));
+        c.change(path);
+        if (c.changed)
+            expected << c.name;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(look.Changed(), expected);
+    EXPECT_LT(timer.elapsed(), 1100);
+    // The second is over: a later look waits no more.
+    timer.restart();
+    EXPECT_EQ(look.Changed(), expected);
+    EXPECT_LT(timer.elapsed(), 100);
+    EXPECT_EQ(C_RJSecondLook().Changed(), QStringList());
+}
+
+// The list survives the run: keys added stay until a run stores their files;
+// an empty list leaves no file.
+TEST_F(SecondLookTest, TheResendListKeepsItsKeysUntilTheirFilesAreSent)
+{
+    const QString path = env.Path("arenvoyer.txt");
+    {
+        C_RJResendList list(path);
+        EXPECT_TRUE(list.Keys().isEmpty());
+        list.Add({"0|0|/a b/c", "0|0|/été|x"});
+        ASSERT_TRUE(list.Save());
+    }
+    C_RJResendList list(path);
+    EXPECT_EQ(list.Keys(), QSet<QString>({"0|0|/a b/c", "0|0|/été|x"}));
+    list.Sent("0|0|/a b/c");
+    list.Sent("0|0|/not listed");
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ(C_RJResendList(path).Keys(), QSet<QString>({"0|0|/été|x"}));
+    list.Sent("0|0|/été|x");
+    ASSERT_TRUE(list.Save());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
