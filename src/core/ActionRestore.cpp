@@ -29,8 +29,8 @@ constexpr qint64 kInMemory = 4LL << 20;
 // refused by the stored item's listed size.
 constexpr qint64 kDownloadLimit = 2 * kInMemory;
 // The package of a file: its header, the padding to a whole block and the
-// end blocks, with room to spare. An expansion beyond the file's limit and
-// this goes on through the Backup folder.
+// end blocks, with room to spare. An item held in memory that expands
+// beyond both goes on through the Backup folder.
 constexpr qint64 kPackageSlack = 1LL << 20;
 
 bool FetchedInMemory(I_RJData* item, const S_RJStoredCheck& check, int version)
@@ -261,12 +261,12 @@ bool C_RJActionRestore::FetchToDisk(const QString& reference, const S_RJStoredCh
     RemoveIfThere(downloaded);
     if (IsCancelled())
         return false;
+    m_showStep(kStepExpand);
     return deciphered == local || ExpandOnDisk(deciphered, item, version, local);
 }
 
 bool C_RJActionRestore::ExpandOnDisk(const QString& deciphered, I_RJData* item, int version, const QString& local)
 {
-    m_showStep(kStepExpand);
     if (!m_unpack.Expand(deciphered, local, item->GetSize(), version)) {
         LogError(QStringLiteral("Erreur lors de la décompression de ") + item->GetName());
         m_failure = E_RJRestoreFailure::Network;
