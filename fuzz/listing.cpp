@@ -6,6 +6,7 @@
 #include "data/DataFile.h"
 #include "data/DataLVFormat.h"
 #include "data/RJBackVaultFile.h"
+#include "data/RecordNames.h"
 
 #include "FuzzFiles.h"
 
@@ -46,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             // A check is taken only whole and in the backup's own form.
             const S_RJStoredCheck check = container.GetStoredCheck();
             if (check.IsKnown() != (check.size >= 0) || (check.IsKnown() && check.crc.size() != 9))
+                __builtin_trap();
+            // A file put back under a root never takes a name the records
+            // cannot carry.
+            if (item->GetType() == kDataFile && item->IsPlaceable(QStringLiteral("/fuzz-root/"), false)
+                && !IsCarriableName(item->GetName().toUtf8()))
                 __builtin_trap();
         }
         C_RJDataFileInfo info;

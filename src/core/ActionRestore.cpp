@@ -10,7 +10,10 @@
 #include "data/Data.h"
 #include "data/DataFile.h"
 #include "data/FileIO.h"
+#include "data/RecordNames.h"
 #include "net/FormValue.h"
+#include "platform/FdIO.h"
+#include "platform/FileAt.h"
 
 namespace {
 
@@ -23,10 +26,11 @@ constexpr quint32 kStepRestore = 33;
 // memory: no working file is written, read back and removed for them.
 constexpr qint64 kInMemory = 4LL << 20;
 // A download that grows beyond this is ended; a longer but smaller one is
-// refused by the listed size.
+// refused by the stored item's listed size.
 constexpr qint64 kDownloadLimit = 2 * kInMemory;
 // The package of a file: its header, the padding to a whole block and the
-// end blocks, with room to spare.
+// end blocks, with room to spare. An item held in memory that expands
+// beyond both goes on through the Backup folder.
 constexpr qint64 kPackageSlack = 1LL << 20;
 
 bool FetchedInMemory(I_RJData* item, const S_RJStoredCheck& check, int version)
@@ -35,14 +39,16 @@ bool FetchedInMemory(I_RJData* item, const S_RJStoredCheck& check, int version)
            check.size <= kInMemory && item->GetSize() >= 0 && item->GetSize() <= kInMemory;
 }
 
+// The texts name stored files: shown with their control characters as '?'.
 void LogError(const QString& text)
 {
-    LogText(1, QStringLiteral("-Error-C_RJActionRestore::restore_file() > ") + text);
+    LogText(1, QStringLiteral("-Error-C_RJActionRestore::restore_file() > ") + PrintableName(text));
 }
 
 void LogExisting(const QString& name)
 {
-    LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name + QStringLiteral(" déjà existant."));
+    LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + PrintableName(name)
+                   + QStringLiteral(" déjà existant."));
 }
 
 // The restored path, or "exist" when `keep` finds the place taken.
@@ -148,8 +154,8 @@ bool C_RJActionRestore::Download(const QString& reference, const QString& local,
 bool C_RJActionRestore::Verify(const QString& local, const S_RJStoredCheck& check, const QString& name)
 {
     if (!check.IsKnown()) {
-        LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + name +
-                       QStringLiteral(" : intégrité non vérifiable (ni taille ni CRC dans la liste)"));
+        LogText(2, QStringLiteral("C_RJActionRestore::restore_file() > ") + PrintableName(name)
+                       + QStringLiteral(" : intégrité non vérifiable (ni taille ni CRC dans la liste)"));
         return true;
     }
     QString why;
@@ -221,7 +227,7 @@ S_RJFetched C_RJActionRestore::FetchItem(const QString& reference, const S_RJSto
     }
 
     if (FetchedInMemory(item, check, version)) {
-        FetchInMemory(reference, check, item, flat, fetched);
+        FetchInMemory(reference, check, item, version, flat, fetched);
         return fetched;
     }
     const QString local = GetAppCenter()->GetBackupPath() + reference;
@@ -255,12 +261,14 @@ bool C_RJActionRestore::FetchToDisk(const QString& reference, const S_RJStoredCh
     RemoveIfThere(downloaded);
     if (IsCancelled())
         return false;
-
     m_showStep(kStepExpand);
-    if (deciphered == local)
-        return true;
+    return deciphered == local || ExpandOnDisk(deciphered, item, version, local);
+}
+
+bool C_RJActionRestore::ExpandOnDisk(const QString& deciphered, I_RJData* item, int version, const QString& local)
+{
     if (!m_unpack.Expand(deciphered, local, item->GetSize(), version)) {
-        LogError(QStringLiteral("Erreur lors de la décompression de ") + name);
+        LogError(QStringLiteral("Erreur lors de la décompression de ") + item->GetName());
         m_failure = E_RJRestoreFailure::Network;
         return false;
     }
@@ -269,7 +277,7 @@ bool C_RJActionRestore::FetchToDisk(const QString& reference, const S_RJStoredCh
 }
 
 void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item,
-                                      bool flat, S_RJFetched& fetched)
+                                      int version, bool flat, S_RJFetched& fetched)
 {
     const QString name = item->GetName();
     QByteArray bytes;
@@ -296,7 +304,7 @@ void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStored
     if (!item->IsCompressible()) {
         package = std::move(bytes);
     } else {
-        switch (m_unpack.Expand(bytes, package, item->GetSize(), item->GetSize() + kPackageSlack, name)) {
+        switch (m_unpack.Expand(bytes, package, item->GetSize(), kInMemory + kPackageSlack, name)) {
         case C_RJToolUnGzip::E_Result::Done:
             break;
         case C_RJToolUnGzip::E_Result::Failed:
@@ -304,10 +312,9 @@ void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStored
             m_failure = E_RJRestoreFailure::Network;
             return;
         case C_RJToolUnGzip::E_Result::TooLarge:
-            // More than the listed size and a package's headers: whatever it
-            // holds is not the file that was saved, at every download.
-            LogError(QStringLiteral("Taille différente de la liste : ") + name);
-            m_failure = E_RJRestoreFailure::Local;
+            // The file is larger than its listing said: it is expanded
+            // through the Backup folder, as a large item is.
+            ExpandBeyondMemory(reference, bytes, item, version, fetched);
             return;
         }
     }
@@ -317,6 +324,29 @@ void C_RJActionRestore::FetchInMemory(const QString& reference, const S_RJStored
     fetched.ready = fetched.staged != nullptr;
     if (!fetched.ready)
         m_failure = E_RJRestoreFailure::Local;
+}
+
+void C_RJActionRestore::ExpandBeyondMemory(const QString& reference, const QByteArray& deciphered, I_RJData* item,
+                                           int version, S_RJFetched& fetched)
+{
+    const QString local = GetAppCenter()->GetBackupPath() + reference;
+    const QString compressed = local + QStringLiteral(".gz");
+    bool written;
+    {
+        const plat::UniqueFd out(OpenPrivateFile(compressed));
+        written = out && plat::WriteAll(out.Get(), deciphered);
+    }
+    if (!written) {
+        LogError(QStringLiteral("Impossible d'ecrire ") + compressed);
+        m_failure = E_RJRestoreFailure::Local;
+        Discard(reference);
+        return;
+    }
+    fetched.ready = ExpandOnDisk(compressed, item, version, local);
+    if (fetched.ready)
+        fetched.local = local;
+    else
+        Discard(reference);
 }
 
 QString C_RJActionRestore::Place(const S_RJFetched& fetched, I_RJData* item, bool flat)

@@ -103,13 +103,19 @@ private:
     // folder; false leaves working files for the caller to discard.
     bool FetchToDisk(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, int version,
                      const QString& local);
+    // The gunzip of `deciphered` into `local`, removed once expanded.
+    bool ExpandOnDisk(const QString& deciphered, I_RJData* item, int version, const QString& local);
     // Logs the damage, unless a cancel cut the check short; false.
     bool Refuse(const QString& name, const QString& why);
     // The download, check, decipher and expansion of a small file item in
     // memory: nothing of it reaches the disk before its temporary file
-    // beside its place.
-    void FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, bool flat,
-                       S_RJFetched& fetched);
+    // beside its place, unless it expands beyond what is kept in memory.
+    void FetchInMemory(const QString& reference, const S_RJStoredCheck& check, I_RJData* item, int version,
+                       bool flat, S_RJFetched& fetched);
+    // Goes on with such an item through the Backup folder, from its
+    // deciphered bytes.
+    void ExpandBeyondMemory(const QString& reference, const QByteArray& deciphered, I_RJData* item, int version,
+                            S_RJFetched& fetched);
 
     I_RJCommandReceive* m_receiver = nullptr;
     // Kept loaded for the worker's life: the items open their own unpacker

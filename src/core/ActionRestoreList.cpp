@@ -11,6 +11,7 @@
 #include "core/RestoreProgress.h"
 #include "data/Data.h"
 #include "data/DataLVFormat.h"
+#include "data/RecordNames.h"
 #include "data/RestoreRun.h"
 #include "data/StagedFiles.h"
 #include "data/StringFile.h"
@@ -56,8 +57,8 @@ quint64 SizeOf(const S_RJRestoreEntry& entry)
 
 void LogRun(int level, const QString& text)
 {
-    LogText(level, (level == 1 ? QStringLiteral("-Error-") : QString()) +
-                       QStringLiteral("C_RJActionRestoreList::restore_execute() > ") + text);
+    LogText(level, (level == 1 ? QStringLiteral("-Error-") : QString())
+                       + QStringLiteral("C_RJActionRestoreList::restore_execute() > ") + PrintableName(text));
 }
 
 } // namespace
@@ -185,8 +186,7 @@ QString C_RJActionRestoreList::RetryAfter(QString path, S_RJRestoreEntry& entry,
 {
     int attempt = 0;
     // Only what the network did may go otherwise at another try: a refused
-    // name, a place that cannot be made or a file of another size fails alike
-    // every time.
+    // name or a place that cannot be made fails alike every time.
     while (path.isEmpty() && m_worker.GetFailure() == E_RJRestoreFailure::Network && ++attempt < kTries)
         path = m_worker.restore_file(entry.reference, entry.check, entry.item.get(), target, replace, entry.version,
                                      false);
@@ -265,7 +265,8 @@ int C_RJActionRestoreList::restore_execute(QString target, bool replace, const Q
             LogRun(1, QStringLiteral("Erreur de format : ") + StripTrailingNewlines(line));
             continue;
         }
-        const QString& name = entry->name;
+        // As the window shows it.
+        const QString name = PrintableName(entry->name);
         const quint64 size = quint64(qMax<qint64>(0, entry->item->GetSize()));
         m_worker.SetCompressed(entry->item->IsCompressible());
         SendCurrentFile(name, j + 1, count, handled, size, total);

@@ -6,13 +6,13 @@
 #include "base/Utils.h"
 #include "data/DataLVFormat.h"
 #include "data/FileIO.h"
+#include "data/RecordNames.h"
 #include "data/StringFile.h"
 #include "data/ToolTar.h"
 #include "platform/FdIO.h"
 
 #include <QDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -26,7 +26,11 @@ const QString kPackedFormats = QStringLiteral(
     "flac,apc,ogg,mp4,r01,avi,zip,rar,cab,divx,arj,lha,ace,bz,bz2,lzh,tbz,tbz2,gz,tgz,gzip,arc,z,gif,jpg,jpeg,png,"
     "mp3,mpg,mpeg,jar,wmv,m2v,mpa,sit,dmg");
 
-void logError(const QString& text) { LogText(1, QStringLiteral("-Error-") + text); }
+// The texts name files: shown with their control characters as '?'.
+void logError(const QString& text)
+{
+    LogText(1, QStringLiteral("-Error-") + PrintableName(text));
+}
 
 QString escapeField(QString text) { return text.replace(QLatin1Char('|'), QStringLiteral("||")); }
 
@@ -58,26 +62,15 @@ QStringList splitTextForm(const QString& line)
     return fields;
 }
 
-bool isControl(QChar c)
-{
-    return c.unicode() < 0x20 || c.unicode() == 0x7F;
-}
-
-// "." and ".." segments and control characters (NUL among them) have no
-// place in a stored path: the backup never stores such a name.
+// Whether a restore may use a stored path: it holds none of the characters
+// the records cannot carry, which the backup never stores, nor NUL, and no
+// "." or ".." segment. Any other character, a tab among them, is the name's.
 bool isCleanPath(const QString& path)
 {
-    if (std::any_of(path.begin(), path.end(), isControl))
+    if (!IsCarriableName(path.toUtf8()) || path.contains(QChar(0)))
         return false;
     const QStringList parts = path.split(QLatin1Char('/'));
     return !parts.contains(QStringLiteral(".")) && !parts.contains(QStringLiteral(".."));
-}
-
-// The path with its control characters shown as '?', for a log line.
-QString printablePath(QString path)
-{
-    std::replace_if(path.begin(), path.end(), isControl, QLatin1Char('?'));
-    return path;
 }
 
 // "C:/Docs" -> "C/Docs"; a path without a drive letter only loses its leading '/'.
@@ -236,12 +229,13 @@ qint64 C_RJDataFile::GetSize()
 // Where a restore puts the file: its own place without a root, links followed
 // down to its own place's base only; under a root the path with a drive
 // letter's ':' dropped, or the bare name when flat. Paths come from the
-// service's listing: a target outside the root, a relative own place or a
-// "."/".." segment is refused.
+// service's listing: a name the backup never stores, a target outside the
+// root, a relative own place or a "."/".." segment is refused.
 bool C_RJDataFile::Target(const QString& root, bool flat, S_RJRestoreTarget& target) const
 {
     const QString& path = m_info->path;
-    bool ok = isCleanPath(path) && isCleanPath(m_info->storedPath) && !GetNamePart(path).isEmpty();
+    bool ok = !m_info->HasFlag(C_RJDataFileInfo::FlagListedUncarriable) && isCleanPath(path)
+              && isCleanPath(m_info->storedPath) && !GetNamePart(path).isEmpty();
     if (ok && root.isEmpty()) {
         const QString base = path.startsWith(m_ownBase) ? m_ownBase : QStringLiteral("/");
         target = {base, path.mid(base.size()), false};
@@ -257,20 +251,14 @@ bool C_RJDataFile::Target(const QString& root, bool flat, S_RJRestoreTarget& tar
              && cleanTarget.startsWith(cleanRoot == QLatin1String("/") ? cleanRoot : cleanRoot + QLatin1Char('/'));
     }
     if (!ok)
-        logError(QStringLiteral("C_RJDataFile::Restore() > Chemin refusé : ") + printablePath(path));
+        logError(QStringLiteral("C_RJDataFile::Restore() > Chemin refusé : ") + path);
     return ok;
 }
 
 bool C_RJDataFile::IsPlaceable(const QString& root, bool flat)
 {
     S_RJRestoreTarget target;
-    if (!Target(root, flat, target))
-        return false;
-    // No file has a size that does not read: none could be put in place.
-    if (IsListedSize(m_info->SizeText()))
-        return true;
-    logError(QStringLiteral("C_RJDataFile::Restore() > Taille illisible dans la liste : ") + m_info->path);
-    return false;
+    return Target(root, flat, target);
 }
 
 bool C_RJDataFile::Exists(const QString& root)
@@ -318,7 +306,7 @@ std::unique_ptr<C_RJRestoredFile> C_RJDataFile::StageThrough(
             // in every header; such a file comes back with 0666 less the
             // umask, as it always did.
             const std::optional<unsigned> mode = entry.mode == 0777 ? std::nullopt : std::optional(entry.mode);
-            return SealAsListed(*file, mode, entry.mtime) ? std::move(file) : nullptr;
+            return SealNotingListedSize(*file, mode, entry.mtime) ? std::move(file) : nullptr;
         }
         logError(QStringLiteral("Erreur lors de untar de ") + target.Path() +
                  (attempt == 0 ? QStringLiteral(" - retry") : QString()));
@@ -331,7 +319,7 @@ std::unique_ptr<C_RJRestoredFile> C_RJDataFile::CopyPackage(const S_RJRestoreTar
                                                             const std::function<bool(int)>& copy) const
 {
     auto out = std::make_unique<C_RJRestoredFile>(target);
-    if (out->Open() && copy(out->Descriptor()) && SealAsListed(*out, std::nullopt, std::nullopt))
+    if (out->Open() && copy(out->Descriptor()) && SealNotingListedSize(*out, std::nullopt, std::nullopt))
         return out;
     logError(QStringLiteral("Impossible de copier ") + target.Path());
     return nullptr;

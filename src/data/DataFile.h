@@ -20,8 +20,18 @@ struct S_RJTarEntry;
 class C_RJDataFileInfo : public I_RJDataInfo {
 public:
     // FlagSelectedPath: chosen by its own path (not found by walking a folder),
-    // so it may be reached through a link.
-    enum Flag : quint64 { FlagR = 1, FlagW = 2, FlagFile = 4, FlagFolder = 8, FlagS = 16, FlagSelectedPath = 32 };
+    // so it may be reached through a link. FlagListedUncarriable: the
+    // listing's stored path is no name the records carry (bytes that are not
+    // UTF-8 among them), so it names no file here.
+    enum Flag : quint64 {
+        FlagR = 1,
+        FlagW = 2,
+        FlagFile = 4,
+        FlagFolder = 8,
+        FlagS = 16,
+        FlagSelectedPath = 32,
+        FlagListedUncarriable = 64
+    };
 
     C_RJDataFileInfo() = default;
     // A scanned file: version "2"; compress flag, category and stored path
@@ -113,9 +123,10 @@ private:
                                                    const std::function<bool(int, S_RJTarEntry&)>& unpack) const;
     std::unique_ptr<C_RJRestoredFile> CopyPackage(const S_RJRestoreTarget& target,
                                                   const std::function<bool(int)>& copy) const;
-    // Seals the written file when it has the listed size; a file of another
-    // size is not the one that was saved (logged, false).
-    bool SealAsListed(C_RJRestoredFile& file, std::optional<unsigned> mode, std::optional<qint64> mtime) const;
+    // Seals the written file; a size other than the listed one, or a listed
+    // size that does not read, is logged.
+    bool SealNotingListedSize(C_RJRestoredFile& file, std::optional<unsigned> mode,
+                              std::optional<qint64> mtime) const;
 
     std::unique_ptr<C_RJDataFileInfo> m_info;
     QString m_ownBase = QStringLiteral("/");

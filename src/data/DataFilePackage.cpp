@@ -3,6 +3,7 @@
 
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "data/RecordNames.h"
 #include "data/SettledRead.h"
 #include "data/ToolTar.h"
 #include "platform/FileIdentity.h"
@@ -151,20 +152,23 @@ std::optional<bool> C_RJDataFile::SaveToBytes(QByteArray& package, qint64 limit)
     return true;
 }
 
-bool C_RJDataFile::SealAsListed(C_RJRestoredFile& file, std::optional<unsigned> mode,
-                                std::optional<qint64> mtime) const
+bool C_RJDataFile::SealNotingListedSize(C_RJRestoredFile& file, std::optional<unsigned> mode,
+                                        std::optional<qint64> mtime) const
 {
     struct stat st {};
     if (::fstat(file.Descriptor(), &st) != 0)
         return false;
+    // The listed size is the service's copy of what was stored, not a check
+    // of the bytes: those passed the download's CRC and the package's own
+    // checks, so another size or one that does not read is only told.
     // Read as text: a listed size beyond any file's reads as no size at all.
     bool listed = false;
     const qint64 size = m_info->SizeText().toLongLong(&listed);
-    if (!listed || size != st.st_size) {
+    if (!listed || size != st.st_size)
         LogText(1, QStringLiteral("-Error-C_RJDataFile::Restore() > Taille différente de la liste : ")
-                       + file.Path()
-                       + QStringLiteral(" (%1 octets au lieu de %2)").arg(st.st_size).arg(m_info->SizeText()));
-        return false;
-    }
+                       + PrintableName(file.Path())
+                       + QStringLiteral(" (%1 octets au lieu de %2)")
+                             .arg(st.st_size)
+                             .arg(PrintableName(m_info->SizeText())));
     return file.Seal(mode, mtime);
 }

@@ -3,6 +3,7 @@
 #include "base/PathAliases.h"
 #include "base/Utils.h"
 #include "data/DataFile.h"
+#include "data/RecordNames.h"
 #include "data/StringFile.h"
 
 #include <QRegularExpression>
@@ -72,6 +73,12 @@ struct C_RJDataLVFormat::Line {
         }
     }
     bool Is(int k, char c) const { return end[k] - start[k] == 1 && bytes[start[k]] == c; }
+    // Whether the field is a name the records carry; a '|' in it (written
+    // "||") is not.
+    bool IsCarriable(int k) const
+    {
+        return IsCarriableName(bytes.constData() + start[k], size_t(end[k] - start[k]));
+    }
     QString Field(int k) const
     {
         // One digit (categories, flags) without an allocation.
@@ -208,6 +215,7 @@ std::unique_ptr<I_RJData> C_RJDataLVFormat::FileItem(quint32 index, Line& line)
     auto record = std::make_unique<C_RJDataFileInfo>();
     record->category = line.Field(1);
     record->storedPath = line.Field(2);
+    record->SetFlags(C_RJDataFileInfo::FlagListedUncarriable, !line.IsCarriable(2));
     // "0|0|" stands for the path itself.
     record->path = record->category == QLatin1String("0")
                        ? record->storedPath

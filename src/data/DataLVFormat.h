@@ -17,8 +17,7 @@ using MailItemFactory = std::function<std::unique_ptr<I_RJData>(const QStringLis
 void SetMailItemFactory(MailItemFactory factory);
 
 // Whether a size field of the listing reads as a size: decimal digits, no
-// more than a 63-bit number always holds. A file whose size does not read is
-// not restored.
+// more than a 63-bit number always holds.
 bool IsListedSize(const QString& text);
 
 // The size and CRC-32 of a stored item, as the backup wrote them in its

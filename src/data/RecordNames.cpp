@@ -1,5 +1,7 @@
 #include "data/RecordNames.h"
 
+#include <algorithm>
+
 namespace {
 
 // Length of the valid UTF-8 sequence at p (at most `left` bytes), 0 when invalid.
@@ -73,3 +75,10 @@ QString CarriableText(const QByteArray& path)
     return QString::fromUtf8(safe);
 }
 
+QString PrintableName(QString name)
+{
+    std::replace_if(
+        name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; },
+        QLatin1Char('?'));
+    return name;
+}

@@ -21,3 +21,8 @@ inline bool HasLineBreak(const QString& text)
 
 // The bytes with each one the records cannot carry shown as '?', for logs.
 QString CarriableText(const QByteArray& path);
+
+// A name as a log line or the window shows it: each control character (a
+// tab, an escape, NUL...) as '?', so that no name breaks a line or moves
+// the text.
+QString PrintableName(QString name);

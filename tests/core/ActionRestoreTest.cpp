@@ -7,6 +7,7 @@
 #include "base/Utils.h"
 #include "core/ActionRequestList.h"
 #include "core/ActionRestoreList.h"
+#include "data/RecordNames.h"
 #include "data/StagedFiles.h"
 #include "data/StringFile.h"
 #include "support/FakeClock.h"
@@ -499,15 +500,15 @@ TEST_F(RestoreTest, ListedSizeAndCrcDecideWhenTheyHaveTheBackupsForm)
 }
 
 // Small items are fetched in memory; a large one goes through the Backup
-// folder and comes back whole. One whose expansion outgrows the size its
-// listing gives by more than a package's headers (a file that grew while it
-// was saved) is not the listed file: it fails at its first download, with
-// nothing put in place. None leaves a working file behind.
-TEST_F(RestoreTest, LargeItemsGoThroughTheBackupFolderAndOutgrownOnesFail)
+// folder and comes back whole. One whose expansion outgrows what is kept in
+// memory (a file listed far smaller than it is) goes on through the Backup
+// folder from the bytes downloaded once, and comes back whole with the
+// mismatch logged. None leaves a working file behind.
+TEST_F(RestoreTest, LargeItemsAndOnesListedSmallGoThroughTheBackupFolder)
 {
     const QString large = tree + "large.log", grown = tree + "grown.log";
     WriteAll(large, Text(300000, "large"));    // beyond what is fetched in memory
-    WriteAll(grown, Text(150000, "grown"));
+    WriteAll(grown, Text(400000, "grown"));
     QStringList choice = {lines[0], StoreFile(large, true)};
     QStringList fields = StoreFile(grown, true).split('|');
     fields[4] = "1000";
@@ -517,14 +518,14 @@ TEST_F(RestoreTest, LargeItemsGoThroughTheBackupFolderAndOutgrownOnesFail)
     RecordingLogger log(2);
     C_RJActionRestoreList prototype;
     Run(prototype, Restore(false, root, DataFolder() + "torestore-large"));
-    EXPECT_EQ(gui.Texts().last(), "14[24]");
-    for (const QString& path : {paths[0], large})
+    EXPECT_EQ(gui.Texts().last(), "14[25]");
+    for (const QString& path : {paths[0], large, grown})
         EXPECT_EQ(ReadAll(root + path.mid(1)), ReadAll(path)) << path.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(root + grown.mid(1)));
-    EXPECT_TRUE(log.Has("-Error-C_RJActionRestore::restore_file() > Taille différente de la liste : " + grown));
-    QString journal;
-    JournalKeys(&journal);
-    EXPECT_TRUE(journal.contains("\n6|0|0|" + grown + "\n")) << journal.toStdString();
+    EXPECT_TRUE(log.Has(QStringLiteral("-Error-C_RJDataFile::Restore() > Taille différente de la liste : %1 "
+                                       "(%2 octets au lieu de 1000)")
+                            .arg(root + grown.mid(1))
+                            .arg(QFileInfo(grown).size())));
+    EXPECT_EQ(JournalKeys().count("3"), 3);
     EXPECT_EQ(Downloads(), 3);
     EXPECT_EQ(BackupFiles(), QStringList());
 }
@@ -849,26 +850,36 @@ TEST_F(RestoreTest, WithoutTheAccountsKeysNothingIsRestored)
                     .contains("-Error-C_RJAction::HasCipherKeys() > no account keys: not started"));
 }
 
-// Listing lines whose path or reference would reach outside, names that hold
-// a control character, and a line that is no listing line: each is refused
-// once, at once, without a download or another try, by one lane or by
-// several; the good entry is restored.
-TEST_F(RestoreTest, UnsafeEntriesAreRefused)
+// Listing lines whose path or reference would reach outside, names the
+// backup never stores ('|', '\\', a line break, bytes that are not UTF-8)
+// and a line that is no listing line: each is refused once, at once, without
+// a download or another try, by one lane or by several. Names with
+// any other control character are the files' own: restored under that very
+// name, and logged with it shown as '?'.
+TEST_F(RestoreTest, UnsafeEntriesAreRefusedAndControlCharactersComeBack)
 {
     const QString root = env.Path("R/");
-    QString dotdot = lines[0];
-    dotdot.replace("|" + tree + "a.txt|", "|" + tree + "../../escape.txt|");
-    const QStringList controls = {"a\x01.txt", "\x1b[2Ja.txt", "a\x7f.txt"};
-    QStringList named;
+    const auto named = [&](const QString& name) {
+        return QString(lines[0]).replace("|" + tree + "a.txt|", "|" + tree + name + "|");
+    };
+    const QStringList refused = {named("../../escape.txt"), named("a||b.txt"), named("a\\b.txt"),
+                                 named("a\rb.txt"), named(QString::fromUtf8("not\xc3\xa9utf8.txt"))};
+    const QStringList controls = {"tab\there", "a\x01.txt", "\x1b[2Ja.txt", "a\x7f.txt"};
+    QStringList kept;
     for (const QString& name : controls)
-        named << QString(lines[0]).replace("|" + tree + "a.txt|", "|" + tree + name + "|");
+        kept << named(name);
     QString slashRef = lines[1];
     slashRef.replace("|r2|", "|store/r2|");
     QString parentRef = lines[1];
     parentRef.replace("|r2|", "|..|");
     const QString notListing = "this is not a listing line\n";
     const QString choice = DataFolder() + "torestore2";
-    WriteChoiceList(choice, QStringList{dotdot} + named + QStringList{slashRef, notListing, parentRef, lines[3]});
+    WriteChoiceList(choice, refused + kept + QStringList{slashRef, notListing, parentRef, lines[3]});
+    // The same length in bytes: the list's index still holds.
+    QByteArray bytes = ReadAll(choice);
+    ASSERT_EQ(bytes.count("not\xc3\xa9utf8"), 1);
+    bytes.replace("not\xc3\xa9utf8", "not\xff\xfeutf8");
+    WriteAll(choice, bytes);
     for (const char* lanes : {"1", "4"}) {
         SCOPED_TRACE(lanes);
         core->GetConfig().Set("backup_threads", lanes);
@@ -882,18 +893,42 @@ TEST_F(RestoreTest, UnsafeEntriesAreRefused)
         EXPECT_FALSE(QFile::exists(root + "escape.txt"));
         EXPECT_TRUE(
             log.Has("C_RJActionRestoreList::restore_execute() > Erreur de format : this is not a listing line"));
-        EXPECT_EQ(JournalKeys(),
-                  QStringList({"HEURE_DEBUT", "6", "6", "6", "6", "6", "6", "3", "HEURE_FIN", "DUREE",
-                               "NB_FICHIER", "TAILLE", "DEBIT", "CODE", "RESULTAT", "DATE"}));
-        EXPECT_EQ(log.Lines().filter("Chemin refusé : ").size(), 1 + controls.size());
-        EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Chemin refusé : " + tree + "../../escape.txt"));
-        EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Chemin refusé : " + tree + "?[2Ja.txt"));
+        QStringList keys{"HEURE_DEBUT"};
+        for (int k = 0; k < refused.size(); ++k)
+            keys << "6";
+        for (int k = 0; k < controls.size(); ++k)
+            keys << "3";
+        keys << "6"
+             << "6"
+             << "3"
+             << "HEURE_FIN"
+             << "DUREE"
+             << "NB_FICHIER"
+             << "TAILLE"
+             << "DEBIT"
+             << "CODE"
+             << "RESULTAT"
+             << "DATE";
+        EXPECT_EQ(JournalKeys(), keys);
+        EXPECT_EQ(log.Lines().filter("Chemin refusé : ").size(), refused.size())
+            << log.Lines().filter("-Error-").join('\n').toStdString();
+        for (const char* shown : {"../../escape.txt", "a|b.txt", "a\\b.txt", "a?b.txt"})
+            EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Chemin refusé : " + tree + shown)) << shown;
         EXPECT_EQ(log.Lines().filter("Référence refusée pour ").size(), 2);
-        // Only the good entry went out.
-        EXPECT_EQ(Downloads(), 1);
+        // The good entries went out, and only they.
+        EXPECT_EQ(Downloads(), 1 + controls.size());
         EXPECT_EQ(ReadAll(root + paths[3].mid(1)), ReadAll(paths[3]));
-        EXPECT_EQ(QDir(root + tree.mid(1)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                  QStringList({"sub dir"}));
+        for (const QString& name : controls)
+            EXPECT_EQ(ReadAll(root + tree.mid(1) + name), ReadAll(paths[0])) << PrintableName(name).toStdString();
+        EXPECT_TRUE(
+            log.Has("C_RJActionRestoreList::restore_execute() > Restauration de : " + tree + "?[2Ja.txt OK."));
+        EXPECT_TRUE(log.Lines().filter(QRegularExpression("[\\x00-\\x1f\\x7f]")).isEmpty());
+        QStringList names = QDir(root + tree.mid(1)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QStringList expected = controls;
+        expected << "sub dir";
+        names.sort();
+        expected.sort();
+        EXPECT_EQ(names, expected);
     }
 }
 
@@ -950,11 +985,12 @@ TEST_F(RestoreTest, ALocalFailureFailsEachItemAfterOneDownload)
     }
 }
 
-// A restored file must have the size its listing line gives: one of another
-// size fails its entry after one download, in memory or through the Backup
-// folder, and the file at its place stays as it was. A listed size beyond any
-// file's is refused at once: it is never downloaded.
-TEST_F(RestoreTest, AFileOfAnotherSizeThanListedFailsItsItem)
+// The listed size checks nothing of the stored bytes: an item that passes
+// its own checks (the download's CRC, the gzip and tar checks) is put in
+// place whatever size its listing line gives, one that does not read
+// included, in memory or through the Backup folder, with the mismatch logged
+// and no error for the run. The stored bytes replace the user's copy.
+TEST_F(RestoreTest, AVerifiedItemIsRestoredWhateverItsListedSize)
 {
     const QString large = tree + "large.bin";
     WriteAll(large, Random((4 << 20) + 300000, 9));
@@ -965,31 +1001,34 @@ TEST_F(RestoreTest, AFileOfAnotherSizeThanListedFailsItsItem)
         return f.join('|');
     };
     const auto sizeOf = [](const QString& line) { return line.section('|', 4, 4).toLongLong(); };
-    const QString huge = withSize(lines[2], "99999999999999999999");
-    const QStringList choice = {withSize(lines[0], QString::number(sizeOf(lines[0]) + 1)),
-                                withSize(lines[1], QString::number(sizeOf(lines[1]) - 1)), huge,
-                                withSize(largeLine, QString::number(sizeOf(largeLine) + 1)), lines[3]};
+    const QStringList listed = {QString::number(sizeOf(lines[0]) + 1), QString::number(sizeOf(lines[1]) - 1),
+                                "99999999999999999999", "n/a", QString::number(sizeOf(largeLine) + 1)};
+    const QStringList choice = {withSize(lines[0], listed[0]),  withSize(lines[1], listed[1]),
+                                withSize(lines[2], listed[2]),  withSize(lines[4], listed[3]),
+                                withSize(largeLine, listed[4]), lines[3]};
     WriteChoiceList(DataFolder() + "torestore-sizes", choice);
     const QString root = env.Path("R/");
-    const QList<QString> failed = {paths[0], paths[1], large};
-    for (const QString& path : failed)
+    const QList<QString> mismatched = {paths[0], paths[1], paths[2], paths[4], large};
+    for (const QString& path : mismatched)
         WriteAll(root + path.mid(1), "the user's own copy");
     RecordingLogger log(2);
     C_RJActionRestoreList prototype;
     Run(prototype, Restore(true, root, DataFolder() + "torestore-sizes"));
-    EXPECT_EQ(gui.Texts().last(), "14[24]");
-    for (const QString& path : failed) {
-        EXPECT_EQ(ReadAll(root + path.mid(1)), QByteArray("the user's own copy")) << path.toStdString();
-        EXPECT_TRUE(
-            log.Has("-Error-C_RJDataFile::Restore() > Taille différente de la liste : " + root + path.mid(1)))
+    EXPECT_EQ(gui.Texts().last(), "14[25]");
+    for (int k = 0; k < mismatched.size(); ++k) {
+        const QString& path = mismatched[k];
+        EXPECT_EQ(ReadAll(root + path.mid(1)), ReadAll(path)) << path.toStdString();
+        EXPECT_TRUE(log.Has(QStringLiteral("-Error-C_RJDataFile::Restore() > Taille différente de la liste : %1 "
+                                           "(%2 octets au lieu de %3)")
+                                .arg(root + path.mid(1))
+                                .arg(QFileInfo(path).size())
+                                .arg(listed[k])))
             << path.toStdString();
     }
-    EXPECT_FALSE(QFileInfo::exists(root + paths[2].mid(1)));
-    EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Taille illisible dans la liste : " + paths[2]));
+    EXPECT_EQ(log.Lines().filter("Taille différente de la liste").size(), mismatched.size());
     EXPECT_EQ(ReadAll(root + paths[3].mid(1)), ReadAll(paths[3]));
-    // One download for each entry of another size, none for the size that does not read.
-    EXPECT_EQ(Downloads(), 4);
-    EXPECT_EQ(JournalKeys(), QStringList({"HEURE_DEBUT", "6", "6", "6", "6", "3", "HEURE_FIN", "DUREE",
+    EXPECT_EQ(Downloads(), choice.size());
+    EXPECT_EQ(JournalKeys(), QStringList({"HEURE_DEBUT", "3", "3", "3", "3", "3", "3", "HEURE_FIN", "DUREE",
                                           "NB_FICHIER", "TAILLE", "DEBIT", "CODE", "RESULTAT", "DATE"}));
     EXPECT_EQ(BackupFiles(), QStringList());
 }

@@ -4,10 +4,12 @@
 #include "BackupFixture.h"
 #include "ChoiceList.h"
 #include "base/CommandIds.h"
+#include "data/RecordNames.h"
 #include "data/StringFile.h"
 #include "support/DeepPath.h"
 #include "support/NoDacOverride.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
@@ -259,6 +261,65 @@ TEST_F(FullRoadTest, TreeEdgesComeBackWholeWithModesAndTimes)
     EXPECT_EQ(EndWord(), "BACKUP_END");
     const QStringList sent = SentJournal(5).filter(QRegularExpression("^[127]\\|"));
     EXPECT_EQ(sent, QStringList({"2|" + Key("modes/640")}));
+}
+
+// Every name the backup stores comes back under that very name: punctuation,
+// spaces at either end, leading dots and dashes, letters of any script, and
+// control characters, a tab among them, in folders and files alike.
+TEST_F(FullRoadTest, PunctuatedNamesComeBackNameForName)
+{
+    const QStringList names = {
+        "tab\there.txt",
+        "tab\tdir/inner\tfile",
+        "bell\x07 ring",
+        "esc\x1b[1m bold",
+        QString("del") + QChar(0x7F),
+        "a;b,c'd\"e`f.txt",
+        " lead and trail space ",
+        "#hash %pct &amp $dollar !bang.txt",
+        "*star?q[br]{cu}(pa)~ti=eq+pl@at^ca.jpg",
+        "-dash first",
+        ".hidden",
+        "...three dots",
+        "trailing.",
+        QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xc3\xbc \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80.txt"),
+        "sub: colon/<lt>gt>.dat",
+    };
+    QMap<QString, QByteArray> stored;
+    for (int k = 0; k < names.size(); ++k) {
+        stored[names[k]] = k % 2 ? Random(3000 + 101 * k, quint32(k)) : Text(2000 + 97 * k, k);
+        Put(names[k], stored[names[k]]);
+    }
+    Select();
+    Backup();
+    ASSERT_EQ(EndWord(), "BACKUP_END");
+    RequestListing();
+    const QStringList lines = NewestLines().values();
+    ASSERT_EQ(lines.size(), names.size());
+
+    // Each file under its name, and nothing else.
+    const auto restoredAs = [&](const QString& root) {
+        QStringList found;
+        QDirIterator it(root + tree, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next().mid((root + tree).size());
+        found.sort();
+        QStringList expected = names;
+        expected.sort();
+        EXPECT_EQ(found, expected);
+        for (const QString& name : names)
+            EXPECT_EQ(ReadAll(root + tree + name), stored[name]) << PrintableName(name).toStdString();
+    };
+    const QString other = env.Path("R");
+    Restore(false, other + "/", lines);
+    EXPECT_EQ(gui.Sent().last(), "14[25]");
+    restoredAs(other);
+
+    ASSERT_TRUE(RemoveTree(tree));
+    Restore(false, QString(), lines);
+    EXPECT_EQ(gui.Sent().last(), "14[25]");
+    restoredAs(QString());
+    EXPECT_FALSE(CoreLog().contains("Chemin refusé"));
 }
 
 // What the backup cannot take is a failed item, not a silent gap: a folder of

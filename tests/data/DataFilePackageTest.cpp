@@ -188,11 +188,11 @@ TEST_F(DataFilePackageTest, CorruptPackageLeavesTheFileAsItWas)
     EXPECT_TRUE(log.Lines().contains("-Error-Erreur lors de untar de " + own));
 }
 
-// A package whose file has another size than its listing line gives is not
-// the file that was saved: nothing reaches the target or stays beside it, and
-// the log says why. A first-version package (the file itself) is held to its
-// size alike; a listed size beyond any file's is read as no size at all.
-TEST_F(DataFilePackageTest, AFileOfAnotherSizeThanListedIsNotPutInPlace)
+// The listed size is no check of a package that unpacks whole: a file of
+// another size than its listing line gives, or whose listed size does not
+// read, is put in place with the package's bytes and the mismatch logged. A
+// first-version package (the file itself) goes alike.
+TEST_F(DataFilePackageTest, AFileOfAnotherSizeThanListedIsPutInPlaceAndLogged)
 {
     const QByteArray content = "fifteen bytes!\n";
     const QString tar = GnuPackage(content);
@@ -200,25 +200,33 @@ TEST_F(DataFilePackageTest, AFileOfAnotherSizeThanListedIsNotPutInPlace)
     WriteAll(plain, content);
     const QString own = env.Path("own/a.txt");
     const auto beside = [&] { return QDir(env.Path("own")).entryList(QDir::Files | QDir::Hidden); };
-    for (const QString& listed : {"16", "14", "0", "-15", "99999999999999999999"}) {
+    for (const QString& listed : {"16", "14", "0", "-15", "99999999999999999999", "n/a"}) {
         for (const QString& version : {"1", "2"}) {
             SCOPED_TRACE((listed + " bytes listed, version " + version).toStdString());
+            const auto item = [&] {
+                auto info = std::make_unique<C_RJDataFileInfo>(own, "d", listed, C_RJDataFileInfo::FlagFile);
+                info->version = version;
+                return std::make_unique<C_RJDataFile>(std::move(info));
+            };
             WriteAll(own, "kept");
-            auto info = std::make_unique<C_RJDataFileInfo>(own, "d", listed, C_RJDataFileInfo::FlagFile);
-            info->version = version;
-            C_RJDataFile item(std::move(info));
-            EXPECT_EQ(item.Restore(version == "1" ? plain : tar, "", false), QString());
-            if (version == "2")
-                EXPECT_FALSE(item.StageBytes(ReadAll(tar), "", false));
-            EXPECT_EQ(ReadAll(own), "kept");
+            EXPECT_EQ(item()->Restore(version == "1" ? plain : tar, "", false), own);
+            EXPECT_EQ(ReadAll(own), content);
+            if (version == "2") {
+                WriteAll(own, "kept");
+                const auto staged = item()->StageBytes(ReadAll(tar), "", false);
+                ASSERT_TRUE(staged);
+                EXPECT_TRUE(staged->Put());
+                EXPECT_EQ(ReadAll(own), content);
+            }
             EXPECT_EQ(beside(), QStringList({"a.txt"}));
             EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Taille différente de la liste : " + own
                                 + " (15 octets au lieu de " + listed + ")"));
         }
     }
+    const qsizetype told = log.Lines().size();
     for (const QString& version : {"1", "2"})
         EXPECT_EQ(Listed(own, content.size(), version)->Restore(version == "1" ? plain : tar, "", false), own);
-    EXPECT_EQ(ReadAll(own), content);
+    EXPECT_EQ(log.Lines().size(), told);
 }
 
 // The entry's permission bits and time come back (GNU tar reads and writes

@@ -2,6 +2,7 @@
 
 #include "DataTestItems.h"
 #include "base/ConfigFile.h"
+#include "data/RecordNames.h"
 #include "support/RecordingSink.h"
 #include "support/TempEnv.h"
 
@@ -295,11 +296,11 @@ TEST_F(DataFileTest, RestoreFailuresLeaveTheTargetAlone)
     EXPECT_TRUE(log.Has("-Error-Impossible de créer de " + env.Path("file/sub/")));
 }
 
-// Paths that would leave their place, names that hold a control character
-// (which the backup never stores) and sizes that do not read are refused
-// before anything is written; the log line shows each control character as
-// '?'.
-TEST_F(DataFileTest, RestoreRefusesPathsThatLeaveTheirPlace)
+// Paths that would leave their place and names that the backup never stores
+// (NUL, a line break, '|', '\\') are refused before anything is written; the
+// log line shows each control character as '?'. Any other control character
+// belongs to the name, and a listed size that does not read refuses nothing.
+TEST_F(DataFileTest, RestoreRefusesPathsThatLeaveTheirPlaceOrThatNoBackupStores)
 {
     const QString pkg = env.Path("pkg");
     WriteAll(pkg, "content");
@@ -320,11 +321,10 @@ TEST_F(DataFileTest, RestoreRefusesPathsThatLeaveTheirPlace)
         {"", "", false},              // an absent special folder
         {"relative/a.txt", "", false},
         {env.Path("a") + QChar(0) + "b", "", false},
-        {env.Path("a") + QChar(1) + "b", "", false},
-        {"/x/\x1b[31mred.txt", root, false},
-        {"/x/del\x7f.txt", root, true},
         {"/x/cr\r/a.txt", root, false},
-        {"/x/tab\t.txt", root, false},
+        {"/x/lf\n.txt", root, true},
+        {"/x/a|b.txt", root, false},
+        {"/x/a\\b.txt", root, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -332,20 +332,14 @@ TEST_F(DataFileTest, RestoreRefusesPathsThatLeaveTheirPlace)
         EXPECT_FALSE(item->IsPlaceable(c.root, c.flat));
         EXPECT_EQ(item->Restore(pkg, c.root, c.flat), QString());
         EXPECT_FALSE(item->Exists(c.root));
-        QString shown = c.path;
-        for (QChar& ch : shown)
-            if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
-                ch = QLatin1Char('?');
-        EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Chemin refusé : " + shown));
+        EXPECT_TRUE(log.Has("-Error-C_RJDataFile::Restore() > Chemin refusé : " + PrintableName(c.path)));
     }
-    // A listed size that does not read: no file can have it.
-    for (const QString& size : {"", "12k", "-1", " 7", "99999999999999999999"}) {
-        SCOPED_TRACE(size.toStdString());
-        EXPECT_FALSE(Item(root + "a.txt", "d", "2", size)->IsPlaceable(root, false));
-        EXPECT_TRUE(
-            log.Has("-Error-C_RJDataFile::Restore() > Taille illisible dans la liste : " + root + "a.txt"));
+    for (const QString& name :
+         {QString("tab\t.txt"), QString("\x1b[31mred.txt"), QString("del\x7f.txt"), QString("a\x01b")}) {
+        SCOPED_TRACE(PrintableName(name).toStdString());
+        for (const QString& size : {"", "12k", "-1", "99999999999999999999", "7"})
+            EXPECT_TRUE(Item("/x/" + name, "d", "2", size)->IsPlaceable(root, false));
     }
-    EXPECT_TRUE(Item(root + "a.txt", "d", "2", "999999999999999999")->IsPlaceable(root, false));
     EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_FALSE(QFile::exists(env.Path("escape.txt")));
     EXPECT_FALSE(QFile::exists(env.Root() + "../escape.txt"));

@@ -4,7 +4,6 @@
 #include "base/Shortcuts.h"
 #include "base/Translator.h"
 #include "base/Utils.h"
-#include "data/DataLVFormat.h"
 #include "data/StringFile.h"
 #include "data/StringListReplace.h"
 #include "gui/kit/IconCache.h"
@@ -82,10 +81,20 @@ QDateTime MailDate(const QString& text)
     return QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
+// A file line's size, or -1 (shown blank) when its field is not a decimal
+// number that a size holds.
+qint64 FileSize(const QString& field)
+{
+    bool ok = false;
+    const qint64 size = field.toLongLong(&ok);
+    const bool digits = std::all_of(field.begin(), field.end(), [](QChar c) { return c.isDigit(); });
+    return ok && digits && size >= 0 ? size : -1;
+}
+
 // The row's own size and date in columns 1 and 2.
 void ShowOwnColumns(C_RJRestoreTreeItem* row, const C_RJDisplayLabels& labels)
 {
-    row->setText(1, FormatByteSize(row->size, labels));
+    row->setText(1, row->size < 0 ? QString() : FormatByteSize(row->size, labels));
     row->setText(2, row->date.isValid() ? FormatDateTimeShort(row->date) : row->data(2, kDateTextRole).toString());
 }
 
@@ -349,6 +358,7 @@ private:
         if (book)
             fields[0] = QStringLiteral("0");
         C_RJRestoreTreeItem* row = nullptr;
+        bool sized = true; // a file's size that does not read adds nothing to the total
         if (fields[0] == QLatin1String("0")) {
             if (book ? fields.size() <= 9 : !m_tree.IsFileRow(fields)) {
                 Unreadable(i);
@@ -356,7 +366,8 @@ private:
             }
             row = new C_RJRestoreTreeItem;
             row->Set(rel, false, m_tree.IconOfName(rel), 0);
-            row->size = StringToInt64(fields[4]);
+            row->size = FileSize(fields[4]);
+            sized = row->size >= 0;
             row->date = FileDate(fields[9]);
         } else if (fields[0] == QLatin1String("1")) {
             if (fields.size() < 8) {
@@ -382,7 +393,8 @@ private:
         m_tree.AddListEntry(row, i, m_listing);
         NewestFirst(row, m_tree.labels);
         ShowOwnColumns(row, m_tree.labels);
-        m_tree.totalSize = AddSize(m_tree.totalSize, row->size);
+        if (sized)
+            m_tree.totalSize = AddSize(m_tree.totalSize, row->size);
         m_tree.entryCount += 1;
         m_stack.back().entries.push_back(row);
     }
@@ -449,9 +461,9 @@ void C_RJRestoreTree::Translate(const C_RJDisplayLabels& displayLabels)
     setHeaderLabels({RJT::tr("Nom"), RJT::tr("Taille"), RJT::tr("Date")});
 }
 
-bool C_RJRestoreTree::IsFileRow(const QStringList& fields) const
+bool C_RJRestoreTree::IsFileRow(const QStringList& fields)
 {
-    return fields.size() > 9 && (!restoreMode || IsListedSize(fields[4]));
+    return fields.size() > 9;
 }
 
 int C_RJRestoreTree::IconOfName(const QString& name) const
@@ -528,7 +540,7 @@ void C_RJRestoreTree::AddListEntry(C_RJRestoreTreeItem* row, quint32& i, StringF
         if (next[0] == QLatin1String("0") && IsFileRow(next)) {
             const QString name = next[2].mid(next[2].lastIndexOf(QLatin1Char('/')) + 1);
             version->Set(name, false, IconOfName(name), 0);
-            version->size = StringToInt64(next[4]);
+            version->size = FileSize(next[4]);
             version->date = FileDate(next[9]);
         } else if (next[0] == QLatin1String("1") && next.size() > 6
                    && next[2].toLower() == QLatin1String("$$address book")) {

@@ -26,7 +26,7 @@ class C_RJRestoreTreeItem : public C_RJDataTreeItem {
 public:
     // The listing line the row stands for; -1 for folders and top rows.
     int listIndex = -1;
-    qint64 size = 0;
+    qint64 size = 0; // -1: a file whose listed size does not read
     QDateTime date;
     // The older versions of a group, in listing order (rows of the tree).
     QList<C_RJRestoreTreeItem*> versions;
@@ -119,10 +119,9 @@ private:
     void ClearRows();
     // The icon table's index for a stored file's type; -1 without a table.
     int IconOfName(const QString& name) const;
-    // Whether a file line gets a row: all its fields, and in the restore tree
-    // a size that reads (no file of another size is restored); the delete
-    // tree offers such a line for cleaning.
-    bool IsFileRow(const QStringList& fields) const;
+    // Whether a file line gets a row: all its fields. A size that does not
+    // read is shown blank: the stored item is checked by its own bytes.
+    static bool IsFileRow(const QStringList& fields);
 
     QList<C_RJRestoreTreeItem*> groups;
     QComboBox* versionCombo = nullptr;

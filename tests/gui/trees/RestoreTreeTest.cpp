@@ -1,3 +1,4 @@
+#include "gui/trees/RestoreTree.h"
 #include "../WidgetFixture.h"
 #include "app/CentreFixture.h"
 #include "base/Utils.h"
@@ -5,11 +6,12 @@
 #include "gui/ProgramSkin.h"
 #include "gui/kit/IconCache.h"
 #include "gui/kit/StyleCrypt.h"
-#include "gui/trees/RestoreTree.h"
 #include "support/NoDacOverride.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
+#include "support/Screenshot.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -387,11 +389,12 @@ TEST_F(RestoreTreeTest, BookVersionsGoByDateNotBySize)
     }
 }
 
-// A line that the restore cannot take (no size or CRC field, a size that does
-// not read, a version of another size form) gets no row in the restore tree:
-// it is counted, logged with its path, and a restore of the folder it stands
-// in takes it, so that the restore tells it as failed. A row chosen alone, and
-// the delete tree, take only their own lines.
+// A line that the restore cannot take (too few fields) gets no row: it is
+// counted, logged with its path, and a restore of the folder it stands in
+// takes it, so that the restore tells it as failed. A line whose size does
+// not read is an entry or a version like any other, its size shown blank and
+// left out of the total: its stored item is checked by its own bytes. A row
+// chosen alone, and the delete tree, take only their own lines.
 TEST_F(RestoreTreeTest, UnreadableLinesAreCountedAndGoWithTheirFolder)
 {
     const QStringList listing = {
@@ -407,18 +410,26 @@ TEST_F(RestoreTreeTest, UnreadableLinesAreCountedAndGoWithTheirFolder)
     RecordingLogger log;
     WriteBytes(listing.join('\n').toUtf8() + '\n');
     tree->populate(Listing());
-    EXPECT_EQ(tree->entryCount, 4);
-    EXPECT_EQ(tree->unreadableCount, 4);
-    for (const char* path : {"0|4|docs/big.txt", "0|4|docs/court.txt", "0|4|docs/sub/vide.txt", "0|4|docs/v.txt"})
-        EXPECT_EQ(log.Lines()
-                      .filter(QRegularExpression("^-Error-C_RJRestoreTree::populate\\(\\) > ligne ignoree "
-                                                 "[0-9]+ : "
-                                                 + QRegularExpression::escape(path) + "$"))
-                      .size(),
-                  1)
-            << path;
-    EXPECT_EQ(Names(Row("Mes Documents>docs")), (QStringList{"a.txt", "sub", "v.txt"}));
-    EXPECT_TRUE(Row("Mes Documents>docs>v.txt")->versions.isEmpty());
+    EXPECT_EQ(tree->entryCount, 6);
+    EXPECT_EQ(tree->totalSize, 5 + 7 + 10 + 3);
+    EXPECT_EQ(tree->unreadableCount, 1);
+    EXPECT_EQ(log.Lines().filter("ligne ignoree").size(), 1);
+    EXPECT_TRUE(log.Lines().filter("ligne ignoree").value(0).endsWith(" : 0|4|docs/court.txt"));
+    EXPECT_EQ(Names(Row("Mes Documents>docs")), (QStringList{"a.txt", "big.txt", "sub", "v.txt"}));
+    EXPECT_EQ(Names(Row("Mes Documents>docs>sub")), (QStringList{"b.txt", "vide.txt"}));
+    C_RJRestoreTreeItem* versioned = Row("Mes Documents>docs>v.txt");
+    ASSERT_EQ(versioned->versions.size(), 1);
+    EXPECT_EQ(versioned->versions[0]->text(1), "");
+    EXPECT_NE(versioned->text(1), "");
+    for (const char* blank : {"Mes Documents>docs>big.txt", "Mes Documents>docs>sub>vide.txt"})
+        EXPECT_EQ(Row(blank)->text(1), "") << blank;
+    EXPECT_NE(Row("Mes Documents>docs>a.txt")->text(1), "");
+    window.show();
+    tree->expandAll();
+    tree->header()->resizeSection(0, 230);
+    combo.setCurrentIndex(2);
+    QApplication::processEvents();
+    SaveScreenshotImage(window.grab().toImage(), "restore-tree-blank-sizes");
 
     const QString choice = DataFolder() + "torestore";
     const struct {
@@ -426,9 +437,9 @@ TEST_F(RestoreTreeTest, UnreadableLinesAreCountedAndGoWithTheirFolder)
         const char* row;
         QList<int> lines; // of `listing`
     } cases[] = {
-        {false, "Mes Documents>docs", {0, 1, 2, 3, 4, 5, 6}},
+        {false, "Mes Documents>docs", {0, 1, 2, 3, 4, 5}},
         {false, "Mes Documents>docs>sub", {3, 4}},
-        {false, "Mes Documents", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {false, "Mes Documents", {0, 1, 2, 3, 4, 5, 7}},
         {false, "Mes Documents>docs>a.txt", {0}},
         // The delete tree offers the lines whose size does not read, for cleaning.
         {true, "Mes Documents>docs", {0, 1, 3, 4, 5}},
