@@ -501,10 +501,6 @@ après la sauvegarde.</translation>
         <translation>Votre sélection de sauvegarde est vide.</translation>
     </message>
     <message>
-        <source>Vous ne pouvez pas effectuer de sauvegarde tant que l'application est hors ligne.</source>
-        <translation></translation>
-    </message>
-    <message>
         <source>Voulez vous annuler la sauvegarde ?</source>
         <translation></translation>
     </message>

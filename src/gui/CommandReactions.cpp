@@ -269,6 +269,7 @@ void C_RJCommandReactions::ListingNotReceived()
 void C_RJCommandReactions::BackupAnswer(bool running)
 {
     C_RJStateManager* states = m_gui->GetStateManager();
+    m_noServiceTold = false;
     if (running) {
         states->SetState(C_RJStateManager::STATE_BACKING_UP, true);
         m_relaunch = false;
@@ -297,8 +298,10 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
     if (const char* known = TextOf(kStatuses, code))
         text = RJT::tr(known);
     if (code == kStatusNoService) {
-        // The box only answers the user's own request.
-        if (IsManualBackupRequested()) {
+        // The box only answers the user's own request, once: its greeting and
+        // its backup may both find the service out of reach.
+        if (IsManualBackupRequested() && !m_noServiceTold) {
+            m_noServiceTold = true;
             text = RJT::tr("Impossible de se connecter au serveur.\n");
             if (StringToBool(m_gui->GetCoreStore().Get(QStringLiteral("use_http_proxy"))))
                 text += RJT::tr("Verifiez si la configuration de votre proxy est correcte.");
