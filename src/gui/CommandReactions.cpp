@@ -34,6 +34,7 @@ constexpr quint32 kStatusNoService = 28;
 constexpr quint32 kStatusNoPreview = 29;
 constexpr quint32 kStatusAccountRefused = 41; // with the HTTP status
 constexpr quint32 kStatusServiceAnswers = 42;
+constexpr quint32 kStatusDeletionChecked = 46;   // with the entries deleted and still stored
 
 struct S_CodeText {
     quint32 code;
@@ -59,6 +60,8 @@ const S_CodeText kStatuses[] = {
     {27, QT_TRANSLATE_NOOP("RJT", "La restauration a ete annulee")},
     {43, QT_TRANSLATE_NOOP("RJT", "La restauration n'a pas pu demarrer")},
     {44, QT_TRANSLATE_NOOP("RJT", "La suppression n'a pas pu etre envoyee")},
+    {47, QT_TRANSLATE_NOOP("RJT", "La reponse du service a votre suppression n'est pas parvenue : son resultat est "
+                                  "inconnu. Consultez l'onglet DONNEES pour voir ce qui est encore stocke.")},
     {kStatusNoPreview, QT_TRANSLATE_NOOP("RJT", "Impossible de previsualiser le fichier")},
 };
 
@@ -317,6 +320,13 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
             text = RJT::tr("Le service a refuse la connexion de ce compte (HTTP %1).").arg(httpStatus);
     } else if (code == kStatusServiceAnswers) {
         ServiceAnswered();
+    } else if (code == kStatusDeletionChecked) {
+        quint32 deleted = 0, stored = 0;
+        if (command->GetCount() == 3 && command->GetUInt32(1, deleted) && command->GetUInt32(2, stored))
+            text = RJT::tr("La reponse du service a votre suppression n'est pas parvenue. D'apres la liste de vos "
+                           "donnees, %1 element(s) ont ete supprime(s) et %2 sont toujours stocke(s).")
+                       .arg(deleted)
+                       .arg(stored);
     } else if (code == kStatusNoPreview) {
         PreviewEnded();
     }
