@@ -5,6 +5,7 @@
 #include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "core/CatchUp.h"
+#include "core/ClockJump.h"
 #include "core/CoreSettings.h"
 #include "core/CoreState.h"
 #include "core/InitGate.h"
@@ -160,21 +161,32 @@ C_RJActionAutoWait::C_RJActionAutoWait() { SetLastTrigger(plat::Now().addSecs(-k
 
 int C_RJActionAutoWait::Action()
 {
-    Net().go(QStringLiteral("GET_CONFIG"), QString());
-    ComputeNextBackup();
-    if (I_RJAppCenter* center = GetAppCenter())
-        SendAnswerQString(CMD_GET_CONFIG, center->GetInstallPath() + QStringLiteral("config.cfg"));
+    AskPlan();
+    C_RJClockJump clock;
     int count = kFirstCount;
     for (;;) {
         plat::Sleep(kSecondMs);
         if (IsCancelled())
             return 0;
+        // The service planned from the old time: the next time is asked again.
+        if (clock.Check()) {
+            LogText(2, QStringLiteral("C_RJActionAutoWait::Action() > l'horloge a change : planification redemandee"));
+            AskPlan();
+        }
         if (++count < kCheckEvery)
             continue;
         count = 0;
         if (Check())
             return 0;
     }
+}
+
+void C_RJActionAutoWait::AskPlan()
+{
+    Net().go(QStringLiteral("GET_CONFIG"), QString());
+    ComputeNextBackup();
+    if (I_RJAppCenter* center = GetAppCenter())
+        SendAnswerQString(CMD_GET_CONFIG, center->GetInstallPath() + QStringLiteral("config.cfg"));
 }
 
 bool C_RJActionAutoWait::Check()

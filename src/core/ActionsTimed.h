@@ -40,7 +40,8 @@ private:
 };
 
 // CMD_AUTO_WAIT: waits for the next scheduled backup and starts it; nears of a
-// backup run the program update check first.
+// backup run the program update check first. When the clock jumps, the
+// service's plan is asked again.
 class C_RJActionAutoWait : public C_RJNetAction {
 public:
     C_RJActionAutoWait();
@@ -50,6 +51,8 @@ protected:
     int Action() override;
 
 private:
+    // The service's settings and the next time planned from them.
+    void AskPlan();
     // True when it started the backup.
     bool Check();
 };

@@ -166,6 +166,35 @@ TEST_F(TimedActions, ANewWaitIsNotHeldBackByTheLastTrigger)
     ASSERT_TRUE(PumpUntil([&] { return StartTexts(CMD_BACKUP).size() == 2; }));
 }
 
+// The clock was two days ahead when the service planned the next backup; put
+// right, the wait asks again and plans from the right time. A suspend (wall
+// and elapsed time move together) asks nothing.
+TEST_F(TimedActions, AClockPutRightAsksForThePlanAgain)
+{
+    const QDateTime ahead = kStart.addDays(2);
+    FakeClock clock(ahead);
+    clock.PaceSleeps(1);
+    StartCore({CMD_AUTO_WAIT});
+    service().script().ReplyOnce("GET_CONFIG", "result=1\ncron_config=120\n");
+    h->Deliver(Frame{CMD_AUTO_WAIT});
+    ASSERT_TRUE(PumpUntil([&] { return h->core->NextBackupTime().isValid(); }));
+    EXPECT_EQ(h->core->NextBackupTime(), ahead.addSecs(7200));
+    ASSERT_TRUE(PumpUntil([&] { return clock.MonotonicMs() > 5000; }));
+    clock.Advance(3600 * 1000);   // a suspend of an hour
+    ASSERT_TRUE(PumpUntil([&] { return clock.MonotonicMs() > 3600 * 1000 + 10000; }));
+    EXPECT_EQ(Words(), std::vector<std::string>({"GET_CONFIG"}));
+
+    service().script().ReplyOnce("GET_CONFIG", "result=1\ncron_config=120\n");
+    const QDateTime right = clock.Now().addDays(-2);
+    clock.Set(right);
+    ASSERT_TRUE(PumpUntil([&] { return Words().size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return h->core->NextBackupTime() <= right.addSecs(7200 + 5); }));
+    EXPECT_GE(h->core->NextBackupTime(), right.addSecs(7200));
+    EXPECT_EQ(Words(), std::vector<std::string>({"GET_CONFIG", "GET_CONFIG"}));
+    EXPECT_TRUE(StartTexts(CMD_BACKUP).empty());
+    h->Shut();
+}
+
 // --- Times that pass during other actions ------------------------------------
 
 // An action holds backups back while the planned time comes: a restore, a
