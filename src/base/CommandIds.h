@@ -42,5 +42,5 @@ constexpr std::uint32_t CMD_MAIL_SCAN_PROGRESS = 37;   // core->GUI: text subjec
 constexpr std::uint32_t CMD_UPDATE = 38;               // GUI->core: install the downloaded update
 constexpr std::uint32_t CMD_SEND_LOG = 40;             // core->core or GUI->core: upload the problem report
 constexpr std::uint32_t CMD_SETTINGS_RESET = 41;       // core->GUI: text where the unreadable settings were kept
-constexpr std::uint32_t CMD_INIT_RETRY = 42;         // core->core: greets again until the service answers
+constexpr std::uint32_t CMD_INIT_RETRY = 42;           // core->core: greets again until the service answers
 constexpr std::uint32_t CMD_TRANSLATE = 20001;         // GUI->core: 8 texts (4 size units, 4 drive kinds)

@@ -7,8 +7,8 @@
 #include "base/Utils.h"
 #include "core/GuiSend.h"
 #include "core/Journal.h"
-#include "data/DataLVFormat.h"
 #include "data/Data.h"
+#include "data/DataLVFormat.h"
 #include "data/FileIO.h"
 #include "data/StringFile.h"
 #include "data/ToolGzip.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr quint32 kDeletionStarted = 17;
 constexpr quint32 kDeletionEnded = 18;
 constexpr quint32 kStatusNotSent = 44;
-constexpr quint32 kStatusChecked = 46;   // with the numbers of entries deleted and still stored
+constexpr quint32 kStatusChecked = 46; // with the numbers of entries deleted and still stored
 constexpr quint32 kStatusUnknown = 47;
 
 void LogRun(int level, const QString& text)
@@ -153,8 +153,8 @@ void C_RJActionDelete::delete_list(const QString& path)
     } else {
         LogRun(1, QStringLiteral("Erreur de création de ") + job);
     }
-    const std::optional<QSet<QString>> still =
-        sent == E_Sent::ReplyLost ? StillStored(names) : std::optional<QSet<QString>>();
+    const std::optional<QSet<QString>> still = sent == E_Sent::ReplyLost ? StillStored(names)
+                                                                         : std::optional<QSet<QString>>();
     if (still)
         LogRun(2, QStringLiteral("Liste relue : %1 supprime(s), %2 toujours stocke(s)")
                       .arg(names.size() - still->size())
@@ -165,7 +165,8 @@ void C_RJActionDelete::delete_list(const QString& path)
     // came, the service completes the journal as it completes every other.
     bool anyAsked = false;
     for (int i = 0; i < keys.size(); ++i) {
-        const bool asked = sent == E_Sent::Taken || (sent == E_Sent::ReplyLost && !(still && still->contains(names[i])));
+        const bool asked = sent == E_Sent::Taken
+                           || (sent == E_Sent::ReplyLost && !(still && still->contains(names[i])));
         anyAsked = anyAsked || asked;
         journal.AddItem(asked ? E_JournalItem::DeleteRequested : E_JournalItem::Failed, keys[i]);
     }

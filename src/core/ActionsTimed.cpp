@@ -137,7 +137,8 @@ bool C_RJActionInitRetry::RunGoing()
     I_RJScheduler* scheduler = GetScheduler();
     if (!scheduler)
         return false;
-    for (quint32 id : {CMD_BACKUP, CMD_RESTORE_LIST, CMD_DELETE, CMD_PREVIEW, CMD_REQUEST_RESTORE, CMD_REQUEST_DELETE}) {
+    for (quint32 id :
+         {CMD_BACKUP, CMD_RESTORE_LIST, CMD_DELETE, CMD_PREVIEW, CMD_REQUEST_RESTORE, CMD_REQUEST_DELETE}) {
         if (scheduler->IsRunning(id))
             return true;
     }
@@ -170,7 +171,8 @@ int C_RJActionAutoWait::Action()
             return 0;
         // The service planned from the old time: the next time is asked again.
         if (clock.Check()) {
-            LogText(2, QStringLiteral("C_RJActionAutoWait::Action() > l'horloge a change : planification redemandee"));
+            LogText(
+                2, QStringLiteral("C_RJActionAutoWait::Action() > l'horloge a change : planification redemandee"));
             AskPlan();
         }
         if (++count < kCheckEvery)

@@ -40,6 +40,6 @@ private:
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_wake{false};
     QMutex m_mutex;
-    std::unique_ptr<C_RJCommand> m_held;   // under m_mutex
-    bool m_passNext = false;               // under m_mutex
+    std::unique_ptr<C_RJCommand> m_held; // under m_mutex
+    bool m_passNext = false;             // under m_mutex
 };

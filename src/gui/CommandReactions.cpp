@@ -34,7 +34,7 @@ constexpr quint32 kStatusNoService = 28;
 constexpr quint32 kStatusNoPreview = 29;
 constexpr quint32 kStatusAccountRefused = 41; // with the HTTP status
 constexpr quint32 kStatusServiceAnswers = 42;
-constexpr quint32 kStatusDeletionChecked = 46;   // with the entries deleted and still stored
+constexpr quint32 kStatusDeletionChecked = 46; // with the entries deleted and still stored
 
 struct S_CodeText {
     quint32 code;
@@ -60,8 +60,9 @@ const S_CodeText kStatuses[] = {
     {27, QT_TRANSLATE_NOOP("RJT", "La restauration a ete annulee")},
     {43, QT_TRANSLATE_NOOP("RJT", "La restauration n'a pas pu demarrer")},
     {44, QT_TRANSLATE_NOOP("RJT", "La suppression n'a pas pu etre envoyee")},
-    {47, QT_TRANSLATE_NOOP("RJT", "La reponse du service a votre suppression n'est pas parvenue : son resultat est "
-                                  "inconnu. Consultez l'onglet DONNEES pour voir ce qui est encore stocke.")},
+    {47,
+     QT_TRANSLATE_NOOP("RJT", "La reponse du service a votre suppression n'est pas parvenue : son resultat est "
+                              "inconnu. Consultez l'onglet DONNEES pour voir ce qui est encore stocke.")},
     {kStatusNoPreview, QT_TRANSLATE_NOOP("RJT", "Impossible de previsualiser le fichier")},
 };
 

@@ -40,7 +40,7 @@ struct S_NetSettings {
     bool useProxy = false;
     double maxBandwidth = 0;
     int stallLimit = 300;
-    long limitMs = 0;   // 0: none
+    long limitMs = 0; // 0: none
     // Counts the changes of the settings: a client's kept connection was made
     // under the settings of its generation.
     quint64 generation = 0;

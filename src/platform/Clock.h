@@ -31,6 +31,9 @@ void SetClock(Clock* clock);
 inline QDateTime Now() { return GetClock().Now(); }
 inline void Sleep(int ms) { GetClock().Sleep(ms); }
 inline qint64 MonotonicMs() { return GetClock().MonotonicMs(); }
-inline qint64 BootMs() { return GetClock().BootMs(); }
+inline qint64 BootMs()
+{
+    return GetClock().BootMs();
+}
 
 } // namespace plat

@@ -1,11 +1,11 @@
+#include "CoreActionFixture.h"
+#include "Faults.h"
 #include "app_core/Core.h"
 #include "core/ActionUpdate.h"
 #include "core/InitGate.h"
-#include "Faults.h"
 #include "platform/NetState.h"
 #include "routes_update.h"
 #include "support/FakeClock.h"
-#include "CoreActionFixture.h"
 
 #include <QDir>
 #include <QMutex>
@@ -180,7 +180,7 @@ TEST_F(TimedActions, AClockPutRightAsksForThePlanAgain)
     ASSERT_TRUE(PumpUntil([&] { return h->core->NextBackupTime().isValid(); }));
     EXPECT_EQ(h->core->NextBackupTime(), ahead.addSecs(7200));
     ASSERT_TRUE(PumpUntil([&] { return clock.MonotonicMs() > 5000; }));
-    clock.Advance(3600 * 1000);   // a suspend of an hour
+    clock.Advance(3600 * 1000); // a suspend of an hour
     ASSERT_TRUE(PumpUntil([&] { return clock.MonotonicMs() > 3600 * 1000 + 10000; }));
     EXPECT_EQ(Words(), std::vector<std::string>({"GET_CONFIG"}));
 
@@ -399,7 +399,8 @@ TEST_F(TimedActions, InitWithoutAnAnswerIsTriedAgainUntilTheServiceAnswersThenCa
     CutOffService(service(), 3);
     service().script().ReplyOnce("INIT", "result=1\nsystem_date=07-01-2026 12:00:00\n");
     h->Deliver(Frame{CMD_INIT});
-    ASSERT_TRUE(PumpUntil([&] { return !StartTexts(CMD_BACKUP).empty(); })) << ::testing::PrintToString(h->Started());
+    ASSERT_TRUE(PumpUntil([&] { return !StartTexts(CMD_BACKUP).empty(); }))
+        << ::testing::PrintToString(h->Started());
     ASSERT_TRUE(WaitEnded(CMD_INIT_RETRY));
     ASSERT_TRUE(h->Settle());
     // Out of reach at the start, then after 10 and 20 more seconds; the answer

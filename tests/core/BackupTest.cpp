@@ -546,7 +546,8 @@ TEST_F(BackupTest, StopDuringAnOutageEndsPromptlyAndKeepsTheJournalForLater)
     EXPECT_LT(timer.elapsed(), 5000);
     C_RJActionBackup::closingLimitMs = limitBefore;
     EXPECT_TRUE(gui.Sent().contains("13[21]"));
-    EXPECT_EQ(QDir(Logs()).entryList({"*.jnl.unsent"}).size(), 1) << QDir(Logs()).entryList().join(' ').toStdString();
+    EXPECT_EQ(QDir(Logs()).entryList({"*.jnl.unsent"}).size(), 1)
+        << QDir(Logs()).entryList().join(' ').toStdString();
     service().faults().Clear();
 }
 
