@@ -252,6 +252,14 @@
         <translation>La suppression n&apos;a pas pu être envoyée</translation>
     </message>
     <message>
+        <source>La reponse du service a votre suppression n&apos;est pas parvenue. D&apos;apres la liste de vos donnees, %1 element(s) ont ete supprime(s) et %2 sont toujours stocke(s).</source>
+        <translation>La réponse du service à votre suppression n&apos;est pas parvenue. D&apos;après la liste de vos données, %1 élément(s) ont été supprimé(s) et %2 sont toujours stocké(s).</translation>
+    </message>
+    <message>
+        <source>La reponse du service a votre suppression n&apos;est pas parvenue : son resultat est inconnu. Consultez l&apos;onglet DONNEES pour voir ce qui est encore stocke.</source>
+        <translation>La réponse du service à votre suppression n&apos;est pas parvenue : son résultat est inconnu. Consultez l&apos;onglet DONNÉES pour voir ce qui est encore stocké.</translation>
+    </message>
+    <message>
         <source>La liste de vos donnees n&apos;a pas pu etre recue</source>
         <translation>La liste de vos données n&apos;a pas pu être reçue</translation>
     </message>
@@ -535,10 +543,6 @@ après la sauvegarde.</translation>
     <message>
         <source>Votre selection de sauvegarde est vide.</source>
         <translation>Votre sélection de sauvegarde est vide.</translation>
-    </message>
-    <message>
-        <source>Vous ne pouvez pas effectuer de sauvegarde tant que l'application est hors ligne.</source>
-        <translation></translation>
     </message>
     <message>
         <source>Voulez vous annuler la sauvegarde ?</source>

@@ -33,11 +33,11 @@ I_RJConnectConfig* g_connectConfig = nullptr;
 const char kReleaseId[] = "KTPR7HV4_0_0";
 
 // One prototype action per command id, in the order the dispatcher gets them.
-constexpr quint32 kPrototypeIds[] = {CMD_BACKUP, CMD_REQUEST_RESTORE, CMD_RESTORE_LIST, CMD_REQUEST_DELETE,
-                                     CMD_DELETE, CMD_CHECK_OK, CMD_AUTO_WAIT, CMD_ASK_CONFIG,
-                                     CMD_GET_CONFIG, CMD_SEND_CONFIG, CMD_INIT, CMD_CALCULATE,
-                                     CMD_SET_EMAIL, CMD_PREVIEW, CMD_NET_STATE, CMD_CHECK_OK_RETRY,
-                                     CMD_PING, CMD_GET_HOME_PAGE, CMD_TRANSLATE, CMD_SEND_LOG};
+constexpr quint32 kPrototypeIds[] = {
+    CMD_BACKUP,    CMD_REQUEST_RESTORE, CMD_RESTORE_LIST, CMD_REQUEST_DELETE, CMD_DELETE, CMD_CHECK_OK,
+    CMD_AUTO_WAIT, CMD_ASK_CONFIG,      CMD_GET_CONFIG,   CMD_SEND_CONFIG,    CMD_INIT,   CMD_CALCULATE,
+    CMD_SET_EMAIL, CMD_PREVIEW,         CMD_NET_STATE,    CMD_CHECK_OK_RETRY, CMD_PING,   CMD_GET_HOME_PAGE,
+    CMD_TRANSLATE, CMD_SEND_LOG,        CMD_INIT_RETRY};
 
 constexpr int kUpdateCheckMinutes = 180;
 constexpr int kInstallerEventRounds = 100;

@@ -42,6 +42,7 @@ constexpr std::uint32_t CMD_MAIL_SCAN_PROGRESS = 37;   // core->GUI: text subjec
 constexpr std::uint32_t CMD_UPDATE = 38;               // GUI->core: install the downloaded update
 constexpr std::uint32_t CMD_SEND_LOG = 40;             // core->core or GUI->core: upload the problem report
 constexpr std::uint32_t CMD_SETTINGS_RESET = 41;       // core->GUI: text where kept, Bool account lost
+constexpr std::uint32_t CMD_INIT_RETRY = 42;           // core->core: greets again until the service answers
 constexpr std::uint32_t CMD_BACKUP_FAILED = 50;        // core->GUI: text why the backup failed
 constexpr std::uint32_t CMD_TRANSLATE = 20001;         // GUI->core: 8 texts (4 size units, 4 drive kinds)
 

@@ -117,6 +117,8 @@ int C_RJActionBackup::Action()
     return 0;
 }
 
+std::atomic<int> C_RJActionBackup::closingLimitMs{5000};
+
 int C_RJActionBackup::RunBackup(const QString& type)
 {
     const QString tmp = GetTmpPath();
@@ -130,7 +132,13 @@ int C_RJActionBackup::RunBackup(const QString& type)
     journal.AddEndTimes();
     journal.AddClosing(type, "JNL_PROCESSING");
     journal.Close();
-    // A cancel also stopped the service client: the end of the run still goes out.
+    // A cancel also stopped the service client: the end of the run still goes
+    // out, each request briefly and over a new connection.
+    if (IsCancelled()) {
+        S_RJNetRequestOptions closing;
+        closing.limitMs = closingLimitMs.load();
+        m_net.SetRequestOptions(closing);
+    }
     m_net.ResetCancel();
     if (result != kBackupRefused)
         m_net.send_log();

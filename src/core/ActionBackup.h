@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class C_RJBackupLedger;
@@ -47,6 +48,9 @@ public:
     static constexpr int kPackageItems = 250;
     static constexpr qint64 kPackageBytes = 20971520;
     static constexpr int kMaxFailures = 500;
+    // How long each request that closes a stopped run may take, so that a stop
+    // during an outage ends the run promptly; what it could not send goes later.
+    static std::atomic<int> closingLimitMs;
 
 protected:
     int Action() override;

@@ -5,13 +5,17 @@
 #include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "core/CatchUp.h"
+#include "core/ClockJump.h"
 #include "core/CoreSettings.h"
 #include "core/CoreState.h"
+#include "core/InitGate.h"
+#include "core/Scheduler.h"
 #include "platform/Clock.h"
 #include "platform/NetState.h"
 
 #include <QMutex>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -40,21 +44,105 @@ QDateTime LastTrigger()
 
 int C_RJActionInit::Action()
 {
-    Net().go(QStringLiteral("INIT"), QString());
+    const bool answered = Greet();
+    Reload();
+    if (answered) {
+        Answered(true);
+    } else if (!IsCancelled()) {
+        C_RJInitGate::Instance().Open();
+        C_RJCommand retry(CMD_INIT_RETRY);
+        SendToCore(&retry);
+    }
+    return 0;
+}
+
+bool C_RJActionInit::Greet()
+{
+    if (Net().goAnswer(QStringLiteral("INIT"), QString()))
+        return true;
+    const long status = Net().LastHttpStatus();
+    return status == 401 || status == 403;
+}
+
+void C_RJActionInit::Reload()
+{
     SetCoreSetting(QStringLiteral("login"), CoreSetting(QStringLiteral("serial")));
     SaveCoreSettings();
     SendAnswer(CMD_GET_CONFIG);
+}
+
+void C_RJActionInit::Answered(bool catchUp)
+{
+    C_RJInitGate::Instance().Close();
     if (CoreSetting(QStringLiteral("send_log")) == QLatin1String("1")) {
         C_RJCommand sendLog(CMD_SEND_LOG);
         SendToCore(&sendLog);
     }
-    if (CatchUpDue(CoreSetting(QStringLiteral("last_backup")), CoreSetting(QStringLiteral("system_date")),
-                   CoreSetting(QStringLiteral("cron_schedule")), CoreSetting(QStringLiteral("cron_retry")))) {
+    if (catchUp
+        && CatchUpDue(CoreSetting(QStringLiteral("last_backup")), CoreSetting(QStringLiteral("system_date")),
+                      CoreSetting(QStringLiteral("cron_schedule")), CoreSetting(QStringLiteral("cron_retry")))) {
         C_RJCommand backup(CMD_BACKUP);
         backup.AddString("23");
         SendToCore(&backup);
     }
+}
+
+// --- InitRetry ---------------------------------------------------------------
+
+namespace {
+
+constexpr int kRetryFirstWait = 10;
+constexpr int kRetryWaitStep = 10;
+constexpr int kRetryLongestWait = 600;
+
+} // namespace
+
+int C_RJActionInitRetry::Action()
+{
+    C_RJInitGate& gate = C_RJInitGate::Instance();
+    int interval = kRetryFirstWait;
+    int n = 0;
+    for (;;) {
+        plat::Sleep(kSecondMs);
+        if (IsCancelled() || !gate.IsOpen())
+            break;
+        const bool woken = gate.TakeWake();
+        if ((!woken && ++n < interval) || RunGoing())
+            continue;
+        n = 0;
+        const bool answered = Greet();
+        std::unique_ptr<C_RJCommand> held = gate.Release();
+        if (answered) {
+            LogText(2, QStringLiteral("C_RJActionInitRetry::Action() > the service answers"));
+            Reload();
+            // A backup asked meanwhile serves the missed time as a catch-up would.
+            Answered(!held);
+            C_RJCommand config(CMD_ASK_CONFIG);
+            SendToCore(&config);
+            C_RJCommand homePage(CMD_GET_HOME_PAGE);
+            SendToCore(&homePage);
+        }
+        if (held)
+            SendToCore(held.get());
+        if (answered)
+            return 0;
+        interval = std::min(interval + kRetryWaitStep, kRetryLongestWait);
+    }
+    gate.Close();
     return 0;
+}
+
+bool C_RJActionInitRetry::RunGoing()
+{
+    I_RJScheduler* scheduler = GetScheduler();
+    if (!scheduler)
+        return false;
+    for (quint32 id :
+         {CMD_BACKUP, CMD_RESTORE_LIST, CMD_DELETE, CMD_PREVIEW, CMD_REQUEST_RESTORE, CMD_REQUEST_DELETE}) {
+        if (scheduler->IsRunning(id))
+            return true;
+    }
+    return false;
 }
 
 // --- AutoWait ----------------------------------------------------------------
@@ -74,21 +162,33 @@ C_RJActionAutoWait::C_RJActionAutoWait() { SetLastTrigger(plat::Now().addSecs(-k
 
 int C_RJActionAutoWait::Action()
 {
-    Net().go(QStringLiteral("GET_CONFIG"), QString());
-    ComputeNextBackup();
-    if (I_RJAppCenter* center = GetAppCenter())
-        SendAnswerQString(CMD_GET_CONFIG, center->GetInstallPath() + QStringLiteral("config.cfg"));
+    AskPlan();
+    C_RJClockJump clock;
     int count = kFirstCount;
     for (;;) {
         plat::Sleep(kSecondMs);
         if (IsCancelled())
             return 0;
+        // The service planned from the old time: the next time is asked again.
+        if (clock.Check()) {
+            LogText(
+                2, QStringLiteral("C_RJActionAutoWait::Action() > l'horloge a change : planification redemandee"));
+            AskPlan();
+        }
         if (++count < kCheckEvery)
             continue;
         count = 0;
         if (Check())
             return 0;
     }
+}
+
+void C_RJActionAutoWait::AskPlan()
+{
+    Net().go(QStringLiteral("GET_CONFIG"), QString());
+    ComputeNextBackup();
+    if (I_RJAppCenter* center = GetAppCenter())
+        SendAnswerQString(CMD_GET_CONFIG, center->GetInstallPath() + QStringLiteral("config.cfg"));
 }
 
 bool C_RJActionAutoWait::Check()
@@ -199,6 +299,7 @@ void C_RJActionNetCheck::Poll()
 {
     if (plat::IsOnline()) {
         if (!m_online) {
+            C_RJInitGate::Instance().Wake();
             C_RJCommand homePage(CMD_GET_HOME_PAGE);
             SendToCore(&homePage);
             SendAnswerBool(CMD_NET_STATE, true);

@@ -6,17 +6,42 @@
 
 // CMD_INIT: greets the service, reloads the GUI's settings, asks for the
 // problem report when the service wants it, and starts one catch-up backup
-// when a scheduled one was missed.
+// when a scheduled one was missed. A greeting without an answer starts the
+// retry loop (CMD_INIT_RETRY), which does the rest once the service answers.
 class C_RJActionInit : public C_RJNetAction {
 public:
     I_RJAction* Clone() override { return new C_RJActionInit; }
 
 protected:
     int Action() override;
+    // True when the service answered INIT, a refusal of the account included.
+    bool Greet();
+    // The serial becomes the login and the GUI reloads the settings.
+    void Reload();
+    // What follows an answer: the problem report and, when `catchUp`, the
+    // catch-up check.
+    void Answered(bool catchUp);
+};
+
+// CMD_INIT_RETRY: greets the service again after 10, 20, 30 ... seconds (at
+// most 10 minutes apart), at once when the network comes back or a backup is
+// asked, until it answers; then does what the greeting does and asks for the
+// settings again. A backup asked meanwhile waits for one try, then goes.
+class C_RJActionInitRetry : public C_RJActionInit {
+public:
+    I_RJAction* Clone() override { return new C_RJActionInitRetry; }
+
+protected:
+    int Action() override;
+
+private:
+    // True while a run talks to the service itself (it keeps its action number).
+    static bool RunGoing();
 };
 
 // CMD_AUTO_WAIT: waits for the next scheduled backup and starts it; nears of a
-// backup run the program update check first.
+// backup run the program update check first. When the clock jumps, the
+// service's plan is asked again.
 class C_RJActionAutoWait : public C_RJNetAction {
 public:
     C_RJActionAutoWait();
@@ -26,6 +51,8 @@ protected:
     int Action() override;
 
 private:
+    // The service's settings and the next time planned from them.
+    void AskPlan();
     // True when it started the backup.
     bool Check();
 };

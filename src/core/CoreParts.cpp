@@ -103,6 +103,8 @@ I_RJAction* C_RJCoreParts::NewPrototype(quint32 commandId)
         return new C_RJActionSendConfig;
     case CMD_INIT:
         return new C_RJActionInit;
+    case CMD_INIT_RETRY:
+        return new C_RJActionInitRetry;
     case CMD_SET_EMAIL:
         return new C_RJActionSetEmail;
     case CMD_NET_STATE:

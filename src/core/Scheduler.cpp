@@ -10,6 +10,7 @@
 #include "core/CoreSettings.h"
 #include "core/CoreState.h"
 #include "core/Dispatch.h"
+#include "core/InitGate.h"
 #include "core/ProxyText.h"
 #include "core/StartWorker.h"
 #include "link/CommandEvent.h"
@@ -140,6 +141,8 @@ void C_RJScheduler::ExecCommand(std::unique_ptr<C_RJCommand> command)
             AnswerTmpPath(false);
         return;
     }
+    if (id == CMD_BACKUP && C_RJInitGate::Instance().Hold(command))
+        return;
     StopFor(id);
     if (id == CMD_UPDATE) {
         RunInstallerWithGui();

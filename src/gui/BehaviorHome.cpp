@@ -70,11 +70,6 @@ void C_RJBehavior_Home::ManualBackupClick()
         Behavior()->PopupOk(RJT::tr("Votre selection de sauvegarde est vide."));
         return;
     }
-    if (tray == C_RJSystray::STATE_OFFLINE) {
-        Behavior()->PopupOk(
-            RJT::tr("Vous ne pouvez pas effectuer de sauvegarde tant que l'application est hors ligne."));
-        return;
-    }
     gui->GetStateManager()->SetState(C_RJStateManager::STATE_MANUAL_BACKUP, true);
     // The core needs time to drop a stopped calculation before the backup;
     // the GUI keeps handling events meanwhile.

@@ -34,6 +34,7 @@ constexpr quint32 kStatusNoService = 28;
 constexpr quint32 kStatusNoPreview = 29;
 constexpr quint32 kStatusAccountRefused = 41; // with the HTTP status
 constexpr quint32 kStatusServiceAnswers = 42;
+constexpr quint32 kStatusDeletionChecked = 46; // with the entries deleted and still stored
 
 struct S_CodeText {
     quint32 code;
@@ -63,6 +64,9 @@ const S_CodeText kStatuses[] = {
      QT_TRANSLATE_NOOP("RJT",
                        "Sauvegarde et restauration impossibles : votre compte n'est pas configure sur cet "
                        "ordinateur. Le programme le redemande au service ; reessayez dans quelques instants.")},
+    {47,
+     QT_TRANSLATE_NOOP("RJT", "La reponse du service a votre suppression n'est pas parvenue : son resultat est "
+                              "inconnu. Consultez l'onglet DONNEES pour voir ce qui est encore stocke.")},
     {kStatusNoPreview, QT_TRANSLATE_NOOP("RJT", "Impossible de previsualiser le fichier")},
 };
 
@@ -278,6 +282,7 @@ void C_RJCommandReactions::ListingNotReceived()
 void C_RJCommandReactions::BackupAnswer(bool running)
 {
     C_RJStateManager* states = m_gui->GetStateManager();
+    m_noServiceTold = false;
     if (running) {
         states->SetState(C_RJStateManager::STATE_BACKING_UP, true);
         m_relaunch = false;
@@ -306,8 +311,10 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
     if (const char* known = TextOf(kStatuses, code))
         text = RJT::tr(known);
     if (code == kStatusNoService) {
-        // The box only answers the user's own request.
-        if (IsManualBackupRequested()) {
+        // The box only answers the user's own request, once: its greeting and
+        // its backup may both find the service out of reach.
+        if (IsManualBackupRequested() && !m_noServiceTold) {
+            m_noServiceTold = true;
             text = RJT::tr("Impossible de se connecter au serveur.\n");
             if (StringToBool(m_gui->GetCoreStore().Get(QStringLiteral("use_http_proxy"))))
                 text += RJT::tr("Verifiez si la configuration de votre proxy est correcte.");
@@ -323,6 +330,13 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
             text = RJT::tr("Le service a refuse la connexion de ce compte (HTTP %1).").arg(httpStatus);
     } else if (code == kStatusServiceAnswers) {
         ServiceAnswered();
+    } else if (code == kStatusDeletionChecked) {
+        quint32 deleted = 0, stored = 0;
+        if (command->GetCount() == 3 && command->GetUInt32(1, deleted) && command->GetUInt32(2, stored))
+            text = RJT::tr("La reponse du service a votre suppression n'est pas parvenue. D'apres la liste de vos "
+                           "donnees, %1 element(s) ont ete supprime(s) et %2 sont toujours stocke(s).")
+                       .arg(deleted)
+                       .arg(stored);
     } else if (code == kStatusNoPreview) {
         PreviewEnded();
     }

@@ -60,4 +60,6 @@ private:
     C_RJCalculationDisplay m_calculation;
     C_RJSettingsResetNotice m_settingsReset;
     bool m_relaunch = false;
+    // The manual backup asked now was already told that the service is out of reach.
+    bool m_noServiceTold = false;
 };

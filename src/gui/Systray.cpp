@@ -83,7 +83,8 @@ void C_RJSystray::SetState(int state)
         ShowAnimation(m_animations.at(state));
     }
 
-    m_start->setEnabled(state == 0);
+    // Offline, a backup asked makes the core try the service at once.
+    m_start->setEnabled(state == 0 || state == STATE_OFFLINE);
     m_quit->setEnabled(state != 5);
     switch (state) {
     case 0:

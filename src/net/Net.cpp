@@ -40,6 +40,7 @@ struct S_NetSettings {
     bool useProxy = false;
     double maxBandwidth = 0;
     int stallLimit = 300;
+    long limitMs = 0; // 0: none
     // Counts the changes of the settings: a client's kept connection was made
     // under the settings of its generation.
     quint64 generation = 0;
@@ -83,6 +84,8 @@ void ApplyRequestOptions(S_NetSettings& settings, const S_RJNetRequestOptions& o
     take(settings.sslCert, options.sslCert);
     take(settings.sslKey, options.sslKey);
     take(settings.keyPassword, options.sslKeyPassword);
+    if (options.limitMs)
+        settings.limitMs = *options.limitMs;
 }
 
 // "first:second" when either half is set.
@@ -211,6 +214,10 @@ void SetCommonOptions(CURL* h, const S_NetSettings& settings, char* errorText)
     if (settings.userAgent)
         curl_easy_setopt(h, CURLOPT_USERAGENT, Str(settings.userAgent));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 45L);
+    if (settings.limitMs > 0) {
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings.limitMs);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, settings.limitMs);
+    }
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(settings.stallLimit));
     // An uploaded file is read and enciphered a mebibyte at a time, not in

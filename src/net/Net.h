@@ -32,6 +32,8 @@ enum E_RJNetResult : int {
 struct S_RJNetRequestOptions {
     std::optional<bool> useProxy;
     std::optional<QString> proxyHost, proxyPort, proxyUser, proxyPassword, caInfo, sslCert, sslKey, sslKeyPassword;
+    // The whole request, connection included, ends after this long.
+    std::optional<int> limitMs;
 };
 
 // Sends one HTTP(S) request per call through libcurl: a multipart form of text

@@ -6,6 +6,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <ctime>
 
 namespace plat {
 namespace {
@@ -20,6 +21,12 @@ public:
             QThread::msleep(static_cast<unsigned long>(ms));
     }
     qint64 MonotonicMs() override { return m_timer.elapsed(); }
+    qint64 BootMs() override
+    {
+        timespec t{};
+        clock_gettime(CLOCK_BOOTTIME, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    }
     void WaitFor(QWaitCondition& condition, QMutex& mutex, int ms) override
     {
         if (ms > 0)

@@ -15,6 +15,8 @@ public:
     virtual QDateTime Now() = 0;          // local date and time
     virtual void Sleep(int ms) = 0;       // blocks the calling thread
     virtual qint64 MonotonicMs() = 0;     // never goes back; for elapsed times
+    // Elapsed time that also counts a suspend, as the wall clock does.
+    virtual qint64 BootMs() { return MonotonicMs(); }
     // Waits on the condition (the mutex locked by the caller) for at most ms;
     // the system clock wakes at once when the condition is signalled, a
     // test's clock passes the time with Sleep.
@@ -29,5 +31,9 @@ void SetClock(Clock* clock);
 inline QDateTime Now() { return GetClock().Now(); }
 inline void Sleep(int ms) { GetClock().Sleep(ms); }
 inline qint64 MonotonicMs() { return GetClock().MonotonicMs(); }
+inline qint64 BootMs()
+{
+    return GetClock().BootMs();
+}
 
 } // namespace plat

@@ -263,6 +263,59 @@ TEST_F(PagesTest, DeleteJobNotTakenIsAFailedDeletion)
     }
 }
 
+// The service took the job but its reply was cut: a fresh listing tells what
+// was deleted; without one the result is told as unknown, never as not sent.
+TEST_F(PagesTest, DeleteWhoseReplyIsLostIsCheckedAgainstAFreshListing)
+{
+    const svc::Fault cutReply{svc::Fault::Kind::Cut, "/cgi/uploadv4.cgi", 1, 200, 0, 0, svc::Fault::Side::Reply};
+    const struct {
+        const char* name;
+        std::vector<svc::Fault> faults;
+        const char* told;
+    } cases[] = {
+        {"listing read", {cutReply}, "14[46,2,0]"},
+        {"no listing", {cutReply, {svc::Fault::Kind::Status, "/cgi/getlist.cgi", 1}}, "14[47]"},
+    };
+    const QString choice = DataFolder() + "todelete";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FetchListing(CMD_REQUEST_DELETE);
+        const QString first = lines[0].section('|', 3, 3);
+        const QString second = lines[2].section('|', 3, 3);
+        WriteChoiceList(choice, {lines[0], lines[2]});
+        QDir(AccountFolder() + "journals").removeRecursively();
+        for (const svc::Fault& fault : c.faults)
+            service().faults().Add(fault);
+        gui.Clear();
+        C_RJActionDelete prototype;
+        C_RJCommand start(CMD_DELETE);
+        start.AddQString(choice);
+        Run(prototype, start);
+
+        EXPECT_TRUE(service().faults().Empty());
+        EXPECT_EQ(gui.Texts(), QStringList({"18[17]", "18[18]", c.told}));
+        const QStringList journals = QDir(AccountFolder() + "journals").entryList({"jnl.*.jnl"});
+        ASSERT_EQ(journals.size(), 1);
+        const QString journal = QString::fromUtf8(ReadAll(AccountFolder() + "journals/" + journals[0]));
+        EXPECT_TRUE(journal.contains("\n4|0|0|" + tree)) << journal.toStdString();
+        EXPECT_TRUE(journal.contains("\nCODE|50\nRESULTAT|JNL_PROCESSING\n")) << journal.toStdString();
+        EXPECT_FALSE(QFile::exists(Tmp() + "listvault-check"));
+
+        gui.Clear();
+        FetchListing(CMD_REQUEST_DELETE);
+        StringFile listing(DataFolder() + "listvault", false, false);
+        for (quint32 i = 0; i < listing.GetCount(); ++i) {
+            const QString stored = listing.Get(i).section('|', 3, 3);
+            EXPECT_NE(stored, first);
+            EXPECT_NE(stored, second);
+        }
+        lines.clear();
+        for (quint32 i = 0; i < listing.GetCount(); ++i)
+            lines << listing.Get(i);
+        service().faults().Clear();
+    }
+}
+
 TEST_F(PagesTest, DeleteRefusalsAndPassword)
 {
     // A refused start writes nothing; the deletion ends told as not sent.

@@ -1,9 +1,11 @@
+#include "CoreActionFixture.h"
+#include "Faults.h"
 #include "app_core/Core.h"
 #include "core/ActionUpdate.h"
+#include "core/InitGate.h"
 #include "platform/NetState.h"
 #include "routes_update.h"
 #include "support/FakeClock.h"
-#include "CoreActionFixture.h"
 
 #include <QDir>
 #include <QMutex>
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -160,6 +164,35 @@ TEST_F(TimedActions, ANewWaitIsNotHeldBackByTheLastTrigger)
     ASSERT_TRUE(WaitEnded(CMD_BACKUP));
     h->Deliver(Frame{CMD_AUTO_WAIT});
     ASSERT_TRUE(PumpUntil([&] { return StartTexts(CMD_BACKUP).size() == 2; }));
+}
+
+// The clock was two days ahead when the service planned the next backup; put
+// right, the wait asks again and plans from the right time. A suspend (wall
+// and elapsed time move together) asks nothing.
+TEST_F(TimedActions, AClockPutRightAsksForThePlanAgain)
+{
+    const QDateTime ahead = kStart.addDays(2);
+    FakeClock clock(ahead);
+    clock.PaceSleeps(1);
+    StartCore({CMD_AUTO_WAIT});
+    service().script().ReplyOnce("GET_CONFIG", "result=1\ncron_config=120\n");
+    h->Deliver(Frame{CMD_AUTO_WAIT});
+    ASSERT_TRUE(PumpUntil([&] { return h->core->NextBackupTime().isValid(); }));
+    EXPECT_EQ(h->core->NextBackupTime(), ahead.addSecs(7200));
+    ASSERT_TRUE(PumpUntil([&] { return clock.MonotonicMs() > 5000; }));
+    clock.Advance(3600 * 1000); // a suspend of an hour
+    ASSERT_TRUE(PumpUntil([&] { return clock.MonotonicMs() > 3600 * 1000 + 10000; }));
+    EXPECT_EQ(Words(), std::vector<std::string>({"GET_CONFIG"}));
+
+    service().script().ReplyOnce("GET_CONFIG", "result=1\ncron_config=120\n");
+    const QDateTime right = clock.Now().addDays(-2);
+    clock.Set(right);
+    ASSERT_TRUE(PumpUntil([&] { return Words().size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return h->core->NextBackupTime() <= right.addSecs(7200 + 5); }));
+    EXPECT_GE(h->core->NextBackupTime(), right.addSecs(7200));
+    EXPECT_EQ(Words(), std::vector<std::string>({"GET_CONFIG", "GET_CONFIG"}));
+    EXPECT_TRUE(StartTexts(CMD_BACKUP).empty());
+    h->Shut();
 }
 
 // --- Times that pass during other actions ------------------------------------
@@ -335,6 +368,110 @@ TEST_F(TimedActions, InitGreetsReloadsAsksForTheReportAndCatchesUp)
     EXPECT_EQ(Store().Get("login"), QStringLiteral("TEST0001"));
     ASSERT_FALSE(Gui(CMD_GET_CONFIG).isEmpty());
     EXPECT_EQ(Gui(CMD_GET_CONFIG)[0].GetCount(), 0u);
+}
+
+// The GUI's status codes with their virtual times in seconds.
+std::vector<std::pair<quint32, qint64>> StatusTimes(const CoreHarness& h)
+{
+    std::vector<std::pair<quint32, qint64>> out;
+    const QList<C_RJCommand> frames = h.GuiFrames();
+    const QList<qint64> times = h.gui.Times();
+    for (int i = 0; i < frames.size(); ++i) {
+        quint32 code = 0;
+        if (frames[i].GetId() == CMD_STATUS && frames[i].GetUInt32(0, code))
+            out.emplace_back(code, times[i] / 1000);
+    }
+    return out;
+}
+
+// The service closes the connection without a reply: to the command script and
+// to the reachability test, so that each failed greeting tells of an outage.
+void CutOffService(svc::ServiceStandIn& service, int count)
+{
+    service.faults().Add({svc::Fault::Kind::Close, "/cgi/gonogo.cgi", count});
+    service.faults().Add({svc::Fault::Kind::Close, "/current_c.cgi", count});
+}
+
+TEST_F(TimedActions, InitWithoutAnAnswerIsTriedAgainUntilTheServiceAnswersThenCatchesUpOnce)
+{
+    StartCore({CMD_INIT, CMD_INIT_RETRY});
+    FakeClock clock(kStart);
+    Store().Set("serial", "TEST0001");
+    Store().Set("cron_schedule", "2000,2000,2000,2000,2000,n,n");
+    Store().Set("cron_retry", "1,1,1,1,1,1,1");
+    Store().Set("last_backup", "05/01/26 20:00");
+    CutOffService(service(), 3);
+    service().script().ReplyOnce("INIT", "result=1\nsystem_date=07-01-2026 12:00:00\n");
+    h->Deliver(Frame{CMD_INIT});
+    ASSERT_TRUE(PumpUntil([&] { return !StartTexts(CMD_BACKUP).empty(); }))
+        << ::testing::PrintToString(h->Started());
+    ASSERT_TRUE(WaitEnded(CMD_INIT_RETRY));
+    ASSERT_TRUE(h->Settle());
+    // Out of reach at the start, then after 10 and 20 more seconds; the answer
+    // after 30 more ends the outage.
+    const std::vector<std::pair<quint32, qint64>> expected = {{28, 0}, {28, 10}, {28, 30}, {42, 60}};
+    EXPECT_EQ(StatusTimes(*h), expected);
+    EXPECT_EQ(StartTexts(CMD_BACKUP), std::vector<QString>({"23"}));
+    const std::vector<std::string> words = Words();
+    EXPECT_EQ(std::count(words.begin(), words.end(), "INIT"), 4) << ::testing::PrintToString(words);
+    EXPECT_FALSE(C_RJInitGate::Instance().IsOpen());
+}
+
+TEST_F(TimedActions, InitRetryWaitsAtMostTenMinutes)
+{
+    StartCore({CMD_INIT, CMD_INIT_RETRY});
+    FakeClock clock(kStart);
+    CutOffService(service(), -1);
+    h->Deliver(Frame{CMD_INIT});
+    ASSERT_TRUE(PumpUntil([&] { return StatusTimes(*h).size() >= 64; }));
+    h->Shut();
+    const std::vector<std::pair<quint32, qint64>> told = StatusTimes(*h);
+    // 10, 20 ... 600 s apart, then 600 s on.
+    for (std::size_t i = 1; i < 64; ++i)
+        EXPECT_EQ(told[i].second - told[i - 1].second, std::min<qint64>(10 * qint64(i), 600)) << i;
+}
+
+TEST_F(TimedActions, ABackupAskedDuringTheRetryWaitsForOneGreetingAndGoes)
+{
+    StartCore({CMD_INIT, CMD_INIT_RETRY});
+    FakeClock clock(kStart);
+    clock.PaceSleeps(2);
+    CutOffService(service(), -1);
+    h->Deliver(Frame{CMD_INIT});
+    // Tries at 0, 10, 30, 60 and 100 s: the next one would come at 150 s.
+    ASSERT_TRUE(PumpUntil([&] { return StatusTimes(*h).size() >= 5; }));
+    service().faults().Clear();
+    const qint64 asked = clock.MonotonicMs() / 1000;
+    bool answeredFirst = false;
+    h->Deliver(Frame{CMD_BACKUP, QStringLiteral("20")});
+    ASSERT_TRUE(PumpUntil([&] {
+        if (StartTexts(CMD_BACKUP).empty())
+            return false;
+        answeredFirst = !Gui(CMD_STATUS).isEmpty() && StatusTimes(*h).back().first == 42;
+        return true;
+    }));
+    EXPECT_TRUE(answeredFirst);
+    EXPECT_LE(StatusTimes(*h).back().second - asked, 3);
+    ASSERT_TRUE(WaitEnded(CMD_INIT_RETRY));
+    ASSERT_TRUE(h->Settle());
+    // The backup asked serves the missed time: no catch-up beside it.
+    EXPECT_EQ(StartTexts(CMD_BACKUP), std::vector<QString>({"20"}));
+}
+
+// How fast the woken loop tries is the backup's case above: here, that the
+// network's return wakes it.
+TEST_F(TimedActions, TheNetworksReturnWakesTheRetry)
+{
+    StartCore({CMD_NET_STATE});
+    FakeClock clock(kStart);
+    ScriptedNet net({false, false});
+    C_RJInitGate& gate = C_RJInitGate::Instance();
+    gate.Open();
+    h->Deliver(Frame{CMD_NET_STATE});
+    ASSERT_TRUE(PumpUntil([&] { return gate.TakeWake(); }));
+    EXPECT_GE(net.Calls().size(), 3u);
+    h->Shut();
+    gate.Close();
 }
 
 // The stand-in's own answer to INIT: its date in the client's local time (from

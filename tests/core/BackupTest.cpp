@@ -532,6 +532,30 @@ TEST_F(BackupTest, CancelWhileTheStoppedRunSendsItsJournalChangesNothing)
     EXPECT_EQ(keys.mid(keys.size() - 5), QStringList({"HEURE_FIN", "DUREE", "CODE", "RESULTAT", "DATE"}));
 }
 
+// The network swallows every packet once the upload hangs: the stopped run's
+// journal, end of run and reachability test each give up after the closing
+// limit (short here), and the journal stays marked to go later.
+TEST_F(BackupTest, StopDuringAnOutageEndsPromptlyAndKeepsTheJournalForLater)
+{
+    PutFaultTree(*this);
+    const int limitBefore = C_RJActionBackup::closingLimitMs.exchange(400);
+    ASSERT_TRUE(StartStalledBackup(*this)) << "the item's upload never began";
+    svc::Fault swallow = StallOnce("/", svc::Fault::Side::Request, 0, 30000);
+    swallow.count = -1;
+    service().faults().Add(swallow);
+    QElapsedTimer timer;
+    timer.start();
+    action->Cancel(1);
+    ASSERT_TRUE(action->wait(QDeadlineTimer(60000)));
+    // Three closing requests of 0.4 s at most each, and the run's own ending.
+    EXPECT_LT(timer.elapsed(), 5000);
+    C_RJActionBackup::closingLimitMs = limitBefore;
+    EXPECT_TRUE(gui.Sent().contains("13[21]"));
+    EXPECT_EQ(QDir(Logs()).entryList({"*.jnl.unsent"}).size(), 1)
+        << QDir(Logs()).entryList().join(' ').toStdString();
+    service().faults().Clear();
+}
+
 // Whatever the umask, another user reads nothing a run writes: while an
 // upload hangs, the temporary folder and every folder in it are 0700 and
 // every working file there 0600.

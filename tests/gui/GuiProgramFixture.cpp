@@ -145,7 +145,7 @@ void GuiProgramTest::Put(const QString& relative, const QByteArray& bytes)
 }
 
 void GuiProgramTest::RunScenario(const std::function<void()>& scenario, int idleTrayState,
-                                 const std::function<void()>& atStart)
+                                 const std::function<void()>& atStart, bool withNews)
 {
     ScenarioParts* started = nullptr;
     ScenarioParts parts(
@@ -153,7 +153,7 @@ void GuiProgramTest::RunScenario(const std::function<void()>& scenario, int idle
             const bool ready = PumpUntil(
                 [&] {
                     return GetBackGUI()->isVisible() && GetBackGUI()->GetTray()->GetState() == idleTrayState
-                           && started->NewsAnnounced();
+                           && (!withNews || started->NewsAnnounced());
                 },
                 120000);
             EXPECT_TRUE(ready) << "the window did not show with the icon in state " << idleTrayState

@@ -43,10 +43,11 @@ protected:
     // Writes the file below `tree`, with its folders.
     void Put(const QString& relative, const QByteArray& bytes);
     // The program runs the scenario once its window is shown, the tray icon
-    // in `idleTrayState` and the news page shown with its pictures, then quits.
-    // `atStart` runs once both modules are built, before either runs.
+    // in `idleTrayState` and (with `withNews`) the news page shown with its
+    // pictures, then quits. `atStart` runs once both modules are built, before
+    // either runs.
     void RunScenario(const std::function<void()>& scenario, int idleTrayState = 0,
-                     const std::function<void()>& atStart = {});
+                     const std::function<void()>& atStart = {}, bool withNews = true);
     QString CoreLog() const;
     bool LogHas(const QString& text) const;
     // The items the stand-in stored, rebuilt by backup_rebuild.py below the

@@ -170,4 +170,42 @@ TEST_F(GuiServiceStateTest, OutagePageGoesOnceTheServiceAnswersAgain)
     EXPECT_EQ(statuses.count(42u), 1);
 }
 
+// Started while the service cannot be reached: the window shows the outage; a
+// backup asked then is told once that the service is out of reach; once the
+// service is back, the next click backs up with the keys of the greeting it
+// waited for, and the outage's icon and page go.
+TEST_F(GuiServiceStateTest, AStartWithoutTheServiceBacksUpOnceTheServiceIsBack)
+{
+    std::unique_ptr<BoxAnswerer> boxes;
+    bool outageShown = false;
+    QList<quint32> statuses;
+    RunScenario(
+        [&] {
+            CommandWatch watch;
+            outageShown = HomeView()->IsShowing(OfflinePage());
+            SaveWindow("start-without-service-home");
+            boxes = std::make_unique<BoxAnswerer>("start-without-service-box-");
+            QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+            EXPECT_TRUE(PumpUntil([&] { return watch.runsEnded == 1 && boxes->texts.size() == 2; }, 120000));
+
+            ASSERT_TRUE(service().Refuse(false));
+            QTest::mouseClick(Pane()->StartButton(), Qt::LeftButton);
+            EXPECT_TRUE(PumpUntil([&] { return watch.runsEnded == 2; }, 300000));
+            EXPECT_EQ(GetBackGUI()->GetTray()->GetState(), C_RJSystray::STATE_IDLE);
+            EXPECT_FALSE(HomeView()->IsShowing(OfflinePage()));
+            SaveWindow("start-without-service-back-home");
+            statuses = watch.statuses;
+        },
+        C_RJSystray::STATE_OFFLINE, [this] { ASSERT_TRUE(service().Refuse(true)); }, false);
+    EXPECT_TRUE(outageShown);
+    EXPECT_EQ(boxes->texts,
+              QStringList({"Impossible de se connecter au serveur.\n", QString::fromUtf8(kRelaunchQuestion)}));
+    EXPECT_EQ(statuses.count(42u), 1);
+    EXPECT_FALSE(LogHas(QString::fromUtf8("Clé de chiffrement vide"))) << CoreLog().toStdString();
+    EXPECT_TRUE(LogHas("C_RJActionInitRetry::Action() > the service answers"));
+    QString items;
+    RebuildStoredItems(&items);
+    EXPECT_TRUE(items.contains("lettre.txt")) << items.toStdString();
+}
+
 } // namespace

@@ -251,6 +251,13 @@ TEST_F(ReactionsTest, StatusCodesAndMessagesShowTheirBox)
         {{U32(23)}, "Répertoire de destination incorrect"},
         {{U32(43)}, "La restauration n'a pas pu démarrer"},
         {{U32(44)}, "La suppression n'a pas pu être envoyée"},
+        {{U32(46), U32(3), U32(1)},
+         "La réponse du service à votre suppression n'est pas parvenue. D'après la liste de vos données, 3 "
+         "élément(s) ont été supprimé(s) et 1 sont toujours stocké(s)."},
+        {{U32(46), U32(3)}, "-"},
+        {{U32(47)},
+         "La réponse du service à votre suppression n'est pas parvenue : son résultat est inconnu. Consultez "
+         "l'onglet DONNÉES pour voir ce qui est encore stocké."},
         {{U32(99)}, "-"},
         {{S("")}, ""},
         {{S("<b>x</b> & y")}, "<b>x</b> & y"}, // the box shows plain text
@@ -268,10 +275,12 @@ TEST_F(ReactionsTest, StatusCodesAndMessagesShowTheirBox)
     }
     box.runs.clear();
     states->SetState(C_RJStateManager::STATE_HOME, true);
-    for (const quint32 failure : {43u, 44u}) {
+    for (const quint32 failure : {43u, 44u, 47u}) {
         Send(CMD_STATUS, {U32(failure)});
         SaveBoxOverWindow(QString("status-%1").arg(failure), box.runs.last());
     }
+    Send(CMD_STATUS, {U32(46), U32(3), U32(1)});
+    SaveBoxOverWindow("status-46", box.runs.last());
 
     // A preview that failed: the icon idle and the arrow again.
     gui->setCursor(Qt::WaitCursor);

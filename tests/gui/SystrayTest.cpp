@@ -91,7 +91,8 @@ TEST_F(SystrayTest, StatesShowTheirAnimationTooltipAndMenu)
     } cases[] = {
         {0, {0}, 0, "", true, true, false, true, 0},
         {1, {0, 1, 2, 3, 4}, 100, "", false, true, false, true, 1},
-        {2, {5, 6}, 500, offline, false, true, false, true, 2},
+        // Offline, the entry asks the core to try the service at once.
+        {2, {5, 6}, 500, offline, true, true, false, true, 2},
         {3, {6, 7}, 500, empty, false, true, false, true, 3},
         {4, {0, 1, 2, 3, 4}, 100, "", false, false, true, true, 4},
         {5, {0, 1, 2, 3, 4}, 100, "", false, false, true, false, 5},
