@@ -46,6 +46,8 @@ constexpr std::uint32_t CMD_INIT_RETRY = 42;           // core->core: greets aga
 constexpr std::uint32_t CMD_BACKUP_FAILED = 50;        // core->GUI: text why the backup failed
 constexpr std::uint32_t CMD_TRANSLATE = 20001;         // GUI->core: 8 texts (4 size units, 4 drive kinds)
 
+// CMD_STATUS: the service could not be reached.
+constexpr std::uint32_t kStatusServiceUnreachable = 28;
 // CMD_STATUS: a backup or restore did not start, the settings lacking the
 // account's keys (the program asks the service for the account meanwhile).
 constexpr std::uint32_t kStatusNoAccount = 45;

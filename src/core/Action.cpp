@@ -6,6 +6,7 @@
 #include "base/IAppCenter.h"
 #include "base/Log.h"
 #include "core/Dispatch.h"
+#include "core/InitGate.h"
 #include "core/Scheduler.h"
 #include "platform/Clock.h"
 
@@ -130,13 +131,26 @@ bool C_RJAction::WaitSeconds(quint32 seconds)
     return !IsCancelled();
 }
 
-bool C_RJAction::HasCipherKeys(quint32 endedCode)
+bool C_RJAction::HasCipherKeys(quint32 endedCode, quint32 refusedCommand)
 {
     I_RJAppCenter* center = GetAppCenter();
     if (center && center->GetConfig() && C_RJAccountKeys::CipherKeysPresent(*center->GetConfig()))
         return true;
-    LogText(1, QStringLiteral("-Error-C_RJAction::HasCipherKeys() > no account keys: not started"));
-    SendAnswerUInt32(CMD_STATUS, kStatusNoAccount);
+    // Before the service first answered, the keys it hands out are missing
+    // because it is out of reach: that is what the user is told, and a backup
+    // may be asked again once it answers.
+    I_RJScheduler* scheduler = GetScheduler();
+    const bool unanswered =
+        C_RJInitGate::Instance().IsOpen() || (scheduler && scheduler->IsRunning(CMD_INIT));
+    LogText(1, unanswered ? QStringLiteral("-Error-C_RJAction::HasCipherKeys() > no account keys, the service has "
+                                           "not answered yet: not started")
+                          : QStringLiteral("-Error-C_RJAction::HasCipherKeys() > no account keys: not started"));
+    SendAnswerUInt32(CMD_STATUS, unanswered ? kStatusServiceUnreachable : kStatusNoAccount);
+    if (unanswered && refusedCommand) {
+        // As after a refused request: the status box comes up first.
+        plat::Sleep(250);
+        SendAnswerBool(refusedCommand, false);
+    }
     SendAnswerUInt32(CMD_RUNNING, endedCode);
     return false;
 }

@@ -64,9 +64,12 @@ protected:
     // keeps it.
     void SendToCore(I_RJCommand* command);
     // False when the core settings lack the keys of the file cipher, after
-    // logging it and telling the GUI (kStatusNoAccount, then CMD_RUNNING
-    // `endedCode`): a backup or restore without them would fail every file.
-    bool HasCipherKeys(quint32 endedCode);
+    // logging it and telling the GUI (kStatusNoAccount, or
+    // kStatusServiceUnreachable before the service first answered, then
+    // CMD_RUNNING `endedCode`): a backup or restore without them would fail
+    // every file. Before that first answer `refusedCommand`, when not 0, is
+    // answered false first, as a request the service could not take.
+    bool HasCipherKeys(quint32 endedCode, quint32 refusedCommand = 0);
     // Sleeps in one-second steps of the clock; false when cancelled before
     // or after a step.
     bool WaitSeconds(quint32 seconds);

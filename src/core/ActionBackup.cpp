@@ -72,7 +72,7 @@ struct C_RJActionBackup::S_Run {
     quint64 handled = 0;        // bytes of the items handled so far
     int failures = 0;
     bool diskFull = false;
-    QString noListing; // why the run has no listing, when it has none
+    QString noListing;   // why the run has no listing, when it has none
     C_RJSecondLook look; // files stored that may change unseen in the second of their read
     int packageItems = 0;
     qint64 packageBytes = 0;
@@ -109,7 +109,7 @@ int C_RJActionBackup::Action()
         LogText(1, QStringLiteral("-Error-Type de sauvegarde Inconnu"));
         return 0;
     }
-    if (!HasCipherKeys(16))
+    if (!HasCipherKeys(16, CMD_BACKUP))
         return 0;
     bool shutdown = false;
     m_shutdown = start->GetBool(1, shutdown) && shutdown;

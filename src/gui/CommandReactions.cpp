@@ -30,7 +30,6 @@
 namespace {
 
 // Status codes with actions of their own.
-constexpr quint32 kStatusNoService = 28;
 constexpr quint32 kStatusNoPreview = 29;
 constexpr quint32 kStatusAccountRefused = 41; // with the HTTP status
 constexpr quint32 kStatusServiceAnswers = 42;
@@ -310,7 +309,7 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
     }
     if (const char* known = TextOf(kStatuses, code))
         text = RJT::tr(known);
-    if (code == kStatusNoService) {
+    if (code == kStatusServiceUnreachable) {
         // The box only answers the user's own request, once: its greeting and
         // its backup may both find the service out of reach.
         if (IsManualBackupRequested() && !m_noServiceTold) {

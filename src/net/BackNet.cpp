@@ -30,7 +30,6 @@
 namespace {
 
 // Status codes (CMD_STATUS) of the service's state.
-constexpr quint32 kServiceUnreachable = 28;
 constexpr quint32 kAccountRefused = 41; // with the HTTP status
 constexpr quint32 kServiceAnswers = 42;
 constexpr int kRenameTries = 20;
@@ -289,7 +288,7 @@ void C_RJBackNet::Unanswered()
         return;
     }
     g_outageTold = true;
-    SendStatusCode(kServiceUnreachable);
+    SendStatusCode(kStatusServiceUnreachable);
 }
 
 bool C_RJBackNet::upload(const QString& localPath, const QString& remoteName)

@@ -180,7 +180,7 @@ protected:
     FakeParts* parts = nullptr;
 };
 
-TEST_F(CoreTest, InitBuildsEngineAndRegistersTwentyPrototypesInOrder)
+TEST_F(CoreTest, InitBuildsEngineAndRegistersItsPrototypesInOrder)
 {
     auto core = MakeCore();
     EXPECT_EQ(GetCoreState(), core.get());
@@ -196,7 +196,7 @@ TEST_F(CoreTest, InitBuildsEngineAndRegistersTwentyPrototypesInOrder)
     EXPECT_EQ(GetAppCenter()->GetConfig(), &core->GetConfig());
     EXPECT_EQ(journal.calls, (QStringList{"new update", "update init", "update auto 1 180", "scheduler",
                                           "new dispatch", "tables"}));
-    const QList<quint32> order = {1, 2, 4, 5, 6, 10, 11, 21, 8, 9, 7, 20, 26, 28, 30, 34, 33, 35, 20001, 40};
+    const QList<quint32> order = {1, 2, 4, 5, 6, 10, 11, 21, 8, 9, 7, 20, 26, 28, 30, 34, 33, 35, 20001, 40, 42};
     EXPECT_EQ(parts->dispatch->registered, order);
     EXPECT_TRUE(core->GetConfig().FileName().endsWith("config.cfg"));
 }

@@ -146,8 +146,10 @@ TEST_F(BackupSelectionTest, TickedFoldersAndFilesThatAreNotThereFailTheRun)
 
 // Between the end of the scan and the read (the compare step starts then), a
 // file's path is made to lead elsewhere. The read proves that it opened the
-// file the scan saw: what the path now leads to is never stored, the item
-// fails. A folder chosen through a link on its way is no such change.
+// file in the folder the scan saw: what a link now leads to is never stored,
+// the item fails. A file renamed over the scanned one in that folder is the
+// file now there, stored whole. A folder chosen through a link on its way is
+// no such change.
 TEST_F(BackupSelectionTest, APathThatLeadsElsewhereSinceTheScanStoresNothingOfWhereItLeads)
 {
     const QString outside = env.Path("outside/");
@@ -157,6 +159,7 @@ TEST_F(BackupSelectionTest, APathThatLeadsElsewhereSinceTheScanStoresNothingOfWh
         std::function<void(BackupSelectionTest&)> swap; // run when the compare starts
         bool viaLink;                                   // the tree selected through a link on its way
         bool fails;
+        bool replaced = false; // the file now at the path is another whole file
     } cases[] = {
         {"a folder on the way becomes a link to an outside folder",
          [&](BackupSelectionTest& t) {
@@ -188,7 +191,7 @@ TEST_F(BackupSelectionTest, APathThatLeadsElsewhereSinceTheScanStoresNothingOfWh
                                    QFile::encodeName(t.tree + "sub/victim.txt").constData()),
                        0);
          },
-         false, true},
+         false, false, true},
         {"the tree chosen through a link on its way, nothing changed", nullptr, true, false},
     };
     int action = 0;
@@ -227,12 +230,13 @@ TEST_F(BackupSelectionTest, APathThatLeadsElsewhereSinceTheScanStoresNothingOfWh
             if (!it.key().startsWith(chosen))
                 continue;
             names << it.key().mid(chosen.size());
-            EXPECT_FALSE(it.value().contains(secret)) << it.key().toStdString();
+            if (!c.replaced)
+                EXPECT_FALSE(it.value().contains(secret)) << it.key().toStdString();
         }
         EXPECT_EQ(names, (c.fails ? QStringList{"ok.txt"} : QStringList{"ok.txt", "sub/victim.txt"}));
         EXPECT_EQ(stored.value(chosen + "ok.txt"), Text(100, 1));
         if (!c.fails)
-            EXPECT_EQ(stored.value(chosen + "sub/victim.txt"), Text(4000, 2));
+            EXPECT_EQ(stored.value(chosen + "sub/victim.txt"), c.replaced ? secret : Text(4000, 2));
     }
 }
 

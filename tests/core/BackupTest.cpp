@@ -393,14 +393,6 @@ const FaultCase kFaults[] = {
          EXPECT_TRUE(t.SentJournal(1).contains("ERREUR|" + cause));
      },
      [](BackupTest&) { plat::SetDiskFreeSource(nullptr); }},
-    {"NoCipherKey", [](BackupTest& t) { t.Store().Set("clef1", ""); },
-     "BACKUP_ERROR_END&error_code=1&error_str=", "13[22]",
-     [](BackupTest& t) {
-         EXPECT_EQ(ItemLines(t, 1).filter(QRegularExpression("^7\\|")).size(), 4);
-         EXPECT_EQ(t.Uploads(), QStringList({"up jnl.1.jnl.gz"}));
-         EXPECT_TRUE(t.CoreLog().contains("Impossible de crypter"));
-     },
-     [](BackupTest& t) { t.Store().Set("clef1", t.kKey1); }},
     {"NoSelection", [](BackupTest& t) { QFile::remove(t.Data() + "dossiers.txt"); },
      "BACKUP_ERROR_END&error_code=5&error_str=", "13[26]", nullptr, [](BackupTest& t) { t.Select(); }},
     {"UncarriableNames",

@@ -47,26 +47,20 @@ protected:
     C_RJBehavior_Home* homeController = nullptr;
 };
 
-TEST_F(ControllersTest, ManualBackupIsRefusedWhenEmptyOrOfflineAndAskedOtherwise)
+// An empty selection is refused; offline, the backup is asked all the same:
+// the core asks the service first, and the window shows what it answers.
+TEST_F(ControllersTest, ManualBackupIsRefusedWhenEmptyAndAskedOtherwise)
 {
-    struct Case {
-        int tray;
-        QString box; // empty: no box
-    };
-    for (const Case& c :
-         {Case{3, "Votre sélection de sauvegarde est vide."},
-          Case{2, "Vous ne pouvez pas effectuer de sauvegarde tant que l'application est hors ligne."}}) {
-        box.runs.clear();
-        tray->SetState(c.tray);
-        QTest::mouseClick(manual->StartButton(), Qt::LeftButton);
-        ASSERT_EQ(box.runs.size(), 1);
-        EXPECT_EQ(box.runs[0].text, c.box);
-        EXPECT_TRUE(coreSide.Frames().isEmpty());
-        EXPECT_FALSE(states->IsOn(C_RJStateManager::STATE_MANUAL_BACKUP));
-        EXPECT_TRUE(manual->StartButton()->isEnabled());
-    }
+    box.runs.clear();
+    tray->SetState(3);
+    QTest::mouseClick(manual->StartButton(), Qt::LeftButton);
+    ASSERT_EQ(box.runs.size(), 1);
+    EXPECT_EQ(box.runs[0].text, "Votre sélection de sauvegarde est vide.");
+    EXPECT_TRUE(coreSide.Frames().isEmpty());
+    EXPECT_FALSE(states->IsOn(C_RJStateManager::STATE_MANUAL_BACKUP));
+    EXPECT_TRUE(manual->StartButton()->isEnabled());
 
-    tray->SetState(0);
+    tray->SetState(2); // offline
     box.runs.clear();
     QTest::mouseClick(manual->StartButton(), Qt::LeftButton);
     EXPECT_TRUE(box.runs.isEmpty());
