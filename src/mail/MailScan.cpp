@@ -7,12 +7,14 @@
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/DataMailContainer.h"
+#include "mail/MailClientFolders.h"
 #include "mail/MailFolderPaths.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -75,11 +77,44 @@ void C_RJMailScan::ReadSelection(const QString& path, const QStringList& keys, c
     file.read(4);
     QString line;
     while (file.ReadTextLine(line)) {
-        if (line.startsWith(QLatin1Char('-')))
+        const bool excluded = line.startsWith(QLatin1Char('-'));
+        const QString key = line.mid(excluded ? 1 : 0, 4);
+        if (!keys.contains(key))
             continue;
-        const QString key = line.left(4);
-        if (keys.contains(key))
-            AddEntry(key, line.mid(4));
+        const QString rest = line.mid(excluded ? 5 : 4);
+        m_named[key].append({FolderPathOf(rest), !excluded});
+        if (!excluded)
+            AddEntry(key, rest);
+    }
+    for (const QString& key : keys)
+        AddCoveredFolders(key);
+}
+
+QString C_RJMailScan::FolderPathOf(const QString& rest)
+{
+    return rest.isEmpty() || rest.endsWith(QLatin1Char('/')) ? rest : rest + QLatin1Char('/');
+}
+
+void C_RJMailScan::AddCoveredFolders(const QString& key)
+{
+    const QList<S_Named> named = m_named.value(key);
+    if (std::none_of(named.begin(), named.end(), [](const S_Named& line) { return line.included; }))
+        return;
+    QSet<QString> added;
+    for (const C_RJMailClientFolders::Folder& folder : C_RJMailClientFolders::Folders(key.mid(2, 1))) {
+        if (folder.path.isEmpty() || !folder.selectable || added.contains(folder.path))
+            continue;
+        // The nearest line at or above the folder decides; a folder with a
+        // line of its own was taken (or left out) by it.
+        const S_Named* nearest = nullptr;
+        for (const S_Named& line : named) {
+            if (folder.path.startsWith(line.path) && (!nearest || line.path.size() > nearest->path.size()))
+                nearest = &line;
+        }
+        if (nearest && nearest->included && nearest->path != folder.path) {
+            added.insert(folder.path);
+            AddEntry(key, folder.path);
+        }
     }
 }
 

@@ -37,7 +37,8 @@ protected:
             }
         }
         ASSERT_EQ(slices.size(), 2);
-        WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|8|Local Folders/Inbox/\n1|8|Carnet d'adresses\n");
+        WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|8|Local Folders/Inbox/\n-1|8|Local Folders/Inbox/Archives/\n"
+                                          "1|8|Carnet d'adresses\n");
     }
 
     static QByteArray Slice(const QString& path, qint64 offset, qint64 size)
@@ -171,9 +172,9 @@ TEST_F(ThunderbirdServiceTest, FoldersAndAddressBookGoToTheServiceOnceAndComeBac
 
 TEST_F(ThunderbirdServiceTest, AFolderWithDotsInItsNameIsStoredAndComesBackUnderItsName)
 {
-    // As the tree writes the local folders ticked whole.
+    // Three folders ticked one by one.
     WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
-                                      "1|8|Local Folders/\n1|8|Local Folders/Factures.2024/\n"
+                                      "1|8|Local Folders/Factures.2024/\n"
                                       "1|8|Local Folders/Projet v2.1/\n1|8|Local Folders/Projet v2.1/Notes/\n");
     const QString invoices = local + "Factures.2024";
     const QList<QByteArray> invoiceSlices = SlicesOf(invoices);

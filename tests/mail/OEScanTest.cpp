@@ -117,7 +117,8 @@ TEST_F(OEScanTest, AFolderTheStoreDoesNotListWholeIsAFailedEntry)
         SCOPED_TRACE(std::string(c.fault) + " " + c.folder);
         SetFaults(*c.fault ? QStringList{c.fault} : QStringList{});
         const QString line = QStringLiteral("1|6|") + c.folder;
-        WriteSelection(env.Path("sel"), {line});
+        // Inbox alone, as the tree writes it.
+        WriteSelection(env.Path("sel"), {line, "-1|6|Dossiers locaux/Inbox/Sub/"});
         C_RJOEScan scanner;
         scanner.Init(env.Path("sel"), false);
         scanner.Scan();
@@ -128,8 +129,9 @@ TEST_F(OEScanTest, AFolderTheStoreDoesNotListWholeIsAFailedEntry)
 
 TEST_F(OEScanTest, ScanRecordsCountsAndProgress)
 {
-    WriteSelection(env.Path("sel"), {"1|6|Dossiers locaux/Inbox/", "1|6|Dossiers locaux/Carnet d'adresses",
-                                     "1|6|Dossiers locaux/Configuration", "1|6|Dossiers locaux/Nope/"});
+    WriteSelection(env.Path("sel"), {"1|6|Dossiers locaux/Inbox/", "-1|6|Dossiers locaux/Inbox/Sub/",
+                                     "1|6|Dossiers locaux/Carnet d'adresses", "1|6|Dossiers locaux/Configuration",
+                                     "1|6|Dossiers locaux/Nope/"});
     scan.SetReceiver(&progress);
     scan.Init(env.Path("sel"), false);
     scan.Scan();
@@ -165,7 +167,8 @@ TEST_F(OEScanTest, ScanRecordsCountsAndProgress)
 TEST_F(OEScanTest, CountingModeAndWindowsMailLines)
 {
     WriteSelection(env.Path("sel"), {"1|6|Dossiers locaux/Inbox/Sub/", "1|6|Dossiers locaux/Carnet d'adresses",
-                                     "1|6|Dossiers locaux/Configuration", "1|5|Dossiers locaux/Inbox/"});
+                                     "1|6|Dossiers locaux/Configuration", "1|5|Dossiers locaux/Inbox/",
+                                     "-1|5|Dossiers locaux/Inbox/Sub/"});
     scan.SetReceiver(&progress);
     scan.Init(env.Path("sel"), false);
     scan.ScanWithProgress();
