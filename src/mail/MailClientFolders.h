@@ -12,9 +12,9 @@ class C_RJMailClientFolders {
 public:
     struct Folder {
         qint64 id = 0;
-        QString path;             // empty: the list gives the line no folder
-        bool breaksLine = false;  // its name holds a line break: no row, no path
-        bool selectable = true;   // a selection line can name it
+        QString path;            // empty: the list gives the line no folder
+        bool breaksLine = false; // its name holds a line break: no row, no path
+        bool selectable = true;  // a selection line can name it
     };
 
     // The client's folder list lines ("id|name|parent[|...]"); `clientCode` is

@@ -37,9 +37,8 @@ protected:
             senders[m["subject"].toString()] = m["sender"].toString();
         }
         ASSERT_EQ(originals.size(), 6);
-        WriteAll(Data() + "dossiers.txt",
-                 QByteArray("RJ\x01\x01") + "1|7|" + kInbox.toUtf8() + "\n-1|7|" + kInbox.toUtf8() + "Projets/\n"
-                     + "1|7|Carnet d'adresses\n");
+        WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|7|" + kInbox.toUtf8() + "\n-1|7|"
+                                              + kInbox.toUtf8() + "Projets/\n" + "1|7|Carnet d'adresses\n");
     }
 
     std::vector<int32_t> Ids(int folder)

@@ -37,7 +37,8 @@ protected:
             }
         }
         ASSERT_EQ(slices.size(), 2);
-        WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|8|Local Folders/Inbox/\n-1|8|Local Folders/Inbox/Archives/\n"
+        WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                          "1|8|Local Folders/Inbox/\n-1|8|Local Folders/Inbox/Archives/\n"
                                           "1|8|Carnet d'adresses\n");
     }
 
@@ -472,6 +473,33 @@ TEST_F(ThunderbirdServiceTest, AFolderTickedSecondsAfterTheLastBackupIsStored)
     plat::SetClock(&clock);
     EXPECT_EQ(EndWord(), "BACKUP_END");
     EXPECT_EQ(StoredIn("Local Folders/Nouveau/").value("nouveau"), QList<QByteArray>{message});
+}
+
+// Thunderbird ticked whole but Sent: a folder made after the selection was
+// saved is stored by the next backup where a ticked row stands above it, and
+// not under Sent.
+TEST_F(ThunderbirdServiceTest, AFolderMadeUnderATickedRowIsStoredByTheNextBackup)
+{
+    WriteAll(Data() + "dossiers.txt",
+             "RJ\x01\x01"
+             "1|8|\n1|8|Local Folders/\n1|8|Local Folders/Inbox/\n-1|8|Local Folders/Sent/\n"
+             "1|8|Carnet d'adresses\n");
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    const int before = MailLines().size();
+    const QByteArray made = Message("nouveau", 300);
+    const QByteArray under = Message("sous", 300);
+    const QByteArray below = Message("plus bas", 300);
+    WriteAll(local + "Nouveau", made);
+    WriteAll(local + "Inbox.sbd/Plus", below);
+    WriteAll(local + "Sent.sbd/Sous", under);
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_EQ(StoredIn("Local Folders/Nouveau/").value("nouveau"), QList<QByteArray>{made});
+    EXPECT_EQ(StoredIn("Local Folders/Inbox/Plus/").value("plus bas"), QList<QByteArray>{below});
+    EXPECT_EQ(MailLines().size(), before + 2) << "nothing of Sent or below it";
+    for (const QString& line : MailLines())
+        EXPECT_FALSE(line.startsWith("1|8|Local Folders/Sent/")) << line.toStdString();
 }
 
 // A ticked folder that is gone (removed, or renamed in Thunderbird) is named

@@ -70,7 +70,8 @@ protected:
         return records;
     }
     // Inbox ticked without its folder Archives, as the tree writes it.
-    static inline const QStringList kInboxOnly = {"1|8|Local Folders/Inbox/", "-1|8|Local Folders/Inbox/Archives/"};
+    static inline const QStringList kInboxOnly = {"1|8|Local Folders/Inbox/",
+                                                  "-1|8|Local Folders/Inbox/Archives/"};
     std::vector<C_RJDataMailInfo> ScanInbox() { return Scan(kInboxOnly); }
 
     QString StoreEntry(const QString& key = "Local Folders/Inbox/")

@@ -176,7 +176,8 @@ C_RJDataTreeItem* C_RJBackTree::ApplySelectionLine(const QString& line, bool mai
     // A Thunderbird folder that is gone makes no row; an account has no
     // mailbox and stands for its folders.
     if (line.startsWith(QLatin1String("8|")) && line != QLatin1String("8|")
-        && line.indexOf(QLatin1Char('/')) != line.size() - 1 && !line.contains(QStringLiteral("8|") + RJT::tr("Carnet d'adresses"))) {
+        && line.indexOf(QLatin1Char('/')) != line.size() - 1
+        && !line.contains(QStringLiteral("8|") + RJT::tr("Carnet d'adresses"))) {
         QString folderPath = line.mid(2);   // the lookup normalises its argument
         if (C_RJThunderbird().GetMboxFile(folderPath, false).isEmpty())
             return nullptr;
