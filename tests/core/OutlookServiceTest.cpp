@@ -222,6 +222,20 @@ TEST_F(OutlookServiceTest, TwinsAndFoldersThatDifferOnlyByCaseEachComeBack)
     EXPECT_EQ(Ids(upper).size(), 1u);
 }
 
+// A ticked folder stands for the folders below it that no line leaves out
+// (those made after the selection too), not for one no line can name.
+TEST_F(OutlookServiceTest, AFolderBelowATickedOneIsStoredWithIt)
+{
+    Select({QString::fromUtf8("Bo\u00eete de r\u00e9ception/")});
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    QStringList folders;
+    for (const QString& line : MailLines())
+        folders << line.section('|', 2, 2);
+    folders.removeDuplicates();
+    EXPECT_EQ(folders, QStringList({kInbox, kInbox + "Projets/"}));
+}
+
 // A folder whose name holds '/' cannot be looked up by the selection's path:
 // it is a failed entry of the run, while a folder removed since the
 // selection is no error.

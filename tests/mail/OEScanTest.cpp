@@ -184,6 +184,31 @@ TEST_F(OEScanTest, CountingModeAndWindowsMailLines)
     EXPECT_EQ(windowsMail.GetContainer()->Get(0)->GetType(), 6) << "Windows Mail lines give records of code 6";
 }
 
+// A ticked line stands for the folders of the store below it down to a
+// nearer line, as the tree shows them.
+TEST_F(OEScanTest, ATickedLineTakesTheFoldersBelowIt)
+{
+    const struct {
+        QStringList lines;
+        bool inbox, sub;
+    } cases[] = {
+        {{"1|6|Dossiers locaux/Inbox/"}, true, true},
+        {{"1|6|"}, true, true},
+        {{"1|6|", "-1|6|Dossiers locaux/Inbox/"}, false, false},
+        {{"1|6|", "-1|6|Dossiers locaux/Inbox/", "1|6|Dossiers locaux/Inbox/Sub/"}, false, true},
+        {{"1|5|Dossiers locaux/Inbox/"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.join(" ; ").toStdString());
+        WriteSelection(env.Path("sel"), c.lines);
+        C_RJOEScan scanner;
+        scanner.Init(env.Path("sel"), false);
+        EXPECT_EQ(scanner.GetFolders().contains("Dossiers locaux/Inbox/"), c.inbox);
+        EXPECT_EQ(scanner.GetFolders().contains("Dossiers locaux/Inbox/Sub/"), c.sub)
+            << scanner.GetFolders().join(" ; ").toStdString();
+    }
+}
+
 TEST_F(OEScanTest, CancelKeepsEarlierRecords)
 {
     WriteSelection(env.Path("sel"), {"1|6|Dossiers locaux/Carnet d'adresses", "1|6|Dossiers locaux/Inbox/",

@@ -213,6 +213,15 @@ TEST_F(SelectionFileTest, AThunderbirdFolderMadeLaterIsTickedAndScannedAsItsRowA
     for (const char* folder : {"Local Folders/Sent/", "Local Folders/Sent/Sous/"})
         EXPECT_FALSE(folders.contains(folder)) << folder;
     EXPECT_EQ(folders.size(), QSet<QString>(folders.begin(), folders.end()).size()) << "each folder once";
+
+    // An account's line, which names no mailbox, ticks the account and its folders.
+    WriteAll(Selection(), SelectionBytes({"1|8|Local Folders/"}));
+    Populate("", "8");
+    tree->expandItem(Row("Messagerie/ThunderBird"));
+    EXPECT_EQ(Row("Messagerie/ThunderBird/Local Folders")->state, 1);
+    EXPECT_EQ(Row(top + "Nouveau")->state, 1);
+    ASSERT_TRUE(tree->SaveSelection(Selection(), false));
+    EXPECT_TRUE(QString::fromUtf8(Saved().mid(4)).split('\n').contains("1|8|Local Folders/"));
 }
 
 TEST_F(SelectionFileTest, EmptyVersionTwoAndKeepModified)
