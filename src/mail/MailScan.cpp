@@ -82,7 +82,10 @@ void C_RJMailScan::ReadSelection(const QString& path, const QStringList& keys, c
         if (!keys.contains(key))
             continue;
         const QString rest = line.mid(excluded ? 5 : 4);
-        m_named[key].append({FolderPathOf(rest), !excluded});
+        QHash<QString, bool>& named = m_named[key];
+        const QString path = FolderPathOf(rest);
+        if (!named.contains(path))
+            named.insert(path, !excluded);
         if (!excluded)
             AddEntry(key, rest);
     }
@@ -97,21 +100,22 @@ QString C_RJMailScan::FolderPathOf(const QString& rest)
 
 void C_RJMailScan::AddCoveredFolders(const QString& key)
 {
-    const QList<S_Named> named = m_named.value(key);
-    if (std::none_of(named.begin(), named.end(), [](const S_Named& line) { return line.included; }))
+    const QHash<QString, bool> named = m_named.value(key);
+    if (std::none_of(named.begin(), named.end(), [](bool included) { return included; }))
         return;
     QSet<QString> added;
     for (const C_RJMailClientFolders::Folder& folder : C_RJMailClientFolders::Folders(key.mid(2, 1))) {
-        if (folder.path.isEmpty() || !folder.selectable || added.contains(folder.path))
+        // A folder with a line of its own was taken (or left out) by it.
+        if (folder.path.isEmpty() || !folder.selectable || named.contains(folder.path)
+            || added.contains(folder.path))
             continue;
-        // The nearest line at or above the folder decides; a folder with a
-        // line of its own was taken (or left out) by it.
-        const S_Named* nearest = nullptr;
-        for (const S_Named& line : named) {
-            if (folder.path.startsWith(line.path) && (!nearest || line.path.size() > nearest->path.size()))
-                nearest = &line;
-        }
-        if (nearest && nearest->included && nearest->path != folder.path) {
+        // Otherwise the nearest line above it decides (no name of a
+        // selectable folder holds '/').
+        QString above = folder.path;
+        do {
+            above.truncate(above.lastIndexOf(QLatin1Char('/'), -2) + 1);
+        } while (!above.isEmpty() && !named.contains(above));
+        if (named.value(above, false)) {
             added.insert(folder.path);
             AddEntry(key, folder.path);
         }

@@ -4,7 +4,6 @@
 #include "platform/FileIdentity.h"
 
 #include <QHash>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +23,8 @@ struct S_RJMailboxSeen {
 // into two parallel lists (names: the entry as the client knows it; folders:
 // the folder text of its records), with the folders a ticked line stands for
 // (every folder of the client below it that no nearer line leaves out, made
-// after the line too, as the tree shows them ticked), then walks the entries in order, each
-// after a cancel check: the address book, the configuration or a folder, as
+// after the line too, as the tree shows them ticked), then walks the entries
+// in order, each after a cancel check: the address book, the configuration or a folder, as
 // the client's scanner handles them. Total and count add up over all entries.
 class C_RJMailScan : public C_RJToolScan {
 public:
@@ -65,8 +64,8 @@ protected:
     C_RJMailScan(const QString& className, Layout layout);
 
     // Reads the lines starting with one of `keys` ("1|6|" ...) and the
-    // folders they stand for; a file that
-    // cannot be opened logs `openFailure` and leaves the lists empty.
+    // folders they stand for; a file that cannot be opened logs
+    // `openFailure` and leaves the lists empty.
     void ReadSelection(const QString& path, const QStringList& keys, const QString& openFailure);
 
     // The client's handling of entry i; by default the entry gives nothing.
@@ -103,13 +102,6 @@ protected:
     const QString m_className;
 
 private:
-    // A line of the selection: the folder path it names, as the client's
-    // folder paths end ('/'; empty for the client), and whether it ticks.
-    struct S_Named {
-        QString path;
-        bool included;
-    };
-
     void AddEntry(const QString& key, const QString& rest);
     static QString FolderPathOf(const QString& rest);
     void AddCoveredFolders(const QString& key);
@@ -120,7 +112,9 @@ private:
     QStringList m_entries; // each entry as the selection has it, "code|text"
     QStringList m_skipped;
     QStringList m_gone;
-    QHash<QString, QList<S_Named>> m_named; // by key
+    // By key, the folder paths the lines name, as the client's folder paths
+    // end ('/'; empty for the client), each with whether its line ticks.
+    QHash<QString, QHash<QString, bool>> m_named;
     quint32 m_subjects = 0;
     qint64 m_lastSubjectReport = 0;
 };
