@@ -7,12 +7,14 @@
 #include "data/StringFile.h"
 #include "mail/DataMail.h"
 #include "mail/DataMailContainer.h"
+#include "mail/MailClientFolders.h"
 #include "mail/MailFolderPaths.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -75,11 +77,48 @@ void C_RJMailScan::ReadSelection(const QString& path, const QStringList& keys, c
     file.read(4);
     QString line;
     while (file.ReadTextLine(line)) {
-        if (line.startsWith(QLatin1Char('-')))
+        const bool excluded = line.startsWith(QLatin1Char('-'));
+        const QString key = line.mid(excluded ? 1 : 0, 4);
+        if (!keys.contains(key))
             continue;
-        const QString key = line.left(4);
-        if (keys.contains(key))
-            AddEntry(key, line.mid(4));
+        const QString rest = line.mid(excluded ? 5 : 4);
+        QHash<QString, bool>& named = m_named[key];
+        const QString path = FolderPathOf(rest);
+        if (!named.contains(path))
+            named.insert(path, !excluded);
+        if (!excluded)
+            AddEntry(key, rest);
+    }
+    for (const QString& key : keys)
+        AddCoveredFolders(key);
+}
+
+QString C_RJMailScan::FolderPathOf(const QString& rest)
+{
+    return rest.isEmpty() || rest.endsWith(QLatin1Char('/')) ? rest : rest + QLatin1Char('/');
+}
+
+void C_RJMailScan::AddCoveredFolders(const QString& key)
+{
+    const QHash<QString, bool> named = m_named.value(key);
+    if (std::none_of(named.begin(), named.end(), [](bool included) { return included; }))
+        return;
+    QSet<QString> added;
+    for (const C_RJMailClientFolders::Folder& folder : C_RJMailClientFolders::Folders(key.mid(2, 1))) {
+        // A folder with a line of its own was taken (or left out) by it.
+        if (folder.path.isEmpty() || !folder.selectable || named.contains(folder.path)
+            || added.contains(folder.path))
+            continue;
+        // Otherwise the nearest line above it decides (no name of a
+        // selectable folder holds '/').
+        QString above = folder.path;
+        do {
+            above.truncate(above.lastIndexOf(QLatin1Char('/'), -2) + 1);
+        } while (!above.isEmpty() && !named.contains(above));
+        if (named.value(above, false)) {
+            added.insert(folder.path);
+            AddEntry(key, folder.path);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "data/ToolScan.h"
 #include "platform/FileIdentity.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +22,10 @@ struct S_RJMailboxSeen {
 
 // Base of the mail scanners: reads the client's lines of the selection file
 // into two parallel lists (names: the entry as the client knows it; folders:
-// the folder text of its records), then walks the entries in order, each
-// after a cancel check: the address book, the configuration or a folder, as
+// the folder text of its records), with the folders a ticked line stands for
+// (every folder of the client below it that no nearer line leaves out, made
+// after the line too, as the tree shows them ticked), then walks the entries
+// in order, each after a cancel check: the address book, the configuration or a folder, as
 // the client's scanner handles them. Total and count add up over all entries.
 class C_RJMailScan : public C_RJToolScan {
 public:
@@ -61,8 +64,9 @@ protected:
     // className: the prefix of the log lines.
     C_RJMailScan(const QString& className, Layout layout);
 
-    // Reads the lines starting with one of `keys` ("1|6|" ...); a file that
-    // cannot be opened logs `openFailure` and leaves the lists empty.
+    // Reads the lines starting with one of `keys` ("1|6|" ...) and the
+    // folders they stand for; a file that cannot be opened logs
+    // `openFailure` and leaves the lists empty.
     void ReadSelection(const QString& path, const QStringList& keys, const QString& openFailure);
 
     // The client's handling of entry i; by default the entry gives nothing.
@@ -100,6 +104,8 @@ protected:
 
 private:
     void AddEntry(const QString& key, const QString& rest);
+    static QString FolderPathOf(const QString& rest);
+    void AddCoveredFolders(const QString& key);
 
     const Layout m_layout;
     QStringList m_names;
@@ -107,6 +113,9 @@ private:
     QStringList m_entries; // each entry as the selection has it, "code|text"
     QStringList m_skipped;
     QStringList m_gone;
+    // By key, the folder paths the lines name, as the client's folder paths
+    // end ('/'; empty for the client), each with whether its line ticks.
+    QHash<QString, QHash<QString, bool>> m_named;
     quint32 m_subjects = 0;
     qint64 m_lastSubjectReport = 0;
 };

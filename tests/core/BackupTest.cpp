@@ -731,7 +731,9 @@ TEST_F(BackupTest, OutlookExpressFolderAndAddressBookBackUpAndRestore)
     const QString store = env.PlatformRoot() + "oestore/";
     InstallMailScannerFactory();
     InstallMailItemFactory();
-    WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|6|Dossiers locaux/Inbox/\n1|6|Carnet d'adresses\n");
+    WriteAll(Data() + "dossiers.txt",
+             "RJ\x01\x01"
+             "1|6|Dossiers locaux/Inbox/\n-1|6|Dossiers locaux/Inbox/Sub/\n1|6|Carnet d'adresses\n");
 
     Backup();
     const QStringList messages{"2", "3", "4", "5", "7", "8"};   // 6 is marked deleted

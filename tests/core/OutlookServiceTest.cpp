@@ -37,8 +37,8 @@ protected:
             senders[m["subject"].toString()] = m["sender"].toString();
         }
         ASSERT_EQ(originals.size(), 6);
-        WriteAll(Data() + "dossiers.txt",
-                 QByteArray("RJ\x01\x01") + "1|7|" + kInbox.toUtf8() + "\n" + "1|7|Carnet d'adresses\n");
+        WriteAll(Data() + "dossiers.txt", QByteArray("RJ\x01\x01") + "1|7|" + kInbox.toUtf8() + "\n-1|7|"
+                                              + kInbox.toUtf8() + "Projets/\n" + "1|7|Carnet d'adresses\n");
     }
 
     std::vector<int32_t> Ids(int folder)
@@ -220,6 +220,20 @@ TEST_F(OutlookServiceTest, TwinsAndFoldersThatDifferOnlyByCaseEachComeBack)
     EXPECT_EQ(Ids(twins).size(), 2u);
     EXPECT_EQ(Ids(amis).size(), 1u);
     EXPECT_EQ(Ids(upper).size(), 1u);
+}
+
+// A ticked folder stands for the folders below it that no line leaves out
+// (those made after the selection too), not for one no line can name.
+TEST_F(OutlookServiceTest, AFolderBelowATickedOneIsStoredWithIt)
+{
+    Select({QString::fromUtf8("Bo\u00eete de r\u00e9ception/")});
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    QStringList folders;
+    for (const QString& line : MailLines())
+        folders << line.section('|', 2, 2);
+    folders.removeDuplicates();
+    EXPECT_EQ(folders, QStringList({kInbox, kInbox + "Projets/"}));
 }
 
 // A folder whose name holds '/' cannot be looked up by the selection's path:

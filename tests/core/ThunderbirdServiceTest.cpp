@@ -37,7 +37,9 @@ protected:
             }
         }
         ASSERT_EQ(slices.size(), 2);
-        WriteAll(Data() + "dossiers.txt", "RJ\x01\x01" "1|8|Local Folders/Inbox/\n1|8|Carnet d'adresses\n");
+        WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
+                                          "1|8|Local Folders/Inbox/\n-1|8|Local Folders/Inbox/Archives/\n"
+                                          "1|8|Carnet d'adresses\n");
     }
 
     static QByteArray Slice(const QString& path, qint64 offset, qint64 size)
@@ -171,9 +173,9 @@ TEST_F(ThunderbirdServiceTest, FoldersAndAddressBookGoToTheServiceOnceAndComeBac
 
 TEST_F(ThunderbirdServiceTest, AFolderWithDotsInItsNameIsStoredAndComesBackUnderItsName)
 {
-    // As the tree writes the local folders ticked whole.
+    // Three folders ticked one by one.
     WriteAll(Data() + "dossiers.txt", "RJ\x01\x01"
-                                      "1|8|Local Folders/\n1|8|Local Folders/Factures.2024/\n"
+                                      "1|8|Local Folders/Factures.2024/\n"
                                       "1|8|Local Folders/Projet v2.1/\n1|8|Local Folders/Projet v2.1/Notes/\n");
     const QString invoices = local + "Factures.2024";
     const QList<QByteArray> invoiceSlices = SlicesOf(invoices);
@@ -471,6 +473,33 @@ TEST_F(ThunderbirdServiceTest, AFolderTickedSecondsAfterTheLastBackupIsStored)
     plat::SetClock(&clock);
     EXPECT_EQ(EndWord(), "BACKUP_END");
     EXPECT_EQ(StoredIn("Local Folders/Nouveau/").value("nouveau"), QList<QByteArray>{message});
+}
+
+// Thunderbird ticked whole but Sent: a folder made after the selection was
+// saved is stored by the next backup where a ticked row stands above it, and
+// not under Sent.
+TEST_F(ThunderbirdServiceTest, AFolderMadeUnderATickedRowIsStoredByTheNextBackup)
+{
+    WriteAll(Data() + "dossiers.txt",
+             "RJ\x01\x01"
+             "1|8|\n1|8|Local Folders/\n1|8|Local Folders/Inbox/\n-1|8|Local Folders/Sent/\n"
+             "1|8|Carnet d'adresses\n");
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    const int before = MailLines().size();
+    const QByteArray made = Message("nouveau", 300);
+    const QByteArray under = Message("sous", 300);
+    const QByteArray below = Message("plus bas", 300);
+    WriteAll(local + "Nouveau", made);
+    WriteAll(local + "Inbox.sbd/Plus", below);
+    WriteAll(local + "Sent.sbd/Sous", under);
+    Backup();
+    EXPECT_EQ(EndWord(), "BACKUP_END");
+    EXPECT_EQ(StoredIn("Local Folders/Nouveau/").value("nouveau"), QList<QByteArray>{made});
+    EXPECT_EQ(StoredIn("Local Folders/Inbox/Plus/").value("plus bas"), QList<QByteArray>{below});
+    EXPECT_EQ(MailLines().size(), before + 2) << "nothing of Sent or below it";
+    for (const QString& line : MailLines())
+        EXPECT_FALSE(line.startsWith("1|8|Local Folders/Sent/")) << line.toStdString();
 }
 
 // A ticked folder that is gone (removed, or renamed in Thunderbird) is named

@@ -391,3 +391,46 @@ TEST_F(EudoraScanTest, MessagesAreSavedOnlyFromTheMailboxTheScanRead)
             << log.Lines().join('\n').toStdString();
     }
 }
+
+// A ticked line stands for every folder below it, those made after it too,
+// down to a nearer line: what the tree shows ticked is what is scanned.
+TEST_F(EudoraScanTest, ATickedLineTakesTheFoldersBelowItDownToANearerLine)
+{
+    // Two mailboxes made after the selection was saved, one at the top, one in Perso.
+    for (const auto& [folder, name] : {std::pair{QString(), "Neuf"}, std::pair{QString("Perso.fol/"), "Tard"}}) {
+        Put(base + folder + name + ".mbx", kSeparator + "\r\nbody\r\n");
+        QFile map(base + folder + "descmap.pce");
+        ASSERT_TRUE(map.open(QIODevice::Append));
+        map.write(QByteArray(name) + "," + name + ".mbx,M,N\r\n");
+    }
+    const struct {
+        const char* what;
+        QStringList lines;
+        QStringList folders;
+    } cases[] = {
+        {"the client",
+         {"1|9|"},
+         {"Perso/", "Perso/Amis/", "Perso/Tard/", "In/", "Out/", "Vieux/", "Fact,ures/", "Neuf/"}},
+        {"the client but a folder", {"1|9|", "-1|9|Perso/"}, {"In/", "Out/", "Vieux/", "Fact,ures/", "Neuf/"}},
+        {"a nearer tick under an exclusion",
+         {"1|9|", "-1|9|Perso/", "1|9|Perso/Amis/"},
+         {"Perso/Amis/", "In/", "Out/", "Vieux/", "Fact,ures/", "Neuf/"}},
+        {"a folder", {"1|9|Perso/"}, {"Perso/", "Perso/Amis/", "Perso/Tard/"}},
+        {"a folder but one below", {"1|9|Perso/", "-1|9|Perso/Amis/"}, {"Perso/", "Perso/Tard/"}},
+        {"a mailbox named without its last '/', taken once", {"1|9|Vieux"}, {"Vieux/Vieux"}},
+        {"nothing ticked", {"-1|9|Perso/"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.lines);
+        EXPECT_EQ(scan->GetFolders(), c.folders) << scan->GetFolders().join(" ; ").toStdString();
+    }
+    // Scanned, the mailboxes made later give their message.
+    Start({"1|9|"});
+    scan->Scan();
+    QStringList folders;
+    for (const C_RJDataMailInfo& record : Records())
+        folders << record.folder;
+    EXPECT_TRUE(folders.contains("Neuf/")) << folders.join(" ; ").toStdString();
+    EXPECT_TRUE(folders.contains("Perso/Tard/")) << folders.join(" ; ").toStdString();
+}

@@ -117,7 +117,8 @@ TEST_F(OEScanTest, AFolderTheStoreDoesNotListWholeIsAFailedEntry)
         SCOPED_TRACE(std::string(c.fault) + " " + c.folder);
         SetFaults(*c.fault ? QStringList{c.fault} : QStringList{});
         const QString line = QStringLiteral("1|6|") + c.folder;
-        WriteSelection(env.Path("sel"), {line});
+        // Inbox alone, as the tree writes it.
+        WriteSelection(env.Path("sel"), {line, "-1|6|Dossiers locaux/Inbox/Sub/"});
         C_RJOEScan scanner;
         scanner.Init(env.Path("sel"), false);
         scanner.Scan();
@@ -128,8 +129,9 @@ TEST_F(OEScanTest, AFolderTheStoreDoesNotListWholeIsAFailedEntry)
 
 TEST_F(OEScanTest, ScanRecordsCountsAndProgress)
 {
-    WriteSelection(env.Path("sel"), {"1|6|Dossiers locaux/Inbox/", "1|6|Dossiers locaux/Carnet d'adresses",
-                                     "1|6|Dossiers locaux/Configuration", "1|6|Dossiers locaux/Nope/"});
+    WriteSelection(env.Path("sel"), {"1|6|Dossiers locaux/Inbox/", "-1|6|Dossiers locaux/Inbox/Sub/",
+                                     "1|6|Dossiers locaux/Carnet d'adresses", "1|6|Dossiers locaux/Configuration",
+                                     "1|6|Dossiers locaux/Nope/"});
     scan.SetReceiver(&progress);
     scan.Init(env.Path("sel"), false);
     scan.Scan();
@@ -165,7 +167,8 @@ TEST_F(OEScanTest, ScanRecordsCountsAndProgress)
 TEST_F(OEScanTest, CountingModeAndWindowsMailLines)
 {
     WriteSelection(env.Path("sel"), {"1|6|Dossiers locaux/Inbox/Sub/", "1|6|Dossiers locaux/Carnet d'adresses",
-                                     "1|6|Dossiers locaux/Configuration", "1|5|Dossiers locaux/Inbox/"});
+                                     "1|6|Dossiers locaux/Configuration", "1|5|Dossiers locaux/Inbox/",
+                                     "-1|5|Dossiers locaux/Inbox/Sub/"});
     scan.SetReceiver(&progress);
     scan.Init(env.Path("sel"), false);
     scan.ScanWithProgress();
@@ -179,6 +182,31 @@ TEST_F(OEScanTest, CountingModeAndWindowsMailLines)
     windowsMail.Scan();
     ASSERT_EQ(windowsMail.GetContainer()->GetCount(), 6u);
     EXPECT_EQ(windowsMail.GetContainer()->Get(0)->GetType(), 6) << "Windows Mail lines give records of code 6";
+}
+
+// A ticked line stands for the folders of the store below it down to a
+// nearer line, as the tree shows them.
+TEST_F(OEScanTest, ATickedLineTakesTheFoldersBelowIt)
+{
+    const struct {
+        QStringList lines;
+        bool inbox, sub;
+    } cases[] = {
+        {{"1|6|Dossiers locaux/Inbox/"}, true, true},
+        {{"1|6|"}, true, true},
+        {{"1|6|", "-1|6|Dossiers locaux/Inbox/"}, false, false},
+        {{"1|6|", "-1|6|Dossiers locaux/Inbox/", "1|6|Dossiers locaux/Inbox/Sub/"}, false, true},
+        {{"1|5|Dossiers locaux/Inbox/"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.join(" ; ").toStdString());
+        WriteSelection(env.Path("sel"), c.lines);
+        C_RJOEScan scanner;
+        scanner.Init(env.Path("sel"), false);
+        EXPECT_EQ(scanner.GetFolders().contains("Dossiers locaux/Inbox/"), c.inbox);
+        EXPECT_EQ(scanner.GetFolders().contains("Dossiers locaux/Inbox/Sub/"), c.sub)
+            << scanner.GetFolders().join(" ; ").toStdString();
+    }
 }
 
 TEST_F(OEScanTest, CancelKeepsEarlierRecords)

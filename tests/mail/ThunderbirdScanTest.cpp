@@ -71,7 +71,10 @@ protected:
         }
         return records;
     }
-    std::vector<C_RJDataMailInfo> ScanInbox() { return Scan({"1|8|Local Folders/Inbox/"}); }
+    // Inbox ticked without its folder Archives, as the tree writes it.
+    static inline const QStringList kInboxOnly = {"1|8|Local Folders/Inbox/",
+                                                  "-1|8|Local Folders/Inbox/Archives/"};
+    std::vector<C_RJDataMailInfo> ScanInbox() { return Scan(kInboxOnly); }
 
     QString StoreEntry(const QString& key = "Local Folders/Inbox/")
     {
@@ -417,8 +420,7 @@ TEST_F(ThunderbirdScan, CancelKeepsTheLinesAndTheEntry)
         if (r.id == 10015 && ++reports == 2)   // the 11th subject
             scan->Cancel(1);
     };
-    WriteSelection(env.Path("dossiers.txt"), {"1|8|Local Folders/Inbox/"});
-    Scan({"1|8|Local Folders/Inbox/"}, &progress);
+    Scan(kInboxOnly, &progress);
     ASSERT_EQ(progress.Of(10015).size(), 2u);
     EXPECT_EQ(progress.Of(10015)[0].text, "Local Folders/Inbox/m0");
     EXPECT_EQ(ListLines(GetUserDataPath() + "MailsData/ThI0").size(), 10);
@@ -540,7 +542,7 @@ TEST_F(ThunderbirdScan, SavedOnlyFromTheFilesTheScanRead)
         QDir().mkpath(elsewhere);
         Generate();
         WriteAll(inbox, Mailbox({"one", "two"}));
-        Scan({"1|8|Local Folders/Inbox/", "1|8|Carnet d'adresses"});
+        Scan(kInboxOnly + QStringList{"1|8|Carnet d'adresses"});
         ASSERT_EQ(scan->GetContainer()->GetCount(), 3u);
         if (c.swap)
             c.swap();

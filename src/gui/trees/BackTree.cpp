@@ -6,19 +6,13 @@
 #include "base/Shortcuts.h"
 #include "base/Translator.h"
 #include "base/Utils.h"
-#include "data/RJBackVaultFile.h"
 #include "data/RecordNames.h"
-#include "data/StringFile.h"
 #include "gui/kit/IBoxLock.h"
 #include "gui/kit/IMessageBox.h"
 #include "gui/kit/IconCache.h"
 #include "gui/trees/FolderEntries.h"
-#include "mail/Eudora.h"
-#include "mail/MailFolderPaths.h"
+#include "mail/MailClientFolders.h"
 #include "mail/Mailers.h"
-#include "mail/OutlookAccess.h"
-#include "mail/OutlookExpress.h"
-#include "mail/Thunderbird.h"
 #include "platform/MountTable.h"
 #include "platform/Shell.h"
 
@@ -46,14 +40,6 @@ const S_Client kClients[] = {
 bool IsClientKey(const QString& key)
 {
     return key.size() == 2 && key[1] == QLatin1Char('|') && key[0] >= QLatin1Char('5') && key[0] <= QLatin1Char('9');
-}
-
-QStringList ListLines(StringFile& list)
-{
-    QStringList lines;
-    for (quint32 i = 0; i < list.GetCount(); ++i)
-        lines.append(list.Get(i));
-    return lines;
 }
 
 } // namespace
@@ -314,66 +300,24 @@ void C_RJBackTree::ListLocal(C_RJBackTreeItem* row, const QString& key)
 
 void C_RJBackTree::ListMail(const QString& key)
 {
-    const QString tmp = GetTmpPath();
-    QStringList lines;
-    if (key == QLatin1String("1|6|") || key == QLatin1String("1|5|")) {
-        const QString list = tmp + QStringLiteral("oefl");
-        if (C_RJOutlookExpress().GetFolderList(list)) {
-            StringFile file(list, false, true);
-            lines = ListLines(file);
-        }
-    } else if (key == QLatin1String("1|7|")) {
-        const QString list = tmp + QStringLiteral("oefl");
-        if (OutlookAccess().GetFolderList(list)) {
-            RJBackVaultFile file(list, true);
-            lines = ListLines(file);
-            for (QString& line : lines)
-                StripTrailingNewlines(line);
-        }
-    } else if (key == QLatin1String("1|8|")) {
-        const QString list = tmp + QStringLiteral("tfl");
-        if (C_RJThunderbird().GetFolderList(list)) {
-            StringFile file(list, false, false);
-            lines = ListLines(file);
-        }
-    } else if (key == QLatin1String("1|9|")) {
-        const QString list = tmp + QStringLiteral("edl");
-        if (C_RJEudora().GetFolderList(list)) {
-            StringFile file(list, false, false);
-            lines = ListLines(file);
-        }
-    } else {
-        return;   // a mail folder row: its folders came with the client's list
-    }
-    AddMailFolders(key.mid(2), lines);
+    // A mail folder row's folders came with its client's list.
+    if (key.size() != 4)
+        return;
+    AddMailFolders(key.mid(2), C_RJMailClientFolders::ListLines(key.mid(2, 1)));
 }
 
 void C_RJBackTree::AddMailFolders(const QString& clientKey, const QStringList& lines)
 {
-    const bool thunderbird = clientKey == QLatin1String("8|");
-    QHash<qint64, QString> paths;
-    QSet<qint64> unselectable; // no selection line can name them
-    for (const QString& line : lines) {
-        const QStringList fields = SplitEscaped(line, QLatin1Char('|'));
-        const qint64 id = StringToInt64(fields.value(0));
-        if (!thunderbird || fields.size() > 2) {
-            const QString name = fields.value(1);
-            if (HasLineBreak(name)) {
-                LogText(3, QStringLiteral("C_RJBackTree::OnExpanded() > Dossier non pris en charge : ") + fields.value(0));
-                continue;
-            }
-            const qint64 parentId = StringToInt64(fields.value(2));
-            const auto parent = paths.constFind(parentId);
-            paths.insert(id, (parent != paths.constEnd() ? *parent : QString())
-                                 + C_RJMailFolderPaths::PathName(name) + QLatin1Char('/'));
-            if (!C_RJMailFolderPaths::IsNameable(name) || unselectable.contains(parentId))
-                unselectable.insert(id);
-        }
-        const auto path = paths.constFind(id);
-        if (path == paths.constEnd())
+    for (const C_RJMailClientFolders::Folder& folder : C_RJMailClientFolders::Folders(clientKey.left(1), lines)) {
+        if (folder.breaksLine) {
+            LogText(3, QStringLiteral("C_RJBackTree::OnExpanded() > Dossier non pris en charge : ")
+                           + QString::number(folder.id));
             continue;
-        C_RJDataTreeItem* row = ApplySelectionLine(QLatin1Char('-') + clientKey + *path, true, true);
-        if (row && unselectable.contains(id))
+        }
+        if (folder.path.isEmpty())
+            continue;
+        C_RJDataTreeItem* row = ApplySelectionLine(QLatin1Char('-') + clientKey + folder.path, true, true);
+        if (row && !folder.selectable)
             row->SetUnselectable();
     }
 }

@@ -14,6 +14,9 @@
 #include "support/Screenshot.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -166,6 +169,61 @@ TEST_F(SelectionFileTest, ThunderbirdFoldersWithDotsAreShownAndTickedWithTheirAc
     Populate("", "8");
     ASSERT_TRUE(Row("Messagerie/ThunderBird/Local Folders/Factures.2024"));
     EXPECT_EQ(Row("Messagerie/ThunderBird/Local Folders/Factures.2024")->state, 1);
+}
+
+// Thunderbird ticked whole but Sent: a folder made later under a ticked row
+// shows ticked and the scanner takes it; one made under Sent shows unticked
+// and is left out, as Sent is.
+TEST_F(SelectionFileTest, AThunderbirdFolderMadeLaterIsTickedAndScannedAsItsRowAbove)
+{
+    SeedMailClients({});
+    const QString profile = env.UserHome() + ".thunderbird/";
+    const ProgramResult gen = RunProgram(
+        PythonProgram(), {qEnvironmentVariable("SOLVANTA_SOURCE_DIR") + "/tests/fixtures/mail/mailgen.py",
+                          "thunderbird", "--out", profile});
+    ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
+    const QString local = QJsonDocument::fromJson(ReadAll(profile + "manifest.json")).object()["local"].toString();
+    Populate("", "8");
+    box.answer = 0;
+    Toggle(Row("Messagerie/ThunderBird"));
+    tree->expandItem(Row("Messagerie/ThunderBird"));
+    tree->expandItem(Row("Messagerie/ThunderBird/Local Folders"));
+    Toggle(Row("Messagerie/ThunderBird/Local Folders/Sent"));
+    ASSERT_TRUE(tree->SaveSelection(Selection(), false));
+    const QStringList lines = QString::fromUtf8(Saved().mid(4)).split('\n', Qt::SkipEmptyParts);
+    for (const char* line : {"1|8|", "1|8|Local Folders/", "1|8|Local Folders/Inbox/", "-1|8|Local Folders/Sent/"})
+        EXPECT_TRUE(lines.contains(line)) << line;
+
+    WriteAll(local + "Nouveau", "");
+    WriteAll(local + "Inbox.sbd/Plus", "");
+    WriteAll(local + "Sent.sbd/Sous", "");
+    Populate("", "8");
+    tree->expandItem(Row("Messagerie/ThunderBird"));
+    const QString top = "Messagerie/ThunderBird/Local Folders/";
+    for (const auto& [row, state] : {std::pair{"Nouveau", 1}, std::pair{"Inbox/Plus", 1}, std::pair{"Sent", 0},
+                                     std::pair{"Sent/Sous", 0}, std::pair{"Inbox", 1}}) {
+        ASSERT_TRUE(Row(top + row)) << row;
+        EXPECT_EQ(Row(top + row)->state, state) << row;
+    }
+    EXPECT_EQ(Row("Messagerie/ThunderBird/Local Folders")->state, 3);
+
+    C_RJThunderbirdScan scanner;
+    scanner.Init(Selection());
+    const QStringList folders = scanner.GetFolders();
+    for (const char* folder : {"Local Folders/Inbox/", "Local Folders/Nouveau/", "Local Folders/Inbox/Plus/"})
+        EXPECT_TRUE(folders.contains(folder)) << folder;
+    for (const char* folder : {"Local Folders/Sent/", "Local Folders/Sent/Sous/"})
+        EXPECT_FALSE(folders.contains(folder)) << folder;
+    EXPECT_EQ(folders.size(), QSet<QString>(folders.begin(), folders.end()).size()) << "each folder once";
+
+    // An account's line, which names no mailbox, ticks the account and its folders.
+    WriteAll(Selection(), SelectionBytes({"1|8|Local Folders/"}));
+    Populate("", "8");
+    tree->expandItem(Row("Messagerie/ThunderBird"));
+    EXPECT_EQ(Row("Messagerie/ThunderBird/Local Folders")->state, 1);
+    EXPECT_EQ(Row(top + "Nouveau")->state, 1);
+    ASSERT_TRUE(tree->SaveSelection(Selection(), false));
+    EXPECT_TRUE(QString::fromUtf8(Saved().mid(4)).split('\n').contains("1|8|Local Folders/"));
 }
 
 TEST_F(SelectionFileTest, EmptyVersionTwoAndKeepModified)
