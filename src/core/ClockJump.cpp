@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 
-C_RJClockJump::C_RJClockJump() { Read(m_wallMs, m_bootMs); }
+C_RJClockJump::C_RJClockJump()
+{
+    Read(m_wallMs, m_bootMs);
+}
 
 qint64 C_RJClockJump::Check()
 {
