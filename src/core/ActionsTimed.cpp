@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -36,6 +37,18 @@ QDateTime LastTrigger()
 {
     QMutexLocker lock(&g_triggerMutex);
     return g_lastTrigger;
+}
+
+// The catch-up backup when the service's last reply tells of a scheduled time
+// missed since the last backup; null when none is due.
+std::unique_ptr<C_RJCommand> CatchUpForMissedTime()
+{
+    if (!CatchUpDue(CoreSetting(QStringLiteral("last_backup")), CoreSetting(QStringLiteral("system_date")),
+                    CoreSetting(QStringLiteral("cron_schedule")), CoreSetting(QStringLiteral("cron_retry"))))
+        return nullptr;
+    auto backup = std::make_unique<C_RJCommand>(CMD_BACKUP);
+    backup->AddString("23");
+    return backup;
 }
 
 } // namespace
@@ -78,13 +91,10 @@ void C_RJActionInit::Answered(bool catchUp)
         C_RJCommand sendLog(CMD_SEND_LOG);
         SendToCore(&sendLog);
     }
-    if (catchUp
-        && CatchUpDue(CoreSetting(QStringLiteral("last_backup")), CoreSetting(QStringLiteral("system_date")),
-                      CoreSetting(QStringLiteral("cron_schedule")), CoreSetting(QStringLiteral("cron_retry")))) {
-        C_RJCommand backup(CMD_BACKUP);
-        backup.AddString("23");
-        SendToCore(&backup);
-    }
+    if (!catchUp)
+        return;
+    if (std::unique_ptr<C_RJCommand> backup = CatchUpForMissedTime())
+        SendToCore(backup.get());
 }
 
 // --- InitRetry ---------------------------------------------------------------
@@ -169,11 +179,10 @@ int C_RJActionAutoWait::Action()
         plat::Sleep(kSecondMs);
         if (IsCancelled())
             return 0;
-        // The service planned from the old time: the next time is asked again.
-        if (clock.Check()) {
+        if (const qint64 jump = clock.Check()) {
             LogText(
                 2, QStringLiteral("C_RJActionAutoWait::Action() > l'horloge a change : planification redemandee"));
-            AskPlan();
+            ClockMoved(jump);
         }
         if (++count < kCheckEvery)
             continue;
@@ -189,6 +198,18 @@ void C_RJActionAutoWait::AskPlan()
     ComputeNextBackup();
     if (I_RJAppCenter* center = GetAppCenter())
         SendAnswerQString(CMD_GET_CONFIG, center->GetInstallPath() + QStringLiteral("config.cfg"));
+}
+
+void C_RJActionAutoWait::ClockMoved(qint64 jumpMs)
+{
+    // The planned time keeps its moment: a jump over it is no time passing, so
+    // it neither comes early nor stays owed while the service plans again.
+    // A time the service's own clock has passed is the catch-up's to serve.
+    if (I_RJCoreState* core = GetCoreState())
+        core->ChangeNextBackup([jumpMs](QDateTime& next) { next = next.addMSecs(jumpMs); });
+    AskPlan();
+    if (std::unique_ptr<C_RJCommand> backup = CatchUpForMissedTime())
+        SendToCore(backup.get());
 }
 
 bool C_RJActionAutoWait::Check()

@@ -41,7 +41,7 @@ private:
 
 // CMD_AUTO_WAIT: waits for the next scheduled backup and starts it; nears of a
 // backup run the program update check first. When the clock jumps, the
-// service's plan is asked again.
+// service's plan is asked again and a time it says was missed is caught up.
 class C_RJActionAutoWait : public C_RJNetAction {
 public:
     C_RJActionAutoWait();
@@ -53,6 +53,8 @@ protected:
 private:
     // The service's settings and the next time planned from them.
     void AskPlan();
+    // The wall clock jumped by `jumpMs` against the time that passed.
+    void ClockMoved(qint64 jumpMs);
     // True when it started the backup.
     bool Check();
 };

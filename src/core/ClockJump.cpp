@@ -4,14 +4,32 @@
 
 #include <cstdlib>
 
-C_RJClockJump::C_RJClockJump() : m_wallMs(plat::Now().toMSecsSinceEpoch()), m_bootMs(plat::BootMs()) {}
-
-bool C_RJClockJump::Check()
+C_RJClockJump::C_RJClockJump()
 {
-    const qint64 wall = plat::Now().toMSecsSinceEpoch();
-    const qint64 boot = plat::BootMs();
+    Read(m_wallMs, m_bootMs);
+}
+
+qint64 C_RJClockJump::Check()
+{
+    qint64 wall = 0;
+    qint64 boot = 0;
+    Read(wall, boot);
     const qint64 drift = (wall - m_wallMs) - (boot - m_bootMs);
     m_wallMs = wall;
     m_bootMs = boot;
-    return std::llabs(drift) > kJumpMs;
+    return std::llabs(drift) > kJumpMs ? drift : 0;
+}
+
+void C_RJClockJump::Read(qint64& wallMs, qint64& bootMs)
+{
+    // Read again while much time passed between the two reads (a suspend
+    // just then), which would look like a jump.
+    qint64 before = plat::BootMs();
+    for (;;) {
+        wallMs = plat::Now().toMSecsSinceEpoch();
+        bootMs = plat::BootMs();
+        if (bootMs - before < kJumpMs / 2)
+            return;
+        before = bootMs;
+    }
 }

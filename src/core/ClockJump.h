@@ -8,12 +8,16 @@
 class C_RJClockJump {
 public:
     C_RJClockJump();
-    // True when the clock jumped since the last look.
-    bool Check();
+    // How far the clock jumped since the last look, in ms (ahead when
+    // positive); 0 when it did not.
+    qint64 Check();
 
     static constexpr qint64 kJumpMs = 120000;
 
 private:
-    qint64 m_wallMs;
-    qint64 m_bootMs;
+    // The wall clock and the elapsed time, read together.
+    static void Read(qint64& wallMs, qint64& bootMs);
+
+    qint64 m_wallMs = 0;
+    qint64 m_bootMs = 0;
 };

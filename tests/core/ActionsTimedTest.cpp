@@ -188,12 +188,78 @@ TEST_F(TimedActions, AClockPutRightAsksForThePlanAgain)
     const QDateTime right = clock.Now().addDays(-2);
     clock.Set(right);
     ASSERT_TRUE(PumpUntil([&] { return Words().size() == 2; }));
-    ASSERT_TRUE(PumpUntil([&] { return h->core->NextBackupTime() <= right.addSecs(7200 + 5); }));
-    EXPECT_GE(h->core->NextBackupTime(), right.addSecs(7200));
+    // The old plan first moves with the clock, then the service's reply replaces it.
+    ASSERT_TRUE(PumpUntil([&] {
+        const QDateTime next = h->core->NextBackupTime();
+        return next >= right.addSecs(7200) && next <= right.addSecs(7200 + 5);
+    }));
     EXPECT_EQ(Words(), std::vector<std::string>({"GET_CONFIG", "GET_CONFIG"}));
     EXPECT_TRUE(StartTexts(CMD_BACKUP).empty());
     h->Shut();
 }
+
+// The clock jumps three hours forward over the time planned for the 12:00
+// backup. Put right while the service's clock stayed right, the time has not
+// come: it runs at 12:00 by the service's clock. When the service's clock
+// moved along, 12:00 has passed: one catch-up. Either way the time is served
+// once.
+struct JumpCase {
+    const char* name;
+    bool serviceMoves;
+    const char* type;
+};
+
+void PrintTo(const JumpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AClockJumpingForward : public TimedActions, public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(AClockJumpingForward, ServesThePlannedTimeOnce)
+{
+    const JumpCase& c = GetParam();
+    const QDateTime slot(kStart.date(), QTime(12, 0));
+    // The program's clock runs three hours behind the service's until the jump.
+    FakeClock clock(c.serviceMoves ? kStart : kStart.addSecs(-3 * 3600));
+    clock.PaceSleeps(1);
+    StartCore({CMD_CHECK_OK, CMD_AUTO_WAIT, CMD_GET_CONFIG});
+    if (c.serviceMoves)
+        service().SetClock([&clock] { return clock.Now().toUTC(); });
+    else
+        service().SetClock([&clock] { return kStart.addMSecs(clock.MonotonicMs()).toUTC(); });
+    ASSERT_TRUE(svc::WriteSettings(account, {{"cron_schedule", "1200,1200,1200,1200,1200,1200,1200"},
+                                             {"cron_retry", "1,1,1,1,1,1,1"},
+                                             {"last_backup", "05/01/26 09:00"}}));
+    h->Deliver(Frame{CMD_AUTO_WAIT});
+    ASSERT_TRUE(PumpUntil([&] { return h->core->NextBackupTime().isValid() && clock.MonotonicMs() > 5000; }));
+    const qint64 jumpedAt = clock.MonotonicMs();
+    clock.Jump(clock.Now().addSecs(3 * 3600));
+    ASSERT_TRUE(PumpUntil([&] { return !StartTexts(CMD_BACKUP).empty(); }));
+    EXPECT_EQ(StartTexts(CMD_BACKUP), std::vector<QString>({c.type}));
+    // The catch-up starts at once; the scheduled backup in the two minutes
+    // before its time by the service's clock (kStart plus the time passed).
+    if (c.serviceMoves) {
+        EXPECT_LE(clock.MonotonicMs() - jumpedAt, 60000);
+    } else {
+        const QDateTime started = kStart.addMSecs(clock.MonotonicMs());
+        EXPECT_GE(started, slot.addSecs(-180)) << started.toString().toStdString();
+        EXPECT_LE(started, slot.addSecs(-60)) << started.toString().toStdString();
+    }
+    // The backup runs five minutes, past the scheduled minute.
+    clock.Advance(300 * 1000);
+    h->board.Release(CMD_BACKUP);
+    ASSERT_TRUE(PumpUntil([&] { return h->core->NextBackupTime().date() == kStart.date().addDays(1); }));
+    const QDateTime replanned = clock.Now();
+    ASSERT_TRUE(PumpUntil([&] { return clock.Now() > replanned.addSecs(300); }));
+    EXPECT_EQ(StartTexts(CMD_BACKUP), std::vector<QString>({c.type}));
+    h->Shut();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AClockJumpingForward,
+                         ::testing::Values(JumpCase{"PutRightBeforeTheServicesTime", false, "10"},
+                                           JumpCase{"OverTheServicesTimeToo", true, "23"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Times that pass during other actions ------------------------------------
 

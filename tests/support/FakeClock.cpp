@@ -69,6 +69,12 @@ void FakeClock::Set(const QDateTime& now)
     m_now = now;
 }
 
+void FakeClock::Jump(const QDateTime& now)
+{
+    QMutexLocker lock(&m_mutex);
+    m_now = now;
+}
+
 int FakeClock::SleepCalls() const
 {
     QMutexLocker lock(&m_mutex);

@@ -26,6 +26,8 @@ public:
     void OnSleep(std::function<void()> look);
     void Advance(qint64 ms);
     void Set(const QDateTime& now);
+    // Moves the wall clock alone, as a clock put right does: no time passes.
+    void Jump(const QDateTime& now);
     int SleepCalls() const;
 
 private:
