@@ -140,8 +140,7 @@ bool C_RJAction::HasCipherKeys(quint32 endedCode, quint32 refusedCommand)
     // because it is out of reach: that is what the user is told, and a backup
     // may be asked again once it answers.
     I_RJScheduler* scheduler = GetScheduler();
-    const bool unanswered =
-        C_RJInitGate::Instance().IsOpen() || (scheduler && scheduler->IsRunning(CMD_INIT));
+    const bool unanswered = C_RJInitGate::Instance().IsOpen() || (scheduler && scheduler->IsRunning(CMD_INIT));
     LogText(1, unanswered ? QStringLiteral("-Error-C_RJAction::HasCipherKeys() > no account keys, the service has "
                                            "not answered yet: not started")
                           : QStringLiteral("-Error-C_RJAction::HasCipherKeys() > no account keys: not started"));
