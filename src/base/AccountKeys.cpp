@@ -1,6 +1,7 @@
 #include "base/AccountKeys.h"
 
 #include "base/ConfigFile.h"
+#include "base/Utils.h"
 
 #include <QHash>
 
@@ -10,14 +11,7 @@ const char* const kAccountKeys[] = {"serial", "login", "clef1", "clef2"};
 
 bool IsAccountName(const QString& value)
 {
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-                             || u == u'-' || u == u'_' || u == u'.';
-        if (!allowed)
-            return false;
-    }
-    return !value.isEmpty();
+    return !value.isEmpty() && IsPlainName(value);
 }
 
 // A damaged block of the cipher deciphers to random bytes, which seldom decode

@@ -26,6 +26,9 @@ bool IsInteger(const QString& text);                   // [-]digits+
 // A line feed, a carriage return or a NUL: a text holding one is no value a
 // settings store line, a file name or a C string carries as it is.
 bool HoldsLineBreakOrNul(const QString& text);
+// Only ASCII letters, digits, '-', '_' and '.' (true for ""): an account name
+// or a service's identifier, safe in a request, a path part or a log line.
+bool IsPlainName(const QString& text);
 bool StringToBool(const QString& text);                // "1" or "-1"
 QString BoolToString(bool value);                      // "1" / "0"
 QString Int64ToString(qint64 value);

@@ -89,6 +89,18 @@ bool HoldsLineBreakOrNul(const QString& text)
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar(0));
 }
 
+bool IsPlainName(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+                             || u == u'-' || u == u'_' || u == u'.';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 bool StringToBool(const QString& text)
 {
     return text == QLatin1String("1") || text == QLatin1String("-1");

@@ -111,14 +111,7 @@ bool IsAddress(const QString& value)
 
 bool IsIdentifier(const QString& value)
 {
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-                             || u == u'-' || u == u'_' || u == u'.';
-        if (!allowed)
-            return false;
-    }
-    return !value.contains(QLatin1String(".."));
+    return IsPlainName(value) && !value.contains(QLatin1String(".."));
 }
 
 bool IsDigits(const QString& value)
