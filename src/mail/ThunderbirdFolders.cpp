@@ -40,6 +40,7 @@ struct S_ListSource {
     }
 };
 S_ListSource g_lastSource;
+QString g_lastListPath; // the file the last build wrote: only that one is reused
 
 constexpr qint64 kListReuseMs = 60 * 1000;
 
@@ -142,7 +143,8 @@ bool C_RJThunderbird::GetFolderList(const QString& listPath, bool& reused)
 {
     QMutexLocker lock(&g_folderListMutex);
     reused = g_lastBuildMs && plat::MonotonicMs() - *g_lastBuildMs < kListReuseMs && FileExists(listPath)
-             && FileExists(listPath + QStringLiteral(".idx")) && g_lastSource == listSource(ProfileFolder());
+             && FileExists(listPath + QStringLiteral(".idx")) && listPath == g_lastListPath
+             && g_lastSource == listSource(ProfileFolder());
     return reused || BuildFolderList(listPath);
 }
 
@@ -183,6 +185,7 @@ bool C_RJThunderbird::BuildFolderList(const QString& listPath)
     }
     g_lastBuildMs = plat::MonotonicMs();
     g_lastSource = source;
+    g_lastListPath = listPath;
     return true;
 }
 
