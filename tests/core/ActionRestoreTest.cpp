@@ -229,12 +229,15 @@ TEST_F(RestoreTest, ListingThatCannotBeReadAnswersFalse)
         const char* name;
         svc::Fault fault;
         int requests;
+        int moreRequests = 0; // that many more may come
     } cases[] = {
         {"a page", {svc::Fault::Kind::Status, "/cgi/getlist.cgi", 1, 200}, 2},
         {"redirected", {svc::Fault::Kind::Status, "/cgi/getlist.cgi", 1, 302}, 2},
         {"cut", {svc::Fault::Kind::Cut, "/cgi/getlist.cgi", 1, 500, 20}, 2},
-        // A connection closed unanswered is opened again once by the HTTP library.
-        {"reset", {svc::Fault::Kind::Close, "/cgi/getlist.cgi", 2}, 3},
+        // A kept connection closed unanswered is opened again once by the
+        // HTTP library; whether the one used was kept depends on the cases
+        // before.
+        {"reset", {svc::Fault::Kind::Close, "/cgi/getlist.cgi", 2}, 2, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +247,8 @@ TEST_F(RestoreTest, ListingThatCannotBeReadAnswersFalse)
         C_RJActionRequestRestore prototype;
         Run(prototype, C_RJCommand(CMD_REQUEST_RESTORE));
         EXPECT_EQ(gui.Texts(), QStringList({"15[11]", "2[false]"}));
-        EXPECT_EQ(int(service().log().Count()), c.requests);
+        EXPECT_GE(int(service().log().Count()), c.requests);
+        EXPECT_LE(int(service().log().Count()), c.requests + c.moreRequests);
     }
 }
 
