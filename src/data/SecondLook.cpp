@@ -8,6 +8,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace {
+
+constexpr long kLongestWaitSeconds = 2;
+
+} // namespace
+
 void C_RJSecondLook::Add(const QString& key, const S_RJReadStamp& stamp)
 {
     m_files.push_back({key, stamp});
@@ -19,11 +25,16 @@ QStringList C_RJSecondLook::Changed() const
     if (m_files.empty())
         return {};
     // Files are dated by the coarse clock: a write after the wait gets a
-    // later second than any read.
+    // later second than any read. A clock put back meanwhile would make the
+    // wait last as long as it went back: two seconds of real time at most.
+    struct timespec start {};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
-        struct timespec now {};
+        struct timespec now {
+        }, elapsed{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec > m_lastSecond)
+        ::clock_gettime(CLOCK_MONOTONIC, &elapsed);
+        if (now.tv_sec > m_lastSecond || elapsed.tv_sec - start.tv_sec >= kLongestWaitSeconds)
             break;
         // Just past the end of the current second.
         const long rest = 1000000000L - now.tv_nsec + 1000000L;

@@ -82,6 +82,22 @@ TEST_F(SecondLookTest, FindsTheFilesChangedSinceTheirReadAfterOneWait)
     EXPECT_EQ(C_RJSecondLook().Changed(), QStringList());
 }
 
+// A read dated after the clock (the clock put back since) does not hold the
+// run until the clock catches up: the look waits two seconds at most.
+TEST_F(SecondLookTest, AClockPutBackSinceTheReadDoesNotHoldTheRun)
+{
+    const QString path = env.Path("file");
+    WriteAll(path, "data");
+    S_RJReadStamp stamp = StampNow(path);
+    stamp.readSecond += 3600;
+    C_RJSecondLook look;
+    look.Add("file", stamp);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(look.Changed(), QStringList());
+    EXPECT_LT(timer.elapsed(), 3000);
+}
+
 // The list survives the run: keys added stay until a run stores their files;
 // an empty list leaves no file.
 TEST_F(SecondLookTest, TheResendListKeepsItsKeysUntilTheirFilesAreSent)
