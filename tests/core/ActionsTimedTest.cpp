@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -502,14 +503,29 @@ TEST_F(TimedActions, ABackupAskedDuringTheRetryWaitsForOneGreetingAndGoes)
     StartCore({CMD_INIT, CMD_INIT_RETRY});
     FakeClock clock(kStart);
     clock.PaceSleeps(2);
+    // Tries at 0, 10, 30, 60 and 100 s: the next one would come at 150 s. The
+    // loop is held in its wait at 110 s until the backup is asked, so that a
+    // slow test thread lets no virtual time pass meanwhile.
+    std::atomic<bool> held{false}, asking{true};
+    clock.OnSleep([&] {
+        if (!asking || clock.MonotonicMs() < 110 * 1000)
+            return;
+        held = true;
+        for (int ms = 0; asking && ms < 30000; ++ms)
+            QThread::msleep(1);
+    });
+    const auto letGo = qScopeGuard([&] { asking = false; });
     CutOffService(service(), -1);
     h->Deliver(Frame{CMD_INIT});
-    // Tries at 0, 10, 30, 60 and 100 s: the next one would come at 150 s.
-    ASSERT_TRUE(PumpUntil([&] { return StatusTimes(*h).size() >= 5; }));
+    ASSERT_TRUE(PumpUntil([&] { return held && StatusTimes(*h).size() >= 5; }));
+    EXPECT_EQ(StatusTimes(*h).size(), 5u);
     service().faults().Clear();
     const qint64 asked = clock.MonotonicMs() / 1000;
     bool answeredFirst = false;
     h->Deliver(Frame{CMD_BACKUP, QStringLiteral("20")});
+    // Handled here, before the loop goes on: the gate holds it and wakes the loop.
+    QCoreApplication::sendPostedEvents();
+    asking = false;
     ASSERT_TRUE(PumpUntil([&] {
         if (StartTexts(CMD_BACKUP).empty())
             return false;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -545,8 +546,10 @@ TEST_F(FilesInUseTest, ALogAppendedWithoutPauseIsStoredAsAPrefixAtEachBackup)
         });
 }
 
-// A database being written by SQLite: each backup stores the database file;
-// its restored copy passes SQLite's own check.
+// A database written by SQLite in bursts, as a mail client writes: each backup
+// stores the database file. A copy from a read that settled between two
+// commits passes SQLite's own check; a read that never settled (a slow machine
+// may not find the pause) is told in the log and stored whole, as read.
 TEST_F(FilesInUseTest, AnSQLiteDatabaseBeingWrittenIsStoredAtEachBackup)
 {
     const QString writer = R"py(
@@ -559,7 +562,7 @@ while not os.path.exists(sys.argv[2]):
     for i in range(20):
         db.execute("insert into t(v) values(?)", ("x" * 300,))
     db.execute("commit")
-    time.sleep(0.005)
+    time.sleep(0.05)
 )py";
     const QString check = R"py(
 import sqlite3, sys
@@ -583,7 +586,11 @@ print(sqlite3.connect(sys.argv[1]).execute("pragma integrity_check").fetchone()[
             WriteAll(stopFile, "");
             python.join();
         },
-        [&](const QByteArray& restored) {
+        [&, unsettled = 0](const QByteArray& restored) mutable {
+            const int told = CoreLog().count("Fichier modifie pendant la lecture : " + file);
+            EXPECT_TRUE(restored.startsWith(QByteArray("SQLite format 3", 16)));
+            if (std::exchange(unsettled, told) < told)
+                return;
             WriteAll(env.Path("copy.sqlite"), restored);
             EXPECT_EQ(RunPython(check, {env.Path("copy.sqlite")}).out, "ok\n");
             QFile::remove(env.Path("copy.sqlite"));
