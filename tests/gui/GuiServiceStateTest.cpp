@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -46,31 +47,37 @@ C_RJWebView* HomeView()
 
 // Answers every box of the look as the user would, with its last button ("Ok",
 // or "Non" to the relaunch question), keeping the texts and a picture of each box.
-class BoxAnswerer {
+// Each showing is answered once: a box shown again right after the last one
+// closed may stay visible between two looks of the timer.
+class BoxAnswerer : public QObject {
 public:
-    explicit BoxAnswerer(const QString& picturePrefix)
+    explicit BoxAnswerer(const QString& picturePrefix) : m_box(GetBackGUI()->GetLook()->MessageBox())
     {
+        m_box->installEventFilter(this);
         QObject::connect(&m_timer, &QTimer::timeout, [this, picturePrefix] {
-            C_RJMessageBox* box = GetBackGUI()->GetLook()->MessageBox();
-            // A box answered is handled once, until it has gone.
-            if (!box->isVisible()) {
-                m_answered = false;
+            if (!m_box || !m_shown || !m_box->isVisible() || m_box->Buttons().isEmpty())
                 return;
-            }
-            if (m_answered || box->Buttons().isEmpty())
-                return;
-            m_answered = true;
-            texts << box->TextLabel()->text();
-            SaveScreenshotImage(box->grab().toImage(), picturePrefix + QString::number(texts.size()));
-            QTest::mouseClick(box->Buttons().last(), Qt::LeftButton);
+            m_shown = false;
+            texts << m_box->TextLabel()->text();
+            SaveScreenshotImage(m_box->grab().toImage(), picturePrefix + QString::number(texts.size()));
+            QTest::mouseClick(m_box->Buttons().last(), Qt::LeftButton);
         });
         m_timer.start(20);
     }
     QStringList texts;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box && event->type() == QEvent::Show)
+            m_shown = true;
+        return false;
+    }
+
 private:
+    QPointer<C_RJMessageBox> m_box;
     QTimer m_timer;
-    bool m_answered = false;
+    bool m_shown = false;
 };
 
 // What the window handled of the core's commands: the backups it saw end and

@@ -274,7 +274,7 @@ TEST_F(UpdateProgramTest, AFailedInstallIsToldOnceAndTheProgramRunsOn)
     // Its engine greets the service and its wait for the scheduled backup asks for the configuration.
     EXPECT_TRUE(
         PumpUntil([&] { return Words(seen).contains("INIT") && Words(seen).contains("GET_CONFIG"); }, 120000))
-        << Words(seen).join(' ').toStdString();
+        << Words(seen).join(' ').toStdString() << CoreLog().toStdString();
     EXPECT_EQ(ReadAll(P() + "Solvanta"), before);
     EXPECT_EQ(InstallLog().count("waiting for Solvanta to end"), 1);
     EXPECT_EQ(service().log().RequestsTo("/updates/Solvanta.gz").size(), 1u);
