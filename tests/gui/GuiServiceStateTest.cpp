@@ -67,9 +67,10 @@ public:
     QStringList texts;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // Installed on the box alone.
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (watched == m_box && event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show)
             m_shown = true;
         return false;
     }
