@@ -281,7 +281,7 @@ void C_RJCommandReactions::ListingNotReceived()
 void C_RJCommandReactions::BackupAnswer(bool running)
 {
     C_RJStateManager* states = m_gui->GetStateManager();
-    m_noServiceTold = false;
+    m_serviceStateTold = false;
     if (running) {
         states->SetState(C_RJStateManager::STATE_BACKING_UP, true);
         m_relaunch = false;
@@ -312,8 +312,7 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
     if (code == kStatusServiceUnreachable) {
         // The box only answers the user's own request, once: its greeting and
         // its backup may both find the service out of reach.
-        if (IsManualBackupRequested() && !m_noServiceTold) {
-            m_noServiceTold = true;
+        if (TellServiceStateOnce()) {
             text = RJT::tr("Impossible de se connecter au serveur.\n");
             if (StringToBool(m_gui->GetCoreStore().Get(QStringLiteral("use_http_proxy"))))
                 text += RJT::tr("Verifiez si la configuration de votre proxy est correcte.");
@@ -325,7 +324,7 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
         ServiceAnswered();
         quint32 httpStatus = 0;
         command->GetUInt32(1, httpStatus);
-        if (IsManualBackupRequested())
+        if (TellServiceStateOnce())
             text = RJT::tr("Le service a refuse la connexion de ce compte (HTTP %1).").arg(httpStatus);
     } else if (code == kStatusServiceAnswers) {
         ServiceAnswered();
@@ -341,6 +340,14 @@ void C_RJCommandReactions::Status(I_RJCommand* command)
     }
     if (!text.isEmpty())
         m_behavior->PopupOk(text);
+}
+
+bool C_RJCommandReactions::TellServiceStateOnce()
+{
+    if (!IsManualBackupRequested() || m_serviceStateTold)
+        return false;
+    m_serviceStateTold = true;
+    return true;
 }
 
 void C_RJCommandReactions::Step(quint32 code)

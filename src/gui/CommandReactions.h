@@ -54,12 +54,15 @@ private:
     void PreviewEnded();
     void SetTrayTip(const QString& tip);
     bool IsManualBackupRequested() const;
+    // True once for the manual backup asked now: its box on the service's state.
+    bool TellServiceStateOnce();
 
     C_RJBackGUI* m_gui;
     C_RJBehavior* m_behavior;
     C_RJCalculationDisplay m_calculation;
     C_RJSettingsResetNotice m_settingsReset;
     bool m_relaunch = false;
-    // The manual backup asked now was already told that the service is out of reach.
-    bool m_noServiceTold = false;
+    // The manual backup asked now was already told the service's state: out
+    // of reach, or refusing the account (each request that meets it says so).
+    bool m_serviceStateTold = false;
 };

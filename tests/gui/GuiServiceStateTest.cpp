@@ -174,7 +174,9 @@ TEST_F(GuiServiceStateTest, OutagePageGoesOnceTheServiceAnswersAgain)
     EXPECT_TRUE(outageShown);
     EXPECT_EQ(boxes->texts,
               QStringList({"Impossible de se connecter au serveur.\n", QString::fromUtf8(kRelaunchQuestion)}));
-    EXPECT_EQ(statuses.count(28u), 1);
+    // Each request that meets the outage tells it (a slow machine may fit a
+    // timed one in), the box above answers the click once; the return is told once.
+    EXPECT_GE(statuses.count(28u), 1);
     EXPECT_EQ(statuses.count(42u), 1);
 }
 

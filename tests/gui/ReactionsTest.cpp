@@ -324,15 +324,19 @@ TEST_F(ReactionsTest, AccountRefusalIsToldAsSuchAndEndsTheOutage)
     EXPECT_EQ(tray->GetState(), 0);
     EXPECT_EQ(view->source().toLocalFile(), NewsPage());
 
-    states->SetState(C_RJStateManager::STATE_MANUAL_BACKUP, true);
+    // Requested: one box per request, whatever its requests met; the core's
+    // answer to the backup ends the request.
     for (quint32 status : {401u, 403u}) {
+        states->SetState(C_RJStateManager::STATE_MANUAL_BACKUP, true);
         box.runs.clear();
+        Send(CMD_STATUS, {U32(41), U32(status)});
         Send(CMD_STATUS, {U32(41), U32(status)});
         ASSERT_EQ(box.runs.size(), 1);
         EXPECT_EQ(box.runs[0].text,
                   QStringLiteral("Le service a refusé la connexion de ce compte (HTTP %1).").arg(status));
         EXPECT_EQ(box.runs[0].buttons, QStringList{"Ok"});
         EXPECT_EQ(view->source().toLocalFile(), NewsPage());
+        Send(CMD_BACKUP, {B(true)});
     }
     states->SetState(C_RJStateManager::STATE_HOME, true);
     SaveBoxOverWindow("home-account-refused", box.runs[0]);
