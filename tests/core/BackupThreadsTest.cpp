@@ -227,12 +227,18 @@ TEST_F(BackupThreadsTest, ADiskThatFillsWhileItemsWaitFailsTheItemsThatNoLongerF
     EXPECT_EQ(EndWord(), "BACKUP_ERROR_END&error_code=4&error_str=");
     const QStringList items = SentJournal(1).filter(QRegularExpression("^[127]\\|"));
     ASSERT_EQ(items.size(), 24);
-    // What waits never exceeds the free space: about half fit, the rest fail in their place.
+    // What waits never exceeds the free space: about half fit, the rest fail,
+    // each told once (which ones depends on the order the threads end in).
     const int sent = items.filter(QRegularExpression("^1\\|")).size();
     EXPECT_GE(sent, 6);
     EXPECT_LE(sent, 14);
-    EXPECT_TRUE(items.first().startsWith("1|"));
-    EXPECT_TRUE(items.last().startsWith("7|"));
+    QStringList told, all;
+    for (int k = 0; k < 24; ++k) {
+        told << items[k].mid(2);
+        all << Key(QStringLiteral("full/%1.bin").arg(k, 2, 10, QLatin1Char('0')));
+    }
+    told.sort();
+    EXPECT_EQ(told, all);
     EXPECT_TRUE(CoreLog().contains("Espace disque insuffisant pour "));
     EXPECT_EQ(ReadAll(Folder() + "listing.txt").count('\n'), sent);
 
