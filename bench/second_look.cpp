@@ -6,15 +6,13 @@
 #include "BenchUtil.h"
 
 #include "data/SecondLook.h"
+#include "support/StampNow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -24,20 +22,10 @@ constexpr int kFilesPerFolder = 100;
 // The look over every file of the tree, as read just now.
 C_RJSecondLook LookOver(const QStringList& paths)
 {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     C_RJSecondLook look;
     for (const QString& path : paths) {
-        struct stat st {};
-        ::lstat(QFile::encodeName(path).constData(), &st);
         S_RJReadStamp stamp;
-        stamp.path = path;
-        stamp.size = st.st_size;
-        stamp.mtimeSec = st.st_mtim.tv_sec;
-        stamp.mtimeNsec = st.st_mtim.tv_nsec;
-        stamp.device = st.st_dev;
-        stamp.inode = st.st_ino;
-        stamp.readSecond = now.tv_sec;
+        StampNow(path, stamp);
         look.Add(QStringLiteral("0|0|") + path, stamp);
     }
     return look;

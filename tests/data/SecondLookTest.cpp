@@ -2,6 +2,7 @@
 #include "data/ResendList.h"
 
 #include "ToolTestUtil.h"
+#include "support/StampNow.h"
 #include "support/TempEnv.h"
 
 #include <QElapsedTimer>
@@ -10,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -21,18 +20,8 @@ protected:
     // The stamp of the file as it is now, read in the current second.
     static S_RJReadStamp StampNow(const QString& path)
     {
-        struct stat st {};
-        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
-        struct timespec now {};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
         S_RJReadStamp stamp;
-        stamp.path = path;
-        stamp.size = st.st_size;
-        stamp.mtimeSec = st.st_mtim.tv_sec;
-        stamp.mtimeNsec = st.st_mtim.tv_nsec;
-        stamp.device = st.st_dev;
-        stamp.inode = st.st_ino;
-        stamp.readSecond = now.tv_sec;
+        EXPECT_TRUE(::StampNow(path, stamp));
         return stamp;
     }
 };
